@@ -1,0 +1,4 @@
+// Deleting checked entries, or the marked one.
+#include "StringTableDlg.h"
+
+void CStringTableDlg::OnDelete() {}

@@ -1,0 +1,6 @@
+// Advanced Edit and Add.
+#include "StringTableDlg.h"
+
+void CStringTableDlg::OnAdvanced() {}
+
+void CStringTableDlg::OnAdd() {}

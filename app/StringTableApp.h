@@ -1,0 +1,9 @@
+#pragma once
+// The application object: builds the main window, runs it modally, and ends with it.
+#include <string>
+
+class CStringTableApp {
+public:
+    // Runs the program; `fileToOpen` (may be empty) is opened at start.
+    int InitInstance(const std::string& fileToOpen);
+};

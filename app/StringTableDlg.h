@@ -1,0 +1,118 @@
+#pragma once
+// The main window: the string table, the menu, the command buttons, the count label and
+// the ID and Value boxes. Its handlers are split by concern over several files:
+// StringTableDlg.cpp (start-up, editing cycle, ways out), FileCommands.cpp (open, save, the
+// work file), EditCommands.cpp (Advanced, Add), DeleteCommands.cpp, SearchCommands.cpp.
+#include <QIcon>
+#include <cstdint>
+#include <string>
+
+#include "AdvancedEdit.h"
+#include "Dialog.h"
+#include "FileHandling.h"
+#include "ListCtrl.h"
+#include "LoadingDialog.h"
+#include "SearchDialog.h"
+
+// Control and command numbers of template 102 and menu 129.
+namespace ids {
+inline constexpr int kList = 1000;
+inline constexpr int kSearch = 1001;
+inline constexpr int kDelete = 1002;
+inline constexpr int kAdd = 1003;
+inline constexpr int kIdBox = 1004;
+inline constexpr int kAdvanced = 1005;
+inline constexpr int kValueBox = 1006;
+inline constexpr int kApply = 1007;
+inline constexpr int kCountLabel = 1008;
+
+inline constexpr int kFileNew = 130;
+inline constexpr int kOpenBin = 132;
+inline constexpr int kSaveTxt = 135;
+inline constexpr int kOpenTxt = 136;
+inline constexpr int kExit = 137;
+inline constexpr int kAbout = 138;
+inline constexpr int kHelp = 139;
+inline constexpr int kSaveBin = 140;
+inline constexpr int kAboutSysCommand = 16;
+inline constexpr int kSearchTimer = 1;
+}  // namespace ids
+
+class CStringTableDlg : public CDialog {
+    Q_OBJECT
+public:
+    explicit CStringTableDlg(CDialog* parent = nullptr);
+    ~CStringTableDlg() override;
+
+    // Start-up and the editing cycle (StringTableDlg.cpp).
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    bool OnCommand(int id) override;
+    void OnEditChange(int id) override;
+    void OnListClick(int id) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnClose() override;
+
+    void OnClickList();
+    void ShowSelectedEntry();
+    void OnChangeID();
+    void OnChangeValue();
+    void OnApply();
+    void OnExit();
+    void OnAbout();
+    void OnSysCommand(UINT id, std::intptr_t param);
+
+    // Files (FileCommands.cpp).
+    void InitWorkFileAndList();
+    void LoadWorkFile();
+    void OnOpenBin();
+    void OnOpenTxt();
+    void OnSaveTxt();
+    void OnSaveBin();
+    // Opens a file named on the command line, by its extension, without a dialog.
+    void OpenFileAtStart(const std::string& path);
+
+    // Advanced Edit and Add (EditCommands.cpp).
+    void OnAdvanced();
+    void OnAdd();
+
+    // Delete (DeleteCommands.cpp).
+    void OnDelete();
+
+    // Search (SearchCommands.cpp).
+    void OnSearch();
+    void FindNext();
+
+    // The unsaved-changes guard: true when the table may be replaced or the window closed
+    // (nothing changed, the user saved, or chose to discard); false to stay.
+    bool ConfirmDiscardChanges();
+    void MarkModified() { m_bModified = true; }
+    bool IsModified() const { return m_bModified; }
+
+    QIcon m_hIcon;
+    CListCtrl m_list;
+    std::string m_strExePath;
+    std::string m_strExeDir;
+    std::string m_strWorkFile;
+    std::uint32_t m_nCount = 0;
+    murvo::FileHandling m_fileHandling;
+    std::string m_strID;
+    std::string m_strValue;
+    std::int32_t m_nSelected = -1;
+    CLoadingDialog m_loadingDlg;
+    CSearchDialog m_searchDlg;
+    CAdvancedEdit m_advancedDlg;
+    bool m_bModified = false;
+
+private:
+    // Shared by OnChangeID and OnChangeValue.
+    void CompareBoxesWithRow();
+    // Loads the work file after a successful open of `shownName`, telling the user of a
+    // refusal or of a last line left out.
+    bool LoadWorkFileFrom(const std::string& shownName);
+    // Saves in the line-pair format to a path the user chooses; true when saved.
+    bool SaveTxtThroughDialog();
+    bool SaveBinThroughDialog();
+};

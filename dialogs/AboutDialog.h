@@ -1,0 +1,9 @@
+#pragma once
+// The About box.
+#include "Dialog.h"
+
+class CAboutDialog : public CDialog {
+    Q_OBJECT
+public:
+    CAboutDialog();
+};

@@ -1,0 +1,118 @@
+#pragma once
+// Our stand-in for the dialog framework's CDialog, on Qt. The object lives as long as its
+// owner; its window (a QDialog built from a template) exists only between Create or DoModal
+// and DestroyWindow or the end of the modal loop. Controls are known by resource number.
+#include <QObject>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "WinTypes.h"
+
+class QDialog;
+class QMenu;
+class QMenuBar;
+class QTimer;
+class QWidget;
+
+class CDialog;
+class CListCtrl;
+class CProgressCtrl;
+
+// The direction and target of one data exchange.
+class CDataExchange {
+public:
+    CDataExchange(CDialog* dialog, bool saveAndValidate)
+        : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    QWidget* Control(int id) const;
+    // Marks the exchange failed (a text the code page cannot hold); UpdateData returns FALSE.
+    void Fail() { m_bFailed = true; }
+
+    CDialog* m_pDlgWnd;
+    bool m_bSaveAndValidate;
+    bool m_bFailed = false;
+};
+
+void DDX_Control(CDataExchange* pDX, int id, CListCtrl& list);
+void DDX_Control(CDataExchange* pDX, int id, CProgressCtrl& progress);
+// Edit boxes (single and multi-line) and labels, through the byte-text codec.
+void DDX_Text(CDataExchange* pDX, int id, std::string& value);
+// Unsigned decimal ("%u").
+void DDX_Text(CDataExchange* pDX, int id, std::uint32_t& value);
+// The position of the checked button among the radio group that starts at `id`.
+void DDX_Radio(CDataExchange* pDX, int id, int& value);
+
+class CDialog : public QObject {
+    Q_OBJECT
+public:
+    explicit CDialog(int templateId, CDialog* parent = nullptr);
+    ~CDialog() override;
+
+    // Creates the modeless window, hidden, owned by `owner`'s window; runs OnInitDialog.
+    BOOL Create(int templateId, CDialog* owner = nullptr);
+    BOOL ShowWindow(int showCommand);
+    // Destroys the window; the object stays, ready for the next Create.
+    BOOL DestroyWindow();
+    // Builds the window, runs OnInitDialog and a modal loop; returns what EndDialog got
+    // (IDCANCEL when the window could not be built).
+    virtual INT_PTR DoModal();
+    void EndDialog(int result);
+
+    // The dialog's window, or nullptr while it has none.
+    QDialog* Window() const { return window_; }
+    QWidget* GetDlgItem(int id) const;
+    void EnableControl(int id, BOOL enable);
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    // True while a data exchange runs: the window's own change notifications are ignored.
+    bool InDataExchange() const { return exchangeDepth_ > 0; }
+
+    // A message box owned by this window; an empty caption takes the application's name.
+    int MessageBox(const std::string& text, const std::string& caption = {}, UINT type = MB_OK);
+
+    // The window timer: every `elapseMs` calls OnTimer(id); setting an existing id restarts it.
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
+    BOOL KillTimer(UINT_PTR id);
+
+    // The window menu, or nullptr where the platform gives the application none.
+    QMenu* GetSystemMenu(BOOL revert);
+    // The menu bar built from the template's menu, or nullptr.
+    QMenuBar* MenuBar() const { return menuBar_; }
+
+    // What a click on a button or a menu item runs: OnCommand(id).
+    void SendCommand(int id) { OnCommand(id); }
+
+    virtual void DoDataExchange(CDataExchange* pDX);
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    // Buttons (BN_CLICKED) and menu items; the base runs OnOK for IDOK and OnCancel for
+    // IDCANCEL. Returns true when the command was handled.
+    virtual bool OnCommand(int id);
+    // EN_CHANGE of an edit box; never called while a data exchange runs.
+    virtual void OnEditChange(int id);
+    // NM_CLICK from a list control, after the click has set its selection mark.
+    virtual void OnListClick(int id);
+    virtual void OnTimer(UINT_PTR id);
+    // A close request from the frame (close box, Alt+F4). The base runs OnCancel.
+    virtual void OnClose();
+    // Whether the frame shows a close box; secondary dialogs gray their Close item instead.
+    virtual bool HasCloseButton() const { return true; }
+
+    int TemplateId() const { return templateId_; }
+
+private:
+    bool BuildWindow(CDialog* owner, bool modal);
+    void TearDownWindow();
+
+    int templateId_;
+    CDialog* parent_;
+    QDialog* window_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    std::map<int, QWidget*> controls_;
+    std::map<UINT_PTR, QTimer*> timers_;
+    int exchangeDepth_ = 0;
+    int modalResult_ = IDCANCEL;
+
+    friend class CDataExchange;
+    friend class DialogBuilder;
+};

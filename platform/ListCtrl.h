@@ -1,0 +1,66 @@
+#pragma once
+// The list control: the string table's rows (murvo::StringTable) drawn by a QTableView,
+// with the list control's operation names. The rows live in this object, not in the view,
+// so they outlast the window.
+#include <QObject>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "StringTable.h"
+#include "WinTypes.h"
+
+class QTableView;
+class CDialog;
+class StringTableModel;
+
+class CListCtrl : public QObject {
+    Q_OBJECT
+public:
+    CListCtrl();
+    ~CListCtrl() override;
+
+    murvo::StringTable& Table() { return table_; }
+    const murvo::StringTable& Table() const { return table_; }
+
+    int InsertColumn(int column, const char* heading, int format, int width);
+    DWORD SetExtendedStyle(DWORD style);
+    DWORD GetExtendedStyle() const { return extendedStyle_; }
+
+    // InsertItem(LVIF_TEXT, row, text, 0, 0, 0, 0) as the loaders and Add call it.
+    int InsertItem(UINT mask, int item, std::string_view text, UINT state = 0, UINT stateMask = 0,
+                   int image = 0, std::intptr_t param = 0);
+    BOOL SetItemText(int item, int subItem, std::string_view text);
+    std::string GetItemText(int item, int subItem) const;
+    int GetCheck(int item) const;
+    BOOL DeleteItem(int item);
+    BOOL DeleteAllItems();
+    int GetSelectionMark() const;
+    int SetSelectionMark(int item);
+    // Selects and focuses one row in the view (the list allows one selected row).
+    BOOL SetItemState(int item, UINT state, UINT mask);
+    BOOL EnsureVisible(int item, BOOL partialOK);
+    void SetFocus();
+    int GetItemCount() const;
+
+    // Many changes told to the view as one reset.
+    void BeginBatch();
+    void EndBatch();
+
+    // Binds the view of control `id` of `owner`'s window (DDX_Control); clicks then set the
+    // selection mark and reach owner->OnListClick(id).
+    void Attach(QTableView* view, CDialog* owner, int id);
+    void Detach();
+    QTableView* View() const { return view_; }
+    StringTableModel* Model() const { return model_.get(); }
+
+private:
+    void OnViewClicked(int row);
+
+    murvo::StringTable table_;
+    std::unique_ptr<StringTableModel> model_;
+    QTableView* view_ = nullptr;
+    CDialog* owner_ = nullptr;
+    int id_ = 0;
+    DWORD extendedStyle_ = 0;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// The seam for every modal prompt: message boxes and file dialogs. The Qt implementation
+// shows real dialogs; tests install one that answers from a script.
+#include <optional>
+#include <string>
+
+#include "WinTypes.h"
+
+class QWidget;
+
+namespace platform {
+
+struct FileDialogRequest {
+    bool save = false;
+    // The framework's filter form: "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|".
+    std::string filter;
+    std::string initialName;
+    // Ask before replacing an existing file (save dialogs).
+    bool confirmOverwrite = true;
+};
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    // Returns IDOK, IDCANCEL, IDYES or IDNO as the framework's message box does. With
+    // MB_YESNOCANCEL the buttons read Save, Discard and Cancel (IDYES, IDNO, IDCANCEL).
+    virtual int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                           UINT type) = 0;
+    // The chosen file's full path, or nothing when the dialog was cancelled.
+    virtual std::optional<std::string> FileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
+};
+
+// The prompts in use; the Qt dialogs unless a test installed others.
+Prompts& CurrentPrompts();
+// Installs `prompts` (not owned); nullptr goes back to the Qt dialogs.
+void InstallPrompts(Prompts* prompts);
+
+// "A (*.a)|*.a|B|*.*|" to Qt's "A (*.a);;B (*.*)" form.
+QString QtFilterFromFrameworkFilter(const std::string& filter);
+
+// The application's name: the executable's file name without its extension.
+std::string AfxGetAppName();
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+#pragma once
+// The dialog templates, the menu, the string table and the icon, as data. Positions and
+// sizes are in dialog units; the platform layer turns them into widgets.
+#include <string_view>
+#include <vector>
+
+namespace res {
+
+enum class ControlKind {
+    Label,
+    Edit,
+    MultiLineEdit,
+    PushButton,
+    DefaultPushButton,
+    ListView,
+    ProgressBar,
+    GroupBox,
+    RadioButton,
+    Icon,
+};
+
+enum ControlStyle : unsigned {
+    kDisabled = 1u << 0,
+    kTabStop = 1u << 1,
+    kGroup = 1u << 2,  // starts a group (radio buttons, mnemonic groups)
+    kBorder = 1u << 3,
+    kAutoHScroll = 1u << 4,
+    kAutoVScroll = 1u << 5,
+    kVScrollBar = 1u << 6,
+    kWantReturn = 1u << 7,
+    kSmooth = 1u << 8,
+};
+
+enum DialogStyle : unsigned {
+    kSystemMenu = 1u << 0,
+    kMinimizeBox = 1u << 1,
+    kToolWindow = 1u << 2,
+    kCentered = 1u << 3,
+    kAppWindow = 1u << 4,
+    kVisible = 1u << 5,
+};
+
+struct ControlTemplate {
+    int id;  // -1 for a label without an id
+    ControlKind kind;
+    std::string_view text;  // for an Icon: the icon resource number in decimal
+    int x, y, cx, cy;
+    unsigned style;
+};
+
+struct DialogTemplate {
+    int id;
+    std::string_view caption;
+    int cx, cy;
+    std::string_view fontName;
+    int pointSize;
+    unsigned style;
+    int menuId;  // 0 for none
+    std::vector<ControlTemplate> controls;  // in tab order
+};
+
+// A menu item, a popup (with items) or a separator (empty text, command 0, no items).
+struct MenuItem {
+    std::string_view text;
+    int command;
+    std::vector<MenuItem> items;
+};
+
+const DialogTemplate* FindDialogTemplate(int id);
+// The menu's popups in order, or nullptr.
+const std::vector<MenuItem>* FindMenu(int id);
+// A string resource, empty when there is none.
+std::string_view LoadStringResource(int id);
+
+inline constexpr int kMainDialog = 102;
+inline constexpr int kAboutDialog = 100;
+inline constexpr int kLoadingDialog = 9;
+inline constexpr int kAdvancedEditDialog = 141;
+inline constexpr int kSearchDialog = 144;
+inline constexpr int kMainMenu = 129;
+inline constexpr int kAboutString = 101;
+inline constexpr int kMainIcon = 128;
+
+}  // namespace res

@@ -1,0 +1,22 @@
+#pragma once
+// Writes a file so that its target holds either its old content or the whole new one.
+#include <filesystem>
+#include <functional>
+#include <ostream>
+
+#include "Status.h"
+
+namespace murvo {
+
+// Runs `write` on a temporary file in the target's folder; when it succeeds and every byte
+// is flushed, renames the temporary file over the target. On any failure the target is left
+// as it was, the temporary file is removed, and the message names the target and the reason.
+// `write` reports its own refusals through its Status, which is passed on unchanged.
+Status WriteFileAtomically(const std::filesystem::path& target,
+                           const std::function<Status(std::ostream& out)>& write);
+
+// The whole content of a file, read at once; the message names the file and the reason.
+Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes);
+Status ReadWholeStream(std::istream& in, const std::string& name, std::string& bytes);
+
+}  // namespace murvo
