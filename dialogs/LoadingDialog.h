@@ -10,7 +10,7 @@ public:
 
     void DoDataExchange(CDataExchange* pDX) override;
     // The bar is bound while the window exists.
-    BOOL DestroyWindowAndUnbind();
+    void OnDestroy() override;
 
     CProgressCtrl m_progress;
 };

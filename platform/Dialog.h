@@ -95,6 +95,9 @@ public:
     virtual void OnTimer(UINT_PTR id);
     // A close request from the frame (close box, Alt+F4). The base runs OnCancel.
     virtual void OnClose();
+    // Called just before the window goes (DestroyWindow, end of the modal loop), while its
+    // controls still exist: unbind controls here.
+    virtual void OnDestroy() {}
     // Whether the frame shows a close box; secondary dialogs gray their Close item instead.
     virtual bool HasCloseButton() const { return true; }
 

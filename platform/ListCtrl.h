@@ -42,6 +42,9 @@ public:
     BOOL EnsureVisible(int item, BOOL partialOK);
     void SetFocus();
     int GetItemCount() const;
+    // Removes every checked row among the first `limit` in one pass; returns how many.
+    std::size_t DeleteCheckedItems(std::size_t limit);
+    std::size_t CountCheckedItems(std::size_t limit) const { return table_.CountCheckedItems(limit); }
 
     // Many changes told to the view as one reset.
     void BeginBatch();
