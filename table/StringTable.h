@@ -13,6 +13,8 @@ struct Entry {
     std::string id;
     std::string value;
     bool checked = false;
+
+    bool operator==(const Entry&) const = default;
 };
 
 // Told of every change to a StringTable, so that a view can follow it. Inside a batch
@@ -73,6 +75,8 @@ public:
 
 private:
     bool Exists(int row) const { return row >= 0 && row < GetItemCount(); }
+    // Single-row changes are told only outside a batch, which reports them as one reset.
+    bool Notifying() const { return listener_ != nullptr && batchDepth_ == 0; }
 
     std::vector<Entry> rows_;
     int selectionMark_ = -1;

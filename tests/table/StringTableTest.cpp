@@ -1,0 +1,199 @@
+#include "StringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace murvo {
+namespace {
+
+StringTable MakeTable(const std::vector<Entry>& entries) {
+    StringTable table;
+    for (const Entry& entry : entries) {
+        const int row = table.InsertItem(table.GetItemCount(), entry.id);
+        table.SetItemText(row, StringTable::kValueColumn, entry.value);
+        table.SetCheck(row, entry.checked);
+    }
+    return table;
+}
+
+std::vector<Entry> RowsOf(const StringTable& table) {
+    std::vector<Entry> rows;
+    for (int row = 0; row < table.GetItemCount(); ++row) {
+        rows.push_back(*table.Row(row));
+    }
+    return rows;
+}
+
+TEST(StringTableTest, FreshRowHasEmptyValueAndNoCheck) {
+    StringTable table;
+    EXPECT_EQ(table.InsertItem(0, "ID_A"), 0);
+    EXPECT_EQ(table.GetItemText(0, StringTable::kIdColumn), "ID_A");
+    EXPECT_EQ(table.GetItemText(0, StringTable::kValueColumn), "");
+    EXPECT_EQ(table.GetCheck(0), 0);
+}
+
+TEST(StringTableTest, InsertOutsideTheRowsAppends) {
+    StringTable table = MakeTable({{"a", "", false}, {"b", "", false}});
+    EXPECT_EQ(table.InsertItem(-1, "neg"), 2);
+    EXPECT_EQ(table.InsertItem(99, "far"), 3);
+    EXPECT_EQ(table.InsertItem(1, "mid"), 1);
+    const std::vector<Entry> expected{
+        {"a", "", false}, {"mid", "", false}, {"b", "", false}, {"neg", "", false}, {"far", "", false}};
+    EXPECT_EQ(RowsOf(table), expected);
+}
+
+TEST(StringTableTest, RowsAndColumnsThatDoNotExistReadEmptyAndChangeNothing) {
+    const std::vector<Entry> entries{{"id0", "v0", true}, {"id1", "v1", false}};
+    struct Cell {
+        int row;
+        int column;
+    };
+    const Cell cells[] = {{-1, 0}, {2, 0}, {3, 1}, {INT_MIN, 1}, {INT_MAX, 0}, {0, 2}, {1, -1}};
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE("row " + std::to_string(cell.row) + " column " + std::to_string(cell.column));
+        StringTable table = MakeTable(entries);
+        EXPECT_EQ(table.GetItemText(cell.row, cell.column), "");
+        EXPECT_EQ(table.PeekItemText(cell.row, cell.column), "");
+        EXPECT_FALSE(table.SetItemText(cell.row, cell.column, "changed"));
+        EXPECT_EQ(RowsOf(table), entries);
+    }
+    for (const int row : {-1, 2, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        StringTable table = MakeTable(entries);
+        EXPECT_NE(table.GetCheck(row), 1);
+        EXPECT_FALSE(table.SetCheck(row, true));
+        EXPECT_FALSE(table.DeleteItem(row));
+        EXPECT_EQ(table.Row(row), nullptr);
+        EXPECT_EQ(RowsOf(table), entries);
+    }
+}
+
+TEST(StringTableTest, DeleteAllItemsClearsTheSelectionMark) {
+    StringTable table = MakeTable({{"a", "1", true}, {"b", "2", false}});
+    table.SetSelectionMark(1);
+    table.DeleteAllItems();
+    EXPECT_EQ(table.GetItemCount(), 0);
+    EXPECT_EQ(table.GetSelectionMark(), -1);
+}
+
+TEST(StringTableTest, SelectionMarkIsStoredWithoutARow) {
+    StringTable table;
+    EXPECT_EQ(table.GetSelectionMark(), -1);
+    EXPECT_EQ(table.SetSelectionMark(0), -1);
+    EXPECT_EQ(table.GetSelectionMark(), 0);
+    EXPECT_EQ(table.GetItemText(0, StringTable::kIdColumn), "");
+}
+
+TEST(StringTableTest, LongTextWithEveryByteComesBackWhole) {
+    std::string text;
+    for (int i = 0; i < 9000; ++i) {
+        text.push_back(static_cast<char>(i % 256));
+    }
+    StringTable table;
+    table.InsertItem(0, text);
+    table.SetItemText(0, StringTable::kValueColumn, text);
+    EXPECT_EQ(table.GetItemText(0, StringTable::kIdColumn), text);
+    EXPECT_EQ(table.GetItemText(0, StringTable::kValueColumn), text);
+}
+
+// What the delete command did row by row: from the last row to the first.
+std::size_t DeleteCheckedOneByOne(StringTable& table, std::size_t limit) {
+    std::size_t removed = 0;
+    for (std::size_t row = limit; row-- > 0;) {
+        if (table.GetCheck(static_cast<int>(row)) == 1 && table.DeleteItem(static_cast<int>(row))) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+TEST(StringTableTest, DeleteCheckedItemsMatchesDeletingOneByOne) {
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 500; ++round) {
+        const std::size_t size = random() % 40;
+        const unsigned checkedPercent = random() % 101;
+        std::vector<Entry> entries;
+        for (std::size_t i = 0; i < size; ++i) {
+            entries.push_back({"id" + std::to_string(i), "v" + std::to_string(i), random() % 100 < checkedPercent});
+        }
+        const std::size_t limit = random() % (size + 5);
+        SCOPED_TRACE("round " + std::to_string(round) + ", limit " + std::to_string(limit));
+
+        StringTable expected = MakeTable(entries);
+        const std::size_t expectedRemoved =
+            DeleteCheckedOneByOne(expected, std::min(limit, static_cast<std::size_t>(expected.GetItemCount())));
+        StringTable actual = MakeTable(entries);
+        EXPECT_EQ(actual.CountCheckedItems(limit), expectedRemoved);
+        EXPECT_EQ(actual.DeleteCheckedItems(limit), expectedRemoved);
+        EXPECT_EQ(RowsOf(actual), RowsOf(expected));
+    }
+}
+
+// Records each call with the row count the table has at that moment.
+class RecordingListener : public TableListener {
+public:
+    explicit RecordingListener(const StringTable& table) : table_(table) {}
+    std::vector<std::string> calls;
+
+    void TableAboutToReset() override { Record("aboutToReset"); }
+    void TableReset() override { Record("reset"); }
+    void RowAboutToBeInserted(int row) override { Record("aboutToInsert " + std::to_string(row)); }
+    void RowInserted(int row) override { Record("inserted " + std::to_string(row)); }
+    void RowAboutToBeRemoved(int row) override { Record("aboutToRemove " + std::to_string(row)); }
+    void RowRemoved(int row) override { Record("removed " + std::to_string(row)); }
+    void RowChanged(int row, int column) override {
+        Record("changed " + std::to_string(row) + "," + std::to_string(column));
+    }
+
+private:
+    void Record(const std::string& call) { calls.push_back(call + " @" + std::to_string(table_.GetItemCount())); }
+    const StringTable& table_;
+};
+
+TEST(StringTableTest, ListenerHearsEachChangeOrOneResetPerBatch) {
+    struct Case {
+        const char* name;
+        std::function<void(StringTable&)> change;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"insert", [](StringTable& t) { t.InsertItem(1, "x"); }, {"aboutToInsert 1 @2", "inserted 1 @3"}},
+        {"set text", [](StringTable& t) { t.SetItemText(0, 1, "x"); }, {"changed 0,1 @2"}},
+        {"set check", [](StringTable& t) { t.SetCheck(1, true); }, {"changed 1,0 @2"}},
+        {"delete", [](StringTable& t) { t.DeleteItem(0); }, {"aboutToRemove 0 @2", "removed 0 @1"}},
+        {"bad row", [](StringTable& t) { t.SetItemText(5, 0, "x"); t.DeleteItem(-1); }, {}},
+        {"delete all", [](StringTable& t) { t.DeleteAllItems(); }, {"aboutToReset @2", "reset @0"}},
+        {"delete checked", [](StringTable& t) { t.DeleteCheckedItems(2); }, {"aboutToReset @2", "reset @1"}},
+        {"delete checked, none", [](StringTable& t) { t.DeleteCheckedItems(1); }, {}},
+        {"nested batch",
+         [](StringTable& t) {
+             t.BeginBatch();
+             t.DeleteAllItems();
+             t.BeginBatch();
+             for (int i = 0; i < 1000; ++i) {
+                 t.SetItemText(t.InsertItem(i, "id"), 1, "value");
+             }
+             t.EndBatch();
+             t.DeleteCheckedItems(10);
+             t.EndBatch();
+             t.EndBatch();  // unbalanced, ignored
+         },
+         {"aboutToReset @2", "reset @1000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StringTable table = MakeTable({{"a", "1", false}, {"b", "2", true}});
+        RecordingListener listener(table);
+        table.SetListener(&listener);
+        c.change(table);
+        EXPECT_EQ(listener.calls, c.calls);
+    }
+}
+
+}  // namespace
+}  // namespace murvo
