@@ -73,6 +73,12 @@ public:
     void OnSaveBin();
     // Opens a file named on the command line, by its extension, without a dialog.
     void OpenFileAtStart(const std::string& path);
+    // The work file beside the executable in `exeDir` when that folder is writable, else in
+    // the user's application data folder.
+    static std::string ChooseWorkFile(const std::string& exeDir);
+    // Puts the work file of every main window built afterwards into `folder` (empty: the
+    // usual place), so tests running side by side do not share one.
+    static void SetWorkFolderForTesting(const std::string& folder);
 
     // Advanced Edit and Add (EditCommands.cpp).
     void OnAdvanced();
@@ -115,4 +121,7 @@ private:
     // Saves in the line-pair format to a path the user chooses; true when saved.
     bool SaveTxtThroughDialog();
     bool SaveBinThroughDialog();
+    // The two open roads after the file has been chosen.
+    void OpenGameFile(const std::string& path);
+    void OpenTextFile(const std::string& path);
 };

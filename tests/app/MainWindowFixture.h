@@ -1,0 +1,109 @@
+#pragma once
+// The main window as the window tests use it: created modeless on its template, its work
+// file in the test's own temporary folder, every prompt answered from a script.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ListCtrl.h"
+#include "ScriptedPrompts.h"
+#include "StringTableDlg.h"
+
+struct Row {
+    std::string id;
+    std::string value;
+    bool operator==(const Row&) const = default;
+};
+
+inline void PrintTo(const Row& row, std::ostream* os) {
+    *os << "{\"" << row.id << "\", \"" << row.value << "\"}";
+}
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        CStringTableDlg::SetWorkFolderForTesting(Folder());
+        dlg_ = std::make_unique<CStringTableDlg>();
+        ASSERT_TRUE(dlg_->Create(102, nullptr));
+        dlg_->ShowWindow(SW_SHOW);
+    }
+
+    void TearDown() override {
+        if (dlg_) dlg_->DestroyWindow();
+        dlg_.reset();
+        CStringTableDlg::SetWorkFolderForTesting({});
+        EXPECT_TRUE(prompts.AllAnswersUsed()) << "a scripted answer was never asked for";
+    }
+
+    CStringTableDlg& Dlg() { return *dlg_; }
+
+    // The test's own folder, and paths in it.
+    std::string Folder() const { return folder_.path().toStdString(); }
+    std::string PathIn(const std::string& name) const { return Folder() + "/" + name; }
+
+    static void WriteBytes(const std::string& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good()) << path;
+    }
+    static std::string ReadBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+    // The line-pair text of `rows`: every ID then CR LF, then every Value then CR LF.
+    static std::string LinePairBytes(const std::vector<Row>& rows) {
+        std::string bytes;
+        for (const Row& row : rows) bytes += row.id + "\r\n";
+        for (const Row& row : rows) bytes += row.value + "\r\n";
+        return bytes;
+    }
+
+    // Fills the table as a load does: the rows go into the work file, which is then loaded.
+    void Load(const std::vector<Row>& rows) {
+        WriteBytes(Dlg().m_strWorkFile, LinePairBytes(rows));
+        Dlg().LoadWorkFile();
+    }
+
+    std::vector<Row> Rows() {
+        std::vector<Row> rows;
+        for (int i = 0; i < Dlg().m_list.GetItemCount(); ++i)
+            rows.push_back({Dlg().m_list.GetItemText(i, 0), Dlg().m_list.GetItemText(i, 1)});
+        return rows;
+    }
+
+    bool Enabled(int id) { return Dlg().GetDlgItem(id)->isEnabled(); }
+
+    QLineEdit* Box(int id) { return qobject_cast<QLineEdit*>(Dlg().GetDlgItem(id)); }
+    // Replaces a box's text as typing does, so the box reports the change.
+    void Type(int id, const QString& text) {
+        QLineEdit* box = Box(id);
+        box->setFocus();
+        box->selectAll();
+        box->insert(text);
+    }
+
+    // A click on a row's Value cell, as the user makes it (not on the check box).
+    void ClickRow(int row) {
+        QTableView* view = Dlg().m_list.View();
+        const QRect cell = view->visualRect(view->model()->index(row, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    ScriptedPrompts prompts;
+
+private:
+    QTemporaryDir folder_;
+    std::unique_ptr<CStringTableDlg> dlg_;
+};
