@@ -3,6 +3,7 @@
 // file in the test's own temporary folder, every prompt answered from a script.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>

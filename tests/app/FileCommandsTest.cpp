@@ -1,0 +1,383 @@
+// Opening and saving through the dialogs: the roads through the work file, the refusals,
+// the save rules and the unsaved-changes guard on opens.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <filesystem>
+
+#include "MainWindowFixture.h"
+
+namespace {
+
+const std::vector<Row> kRows = {
+    {"greeting", "Hello^world"},
+    {"", "an empty ID"},
+    {"empty.value", ""},
+    {"lines", "first\nsecond\n"},
+    {"colours", "~1red~9 and \xE9\xFF bytes"},
+};
+
+constexpr const char* kTextFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
+constexpr const char* kGameFilter = "Brannox Text Files (Murvo*.bin)|Murvo*.bin|All Files (*.*)|*.*|";
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class FileCommandsTest : public MainWindowFixture {
+protected:
+    void OpenTxt(const std::string& path) {
+        prompts.AnswerFile(path);
+        Dlg().SendCommand(ids::kOpenTxt);
+    }
+    void OpenBin(const std::string& path) {
+        prompts.AnswerFile(path);
+        Dlg().SendCommand(ids::kOpenBin);
+    }
+    void SaveTxt(const std::string& path) {
+        prompts.AnswerFile(path);
+        Dlg().SendCommand(ids::kSaveTxt);
+    }
+    void SaveBin(const std::string& path) {
+        prompts.AnswerFile(path);
+        Dlg().SendCommand(ids::kSaveBin);
+    }
+    std::string CountLabel() { return Dlg().GetDlgItem(ids::kCountLabel)->property("text").toString().toStdString(); }
+};
+
+TEST_F(FileCommandsTest, TextFileOpensAndSavesBackByteForByte) {
+    const std::string source = PathIn("list.txt");
+    WriteBytes(source, LinePairBytes(kRows));
+
+    OpenTxt(source);
+    ASSERT_EQ(prompts.fileDialogs.size(), 1u);
+    EXPECT_FALSE(prompts.fileDialogs[0].request.save);
+    EXPECT_EQ(prompts.fileDialogs[0].request.filter, kTextFilter);
+    EXPECT_EQ(prompts.fileDialogs[0].request.initialName, "");
+    EXPECT_EQ(Rows(), kRows);
+    EXPECT_EQ(Dlg().m_nCount, kRows.size());
+    EXPECT_EQ(CountLabel(), "5");
+    EXPECT_FALSE(Exists(Dlg().m_strWorkFile)) << "a load deletes the work file";
+    EXPECT_TRUE(prompts.messages.empty());
+
+    const std::string target = PathIn("copy.txt");
+    SaveTxt(target);
+    ASSERT_EQ(prompts.fileDialogs.size(), 2u);
+    EXPECT_TRUE(prompts.fileDialogs[1].request.save);
+    EXPECT_TRUE(prompts.fileDialogs[1].request.confirmOverwrite);
+    EXPECT_EQ(prompts.fileDialogs[1].request.filter, kTextFilter);
+    EXPECT_EQ(ReadBytes(target), ReadBytes(source));
+    EXPECT_EQ(ReadBytes(Dlg().m_strWorkFile), ReadBytes(target)) << "a save keeps the work file";
+    EXPECT_TRUE(prompts.messages.empty());
+
+    OpenTxt(target);
+    EXPECT_EQ(Rows(), kRows);
+}
+
+TEST_F(FileCommandsTest, GameFileOpensWithItsFilterAndMatchesItsText) {
+    OpenTxt(MURVO_SAMPLE_TXT);
+    const std::vector<Row> fromText = Rows();
+    ASSERT_FALSE(fromText.empty());
+
+    OpenBin(MURVO_SAMPLE_BIN);
+    EXPECT_EQ(prompts.fileDialogs.back().request.filter, kGameFilter);
+    EXPECT_FALSE(prompts.fileDialogs.back().request.save);
+    EXPECT_EQ(Rows(), fromText);
+    EXPECT_EQ(CountLabel(), std::to_string(fromText.size()));
+    EXPECT_FALSE(Exists(Dlg().m_strWorkFile));
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(FileCommandsTest, GameFileDialogStartsInTheGameFolderOfAWinePrefixOrAtHome) {
+    const QByteArray oldHome = qgetenv("HOME"), oldPrefix = qgetenv("WINEPREFIX");
+    const std::string home = PathIn("home"), prefix = PathIn("prefix");
+    const std::string gameFolder = prefix + "/drive_c/Program Files/Brannox/Bin";
+    std::filesystem::create_directories(home);
+    qputenv("HOME", QByteArray::fromStdString(home));
+    qputenv("WINEPREFIX", QByteArray::fromStdString(prefix));
+
+    prompts.AnswerFile(std::nullopt);
+    Dlg().OnOpenBin();
+    std::filesystem::create_directories(gameFolder);
+    prompts.AnswerFile(std::nullopt);
+    Dlg().OnOpenBin();
+
+    qputenv("HOME", oldHome);
+    qputenv("WINEPREFIX", oldPrefix);
+    ASSERT_EQ(prompts.fileDialogs.size(), 2u);
+    EXPECT_EQ(prompts.fileDialogs[0].request.initialName, home + "/MurvoEnglish.bin");
+    EXPECT_EQ(prompts.fileDialogs[1].request.initialName, gameFolder + "/MurvoEnglish.bin");
+    EXPECT_TRUE(prompts.messages.empty()) << "a cancelled dialog ends the command quietly";
+}
+
+TEST_F(FileCommandsTest, SavedNameGetsTxtUnlessItEndsInTxtInAnyCase) {
+    struct Case {
+        std::string chosen;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"list", "list.txt"},           {"list.TXT", "list.TXT"},         {"list.tXt", "list.tXt"},
+        {"list.text", "list.text.txt"}, {"listtxt", "listtxt.txt"},       {"a.txt", "a.txt"},
+    };
+    Load(kRows);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        SaveTxt(PathIn(c.chosen));
+        EXPECT_EQ(ReadBytes(PathIn(c.written)), LinePairBytes(kRows));
+        if (c.written != c.chosen) {
+            EXPECT_FALSE(Exists(PathIn(c.chosen)));
+        }
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(FileCommandsTest, AddedExtensionNamingAnExistingFileAsksBeforeReplacingIt) {
+    Load(kRows);
+    const std::string existing = PathIn("list.txt");
+    WriteBytes(existing, "keep me");
+
+    prompts.AnswerMessage(IDCANCEL);
+    SaveTxt(PathIn("list"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(Contains(prompts.messages[0].text, existing));
+    EXPECT_EQ(ReadBytes(existing), "keep me");
+
+    prompts.AnswerMessage(IDOK);
+    SaveTxt(PathIn("list"));
+    EXPECT_EQ(ReadBytes(existing), LinePairBytes(kRows));
+}
+
+TEST_F(FileCommandsTest, EmptyTableSavesAsAnEmptyFile) {
+    const std::string target = PathIn("empty.txt");
+    SaveTxt(target);
+    ASSERT_TRUE(Exists(target));
+    EXPECT_EQ(ReadBytes(target), "");
+
+    OpenTxt(target);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(CountLabel(), "0");
+    for (int id : {ids::kList, ids::kSearch, ids::kDelete, ids::kAdd, ids::kIdBox, ids::kValueBox})
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_FALSE(Exists(Dlg().m_strWorkFile));
+}
+
+TEST_F(FileCommandsTest, ProgressRunsOverTwiceTheEntryCountInOrder) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 40; ++i) rows.push_back({"id" + std::to_string(i), "value" + std::to_string(i)});
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    std::vector<std::uint32_t> positions;
+    bool windowShown = false;
+    CProgressCtrl& progress = Dlg().m_loadingDlg.m_progress;
+    progress.SetRangeObserver([&](std::uint32_t lower, std::uint32_t upper) { ranges.emplace_back(lower, upper); });
+    progress.SetPositionObserver([&](std::uint32_t position) {
+        positions.push_back(position);
+        windowShown = windowShown || (Dlg().m_loadingDlg.Window() && Dlg().m_loadingDlg.Window()->isVisible());
+    });
+
+    for (int load = 0; load < 2; ++load) {
+        positions.clear();
+        Load(rows);
+        std::vector<std::uint32_t> expected(80);
+        for (std::uint32_t i = 0; i < 80; ++i) expected[i] = i;
+        EXPECT_EQ(positions, expected);
+        EXPECT_TRUE(windowShown);
+        EXPECT_EQ(Dlg().m_loadingDlg.Window(), nullptr) << "no Loading window stays after a load";
+        windowShown = false;
+    }
+    EXPECT_EQ(ranges, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 80}, {0, 80}}));
+    progress.SetRangeObserver({});
+    progress.SetPositionObserver({});
+}
+
+TEST_F(FileCommandsTest, UnloadableFilesLeaveTheTableAsItWasAndSayWhy) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::optional<std::string> bytes;  // nothing: the file does not exist
+    };
+    const Case cases[] = {
+        {"line ends converted to LF", "unix.txt", std::string("id\nvalue\n")},
+        {"typed name that does not exist", "missing.txt", std::nullopt},
+    };
+    Load(kRows);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = PathIn(c.name);
+        if (c.bytes) WriteBytes(path, *c.bytes);
+        prompts.messages.clear();
+        OpenTxt(path);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(Contains(prompts.messages[0].text, path)) << prompts.messages[0].text;
+        EXPECT_EQ(prompts.messages[0].type & MB_ICON_MASK, MB_ICONERROR);
+        EXPECT_EQ(Rows(), kRows);
+        EXPECT_EQ(CountLabel(), "5");
+    }
+}
+
+TEST_F(FileCommandsTest, BrokenGameFileLeavesTheTableAsItWasAndSaysWhy) {
+    Load(kRows);
+    const std::string path = PathIn("MurvoShort.bin");
+    WriteBytes(path, std::string("\x05\x00\x00\x00\x10\x00", 6));
+    OpenBin(path);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(Contains(prompts.messages[0].text, path)) << prompts.messages[0].text;
+    EXPECT_EQ(Rows(), kRows);
+}
+
+TEST_F(FileCommandsTest, OddLineCountLoadsWithoutTheLastLineAndSaysSo) {
+    const std::string path = PathIn("odd.txt");
+    WriteBytes(path, "a\r\nb\r\nA\r\nB\r\nextra\r\n");
+    OpenTxt(path);
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"a", "A"}, {"b", "B"}}));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(Contains(prompts.messages[0].text, path));
+    EXPECT_TRUE(Contains(prompts.messages[0].text, "last line"));
+}
+
+TEST_F(FileCommandsTest, StaleWorkFileDoesNotDisturbAnOpen) {
+    WriteBytes(Dlg().m_strWorkFile, "left\r\nover\r\nfrom\r\na crash\r\n");
+    const std::string path = PathIn("list.txt");
+    WriteBytes(path, LinePairBytes(kRows));
+    OpenTxt(path);
+    EXPECT_EQ(Rows(), kRows);
+}
+
+// A save that cannot be written says so and leaves what was there.
+TEST_F(FileCommandsTest, FailedSaveLeavesTheTargetAsItWasAndSaysSo) {
+    Load(kRows);
+
+    const std::string inMissingFolder = PathIn("gone/list.txt");
+    SaveTxt(inMissingFolder);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(Contains(prompts.messages[0].text, inMissingFolder)) << prompts.messages[0].text;
+    EXPECT_EQ(prompts.messages[0].type & MB_ICON_MASK, MB_ICONERROR);
+    EXPECT_FALSE(Exists(inMissingFolder));
+
+    // A file size limit stands in for a full disk; it holds for every user.
+    const std::string existing = PathIn("kept.txt");
+    WriteBytes(existing, "old content");
+    Dlg().MarkModified();
+    rlimit oldLimit{};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    rlimit small = oldLimit;
+    small.rlim_cur = 16;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    SaveTxt(existing);
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[1].type & MB_ICON_MASK, MB_ICONERROR);
+    EXPECT_EQ(ReadBytes(existing), "old content");
+    EXPECT_TRUE(Dlg().IsModified()) << "a failed save is not a save";
+}
+
+TEST_F(FileCommandsTest, ReadOnlyFolderLeavesTheTargetAsItWasAndSaysSo) {
+    const std::string folder = PathIn("locked");
+    std::filesystem::create_directories(folder);
+    const std::string existing = folder + "/list.txt";
+    WriteBytes(existing, "old content");
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const bool enforced = access(folder.c_str(), W_OK) != 0;
+    if (enforced) {
+        Load(kRows);
+        SaveTxt(existing);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(Contains(prompts.messages[0].text, existing)) << prompts.messages[0].text;
+        EXPECT_EQ(ReadBytes(existing), "old content");
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    if (!enforced) GTEST_SKIP() << "this user writes into read-only folders";
+}
+
+// The guard before an open that would replace a changed table.
+struct OpenGuardCase {
+    const char* name;
+    bool modified;
+    std::optional<int> answer;  // nothing: no question expected
+    bool saveFirst;             // Save: the save dialog comes before the open dialog
+    bool opened;
+};
+
+class OpenGuardTest : public FileCommandsTest, public ::testing::WithParamInterface<OpenGuardCase> {};
+
+TEST_P(OpenGuardTest, AsksOnlyWhenTheTableHasChanges) {
+    const OpenGuardCase& c = GetParam();
+    const std::vector<Row> other = {{"other", "table"}};
+    const std::string path = PathIn("other.txt");
+    WriteBytes(path, LinePairBytes(other));
+    Load(kRows);
+    if (c.modified) Dlg().MarkModified();
+
+    const std::string saved = PathIn("saved.txt");
+    if (c.answer) prompts.AnswerMessage(*c.answer);
+    if (c.saveFirst) prompts.AnswerFile(saved);
+    if (c.opened) prompts.AnswerFile(path);
+    Dlg().SendCommand(ids::kOpenTxt);
+
+    EXPECT_EQ(prompts.messages.size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+        EXPECT_EQ(prompts.messages[0].type, MB_YESNOCANCEL | MB_ICONWARNING);
+        EXPECT_EQ(prompts.messages[0].caption, "");
+    }
+    EXPECT_EQ(Rows(), c.opened ? other : kRows);
+    if (c.saveFirst) {
+        EXPECT_EQ(ReadBytes(saved), LinePairBytes(kRows));
+    }
+    if (c.opened) {
+        EXPECT_FALSE(Dlg().IsModified());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OpenGuardTest,
+    ::testing::Values(OpenGuardCase{"Unchanged", false, std::nullopt, false, true},
+                      OpenGuardCase{"Save", true, IDYES, true, true},
+                      OpenGuardCase{"Discard", true, IDNO, false, true},
+                      OpenGuardCase{"Cancel", true, IDCANCEL, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileCommandsTest, GuardAsksBeforeTheGameFileDialogToo) {
+    Load(kRows);
+    Dlg().MarkModified();
+    prompts.AnswerMessage(IDCANCEL);
+    Dlg().SendCommand(ids::kOpenBin);
+    EXPECT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.fileDialogs.empty());
+    EXPECT_EQ(Rows(), kRows);
+}
+
+TEST_F(FileCommandsTest, GuardSaveCancelledStaysWithTheTable) {
+    Load(kRows);
+    Dlg().MarkModified();
+    prompts.AnswerMessage(IDYES);
+    prompts.AnswerFile(std::nullopt);
+    Dlg().SendCommand(ids::kOpenTxt);
+    EXPECT_EQ(prompts.fileDialogs.size(), 1u) << "only the save dialog";
+    EXPECT_EQ(Rows(), kRows);
+    EXPECT_TRUE(Dlg().IsModified());
+}
+
+TEST_F(FileCommandsTest, FileNamedAtStartOpensByItsExtension) {
+    const std::string text = PathIn("list.txt");
+    WriteBytes(text, LinePairBytes(kRows));
+    Dlg().OpenFileAtStart(text);
+    EXPECT_EQ(Rows(), kRows);
+
+    const std::string game = PathIn("SAMPLE.BIN");
+    std::filesystem::copy_file(MURVO_SAMPLE_BIN, game);
+    Dlg().OpenFileAtStart(game);
+    EXPECT_GT(Rows().size(), 0u);
+    EXPECT_NE(Rows(), kRows);
+
+    Dlg().OpenFileAtStart(PathIn("nothing.txt"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(Contains(prompts.messages[0].text, PathIn("nothing.txt")));
+    EXPECT_TRUE(prompts.fileDialogs.empty());
+}
+
+}  // namespace
