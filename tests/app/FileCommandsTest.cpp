@@ -30,22 +30,15 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 class FileCommandsTest : public MainWindowFixture {
 protected:
-    void OpenTxt(const std::string& path) {
+    // A file command whose dialog is answered with `path`.
+    void Run(int command, const std::string& path) {
         prompts.AnswerFile(path);
-        Dlg().SendCommand(ids::kOpenTxt);
+        Dlg().SendCommand(command);
     }
-    void OpenBin(const std::string& path) {
-        prompts.AnswerFile(path);
-        Dlg().SendCommand(ids::kOpenBin);
-    }
-    void SaveTxt(const std::string& path) {
-        prompts.AnswerFile(path);
-        Dlg().SendCommand(ids::kSaveTxt);
-    }
-    void SaveBin(const std::string& path) {
-        prompts.AnswerFile(path);
-        Dlg().SendCommand(ids::kSaveBin);
-    }
+    void OpenTxt(const std::string& path) { Run(ids::kOpenTxt, path); }
+    void OpenBin(const std::string& path) { Run(ids::kOpenBin, path); }
+    void SaveTxt(const std::string& path) { Run(ids::kSaveTxt, path); }
+    void SaveBin(const std::string& path) { Run(ids::kSaveBin, path); }
     std::string CountLabel() { return Dlg().GetDlgItem(ids::kCountLabel)->property("text").toString().toStdString(); }
 };
 
@@ -114,24 +107,28 @@ TEST_F(FileCommandsTest, GameFileDialogStartsInTheGameFolderOfAWinePrefixOrAtHom
     EXPECT_TRUE(prompts.messages.empty()) << "a cancelled dialog ends the command quietly";
 }
 
-TEST_F(FileCommandsTest, SavedNameGetsTxtUnlessItEndsInTxtInAnyCase) {
+TEST_F(FileCommandsTest, SavedNameGetsItsExtensionUnlessItEndsInItInAnyCase) {
     struct Case {
+        int command;
         std::string chosen;
         std::string written;
     };
     const Case cases[] = {
-        {"list", "list.txt"},           {"list.TXT", "list.TXT"},         {"list.tXt", "list.tXt"},
-        {"list.text", "list.text.txt"}, {"listtxt", "listtxt.txt"},       {"a.txt", "a.txt"},
+        {ids::kSaveTxt, "list", "list.txt"},           {ids::kSaveTxt, "list.TXT", "list.TXT"},
+        {ids::kSaveTxt, "list.tXt", "list.tXt"},       {ids::kSaveTxt, "list.text", "list.text.txt"},
+        {ids::kSaveTxt, "listtxt", "listtxt.txt"},     {ids::kSaveBin, "MurvoList", "MurvoList.bin"},
+        {ids::kSaveBin, "MurvoList.BiN", "MurvoList.BiN"}, {ids::kSaveBin, "list.txt", "list.txt.bin"},
     };
     Load(kRows);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
-        SaveTxt(PathIn(c.chosen));
-        EXPECT_EQ(ReadBytes(PathIn(c.written)), LinePairBytes(kRows));
+        Run(c.command, PathIn(c.chosen));
+        EXPECT_TRUE(Exists(PathIn(c.written)));
         if (c.written != c.chosen) {
             EXPECT_FALSE(Exists(PathIn(c.chosen)));
         }
     }
+    EXPECT_EQ(ReadBytes(PathIn("list.txt")), LinePairBytes(kRows));
     EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -359,6 +356,127 @@ TEST_F(FileCommandsTest, GuardSaveCancelledStaysWithTheTable) {
     Dlg().SendCommand(ids::kOpenTxt);
     EXPECT_EQ(prompts.fileDialogs.size(), 1u) << "only the save dialog";
     EXPECT_EQ(Rows(), kRows);
+    EXPECT_TRUE(Dlg().IsModified());
+}
+
+// Game files: little-endian words, then the entry table, the ID block and the Value block.
+void PutWord(std::string& bytes, std::uint32_t word) {
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((word >> shift) & 0xFF);
+}
+
+struct Slot {
+    std::string bytes;    // the slot as stored: the text, then its NULs
+    std::uint32_t offset;  // as written in the entry table
+};
+
+std::string GameFileBytes(const std::vector<Slot>& ids, const std::vector<Slot>& values) {
+    std::string idBlock, valueBlock, bytes;
+    for (const Slot& slot : ids) idBlock += slot.bytes;
+    for (const Slot& slot : values) valueBlock += slot.bytes;
+    PutWord(bytes, static_cast<std::uint32_t>(ids.size()));
+    PutWord(bytes, static_cast<std::uint32_t>(idBlock.size()));
+    PutWord(bytes, static_cast<std::uint32_t>(valueBlock.size()));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        PutWord(bytes, ids[i].offset);
+        PutWord(bytes, values[i].offset);
+    }
+    return bytes + idBlock + valueBlock;
+}
+
+// The canonical form: each text and one NUL, offsets from 0.
+std::string CanonicalGameFileBytes(const std::vector<Row>& rows) {
+    std::vector<Slot> ids, values;
+    std::uint32_t idOffset = 0, valueOffset = 0;
+    for (const Row& row : rows) {
+        ids.push_back({row.id + '\0', idOffset});
+        values.push_back({row.value + '\0', valueOffset});
+        idOffset += static_cast<std::uint32_t>(row.id.size() + 1);
+        valueOffset += static_cast<std::uint32_t>(row.value.size() + 1);
+    }
+    return GameFileBytes(ids, values);
+}
+
+TEST_F(FileCommandsTest, GameFileSavesBackToTheSameBytes) {
+    const std::string source = PathIn("MurvoCanonical.bin");
+    WriteBytes(source, CanonicalGameFileBytes(kRows));
+    OpenBin(source);
+    ASSERT_EQ(Rows(), kRows);
+
+    const std::string target = PathIn("MurvoSaved.bin");
+    SaveBin(target);
+    ASSERT_EQ(prompts.fileDialogs.size(), 2u);
+    EXPECT_TRUE(prompts.fileDialogs[1].request.save);
+    EXPECT_TRUE(prompts.fileDialogs[1].request.confirmOverwrite);
+    EXPECT_EQ(prompts.fileDialogs[1].request.filter, kGameFilter);
+    EXPECT_EQ(ReadBytes(target), ReadBytes(source));
+    EXPECT_TRUE(prompts.messages.empty());
+
+    OpenBin(MURVO_SAMPLE_BIN);
+    SaveBin(target);
+    EXPECT_EQ(ReadBytes(target), ReadBytes(MURVO_SAMPLE_BIN));
+}
+
+TEST_F(FileCommandsTest, GameFileWithPaddingAndStrayFirstOffsetsReopensTheSame) {
+    // ID slots padded with extra NULs; the first record's offsets are not where the slots
+    // begin, and readers take the first slots from the start of their blocks anyway.
+    const std::string source = PathIn("MurvoPadded.bin");
+    WriteBytes(source, GameFileBytes({{std::string("AB\0\0", 4), 7}, {std::string("x\0", 2), 4},
+                                      {std::string("long id\0\0\0", 10), 6}},
+                                     {{std::string("hello\0", 6), 3}, {std::string("\0", 1), 6},
+                                      {std::string("a\nb\0", 4), 7}}));
+    const std::vector<Row> expected = {{"AB", "hello"}, {"x", ""}, {"long id", "a\nb"}};
+    OpenBin(source);
+    ASSERT_EQ(Rows(), expected);
+
+    const std::string target = PathIn("MurvoCanonical.bin");
+    SaveBin(target);
+    EXPECT_EQ(ReadBytes(target), CanonicalGameFileBytes(expected));
+    OpenBin(target);
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(FileCommandsTest, EditedTableSavedAsGameFileReopensEdited) {
+    Load(kRows);
+    ClickRow(0);
+    Type(ids::kIdBox, "welcome");
+    Type(ids::kValueBox, "Hi^there");
+    Dlg().SendCommand(ids::kApply);
+    // What Add and Delete leave behind: a row appended, a row removed, the count following.
+    const int added = Dlg().m_list.InsertItem(LVIF_TEXT, static_cast<int>(Dlg().m_nCount), "added");
+    Dlg().m_list.SetItemText(added, 1, "new\nentry");
+    Dlg().m_list.DeleteItem(1);
+    Dlg().MarkModified();
+    ASSERT_TRUE(Dlg().IsModified());
+
+    const std::string target = PathIn("MurvoEdited.bin");
+    SaveBin(target);
+    EXPECT_FALSE(Dlg().IsModified()) << "a game file save is a save";
+    const std::vector<Row> edited = {{"welcome", "Hi^there"}, kRows[2], kRows[3], kRows[4], {"added", "new\nentry"}};
+    OpenBin(target);
+    EXPECT_EQ(Rows(), edited);
+}
+
+TEST_F(FileCommandsTest, EntryTheGameFormatCannotHoldIsRefusedBeforeWriting) {
+    std::vector<Row> rows = kRows;
+    rows[3].id = std::string("bad\0id", 6);
+    const std::string source = PathIn("nul.txt");
+    WriteBytes(source, LinePairBytes(rows));
+    OpenTxt(source);
+    ASSERT_EQ(Rows(), rows);
+    Dlg().MarkModified();
+
+    const std::string existing = PathIn("MurvoKept.bin");
+    WriteBytes(existing, "old content");
+    SaveBin(existing);
+    SaveBin(PathIn("MurvoNew.bin"));
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    for (const AskedMessage& message : prompts.messages) {
+        EXPECT_TRUE(Contains(message.text, "entry 4")) << message.text;
+        EXPECT_EQ(message.type & MB_ICON_MASK, MB_ICONERROR);
+    }
+    EXPECT_EQ(ReadBytes(existing), "old content");
+    EXPECT_FALSE(Exists(PathIn("MurvoNew.bin")));
     EXPECT_TRUE(Dlg().IsModified());
 }
 
