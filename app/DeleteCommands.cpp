@@ -1,4 +1,51 @@
 // Deleting checked entries, or the marked one.
+#include <cstddef>
+#include <string>
+
 #include "StringTableDlg.h"
 
-void CStringTableDlg::OnDelete() {}
+using murvo::StringTable;
+
+namespace {
+
+constexpr const char* kWarningCaption = "Warning";
+
+bool ConfirmDeletion(CDialog& window, const std::string& question) {
+    return window.MessageBox(question, kWarningCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+}
+
+std::string QuestionForSeveral(std::size_t count) {
+    return "Are you sure you want to delete all of these " + std::to_string(count) + " items?";
+}
+
+std::string QuestionForOne(const CListCtrl& list, int row) {
+    return "Are you sure you want to delete the item with:\nID:\t" + list.GetItemText(row, StringTable::kIdColumn) +
+           "\nValue:\t" + list.GetItemText(row, StringTable::kValueColumn);
+}
+
+// The first checked row among the first `count`, or -1.
+int FirstCheckedRow(const CListCtrl& list, std::uint32_t count) {
+    for (std::uint32_t row = 0; row < count; ++row) {
+        if (list.GetCheck(static_cast<int>(row)) == 1) return static_cast<int>(row);
+    }
+    return -1;
+}
+
+}  // namespace
+
+void CStringTableDlg::OnDelete() {
+    const std::size_t checked = m_list.CountCheckedItems(m_nCount);
+    std::size_t removed = 0;
+    if (checked > 1) {
+        if (ConfirmDeletion(*this, QuestionForSeveral(checked))) removed = m_list.DeleteCheckedItems(m_nCount);
+    } else {
+        // One checked row decides; with none, the selection mark does.
+        const int row = checked == 1 ? FirstCheckedRow(m_list, m_nCount) : m_list.GetSelectionMark();
+        if (row != -1 && ConfirmDeletion(*this, QuestionForOne(m_list, row)) && m_list.DeleteItem(row)) removed = 1;
+    }
+
+    m_nCount -= static_cast<std::uint32_t>(removed);
+    m_list.SetSelectionMark(0);
+    ShowSelectedEntry();
+    if (removed > 0) MarkModified();
+}

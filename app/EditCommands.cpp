@@ -1,6 +1,43 @@
 // Advanced Edit and Add.
+#include <cstddef>
+#include <cstdint>
+
+#include "Markup.h"
 #include "StringTableDlg.h"
+#include "Templates.h"
 
-void CStringTableDlg::OnAdvanced() {}
+using murvo::StringTable;
 
-void CStringTableDlg::OnAdd() {}
+void CStringTableDlg::OnAdvanced() {
+    m_loadingDlg.Create(res::kLoadingDialog, this);
+    m_loadingDlg.ShowWindow(SW_SHOW);
+    const std::string value = m_list.GetItemText(m_list.GetSelectionMark(), StringTable::kValueColumn);
+    CProgressCtrl& progress = m_loadingDlg.m_progress;
+    progress.SetRange32(0, static_cast<std::uint32_t>(value.size()));
+    m_advancedDlg.m_strValue.clear();
+    m_advancedDlg.m_strValue = murvo::CodesToTags(
+        value, [&progress](std::size_t index) { progress.SetPos(static_cast<std::uint32_t>(index)); });
+    m_loadingDlg.DestroyWindow();
+    m_advancedDlg.m_strID = m_list.GetItemText(m_list.GetSelectionMark(), StringTable::kIdColumn);
+
+    if (m_advancedDlg.DoModal() != IDOK) return;
+
+    const std::string converted = murvo::TagsToCodes(m_advancedDlg.m_strValue);
+    // Without a row at the mark both writes change nothing, and so nothing is modified.
+    const BOOL written = m_list.SetItemText(m_list.GetSelectionMark(), StringTable::kIdColumn, m_advancedDlg.m_strID);
+    m_list.SetItemText(m_list.GetSelectionMark(), StringTable::kValueColumn, converted);
+    if (written) MarkModified();
+}
+
+void CStringTableDlg::OnAdd() {
+    m_advancedDlg.m_strID.clear();
+    m_advancedDlg.m_strValue.clear();
+    if (m_advancedDlg.DoModal() != IDOK) return;
+
+    const int end = static_cast<int>(m_nCount);
+    m_list.InsertItem(LVIF_TEXT, end, m_advancedDlg.m_strID, 0, 0, 0, 0);
+    m_list.SetItemText(end, StringTable::kValueColumn, m_advancedDlg.m_strValue);
+    ++m_nCount;
+    UpdateData(FALSE);
+    MarkModified();
+}

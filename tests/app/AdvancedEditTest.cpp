@@ -1,0 +1,247 @@
+// Advanced and Add: the tagged Value in the dialog, Apply turning tags back into codes, the
+// entry at the selection mark, the appended entry and the count, and the ways to leave.
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "MainWindowFixture.h"
+
+namespace {
+
+const std::vector<Row> kRows = {
+    {"first", "plain"},
+    {"greeting", "Hi^~1X"},
+    {"third", "three"},
+    {"empty.value", ""},
+};
+constexpr int kGreeting = 1;
+
+enum class Close { Apply, CancelButton, Escape };
+
+// What the Advanced Edit dialog showed when it opened.
+struct Shown {
+    bool opened = false;
+    QString caption;
+    QString id;
+    QString value;
+    bool loadingWindowGone = false;
+};
+
+// What the user does in it: texts typed over the boxes' contents, then how it is left.
+struct Answer {
+    Answer(Close how, std::optional<QString> newId = {}, std::optional<QString> newValue = {}, QString typed = {})
+        : close(how), id(std::move(newId)), value(std::move(newValue)), keys(std::move(typed)) {}
+
+    Close close;
+    std::optional<QString> id;
+    std::optional<QString> value;
+    // Typed at the end of the Value box key by key (Enter is a key here), after `value`.
+    QString keys;
+};
+
+// Records the ranges and positions a progress bar is given, while it lives.
+struct ProgressRecorder {
+    explicit ProgressRecorder(CLoadingDialog& loading) : progress(loading.m_progress) {
+        progress.SetRangeObserver([this](std::uint32_t lower, std::uint32_t upper) { ranges.emplace_back(lower, upper); });
+        progress.SetPositionObserver([this, &loading](std::uint32_t position) {
+            positions.push_back(position);
+            windowShown = windowShown || (loading.Window() != nullptr && loading.Window()->isVisible());
+        });
+    }
+    ~ProgressRecorder() {
+        progress.SetRangeObserver({});
+        progress.SetPositionObserver({});
+    }
+
+    CProgressCtrl& progress;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    std::vector<std::uint32_t> positions;
+    bool windowShown = false;
+};
+
+using Ranges = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+class AdvancedEditTest : public MainWindowFixture {
+protected:
+    std::string CountLabel() { return Dlg().GetDlgItem(ids::kCountLabel)->property("text").toString().toStdString(); }
+
+    // Runs `command` and answers the dialog it opens from inside the modal loop.
+    Shown RunAnswering(int command, const Answer& answer, const char* shotName = nullptr) {
+        Shown shown;
+        QTimer::singleShot(0, [&] { AnswerOpenDialog(answer, shown, shotName); });
+        Dlg().SendCommand(command);
+        EXPECT_EQ(Dlg().m_advancedDlg.Window(), nullptr) << "the dialog's window goes with the modal loop";
+        return shown;
+    }
+
+private:
+    void AnswerOpenDialog(const Answer& answer, Shown& shown, const char* shotName) {
+        CAdvancedEdit& edit = Dlg().m_advancedDlg;
+        QDialog* window = edit.Window();
+        if (window == nullptr) {
+            ADD_FAILURE() << "no Advanced Edit window open";
+            return;
+        }
+        shown.opened = true;
+        shown.caption = window->windowTitle();
+        shown.loadingWindowGone = Dlg().m_loadingDlg.Window() == nullptr;
+        auto* idBox = qobject_cast<QLineEdit*>(edit.GetDlgItem(1004));
+        auto* valueBox = qobject_cast<QPlainTextEdit*>(edit.GetDlgItem(1006));
+        if (idBox == nullptr || valueBox == nullptr) {
+            ADD_FAILURE() << "boxes 1004 and 1006 are not a line edit and a plain text edit";
+            edit.EndDialog(IDCANCEL);
+            return;
+        }
+        shown.id = idBox->text();
+        shown.value = valueBox->toPlainText();
+        if (shotName != nullptr) {
+            if (const char* shots = std::getenv("MURVO_SHOTS")) window->grab().save(QString(shots) + "/" + shotName);
+        }
+
+        if (answer.id) idBox->setText(*answer.id);
+        if (answer.value) valueBox->setPlainText(*answer.value);
+        if (!answer.keys.isEmpty()) {
+            valueBox->setFocus();
+            valueBox->moveCursor(QTextCursor::End);
+            for (QChar key : answer.keys) {
+                if (key == '\n') QTest::keyClick(valueBox, Qt::Key_Return);
+                else QTest::keyClicks(valueBox, QString(key));
+            }
+        }
+        switch (answer.close) {
+        case Close::Apply: QTest::mouseClick(qobject_cast<QPushButton*>(edit.GetDlgItem(1007)), Qt::LeftButton); break;
+        case Close::CancelButton: QTest::mouseClick(qobject_cast<QPushButton*>(edit.GetDlgItem(IDCANCEL)), Qt::LeftButton); break;
+        case Close::Escape: QTest::keyClick(window, Qt::Key_Escape); break;
+        }
+        if (edit.Window() != nullptr && edit.Window()->isVisible()) {
+            ADD_FAILURE() << "the dialog stayed open";
+            edit.EndDialog(IDCANCEL);
+        }
+    }
+};
+
+TEST_F(AdvancedEditTest, ShowsTheValueWithTagsWhileTheLoadingBarRunsAndApplyWritesItBack) {
+    Load(kRows);
+    ClickRow(kGreeting);
+    ProgressRecorder progress(Dlg().m_loadingDlg);
+
+    const Shown shown = RunAnswering(ids::kAdvanced, {Close::Apply}, "advanced-edit.png");
+
+    EXPECT_EQ(shown.caption, "Advanced Edit");
+    EXPECT_EQ(shown.id, "greeting");
+    EXPECT_EQ(shown.value, "Hi<ASCIINewline><TextColor1>X");
+    EXPECT_TRUE(shown.loadingWindowGone) << "the Loading window goes before the dialog opens";
+    EXPECT_TRUE(progress.windowShown);
+    // 'Hi^~1X': one step per byte, two bytes for the colour code.
+    EXPECT_EQ(progress.ranges, (Ranges{{0, 6}}));
+    EXPECT_EQ(progress.positions, (std::vector<std::uint32_t>{0, 1, 2, 4, 5}));
+    EXPECT_EQ(Rows(), kRows);
+    EXPECT_TRUE(Dlg().IsModified());
+}
+
+TEST_F(AdvancedEditTest, EditsTheEntryAtTheMarkAndLeavesTheMainWindowAsItWas) {
+    Load(kRows);
+    ClickRow(0);
+    Type(ids::kValueBox, "typed, not applied");
+    ASSERT_TRUE(Enabled(ids::kApply));
+    // A keyboard move shifts the mark without running a handler.
+    Dlg().m_list.SetSelectionMark(kGreeting);
+
+    const Shown shown = RunAnswering(ids::kAdvanced, {Close::Apply, "renamed", "A<HexNewline>B<TextColor2>", "\nC"});
+
+    EXPECT_EQ(shown.id, "greeting") << "the dialog reads the table, not the main window's boxes";
+    std::vector<Row> expected = kRows;
+    // Enter in the Value box is the byte LF.
+    expected[kGreeting] = {"renamed", "A\nB~2\nC"};
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_EQ(Dlg().m_nSelected, 0);
+    EXPECT_EQ(Box(ids::kIdBox)->text(), "first");
+    EXPECT_EQ(Box(ids::kValueBox)->text(), "typed, not applied");
+    EXPECT_TRUE(Enabled(ids::kApply));
+    EXPECT_EQ(Dlg().m_nCount, kRows.size());
+    EXPECT_TRUE(Dlg().IsModified());
+}
+
+TEST_F(AdvancedEditTest, CancelAndEscapeChangeNothingInEitherCommand) {
+    const struct {
+        int command;
+        Close close;
+    } cases[] = {
+        {ids::kAdvanced, Close::CancelButton},
+        {ids::kAdvanced, Close::Escape},
+        {ids::kAdd, Close::CancelButton},
+        {ids::kAdd, Close::Escape},
+    };
+    Load(kRows);
+    ClickRow(kGreeting);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.command << ", close " << static_cast<int>(c.close));
+        const Shown shown = RunAnswering(c.command, {c.close, "typed id", "typed <TextColor3> value"});
+        EXPECT_TRUE(shown.opened);
+        EXPECT_EQ(Rows(), kRows);
+        EXPECT_EQ(Dlg().m_nCount, kRows.size());
+        EXPECT_EQ(CountLabel(), "4");
+        EXPECT_FALSE(Dlg().IsModified());
+    }
+}
+
+TEST_F(AdvancedEditTest, AddAppendsTheEntryUnconvertedAndALaterApplyConvertsIt) {
+    Load(kRows);
+    const Shown added = RunAnswering(ids::kAdd, {Close::Apply, "new.id", "<TextColor1>red^"});
+
+    EXPECT_EQ(added.caption, "Advanced Edit");
+    EXPECT_EQ(added.id, "");
+    EXPECT_EQ(added.value, "");
+    std::vector<Row> expected = kRows;
+    expected.push_back({"new.id", "<TextColor1>red^"});
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_EQ(Dlg().m_nCount, 5u);
+    EXPECT_EQ(CountLabel(), "5");
+    EXPECT_TRUE(Dlg().IsModified());
+
+    ClickRow(4);
+    const Shown advanced = RunAnswering(ids::kAdvanced, {Close::Apply});
+    EXPECT_EQ(advanced.value, "<TextColor1>red<ASCIINewline>");
+    EXPECT_EQ(Dlg().m_list.GetItemText(4, 1), "~1red^");
+}
+
+TEST_F(AdvancedEditTest, AddWithEmptyBoxesAppendsAnEmptyEntry) {
+    Load(kRows);
+    RunAnswering(ids::kAdd, {Close::Apply});
+    ASSERT_EQ(Dlg().m_list.GetItemCount(), 5);
+    EXPECT_EQ(Rows().back(), (Row{"", ""}));
+    EXPECT_EQ(CountLabel(), "5");
+}
+
+TEST_F(AdvancedEditTest, EmptyValueOrNoMarkShowsARangeOfNothingAndApplyWithoutARowChangesNothing) {
+    const struct {
+        const char* what;
+        int mark;  // -1: no click since the load
+        bool changesRow;
+    } cases[] = {
+        {"an empty Value", 3, true},
+        {"no selection mark", -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(kRows);
+        if (c.mark >= 0) ClickRow(c.mark);
+        ProgressRecorder progress(Dlg().m_loadingDlg);
+
+        const Shown shown = RunAnswering(ids::kAdvanced, {Close::Apply, "changed"});
+
+        EXPECT_EQ(progress.ranges, (Ranges{{0, 0}}));
+        EXPECT_TRUE(progress.positions.empty());
+        EXPECT_TRUE(shown.loadingWindowGone);
+        EXPECT_EQ(shown.value, "");
+        std::vector<Row> expected = kRows;
+        if (c.changesRow) expected[static_cast<std::size_t>(c.mark)].id = "changed";
+        EXPECT_EQ(Rows(), expected);
+        EXPECT_EQ(Dlg().IsModified(), c.changesRow);
+    }
+}
+
+}  // namespace
