@@ -11,7 +11,8 @@ namespace murvo {
 // Runs `write` on a temporary file in the target's folder; when it succeeds and every byte
 // is flushed, renames the temporary file over the target. On any failure the target is left
 // as it was, the temporary file is removed, and the message names the target and the reason.
-// `write` reports its own refusals through its Status, which is passed on unchanged.
+// `write` reports its own refusals through its Status, which is passed on unchanged; when
+// it fails because the stream stopped taking bytes, the message gives the system's reason.
 Status WriteFileAtomically(const std::filesystem::path& target,
                            const std::function<Status(std::ostream& out)>& write);
 

@@ -27,7 +27,8 @@ using GameEntryVisitor = std::function<void(std::uint32_t index, std::string_vie
 // Parses a whole game file held in memory. Refuses, before visiting anything, a file shorter
 // than its header and entry table say, offsets (after the first record's, which are ignored)
 // that decrease or lie past their block, a CR in any text and an LF in an ID; the message
-// names `fileName` and the problem. Bytes after the Value block are ignored.
+// names `fileName` and the problem. Bytes after the Value block are ignored. `header`
+// receives the header whenever the file is long enough to hold one, even when refused.
 Status ReadGameTable(std::string_view bytes, const std::string& fileName,
                      const GameEntryVisitor& visit, GameTableHeader* header = nullptr);
 

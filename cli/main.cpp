@@ -1,0 +1,113 @@
+// murvo: converts Brannox string tables between the game's binary form and line-pair text,
+// and turns control codes into markup tags and back.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "Commands.h"
+
+namespace {
+
+using murvo::cli::Format;
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  murvo convert [--from bin|txt] [--to bin|txt] IN OUT\n"
+    "      Converts a game string table (.bin) to line-pair text (.txt) or back. The formats\n"
+    "      come from the extensions unless --from or --to names them; \"-\" is standard input\n"
+    "      or output.\n"
+    "  murvo tags      Standard input to standard output, control codes shown as markup tags.\n"
+    "  murvo codes     Standard input to standard output, markup tags turned into codes.\n"
+    "  murvo info [--from bin|txt] FILE\n"
+    "      Entry count, block sizes, the longest ID and Value, and any problem found.\n"
+    "  murvo --help | --version\n"
+    "\n"
+    "Exit codes: 0 success, 1 usage, 2 read or format error, 3 write error.\n";
+
+int UsageError(const std::string& problem) {
+    std::cerr << "murvo: " << problem << "\n\n" << kUsage;
+    return murvo::cli::kUsageError;
+}
+
+std::optional<Format> ParseFormat(const std::string& word) {
+    if (word == "bin") return Format::kGame;
+    if (word == "txt") return Format::kText;
+    return std::nullopt;
+}
+
+// The positional arguments of a command and its --from/--to options, in any order.
+struct Arguments {
+    std::vector<std::string> positional;
+    std::optional<Format> from;
+    std::optional<Format> to;
+    std::string problem;
+};
+
+Arguments ParseArguments(const std::vector<std::string>& words, bool allowTo) {
+    Arguments parsed;
+    for (std::size_t i = 0; i < words.size() && parsed.problem.empty(); ++i) {
+        const std::string& word = words[i];
+        const bool isFrom = word == "--from";
+        const bool isTo = allowTo && word == "--to";
+        if (!isFrom && !isTo) {
+            if (word.size() > 1 && word[0] == '-') parsed.problem = "unknown option " + word;
+            else parsed.positional.push_back(word);
+            continue;
+        }
+        if (i + 1 == words.size()) {
+            parsed.problem = word + " needs bin or txt";
+            break;
+        }
+        const std::optional<Format> format = ParseFormat(words[++i]);
+        if (!format) parsed.problem = word + " takes bin or txt, not " + words[i];
+        (isFrom ? parsed.from : parsed.to) = format;
+    }
+    return parsed;
+}
+
+int RunCommand(const std::string& command, const std::vector<std::string>& words) {
+    if (command == "convert") {
+        const Arguments parsed = ParseArguments(words, true);
+        if (!parsed.problem.empty()) return UsageError(parsed.problem);
+        if (parsed.positional.size() != 2) return UsageError("convert takes IN and OUT");
+        return murvo::cli::Convert({parsed.positional[0], parsed.positional[1], parsed.from, parsed.to});
+    }
+    if (command == "info") {
+        const Arguments parsed = ParseArguments(words, false);
+        if (!parsed.problem.empty()) return UsageError(parsed.problem);
+        if (parsed.positional.size() != 1) return UsageError("info takes one FILE");
+        return murvo::cli::Info(parsed.positional[0], parsed.from);
+    }
+    if (command == "tags" || command == "codes") {
+        if (!words.empty()) return UsageError(command + " reads standard input and takes no arguments");
+        return command == "tags" ? murvo::cli::CodesToTagsFilter() : murvo::cli::TagsToCodesFilter();
+    }
+    return UsageError("unknown command " + command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    std::ios::sync_with_stdio(false);
+    if (argc < 2) return UsageError("no command given");
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::cout << kUsage;
+        return murvo::cli::kSuccess;
+    }
+    if (command == "--version") {
+        std::cout << "murvo " << MURVO_VERSION << '\n';
+        return murvo::cli::kSuccess;
+    }
+    return RunCommand(command, std::vector<std::string>(argv + 2, argv + argc));
+}

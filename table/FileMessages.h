@@ -1,0 +1,33 @@
+#pragma once
+// Pieces of the messages the file operations give: how an entry is named, and the system's
+// reason for a failed stream operation.
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace murvo {
+
+// The system's wording of `error`, or `fallback` when the failure left no error number.
+inline std::string SystemReason(int error, const char* fallback) {
+    return error != 0 ? std::string(std::strerror(error)) : std::string(fallback);
+}
+
+// `entry 3 (ID "MENU_START")`, counting from 1 as the user does; line breaks and NULs in the
+// ID are spelled out so that the message keeps its shape, and a long ID is cut.
+inline std::string EntryName(std::size_t row, std::string_view id) {
+    constexpr std::size_t kShownBytes = 60;
+    std::string shown;
+    for (std::size_t i = 0; i < id.size() && i < kShownBytes; ++i) {
+        switch (id[i]) {
+            case '\r': shown += "\\r"; break;
+            case '\n': shown += "\\n"; break;
+            case '\0': shown += "\\0"; break;
+            default: shown += id[i]; break;
+        }
+    }
+    if (id.size() > kShownBytes) shown += "...";
+    return "entry " + std::to_string(row + 1) + " (ID \"" + shown + "\")";
+}
+
+}  // namespace murvo
