@@ -60,6 +60,8 @@ public:
 
     // The dialog's window, or nullptr while it has none.
     QDialog* Window() const { return window_; }
+    // The part of the window below its menu bar, where the controls are.
+    QWidget* ClientArea() const { return client_; }
     QWidget* GetDlgItem(int id) const;
     void EnableControl(int id, BOOL enable);
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
@@ -104,13 +106,18 @@ public:
     int TemplateId() const { return templateId_; }
 
 private:
-    bool BuildWindow(CDialog* owner, bool modal);
+    bool BuildWindow(QWidget* ownerWindow, CDialog* ownerDialog, bool modal);
     void TearDownWindow();
 
     int templateId_;
     CDialog* parent_;
     QDialog* window_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
+    QWidget* client_ = nullptr;
+    bool modal_ = false;
+    bool ended_ = false;
+    // How many of this window's own notifications are being handled right now.
+    int dispatchDepth_ = 0;
     std::map<int, QWidget*> controls_;
     std::map<UINT_PTR, QTimer*> timers_;
     int exchangeDepth_ = 0;

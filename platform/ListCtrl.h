@@ -3,9 +3,11 @@
 // with the list control's operation names. The rows live in this object, not in the view,
 // so they outlast the window.
 #include <QObject>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "StringTable.h"
 #include "WinTypes.h"
@@ -59,6 +61,8 @@ public:
 
 private:
     void OnViewClicked(int row);
+    // Applies the extended styles to the bound view.
+    void ConfigureView();
 
     murvo::StringTable table_;
     std::unique_ptr<StringTableModel> model_;
@@ -66,4 +70,7 @@ private:
     CDialog* owner_ = nullptr;
     int id_ = 0;
     DWORD extendedStyle_ = 0;
+    std::array<int, 2> widths_ = {150, 315};
+    std::vector<QMetaObject::Connection> connections_;
+    QObject* hoverEnd_ = nullptr;
 };

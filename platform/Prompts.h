@@ -1,6 +1,7 @@
 #pragma once
 // The seam for every modal prompt: message boxes and file dialogs. The Qt implementation
 // shows real dialogs; tests install one that answers from a script.
+#include <QString>
 #include <optional>
 #include <string>
 

@@ -1,0 +1,5 @@
+#include "AboutDialog.h"
+
+#include "Templates.h"
+
+CAboutDialog::CAboutDialog() : CDialog(res::kAboutDialog) {}

@@ -1,0 +1,180 @@
+// The list control over a QTableView: the rows stay in the string table; the view shows them
+// through StringTableModel and reports clicks.
+#include "ListCtrl.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QStyle>
+#include <QTableView>
+
+#include "ByteText.h"
+#include "Dialog.h"
+#include "StringTableModel.h"
+
+namespace {
+
+// Clears the underline when the pointer leaves the rows.
+class HoverEnd final : public QObject {
+public:
+    HoverEnd(StringTableModel& model, QObject* parent) : QObject(parent), model_(model) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Leave) model_.SetHoveredRow(-1);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    StringTableModel& model_;
+};
+
+}  // namespace
+
+CListCtrl::CListCtrl() : model_(std::make_unique<StringTableModel>(table_)) {}
+
+CListCtrl::~CListCtrl() { Detach(); }
+
+int CListCtrl::InsertColumn(int column, const char* heading, int, int width) {
+    if (column < 0 || column >= model_->columnCount()) return -1;
+    model_->SetHeading(column, platform::BytesToText(heading ? heading : ""));
+    widths_[static_cast<std::size_t>(column)] = width;
+    if (view_) view_->setColumnWidth(column, width);
+    return column;
+}
+
+DWORD CListCtrl::SetExtendedStyle(DWORD style) {
+    const DWORD previous = extendedStyle_;
+    extendedStyle_ = style;
+    model_->SetCheckBoxes((style & LVS_EX_CHECKBOXES) != 0);
+    ConfigureView();
+    return previous;
+}
+
+void CListCtrl::ConfigureView() {
+    if (!view_) return;
+    view_->setShowGrid((extendedStyle_ & LVS_EX_GRIDLINES) != 0);
+    QHeaderView* header = view_->horizontalHeader();
+    // Dragging a header changes only the screen: the model's columns stay ID and Value.
+    header->setSectionsMovable((extendedStyle_ & LVS_EX_HEADERDRAGDROP) != 0);
+    view_->setSelectionBehavior((extendedStyle_ & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
+                                                                         : QAbstractItemView::SelectItems);
+    // The underline follows the pointer only where the style asks for it.
+    view_->setMouseTracking((extendedStyle_ & LVS_EX_UNDERLINEHOT) != 0);
+    if (!(extendedStyle_ & LVS_EX_UNDERLINEHOT)) model_->SetHoveredRow(-1);
+}
+
+int CListCtrl::InsertItem(UINT, int item, std::string_view text, UINT, UINT, int, std::intptr_t) {
+    return table_.InsertItem(item, text);
+}
+
+BOOL CListCtrl::SetItemText(int item, int subItem, std::string_view text) {
+    return table_.SetItemText(item, subItem, text) ? TRUE : FALSE;
+}
+
+std::string CListCtrl::GetItemText(int item, int subItem) const { return table_.GetItemText(item, subItem); }
+
+int CListCtrl::GetCheck(int item) const { return table_.GetCheck(item); }
+
+BOOL CListCtrl::DeleteItem(int item) { return table_.DeleteItem(item) ? TRUE : FALSE; }
+
+BOOL CListCtrl::DeleteAllItems() {
+    table_.DeleteAllItems();
+    return TRUE;
+}
+
+int CListCtrl::GetSelectionMark() const { return table_.GetSelectionMark(); }
+
+int CListCtrl::SetSelectionMark(int item) { return table_.SetSelectionMark(item); }
+
+BOOL CListCtrl::SetItemState(int item, UINT, UINT) {
+    if (item < 0 || item >= table_.GetItemCount()) return FALSE;
+    if (view_ && view_->selectionModel())
+        view_->selectionModel()->setCurrentIndex(model_->index(item, 0),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return TRUE;
+}
+
+BOOL CListCtrl::EnsureVisible(int item, BOOL) {
+    if (item < 0 || item >= table_.GetItemCount()) return FALSE;
+    if (view_) view_->scrollTo(model_->index(item, 0), QAbstractItemView::EnsureVisible);
+    return TRUE;
+}
+
+void CListCtrl::SetFocus() {
+    if (view_) view_->setFocus(Qt::OtherFocusReason);
+}
+
+int CListCtrl::GetItemCount() const { return table_.GetItemCount(); }
+
+std::size_t CListCtrl::DeleteCheckedItems(std::size_t limit) { return table_.DeleteCheckedItems(limit); }
+
+void CListCtrl::BeginBatch() { table_.BeginBatch(); }
+
+void CListCtrl::EndBatch() { table_.EndBatch(); }
+
+void CListCtrl::Attach(QTableView* view, CDialog* owner, int id) {
+    Detach();
+    view_ = view;
+    owner_ = owner;
+    id_ = id;
+    view->setModel(model_.get());
+    view->setSortingEnabled(false);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setWordWrap(false);
+    view->setTabKeyNavigation(false);
+    view->verticalHeader()->hide();
+    // One fixed height for every row, so that a million rows scroll at once.
+    const int checkBox = view->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, view);
+    const int rowHeight = qMax(view->fontMetrics().height() + 4, checkBox + 4);
+    view->verticalHeader()->setMinimumSectionSize(1);
+    view->verticalHeader()->setDefaultSectionSize(rowHeight);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* header = view->horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int column = 0; column < model_->columnCount(); ++column) view->setColumnWidth(column, widths_[static_cast<std::size_t>(column)]);
+    // The selection shows as strongly when the list does not have the focus.
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    view->setPalette(palette);
+    ConfigureView();
+
+    connections_.push_back(connect(view, &QAbstractItemView::clicked, this,
+                                   [this](const QModelIndex& index) { OnViewClicked(index.row()); }));
+    connections_.push_back(connect(view, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
+        if (extendedStyle_ & LVS_EX_UNDERLINEHOT) model_->SetHoveredRow(index.row());
+    }));
+    // The window owns the view: when it goes, the list lets go of it.
+    connections_.push_back(connect(view, &QObject::destroyed, this, [this] {
+        view_ = nullptr;
+        owner_ = nullptr;
+        hoverEnd_ = nullptr;
+        connections_.clear();
+    }));
+    hoverEnd_ = new HoverEnd(*model_, view);
+    view->viewport()->installEventFilter(hoverEnd_);
+}
+
+void CListCtrl::Detach() {
+    for (const QMetaObject::Connection& connection : connections_) disconnect(connection);
+    connections_.clear();
+    if (view_) {
+        delete hoverEnd_;
+        view_->setModel(nullptr);
+    }
+    hoverEnd_ = nullptr;
+    view_ = nullptr;
+    owner_ = nullptr;
+    model_->SetHoveredRow(-1);
+}
+
+void CListCtrl::OnViewClicked(int row) {
+    table_.SetSelectionMark(row);
+    if (owner_) owner_->OnListClick(id_);
+}

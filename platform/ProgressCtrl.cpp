@@ -1,0 +1,61 @@
+// The progress bar with 32-bit ranges over QProgressBar's int range, drawn at once on each
+// position but not more often than the eye can follow.
+#include "ProgressCtrl.h"
+
+#include <QProgressBar>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+
+namespace {
+
+constexpr std::int64_t kRepaintIntervalMs = 15;
+
+std::int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// QProgressBar counts in int: a range past INT_MAX is shown halved as often as needed.
+int ScaleShift(std::uint32_t upper) {
+    int shift = 0;
+    while ((upper >> shift) > static_cast<std::uint32_t>(INT_MAX)) ++shift;
+    return shift;
+}
+
+}  // namespace
+
+void CProgressCtrl::Attach(QProgressBar* bar) {
+    bar_ = bar;
+    lastPaintMs_ = -1;
+    if (!bar_) return;
+    const int shift = ScaleShift(upper_);
+    bar_->setRange(static_cast<int>(lower_ >> shift), static_cast<int>(upper_ >> shift));
+    bar_->setValue(static_cast<int>(std::clamp(position_, lower_, upper_) >> shift));
+}
+
+void CProgressCtrl::Detach() { bar_ = nullptr; }
+
+void CProgressCtrl::SetRange32(std::uint32_t lower, std::uint32_t upper) {
+    lower_ = lower;
+    upper_ = upper;
+    if (rangeObserver_) rangeObserver_(lower, upper);
+    if (!bar_) return;
+    const int shift = ScaleShift(upper_);
+    bar_->setRange(static_cast<int>(lower_ >> shift), static_cast<int>(std::max(lower_, upper_) >> shift));
+    lastPaintMs_ = -1;
+}
+
+void CProgressCtrl::SetPos(std::uint32_t position) {
+    position_ = position;
+    if (observer_) observer_(position);
+    if (!bar_) return;
+    const bool last = upper_ > lower_ ? position >= upper_ - 1 : true;
+    const std::int64_t now = NowMs();
+    if (!last && lastPaintMs_ >= 0 && now - lastPaintMs_ < kRepaintIntervalMs) return;
+    lastPaintMs_ = now;
+    // A position outside the range shows as the nearest end.
+    const std::uint32_t shown = std::clamp(position, lower_, std::max(lower_, upper_));
+    bar_->setValue(static_cast<int>(shown >> ScaleShift(upper_)));
+    bar_->repaint();
+}
