@@ -1,0 +1,105 @@
+#include "FileHandling.h"
+
+#include <gtest/gtest.h>
+
+#include "FileTestSupport.h"
+
+namespace murvo {
+namespace {
+
+using namespace std::string_literals;
+using test::GameBytes;
+
+const std::string kData = MURVO_TEST_DATA;
+
+class FileHandlingTest : public testing::Test {
+protected:
+    FileHandlingTest() { files.m_strWorkFile = (folder / "temp.txt").string(); }
+
+    test::TempFolder folder;
+    FileHandling files;
+};
+
+TEST_F(FileHandlingTest, LoadBinWritesTheEntriesAsLinePairsIntoTheWorkFile) {
+    ASSERT_EQ(files.LoadBin(kData + "/MurvoEdges.bin"), S_OK) << files.ErrorMessage();
+    EXPECT_EQ(files.m_nCount, 4u);
+    EXPECT_EQ(test::ReadBytes(files.m_strWorkFile), test::ReadBytes(kData + "/MurvoEdges.txt"));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"temp.txt"});
+}
+
+TEST_F(FileHandlingTest, LoadBinOfNoEntriesCreatesAnEmptyWorkFile) {
+    test::WriteBytes(folder / "MurvoEmpty.bin", GameBytes::Consistent({}, "", "").Bytes());
+    files.m_nCount = 9;
+    ASSERT_EQ(files.LoadBin((folder / "MurvoEmpty.bin").string()), S_OK);
+    EXPECT_EQ(files.m_nCount, 0u);
+    EXPECT_TRUE(test::fs::exists(files.m_strWorkFile));
+    EXPECT_EQ(test::ReadBytes(files.m_strWorkFile), "");
+}
+
+TEST_F(FileHandlingTest, AFailedLoadBinChangesNeitherTheCountNorTheWorkFile) {
+    struct Case {
+        const char* name;
+        std::string gameFile;
+        std::string workFile;
+        const char* reason;
+    };
+    const std::string damaged = (folder / "MurvoDamaged.bin").string();
+    test::WriteBytes(damaged, GameBytes::Consistent({{0, 0}}, "A\0"s, "v\r\0"s).Bytes());
+    const Case cases[] = {
+        {"the game file is missing", (folder / "MurvoMissing.bin").string(), files.m_strWorkFile, "MurvoMissing.bin"},
+        {"the game file is malformed", damaged, files.m_strWorkFile, "CR byte"},
+        {"the work file's folder is missing", kData + "/MurvoEdges.bin", (folder / "gone/temp.txt").string(), "does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteBytes(folder / "temp.txt", "previous work file");
+        files.m_nCount = 7;
+        files.m_strWorkFile = c.workFile;
+        EXPECT_EQ(files.LoadBin(c.gameFile), E_FAIL);
+        EXPECT_NE(files.ErrorMessage().find(c.reason), std::string::npos) << files.ErrorMessage();
+        EXPECT_EQ(files.m_nCount, 7u);
+        EXPECT_EQ(test::ReadBytes(folder / "temp.txt"), "previous work file");
+        EXPECT_FALSE(test::fs::exists(folder / "gone"));
+    }
+}
+
+TEST_F(FileHandlingTest, CopyFileBytesCopiesEveryByte) {
+    std::string bytes;
+    for (int i = 0; i < 3 << 18; ++i) bytes += static_cast<char>(i * 7);
+    const test::fs::path source = folder / "source.txt";
+    test::WriteBytes(source, bytes);
+    test::WriteBytes(folder / "copy.txt", "an older, longer content that must not survive the copy");
+    ASSERT_EQ(files.CopyFileBytes(source.string(), (folder / "copy.txt").string()), S_OK);
+    EXPECT_EQ(test::ReadBytes(folder / "copy.txt"), bytes);
+    // A file copied onto itself keeps its content.
+    ASSERT_EQ(files.CopyFileBytes(source.string(), source.string()), S_OK);
+    EXPECT_EQ(test::ReadBytes(source), bytes);
+}
+
+TEST_F(FileHandlingTest, AFailedCopyNamesTheFileAndLeavesTheDestinationAlone) {
+    test::WriteBytes(folder / "source.txt", "new");
+    test::WriteBytes(folder / "kept.txt", "old");
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string destination;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"the source is missing", "missing.txt", "kept.txt", "missing.txt"},
+        {"the source is a folder", ".", "kept.txt", "it is a folder"},
+        {"the destination's folder is missing", "source.txt", "gone/copy.txt", "gone/copy.txt"},
+        {"the destination lies under a file", "source.txt", "kept.txt/copy.txt", "is not a folder"},
+    };
+    const std::vector<std::string> before = folder.Names();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(files.CopyFileBytes((folder / c.source).string(), (folder / c.destination).string()), E_FAIL);
+        EXPECT_NE(files.ErrorMessage().find(c.named), std::string::npos) << files.ErrorMessage();
+        EXPECT_EQ(test::ReadBytes(folder / "kept.txt"), "old");
+        EXPECT_EQ(folder.Names(), before);
+    }
+}
+
+}  // namespace
+}  // namespace murvo

@@ -1,0 +1,193 @@
+#include "GameTableFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "FileTestSupport.h"
+#include "LinePairFile.h"
+
+namespace murvo {
+namespace {
+
+using test::Entries;
+using test::GameBytes;
+using test::LinePairText;
+
+const std::string kName = "MurvoTest.bin";
+
+Status Read(const std::string& bytes, Entries& entries, GameTableHeader* header = nullptr) {
+    return ReadGameTable(
+        bytes, kName,
+        [&](std::uint32_t index, std::string_view id, std::string_view value) {
+            EXPECT_EQ(index, entries.size());
+            entries.emplace_back(id, value);
+        },
+        header);
+}
+
+std::string Canonical(const Entries& entries) {
+    const StringTable table = test::TableOf(entries);
+    std::ostringstream out;
+    EXPECT_TRUE(WriteGameTable(out, table, static_cast<std::uint32_t>(entries.size()), kName).ok());
+    return out.str();
+}
+
+using namespace std::string_literals;
+
+struct ReadCase {
+    const char* name;
+    GameBytes file;
+    Entries expected;
+};
+
+const ReadCase kReadCases[] = {
+    {"no entries, an empty file after the header", GameBytes::Consistent({}, "", ""), {}},
+    {"one entry takes each whole block", GameBytes::Consistent({{0, 0}}, "ABC\0"s, "hello\0"s), {{"ABC", "hello"}}},
+    {"the first record's offsets are ignored",
+     GameBytes::Consistent({{7, 99}, {2, 3}}, "A\0B\0"s, "xy\0z\0"s),
+     {{"A", "xy"}, {"B", "z"}}},
+    {"an ID slot ends at its first NUL", GameBytes::Consistent({{0, 0}, {4, 1}}, "AB\0\0C\0"s, "\0\0"s), {{"AB", ""}, {"C", ""}}},
+    {"a Value of one NUL is empty", GameBytes::Consistent({{0, 0}}, "K\0"s, "\0"s), {{"K", ""}}},
+    {"line feeds stay inside a Value", GameBytes::Consistent({{0, 0}}, "K\0"s, "one\ntwo\n\0"s), {{"K", "one\ntwo\n"}}},
+    {"offsets 0, 4, 10 in a 13-byte ID block give slots of 4, 6 and 3",
+     GameBytes::Consistent({{0, 0}, {4, 2}, {10, 4}}, "ABC\0DEFGH\0IJ\0"s, "x\0y\0z\0"s),
+     {{"ABC", "x"}, {"DEFGH", "y"}, {"IJ", "z"}}},
+    {"an ID slot without NUL is all ID", GameBytes::Consistent({{0, 0}, {2, 2}}, "A\0XY"s, "1\0002\0"s), {{"A", "1"}, {"XY", "2"}}},
+    {"a Value slot of length 0 is empty", GameBytes::Consistent({{0, 0}, {2, 0}}, "A\0B\0"s, "v\0"s), {{"A", ""}, {"B", "v"}}},
+    {"NULs inside a Value are kept", GameBytes::Consistent({{0, 0}}, "A\0"s, "a\0b\0"s), {{"A", "a\0b"s}}},
+    {"bytes after an ID's NUL are ignored, line ends too", GameBytes::Consistent({{0, 0}}, "A\0\r\n\0"s, "v\0"s), {{"A", "v"}}},
+    {"accented bytes pass unchanged", GameBytes::Consistent({{0, 0}}, "CAF\xc9\0"s, "caf\xe9\0"s), {{"CAF\xc9", "caf\xe9"}}},
+};
+
+TEST(GameTableFileTest, ReadsSlotsAsTheEntryTableGivesThem) {
+    for (const ReadCase& c : kReadCases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& trailing : {""s, "extra bytes after the Value block"s}) {
+            GameBytes file = c.file;
+            file.trailing = trailing;
+            Entries entries;
+            GameTableHeader header;
+            ASSERT_TRUE(Read(file.Bytes(), entries, &header).ok());
+            EXPECT_EQ(entries, c.expected);
+            EXPECT_EQ(header.entryCount, file.entryCount);
+
+            std::ostringstream text;
+            ASSERT_TRUE(WriteGameTableAsLinePairs(file.Bytes(), kName, text, "work.txt").ok());
+            EXPECT_EQ(text.str(), LinePairText(c.expected));
+        }
+    }
+}
+
+TEST(GameTableFileTest, ReadsSlotsLongerThanSixThousandBytesWhole) {
+    const std::string id(7000, 'I');
+    const std::string value(12000, 'v');
+    Entries entries;
+    ASSERT_TRUE(Read(GameBytes::Consistent({{0, 0}, {7001, 12001}}, id + "\0B\0"s, value + "\0w\0"s).Bytes(), entries).ok());
+    EXPECT_EQ(entries, (Entries{{id, value}, {"B", "w"}}));
+}
+
+GameBytes WithHeader(std::uint32_t count, std::uint32_t idBlockSize, std::uint32_t valueBlockSize, std::string rest) {
+    GameBytes file;
+    file.entryCount = count;
+    file.idBlockSize = idBlockSize;
+    file.valueBlockSize = valueBlockSize;
+    file.trailing = std::move(rest);
+    return file;
+}
+
+struct MalformedCase {
+    const char* name;
+    std::string bytes;
+    const char* problem;
+};
+
+const MalformedCase kMalformedCases[] = {
+    {"truncated header", "\1\0\0\0\2\0"s, "fewer than the 12 of a header"},
+    {"truncated entry table", WithHeader(2, 2, 2, "\0\0\0\0\0\0\0\0"s).Bytes(), "announces 2 entries"},
+    {"truncated blocks", GameBytes::Consistent({{0, 0}}, "A\0"s, "v\0"s).Bytes().substr(0, 22), "holds 24 bytes"},
+    {"decreasing ID offsets", GameBytes::Consistent({{0, 0}, {4, 1}, {2, 2}}, "ABC\0D\0"s, "\0\0\0"s).Bytes(),
+     "ID offset of entry 3 (2) is smaller than that of entry 2 (4)"},
+    {"decreasing Value offsets", GameBytes::Consistent({{0, 0}, {1, 3}, {2, 1}}, "\0\0\0"s, "ab\0c\0"s).Bytes(),
+     "Value offset of entry 3 (1) is smaller"},
+    {"ID offset past its block", GameBytes::Consistent({{0, 0}, {9, 1}}, "A\0B\0"s, "\0\0"s).Bytes(),
+     "ID offset of entry 2 (9) lies past the end of the ID block (4 bytes)"},
+    {"Value offset past its block", GameBytes::Consistent({{0, 0}, {2, 5}}, "A\0B\0"s, "\0\0"s).Bytes(),
+     "Value offset of entry 2 (5) lies past the end"},
+    {"CR in a Value", GameBytes::Consistent({{0, 0}}, "A\0"s, "x\ry\0"s).Bytes(), "Value of entry 1 holds a CR byte"},
+    {"CR in an ID", GameBytes::Consistent({{0, 0}, {2, 1}}, "A\0B\r\0"s, "\0\0"s).Bytes(), "ID of entry 2 holds a CR byte"},
+    {"LF in an ID", GameBytes::Consistent({{0, 0}}, "A\nB\0"s, "\0"s).Bytes(), "ID of entry 1 holds a line feed"},
+    {"huge entry count in a tiny file", WithHeader(0xFFFFFFFF, 0, 0, "abcd").Bytes(), "announces 4294967295 entries"},
+    {"block sizes that wrap in 32 bits", WithHeader(0, 0xFFFFFFF8, 0x10, "12345678").Bytes(), "holds 4294967316 bytes"},
+};
+
+TEST(GameTableFileTest, RefusesMalformedFilesBeforeVisitingOrWritingAnything) {
+    for (const MalformedCase& c : kMalformedCases) {
+        SCOPED_TRACE(c.name);
+        Entries entries;
+        const Status read = Read(c.bytes, entries);
+        EXPECT_FALSE(read.ok());
+        EXPECT_TRUE(entries.empty());
+        EXPECT_NE(read.message.find(kName), std::string::npos) << read.message;
+        EXPECT_NE(read.message.find(c.problem), std::string::npos) << read.message;
+
+        std::ostringstream text;
+        const Status converted = WriteGameTableAsLinePairs(c.bytes, kName, text, "work.txt");
+        EXPECT_EQ(converted.message, read.message);
+        EXPECT_TRUE(text.str().empty());
+    }
+}
+
+TEST(GameTableFileTest, WritesTheCanonicalLayout) {
+    const std::string expected =
+        "\2\0\0\0" "\4\0\0\0" "\3\0\0\0"  // two entries, blocks of 4 and 3 bytes
+        "\0\0\0\0" "\0\0\0\0"             // offsets from 0
+        "\3\0\0\0" "\2\0\0\0"
+        "AB\0" "\0"                        // each text with one NUL
+        "x\0" "\0"s;
+    EXPECT_EQ(Canonical({{"AB", "x"}, {"", ""}}), expected);
+    EXPECT_EQ(Canonical({}), std::string(12, '\0'));
+}
+
+TEST(GameTableFileTest, RandomTablesRoundTripByteForByte) {
+    std::mt19937 random(20240611);
+    for (std::size_t count : {1u, 2u, 17u, 300u}) {
+        const Entries entries = test::RandomEntries(random, count);
+        const std::string bytes = Canonical(entries);
+        Entries read;
+        ASSERT_TRUE(Read(bytes, read).ok());
+        EXPECT_EQ(read, entries);
+        EXPECT_EQ(Canonical(read), bytes);
+
+        // The converter's text is what the line-pair writer makes of the same table.
+        std::ostringstream converted;
+        ASSERT_TRUE(WriteGameTableAsLinePairs(bytes, kName, converted, "work.txt").ok());
+        EXPECT_EQ(converted.str(), LinePairText(entries));
+    }
+}
+
+TEST(GameTableFileTest, RefusesToWriteAnIdHoldingNul) {
+    const StringTable table = test::TableOf({{"GOOD", "a"}, {"BA\0D"s, "b"}, {"X\0"s, "c"}});
+    std::string why;
+    EXPECT_EQ(FirstUnwritableGameRow(table, 3, &why), 1);
+    EXPECT_NE(why.find("NUL"), std::string::npos);
+    EXPECT_EQ(FirstUnwritableGameRow(table, 1), -1);
+
+    std::ostringstream out;
+    const Status written = WriteGameTable(out, table, 3, kName);
+    EXPECT_FALSE(written.ok());
+    EXPECT_NE(written.message.find(kName), std::string::npos);
+    EXPECT_NE(written.message.find("entry 2 (ID \"BA\\0D\")"), std::string::npos) << written.message;
+    EXPECT_TRUE(out.str().empty());
+}
+
+TEST(GameTableFileTest, WritesTheFileAtomically) {
+    test::TempFolder folder;
+    const StringTable table = test::TableOf({{"A", "v"}});
+    ASSERT_TRUE(WriteGameTableFile(folder / "MurvoOut.bin", table, 1).ok());
+    EXPECT_EQ(test::ReadBytes(folder / "MurvoOut.bin"), Canonical({{"A", "v"}}));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"MurvoOut.bin"});
+}
+
+}  // namespace
+}  // namespace murvo
