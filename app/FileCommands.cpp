@@ -233,14 +233,7 @@ bool CStringTableDlg::SaveTxtThroughDialog() {
 bool CStringTableDlg::SaveBinThroughDialog() {
     const std::optional<std::string> target = ChooseSaveTarget(*this, kGameFilter, ".bin");
     if (!target) return false;
-    std::string why;
-    const int unwritable = murvo::FirstUnwritableGameRow(m_list.Table(), m_nCount, &why);
-    if (unwritable >= 0) {
-        ReportFailure(*this, "Cannot save " + *target + " as a game file: entry " + std::to_string(unwritable + 1) +
-                                 " (ID \"" + m_list.GetItemText(unwritable, murvo::StringTable::kIdColumn) +
-                                 "\") " + why + ".\n\nNothing was written.");
-        return false;
-    }
+    // The writer refuses, before writing, an entry the format cannot hold, and names it.
     const murvo::Status written = murvo::WriteGameTableFile(*target, m_list.Table(), m_nCount);
     if (!written.ok()) {
         ReportFailure(*this, written.message);

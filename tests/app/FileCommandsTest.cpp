@@ -117,7 +117,7 @@ TEST_F(FileCommandsTest, SavedNameGetsItsExtensionUnlessItEndsInItInAnyCase) {
         {ids::kSaveTxt, "list", "list.txt"},           {ids::kSaveTxt, "list.TXT", "list.TXT"},
         {ids::kSaveTxt, "list.tXt", "list.tXt"},       {ids::kSaveTxt, "list.text", "list.text.txt"},
         {ids::kSaveTxt, "listtxt", "listtxt.txt"},     {ids::kSaveBin, "MurvoList", "MurvoList.bin"},
-        {ids::kSaveBin, "MurvoList.BiN", "MurvoList.BiN"}, {ids::kSaveBin, "list.txt", "list.txt.bin"},
+        {ids::kSaveBin, "MurvoList.BiN", "MurvoList.BiN"}, {ids::kSaveBin, "Murvo.txt", "Murvo.txt.bin"},
     };
     Load(kRows);
     for (const Case& c : cases) {
@@ -206,6 +206,7 @@ TEST_F(FileCommandsTest, UnloadableFilesLeaveTheTableAsItWasAndSayWhy) {
         const std::string path = PathIn(c.name);
         if (c.bytes) WriteBytes(path, *c.bytes);
         prompts.messages.clear();
+        prompts.AnswerMessage(IDOK);
         OpenTxt(path);
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_TRUE(Contains(prompts.messages[0].text, path)) << prompts.messages[0].text;
@@ -219,6 +220,7 @@ TEST_F(FileCommandsTest, BrokenGameFileLeavesTheTableAsItWasAndSaysWhy) {
     Load(kRows);
     const std::string path = PathIn("MurvoShort.bin");
     WriteBytes(path, std::string("\x05\x00\x00\x00\x10\x00", 6));
+    prompts.AnswerMessage(IDOK);
     OpenBin(path);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(Contains(prompts.messages[0].text, path)) << prompts.messages[0].text;
@@ -228,6 +230,7 @@ TEST_F(FileCommandsTest, BrokenGameFileLeavesTheTableAsItWasAndSaysWhy) {
 TEST_F(FileCommandsTest, OddLineCountLoadsWithoutTheLastLineAndSaysSo) {
     const std::string path = PathIn("odd.txt");
     WriteBytes(path, "a\r\nb\r\nA\r\nB\r\nextra\r\n");
+    prompts.AnswerMessage(IDOK);
     OpenTxt(path);
     EXPECT_EQ(Rows(), (std::vector<Row>{{"a", "A"}, {"b", "B"}}));
     ASSERT_EQ(prompts.messages.size(), 1u);
@@ -248,6 +251,7 @@ TEST_F(FileCommandsTest, FailedSaveLeavesTheTargetAsItWasAndSaysSo) {
     Load(kRows);
 
     const std::string inMissingFolder = PathIn("gone/list.txt");
+    prompts.AnswerMessage(IDOK);
     SaveTxt(inMissingFolder);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(Contains(prompts.messages[0].text, inMissingFolder)) << prompts.messages[0].text;
@@ -263,6 +267,7 @@ TEST_F(FileCommandsTest, FailedSaveLeavesTheTargetAsItWasAndSaysSo) {
     rlimit small = oldLimit;
     small.rlim_cur = 16;
     auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    prompts.AnswerMessage(IDOK);
     setrlimit(RLIMIT_FSIZE, &small);
     SaveTxt(existing);
     setrlimit(RLIMIT_FSIZE, &oldLimit);
@@ -282,6 +287,7 @@ TEST_F(FileCommandsTest, ReadOnlyFolderLeavesTheTargetAsItWasAndSaysSo) {
     const bool enforced = access(folder.c_str(), W_OK) != 0;
     if (enforced) {
         Load(kRows);
+        prompts.AnswerMessage(IDOK);
         SaveTxt(existing);
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_TRUE(Contains(prompts.messages[0].text, existing)) << prompts.messages[0].text;
@@ -319,7 +325,7 @@ TEST_P(OpenGuardTest, AsksOnlyWhenTheTableHasChanges) {
     EXPECT_EQ(prompts.messages.size(), c.answer ? 1u : 0u);
     if (c.answer) {
         EXPECT_EQ(prompts.messages[0].type, MB_YESNOCANCEL | MB_ICONWARNING);
-        EXPECT_EQ(prompts.messages[0].caption, "");
+        EXPECT_EQ(prompts.messages[0].caption, platform::AfxGetAppName()) << "no caption of its own";
     }
     EXPECT_EQ(Rows(), c.opened ? other : kRows);
     if (c.saveFirst) {
@@ -468,7 +474,9 @@ TEST_F(FileCommandsTest, EntryTheGameFormatCannotHoldIsRefusedBeforeWriting) {
 
     const std::string existing = PathIn("MurvoKept.bin");
     WriteBytes(existing, "old content");
+    prompts.AnswerMessage(IDOK);
     SaveBin(existing);
+    prompts.AnswerMessage(IDOK);
     SaveBin(PathIn("MurvoNew.bin"));
     ASSERT_EQ(prompts.messages.size(), 2u);
     for (const AskedMessage& message : prompts.messages) {
@@ -492,6 +500,7 @@ TEST_F(FileCommandsTest, FileNamedAtStartOpensByItsExtension) {
     EXPECT_GT(Rows().size(), 0u);
     EXPECT_NE(Rows(), kRows);
 
+    prompts.AnswerMessage(IDOK);
     Dlg().OpenFileAtStart(PathIn("nothing.txt"));
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(Contains(prompts.messages[0].text, PathIn("nothing.txt")));

@@ -194,7 +194,7 @@ TEST_P(WayOutTest, AsksOnlyWhenTheTableHasChanges) {
     ASSERT_EQ(prompts.messages.size(), c.answer == Answer::NotAsked ? 0u : 1u);
     if (!prompts.messages.empty()) {
         EXPECT_EQ(prompts.messages[0].type, MB_YESNOCANCEL | MB_ICONWARNING);
-        EXPECT_EQ(prompts.messages[0].caption, "");
+        EXPECT_EQ(prompts.messages[0].caption, platform::AfxGetAppName()) << "no caption of its own";
     }
     if (c.answer == Answer::Save) {
         EXPECT_EQ(ReadBytes(saved), LinePairBytes(kRows));
