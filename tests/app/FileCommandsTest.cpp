@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QThread>
 #include <QTimer>
 #include <filesystem>
 
@@ -173,6 +174,11 @@ TEST_F(FileCommandsTest, ProgressRunsOverTwiceTheEntryCountInOrder) {
     progress.SetPositionObserver([&](std::uint32_t position) {
         positions.push_back(position);
         windowShown = windowShown || (Dlg().m_loadingDlg.Window() && Dlg().m_loadingDlg.Window()->isVisible());
+        // For a picture mid-load, a pause lets the bar draw the next position.
+        const char* shots = std::getenv("MURVO_SHOTS");
+        if (shots && position == 59) QThread::msleep(20);
+        if (shots && position == 61 && Dlg().m_loadingDlg.Window())
+            Dlg().m_loadingDlg.Window()->grab().save(QString(shots) + "/loading.png");
     });
 
     for (int load = 0; load < 2; ++load) {
