@@ -30,21 +30,11 @@ std::int64_t FindRow(const StringTable& table, int column, std::string_view sear
 
 void CStringTableDlg::OnSearch() {
     m_searchDlg.m_strCommand.clear();
-    QDialog* window = m_searchDlg.Window();
-    if (window != nullptr && !window->isVisible()) {
-        // Hidden by Esc: open it anew, so it shows the last Find Next as a new window would.
-        m_searchDlg.DestroyWindow();
-        window = nullptr;
-    }
-    if (window == nullptr) {
-        m_searchDlg.Create(res::kSearchDialog, this);
-        m_searchDlg.ShowWindow(SW_SHOWNORMAL);
-    } else {
-        // At most one search window: the open one comes to the front.
-        m_searchDlg.ShowWindow(SW_SHOWNORMAL);
-        window->raise();
-        window->activateWindow();
-    }
+    // Hidden by Esc: opened anew, so it shows the last Find Next as a new window would.
+    if (m_searchDlg.Window() != nullptr && !m_searchDlg.Window()->isVisible()) m_searchDlg.DestroyWindow();
+    // At most one search window: an open one is only shown again, which brings it to the front.
+    if (m_searchDlg.Window() == nullptr) m_searchDlg.Create(res::kSearchDialog, this);
+    m_searchDlg.ShowWindow(SW_SHOWNORMAL);
     SetTimer(ids::kSearchTimer, kSearchTimerMs);
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "MainWindowFixture.h"
+#include "Prompts.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ protected:
     }
 };
 
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+
 class FindNextTest : public SearchTest, public ::testing::WithParamInterface<FindCase> {};
 
 TEST_P(FindNextTest, FindsTheNextContainingEntryOrReachesTheEnd) {
@@ -101,7 +104,7 @@ TEST_P(FindNextTest, FindsTheNextContainingEntryOrReachesTheEnd) {
     if (c.expected == kEnd) {
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_TRUE(EndReported(0));
-        EXPECT_EQ(prompts.messages[0].caption, "") << "the application's name stands for an empty caption";
+        EXPECT_EQ(prompts.messages[0].caption, platform::AfxGetAppName());
         EXPECT_EQ(Dlg().m_nSelected, c.start == -1 ? 0 : c.start);
         EXPECT_EQ(SelectedRows(), std::set<int>{kClickedRow});
     } else {
@@ -208,7 +211,7 @@ TEST_F(SearchTest, ASecondSearchKeepsOneWindowAtTheMainWindowsClientOrigin) {
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->windowTitle(), "Search");
-    EXPECT_EQ(first->geometry().topLeft(), Dlg().Window()->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(first->pos(), Dlg().ClientArea()->mapToGlobal(QPoint(0, 0)));
     FindBox()->setText("typed");
 
     Dlg().SendCommand(ids::kSearch);
@@ -230,7 +233,7 @@ TEST_F(SearchTest, ASecondSearchKeepsOneWindowAtTheMainWindowsClientOrigin) {
     if (const char* shots = std::getenv("MURVO_SHOTS")) {
         QPixmap picture = Dlg().Window()->grab();
         QPainter painter(&picture);
-        const QPoint offset = Search().Window()->geometry().topLeft() - Dlg().Window()->mapToGlobal(QPoint(0, 0));
+        const QPoint offset = Search().Window()->pos() - Dlg().Window()->mapToGlobal(QPoint(0, 0));
         painter.drawPixmap(offset, Search().Window()->grab());
         painter.end();
         picture.save(QString(shots) + "/search-over-main.png");
