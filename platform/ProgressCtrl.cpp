@@ -26,12 +26,13 @@ int ScaleShift(std::uint32_t upper) {
 }  // namespace
 
 void CProgressCtrl::Attach(QProgressBar* bar) {
+    // A new window brings a new bar: the control takes its range and position.
     bar_ = bar;
     lastPaintMs_ = -1;
     if (!bar_) return;
-    const int shift = ScaleShift(upper_);
-    bar_->setRange(static_cast<int>(lower_ >> shift), static_cast<int>(upper_ >> shift));
-    bar_->setValue(static_cast<int>(std::clamp(position_, lower_, upper_) >> shift));
+    lower_ = static_cast<std::uint32_t>(std::max(0, bar_->minimum()));
+    upper_ = static_cast<std::uint32_t>(std::max(0, bar_->maximum()));
+    position_ = static_cast<std::uint32_t>(std::max(0, bar_->value()));
 }
 
 void CProgressCtrl::Detach() { bar_ = nullptr; }

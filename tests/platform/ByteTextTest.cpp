@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <QStringDecoder>
+
+#include "ByteText.h"
+
+TEST(ByteTextTest, EveryByteShowsAsItsOwnCharacterAndComesBack) {
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
+    const QString shown = platform::BytesToText(all);
+    ASSERT_EQ(shown.size(), 256);
+    EXPECT_EQ(QSet<QChar>(shown.begin(), shown.end()).size(), 256) << "two bytes show as one character";
+    EXPECT_EQ(platform::TextToBytes(shown), all);
+
+    // The code page as Qt knows it; the bytes it leaves undefined stand for themselves.
+    QStringDecoder decoder("windows-1252");
+    ASSERT_TRUE(decoder.isValid());
+    EXPECT_EQ(shown, decoder.decode(QByteArray(all.data(), 256)));
+    for (const int undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) EXPECT_EQ(shown.at(undefined).unicode(), undefined);
+    EXPECT_EQ(shown.at(0x80), QChar(0x20AC));
+    EXPECT_EQ(shown.at(0xE9), QChar(0xE9));
+}
+
+TEST(ByteTextTest, ACharacterTheCodePageCannotHoldIsRefusedAndNamed) {
+    struct Case {
+        QString text;
+        QString first;
+    };
+    const Case cases[] = {
+        {QStringLiteral("caf\u00E9 \u20AC5"), {}},
+        {QStringLiteral("ab\u0101c\u0107"), QStringLiteral("\u0101")},
+        {QString::fromUtf8("x\xF0\x9F\x98\x80y"), QString::fromUtf8("\xF0\x9F\x98\x80")},
+        {QStringLiteral("\u3042"), QStringLiteral("\u3042")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(platform::FirstUnencodableCharacter(c.text), c.first);
+        EXPECT_EQ(platform::TextToBytes(c.text).has_value(), c.first.isEmpty());
+    }
+    EXPECT_EQ(platform::TextToBytes(QStringLiteral("\u20AC")), std::string("\x80"));
+}

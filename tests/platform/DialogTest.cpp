@@ -1,0 +1,356 @@
+// Windows built from the templates, and the dialog life cycle, on bare CDialog objects.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "Dialog.h"
+#include "ScriptedPrompts.h"
+#include "Templates.h"
+
+namespace {
+
+// A dialog that records what reaches it; its data exchange is the test's to choose.
+class Probe : public CDialog {
+public:
+    using CDialog::CDialog;
+    ~Probe() override { DestroyWindow(); }
+
+    void DoDataExchange(CDataExchange* pDX) override {
+        if (exchange) exchange(pDX);
+    }
+    bool OnCommand(int id) override {
+        commands.push_back(id);
+        return CDialog::OnCommand(id);
+    }
+    void OnEditChange(int id) override { edits.push_back(id); }
+    void OnTimer(UINT_PTR id) override { ticks.push_back(id); }
+    void OnClose() override { ++closeRequests; }
+
+    std::function<void(CDataExchange*)> exchange;
+    std::vector<int> commands;
+    std::vector<int> edits;
+    std::vector<UINT_PTR> ticks;
+    int closeRequests = 0;
+};
+
+// The controls of a window in the order Tab visits them.
+std::vector<QWidget*> TabChain(QWidget* window) {
+    std::vector<QWidget*> chain;
+    for (QWidget* widget = window->nextInFocusChain(); widget != window; widget = widget->nextInFocusChain())
+        if ((widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<QMenuBar*>(widget)) chain.push_back(widget);
+    return chain;
+}
+
+QString Text(QWidget* control) {
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+    return {};
+}
+
+}  // namespace
+
+TEST(DialogTest, MainTemplateBuildsEveryControlWithItsKindTextStateAndTabOrder) {
+    Probe dialog(res::kMainDialog);
+    ASSERT_TRUE(dialog.Create(res::kMainDialog));
+    QDialog* window = dialog.Window();
+    EXPECT_EQ(window->windowTitle(), "Brannox Text Editor version 1.2");
+    EXPECT_FALSE(window->isVisible()) << "Create builds the window hidden";
+
+    struct Expected {
+        int id;
+        const char* className;
+        const char* text;
+        bool enabled;
+    };
+    const Expected controls[] = {
+        {1000, "QTableView", "", false},      {1001, "QPushButton", "&Search...", false},
+        {1002, "QPushButton", "&Delete...", false}, {1003, "QPushButton", "&Add...", false},
+        {1004, "QLineEdit", "", false},       {1005, "QPushButton", "Ad&vanced...", false},
+        {1006, "QLineEdit", "", false},       {1007, "QPushButton", "A&pply", false},
+        {1008, "QLabel", "0", true},
+    };
+    std::vector<QWidget*> tabOrder;
+    for (const Expected& e : controls) {
+        SCOPED_TRACE(e.id);
+        QWidget* control = dialog.GetDlgItem(e.id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_STREQ(control->metaObject()->className(), e.className);
+        EXPECT_EQ(Text(control), e.text);
+        EXPECT_EQ(control->isEnabled(), e.enabled);
+        if (e.id != 1008) tabOrder.push_back(control);
+    }
+    EXPECT_EQ(TabChain(window), tabOrder);
+    EXPECT_TRUE(qobject_cast<QPushButton*>(dialog.GetDlgItem(1001))->isDefault());
+    EXPECT_FALSE(qobject_cast<QPushButton*>(dialog.GetDlgItem(1007))->isDefault());
+
+    // The labels without ids, with their mnemonics passed to the edit boxes after them.
+    std::map<QString, QWidget*> labels;
+    for (QLabel* label : dialog.ClientArea()->findChildren<QLabel*>()) labels[label->text()] = label->buddy();
+    EXPECT_EQ(labels.at("&ID"), dialog.GetDlgItem(1004));
+    EXPECT_EQ(labels.at("Va&lue"), dialog.GetDlgItem(1006));
+    EXPECT_EQ(labels.count("Text Strings:"), 1u);
+
+    // Dialog units keep their proportions whatever the font.
+    const QWidget* client = dialog.ClientArea();
+    const QRect list = dialog.GetDlgItem(1000)->geometry();
+    EXPECT_NEAR(double(list.width()) / client->width(), 324.0 / 405, 0.01);
+    EXPECT_NEAR(double(list.height()) / client->height(), 178.0 / 228, 0.01);
+    EXPECT_NEAR(double(dialog.GetDlgItem(1007)->x()) / client->width(), 280.0 / 405, 0.01);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the window cannot be resized";
+    EXPECT_EQ(dialog.ClientArea()->y(), dialog.MenuBar()->height()) << "the controls sit below the menu";
+
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+}
+
+TEST(DialogTest, MenuBarFollowsTheMenuAndItsItemsRunCommands) {
+    Probe dialog(res::kMainDialog);
+    ASSERT_TRUE(dialog.Create(res::kMainDialog));
+    std::function<QStringList(QMenu*)> describe = [&](QMenu* menu) {
+        QStringList items;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) items << "-";
+            else if (action->menu()) items << action->text() + " [" + describe(action->menu()).join(", ") + "]";
+            else items << action->text();
+        }
+        return items;
+    };
+    QStringList popups;
+    for (QAction* popup : dialog.MenuBar()->actions()) popups << popup->text() + " [" + describe(popup->menu()).join(", ") + "]";
+    EXPECT_EQ(popups.join(" | ").toStdString(),
+              "&File [&New..., &Open [&Murvo*.bin..., &Txt...], &Save [&Txt..., &Murvo*.bin...], -, E&xit\tALT+F4] | "
+              "&Help [&About..., &Help\tF1]");
+
+    for (QAction* action : dialog.MenuBar()->actions().first()->menu()->actions())
+        if (action->text() == "E&xit\tALT+F4") {
+            EXPECT_TRUE(action->shortcut().isEmpty()) << "the key text is a label only";
+            action->trigger();
+        }
+    EXPECT_EQ(dialog.commands, std::vector<int>{137});
+}
+
+TEST(DialogTest, DataExchangeSilencesTheWindowsOwnChangeNotifications) {
+    Probe dialog(res::kMainDialog);
+    std::string id = "first";
+    std::uint32_t count = 42;
+    dialog.exchange = [&](CDataExchange* pDX) {
+        DDX_Text(pDX, 1008, count);
+        DDX_Text(pDX, 1004, id);
+    };
+    ASSERT_TRUE(dialog.Create(res::kMainDialog));
+    auto* box = qobject_cast<QLineEdit*>(dialog.GetDlgItem(1004));
+    EXPECT_EQ(box->text(), "first");
+    EXPECT_EQ(Text(dialog.GetDlgItem(1008)), "42");
+    EXPECT_TRUE(dialog.edits.empty()) << "writing through the exchange is not an edit";
+
+    id = "second";
+    dialog.UpdateData(FALSE);
+    EXPECT_EQ(box->text(), "second");
+    EXPECT_TRUE(dialog.edits.empty());
+
+    dialog.EnableControl(1004, TRUE);
+    dialog.ShowWindow(SW_SHOW);
+    box->setFocus();
+    box->end(false);
+    QTest::keyClicks(box, "!");
+    EXPECT_EQ(dialog.edits, std::vector<int>{1004}) << "typing is";
+    count = 0;
+    ASSERT_TRUE(dialog.UpdateData(TRUE));
+    EXPECT_EQ(id, "second!");
+    EXPECT_EQ(count, 42u) << "the count comes back from its label";
+}
+
+TEST(DialogTest, WritingATextReplacesOnlyATextThatDiffers) {
+    Probe dialog(res::kAdvancedEditDialog);
+    std::string id = "same";
+    std::string value = "line";
+    dialog.exchange = [&](CDataExchange* pDX) {
+        DDX_Text(pDX, 1004, id);
+        DDX_Text(pDX, 1006, value);
+    };
+    ASSERT_TRUE(dialog.Create(res::kAdvancedEditDialog));
+    auto* box = qobject_cast<QLineEdit*>(dialog.GetDlgItem(1004));
+    auto* multi = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(1006));
+    ASSERT_NE(multi, nullptr);
+    int boxChanges = 0;
+    int multiChanges = 0;
+    QObject::connect(box, &QLineEdit::textChanged, [&] { ++boxChanges; });
+    QObject::connect(multi, &QPlainTextEdit::textChanged, [&] { ++multiChanges; });
+    box->setCursorPosition(2);
+
+    dialog.UpdateData(FALSE);
+    EXPECT_EQ(boxChanges, 0);
+    EXPECT_EQ(multiChanges, 0);
+    EXPECT_EQ(box->cursorPosition(), 2);
+
+    // Differing only in a byte's case, or in a no-break space, is differing.
+    for (const std::string& text : {std::string("Same"), std::string("sa\xA0me"), std::string("sa me")}) {
+        id = text;
+        value = text + "\n2";
+        dialog.UpdateData(FALSE);
+        std::string readId;
+        std::string readValue;
+        id.swap(readId);
+        value.swap(readValue);
+        ASSERT_TRUE(dialog.UpdateData(TRUE));
+        EXPECT_EQ(id, readId);
+        EXPECT_EQ(value, readValue);
+    }
+    EXPECT_EQ(boxChanges, 3);
+    EXPECT_EQ(multiChanges, 3);
+}
+
+TEST(DialogTest, ATypedCharacterTheTableCannotHoldIsRefusedWithAMessage) {
+    ScriptedPrompts prompts;
+    Probe dialog(res::kAdvancedEditDialog);
+    std::string id = "kept";
+    dialog.exchange = [&](CDataExchange* pDX) { DDX_Text(pDX, 1004, id); };
+    ASSERT_TRUE(dialog.Create(res::kAdvancedEditDialog));
+    qobject_cast<QLineEdit*>(dialog.GetDlgItem(1004))->setText(QStringLiteral("kept \u0101"));
+    prompts.AnswerMessage(IDOK);
+    EXPECT_FALSE(dialog.UpdateData(TRUE));
+    EXPECT_EQ(id, "kept");
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find("\u201C\u0101\u201D"), std::string::npos) << prompts.messages[0].text;
+    EXPECT_EQ(prompts.messages[0].caption, "DialogTest");
+
+    // OK stays in a dialog whose texts cannot be read.
+    prompts.AnswerMessage(IDOK);
+    dialog.SendCommand(IDOK);
+    EXPECT_EQ(prompts.messages.size(), 2u);
+}
+
+TEST(DialogTest, RadioGroupsExchangeThePositionOfTheCheckedButton) {
+    Probe dialog(res::kSearchDialog);
+    int direction = 1;
+    int target = 0;
+    dialog.exchange = [&](CDataExchange* pDX) {
+        DDX_Radio(pDX, 1017, direction);
+        DDX_Radio(pDX, 1019, target);
+    };
+    ASSERT_TRUE(dialog.Create(res::kSearchDialog));
+    auto radio = [&](int id) { return qobject_cast<QRadioButton*>(dialog.GetDlgItem(id)); };
+    EXPECT_FALSE(radio(1017)->isChecked());
+    EXPECT_TRUE(radio(1018)->isChecked());
+    EXPECT_TRUE(radio(1019)->isChecked()) << "the two groups are independent";
+
+    radio(1021)->click();
+    radio(1017)->click();
+    EXPECT_TRUE(radio(1019)->isChecked() == false && radio(1018)->isChecked() == false);
+    ASSERT_TRUE(dialog.UpdateData(TRUE));
+    EXPECT_EQ(direction, 0);
+    EXPECT_EQ(target, 1);
+    EXPECT_EQ(dialog.commands, (std::vector<int>{1021, 1017}));
+}
+
+TEST(DialogTest, SettingATimerAgainRestartsTheOneTimer) {
+    Probe dialog(res::kMainDialog);
+    EXPECT_EQ(dialog.SetTimer(1, 500), 1u);
+    EXPECT_EQ(dialog.SetTimer(1, 10), 1u);
+    const QList<QTimer*> timers = dialog.findChildren<QTimer*>();
+    ASSERT_EQ(timers.size(), 1);
+    EXPECT_EQ(timers[0]->interval(), 10);
+    QTRY_VERIFY(dialog.ticks.size() >= 2);
+    EXPECT_EQ(dialog.ticks[0], 1u);
+    EXPECT_TRUE(dialog.KillTimer(1));
+    EXPECT_FALSE(dialog.KillTimer(2));
+}
+
+TEST(DialogTest, ModalLoopReturnsWhatEndDialogGotAndTakesTheWindowAway) {
+    Probe dialog(res::kAboutDialog);
+    QPointer<QDialog> seen;
+    QTimer::singleShot(0, [&] {
+        seen = dialog.Window();
+        ASSERT_TRUE(seen && seen->isVisible());
+        dialog.EndDialog(7);
+    });
+    EXPECT_EQ(dialog.DoModal(), 7);
+    EXPECT_EQ(dialog.Window(), nullptr);
+    EXPECT_TRUE(seen.isNull()) << "the window is gone";
+
+    // Enter presses the default button, OK.
+    QTimer::singleShot(0, [&] { QTest::keyClick(dialog.Window(), Qt::Key_Return); });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.commands, std::vector<int>{IDOK});
+
+    QTimer::singleShot(0, [&] { QTest::keyClick(dialog.Window(), Qt::Key_Escape); });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST(DialogTest, EscapeIsCancelAndACloseRequestGoesToOnClose) {
+    Probe dialog(res::kAdvancedEditDialog);
+    ASSERT_TRUE(dialog.Create(res::kAdvancedEditDialog));
+    dialog.ShowWindow(SW_SHOW);
+    EXPECT_FALSE(dialog.Window()->close());
+    EXPECT_EQ(dialog.closeRequests, 1);
+    EXPECT_TRUE(dialog.Window()->isVisible());
+
+    // Enter in the multi-line box is a line break, not the default button.
+    auto* value = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(1006));
+    value->setFocus();
+    QTest::keyClick(value, Qt::Key_Return);
+    EXPECT_EQ(value->toPlainText(), "\n");
+    EXPECT_TRUE(dialog.commands.empty());
+
+    // A modeless window ended by Cancel is hidden, not destroyed.
+    QTest::keyClick(dialog.Window(), Qt::Key_Escape);
+    EXPECT_EQ(dialog.commands, std::vector<int>{IDCANCEL});
+    ASSERT_NE(dialog.Window(), nullptr);
+    EXPECT_FALSE(dialog.Window()->isVisible());
+    EXPECT_TRUE(dialog.DestroyWindow());
+    EXPECT_EQ(dialog.Window(), nullptr);
+    EXPECT_EQ(dialog.GetDlgItem(1006), nullptr);
+    EXPECT_FALSE(dialog.DestroyWindow());
+}
+
+TEST(DialogTest, WindowsArePlacedAsTheirTemplatesSay) {
+    Probe owner(res::kMainDialog);
+    ASSERT_TRUE(owner.Create(res::kMainDialog));
+    owner.Window()->move(100, 80);
+    owner.ShowWindow(SW_SHOW);
+
+    Probe search(res::kSearchDialog);
+    ASSERT_TRUE(search.Create(res::kSearchDialog, &owner));
+    EXPECT_EQ(search.Window()->parentWidget(), owner.Window());
+    EXPECT_EQ(search.Window()->frameGeometry().topLeft(), owner.ClientArea()->mapToGlobal(QPoint(0, 0)));
+
+    Probe advanced(res::kAdvancedEditDialog);
+    ASSERT_TRUE(advanced.Create(res::kAdvancedEditDialog, &owner));
+    EXPECT_LE((advanced.Window()->geometry().center() - owner.Window()->frameGeometry().center()).manhattanLength(), 2);
+}
+
+TEST(DialogTest, DestroyingTheWindowFromItsOwnButtonHidesItAtOnce) {
+    class SelfClosing : public Probe {
+    public:
+        using Probe::Probe;
+        bool OnCommand(int id) override {
+            if (id == 1020) DestroyWindow();
+            return true;
+        }
+    } dialog(res::kSearchDialog);
+    ASSERT_TRUE(dialog.Create(res::kSearchDialog));
+    dialog.ShowWindow(SW_SHOW);
+    QPointer<QDialog> window = dialog.Window();
+    qobject_cast<QPushButton*>(dialog.GetDlgItem(1020))->click();
+    EXPECT_EQ(dialog.Window(), nullptr);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->isVisible());
+    QTRY_VERIFY(window.isNull());
+}

@@ -1,0 +1,162 @@
+// The list control on a real view: what the user does to it, and what the model tells the view.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include "Dialog.h"
+#include "ListCtrl.h"
+#include "StringTableModel.h"
+#include "Templates.h"
+
+namespace {
+
+class ListWindow : public CDialog {
+public:
+    ListWindow() : CDialog(res::kMainDialog) {}
+    ~ListWindow() override { DestroyWindow(); }
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, 1000, list); }
+    void OnListClick(int id) override { clicks.push_back({id, list.GetSelectionMark()}); }
+
+    CListCtrl list;
+    std::vector<std::pair<int, int>> clicks;
+};
+
+class ListCtrlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(window.Create(res::kMainDialog));
+        window.list.InsertColumn(0, "ID", LVCFMT_LEFT, 150);
+        window.list.InsertColumn(1, "Value", LVCFMT_LEFT, 315);
+        window.list.SetExtendedStyle(0x875);
+        window.EnableControl(1000, TRUE);
+        window.ShowWindow(SW_SHOW);
+        window.list.BeginBatch();
+        for (int row = 0; row < 5; ++row) {
+            window.list.InsertItem(LVIF_TEXT, row, "id" + std::to_string(row));
+            window.list.SetItemText(row, 1, "value " + std::to_string(row));
+        }
+        window.list.EndBatch();
+    }
+
+    QTableView* View() { return window.list.View(); }
+    QRect Cell(int row, int column) { return View()->visualRect(View()->model()->index(row, column)); }
+    void Click(QPoint at) { QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at); }
+    // The check box of a row's first cell, where the style draws it.
+    QPoint CheckBoxOf(int row) {
+        const QRect cell = Cell(row, 0);
+        return {cell.left() + View()->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 3, cell.center().y()};
+    }
+
+    ListWindow window;
+};
+
+}  // namespace
+
+TEST_F(ListCtrlTest, TheViewIsConfiguredAsTheListStylesAsk) {
+    QTableView* view = View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->model()->rowCount(), 5);
+    EXPECT_EQ(view->model()->headerData(0, Qt::Horizontal).toString(), "ID");
+    EXPECT_EQ(view->model()->headerData(1, Qt::Horizontal).toString(), "Value");
+    EXPECT_EQ(view->columnWidth(0), 150);
+    EXPECT_EQ(view->columnWidth(1), 315);
+    EXPECT_TRUE(view->showGrid());
+    EXPECT_TRUE(view->horizontalHeader()->sectionsMovable());
+    EXPECT_FALSE(view->isSortingEnabled());
+    EXPECT_FALSE(view->verticalHeader()->isVisible());
+    EXPECT_EQ(view->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(view->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
+    const QModelIndex id = view->model()->index(2, 0);
+    EXPECT_EQ(view->model()->data(id).toString(), "id2");
+    EXPECT_EQ(view->model()->data(id, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(view->model()->data(view->model()->index(2, 1), Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(view->model()->flags(id) & Qt::ItemIsEditable);
+}
+
+TEST_F(ListCtrlTest, AClickSetsTheSelectionMarkAndReachesTheOwner) {
+    EXPECT_EQ(window.list.GetSelectionMark(), -1);
+    Click(Cell(3, 1).center());
+    EXPECT_EQ(window.list.GetSelectionMark(), 3);
+    EXPECT_EQ(window.clicks, (std::vector<std::pair<int, int>>{{1000, 3}}));
+    EXPECT_TRUE(View()->selectionModel()->isRowSelected(3, {}));
+    EXPECT_EQ(window.list.GetCheck(3), 0) << "a click on the text leaves the check box";
+
+    // Selecting from code moves the selection but not the mark.
+    EXPECT_TRUE(window.list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
+    EXPECT_TRUE(View()->selectionModel()->isRowSelected(1, {}));
+    EXPECT_FALSE(View()->selectionModel()->isRowSelected(3, {}));
+    EXPECT_EQ(View()->currentIndex().row(), 1);
+    EXPECT_EQ(window.list.GetSelectionMark(), 3);
+    EXPECT_FALSE(window.list.SetItemState(9, LVIS_SELECTED, LVIS_SELECTED));
+}
+
+TEST_F(ListCtrlTest, AClickOnACheckBoxTogglesThatRowOnly) {
+    Click(CheckBoxOf(2));
+    std::vector<int> checks;
+    for (int row = 0; row < window.list.GetItemCount(); ++row) checks.push_back(window.list.GetCheck(row));
+    EXPECT_EQ(checks, (std::vector<int>{0, 0, 1, 0, 0}));
+    EXPECT_EQ(window.list.GetSelectionMark(), 2);
+    Click(CheckBoxOf(2));
+    EXPECT_EQ(window.list.GetCheck(2), 0);
+}
+
+TEST_F(ListCtrlTest, DraggingAHeaderChangesOnlyTheScreen) {
+    View()->horizontalHeader()->moveSection(1, 0);
+    EXPECT_LT(Cell(0, 1).x(), Cell(0, 0).x()) << "Value is drawn first";
+    EXPECT_EQ(window.list.GetItemText(0, 0), "id0");
+    EXPECT_EQ(window.list.GetItemText(0, 1), "value 0");
+    Click(Cell(4, 1).center());
+    EXPECT_EQ(window.list.GetSelectionMark(), 4);
+}
+
+TEST_F(ListCtrlTest, ManyChangesReachTheViewAsOneReset) {
+    QSignalSpy resets(View()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removals(View()->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserts(View()->model(), &QAbstractItemModel::rowsInserted);
+    window.list.Table().SetCheck(1, true);
+    window.list.Table().SetCheck(3, true);
+    EXPECT_EQ(window.list.DeleteCheckedItems(5), 2u);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(removals.count(), 0);
+    EXPECT_EQ(View()->model()->rowCount(), 3);
+    EXPECT_EQ(View()->model()->data(View()->model()->index(1, 0)).toString(), "id2");
+
+    window.list.BeginBatch();
+    for (int row = 3; row < 1000; ++row) window.list.InsertItem(LVIF_TEXT, row, "more");
+    window.list.EndBatch();
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(inserts.count(), 0);
+
+    // Outside a batch a row is told on its own.
+    window.list.InsertItem(LVIF_TEXT, 1000, "last");
+    EXPECT_EQ(inserts.count(), 1);
+    window.list.DeleteAllItems();
+    EXPECT_EQ(View()->model()->rowCount(), 0);
+    EXPECT_EQ(window.list.GetSelectionMark(), -1);
+}
+
+TEST_F(ListCtrlTest, TheRowUnderThePointerIsUnderlined) {
+    auto* model = window.list.Model();
+    QTest::mouseMove(View()->viewport(), Cell(2, 1).center());
+    QTRY_COMPARE(model->HoveredRow(), 2);
+    EXPECT_TRUE(model->data(model->index(2, 1), Qt::FontRole).value<QFont>().underline());
+    EXPECT_FALSE(model->data(model->index(1, 1), Qt::FontRole).isValid());
+}
+
+TEST_F(ListCtrlTest, TheRowsOutliveTheWindow) {
+    window.DestroyWindow();
+    EXPECT_EQ(window.list.View(), nullptr);
+    EXPECT_EQ(window.list.GetItemCount(), 5);
+    EXPECT_FALSE(window.list.EnsureVisible(7, TRUE));
+    EXPECT_TRUE(window.list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED));
+    ASSERT_TRUE(window.Create(res::kMainDialog));
+    ASSERT_NE(window.list.View(), nullptr);
+    EXPECT_EQ(window.list.View()->model()->rowCount(), 5);
+    EXPECT_EQ(window.list.View()->columnWidth(1), 315);
+}

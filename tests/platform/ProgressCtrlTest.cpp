@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <QProgressBar>
+#include <climits>
+
+#include "ProgressCtrl.h"
+
+TEST(ProgressCtrlTest, RangesKeepTheirFullCount) {
+    struct Case {
+        std::uint32_t upper;
+    };
+    const Case cases[] = {{100}, {65536}, {2000000}, {static_cast<std::uint32_t>(INT_MAX) + 10u}, {UINT32_MAX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.upper);
+        QProgressBar bar;
+        CProgressCtrl progress;
+        progress.Attach(&bar);
+        std::vector<std::uint32_t> seen;
+        progress.SetPositionObserver([&](std::uint32_t position) { seen.push_back(position); });
+        progress.SetRange32(0, c.upper);
+        EXPECT_EQ(progress.GetRangeUpper(), c.upper);
+
+        progress.SetPos(c.upper / 2);
+        EXPECT_EQ(progress.GetPos(), c.upper / 2);
+        EXPECT_NEAR(double(bar.value()) / bar.maximum(), 0.5, 0.01);
+        progress.SetPos(c.upper - 1);
+        EXPECT_NEAR(double(bar.value()) / bar.maximum(), 1.0, 0.011) << "the last position is always drawn";
+        EXPECT_EQ(seen, (std::vector<std::uint32_t>{c.upper / 2, c.upper - 1}));
+    }
+}
+
+TEST(ProgressCtrlTest, APositionOutsideTheRangeShowsTheNearestEnd) {
+    QProgressBar bar;
+    CProgressCtrl progress;
+    progress.Attach(&bar);
+    progress.SetRange32(0, 10);
+    progress.SetPos(25);
+    EXPECT_EQ(bar.value(), 10);
+    EXPECT_EQ(progress.GetPos(), 25u);
+    progress.Detach();
+    progress.SetPos(3);
+    EXPECT_EQ(bar.value(), 10) << "a detached control leaves the bar alone";
+}

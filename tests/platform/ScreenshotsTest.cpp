@@ -1,0 +1,94 @@
+// Pictures of the windows for a look by eye: written only when MURVO_SHOTS names a folder.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdlib>
+
+#include "AboutDialog.h"
+#include "ListCtrl.h"
+#include "LoadingDialog.h"
+#include "Templates.h"
+
+namespace {
+
+class Shots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* folder = std::getenv("MURVO_SHOTS");
+        if (!folder) GTEST_SKIP() << "set MURVO_SHOTS to a folder to take the pictures";
+        folder_ = QDir(QString::fromLocal8Bit(folder));
+        ASSERT_TRUE(folder_.mkpath("."));
+    }
+    void Save(QWidget* window, const char* name) {
+        EXPECT_TRUE(window->grab().save(folder_.filePath(name))) << name;
+    }
+    QDir folder_;
+};
+
+class MainLike : public CDialog {
+public:
+    MainLike() : CDialog(res::kMainDialog) {}
+    ~MainLike() override { DestroyWindow(); }
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Control(pDX, 1000, list);
+        DDX_Text(pDX, 1008, count);
+        DDX_Text(pDX, 1004, id);
+        DDX_Text(pDX, 1006, value);
+    }
+    CListCtrl list;
+    std::uint32_t count = 0;
+    std::string id = "MENU_START";
+    std::string value = "Start a new game^~1now";
+};
+
+}  // namespace
+
+TEST_F(Shots, Windows) {
+    MainLike main;
+    ASSERT_TRUE(main.Create(res::kMainDialog));
+    main.list.InsertColumn(0, "ID", LVCFMT_LEFT, 150);
+    main.list.InsertColumn(1, "Value", LVCFMT_LEFT, 315);
+    main.list.SetExtendedStyle(0x875);
+    const char* rows[][2] = {{"MENU_START", "Start a new game^~1now"},
+                             {"MENU_LOAD", "Load a saved game"},
+                             {"MENU_QUIT", "Leave Brannox"},
+                             {"DLG_CAF\xC9", "Caf\xE9 \x80 5 \x93quoted\x94"},
+                             {"EMPTY", ""}};
+    for (const auto& row : rows) {
+        const int at = main.list.InsertItem(LVIF_TEXT, main.list.GetItemCount(), row[0]);
+        main.list.SetItemText(at, 1, row[1]);
+    }
+    main.list.Table().SetCheck(2, true);
+    for (const int id : {1000, 1001, 1002, 1003, 1004, 1006, 1005}) main.EnableControl(id, TRUE);
+    main.count = 5;
+    main.UpdateData(FALSE);
+    main.ShowWindow(SW_SHOW);
+    main.list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    Save(main.Window(), "main.png");
+
+    CLoadingDialog loading;
+    ASSERT_TRUE(loading.Create(res::kLoadingDialog, &main));
+    loading.ShowWindow(SW_SHOW);
+    loading.m_progress.SetRange32(0, 100);
+    loading.m_progress.SetPos(60);
+    Save(loading.Window(), "loading.png");
+    loading.DestroyWindow();
+
+    for (const int templateId : {res::kAdvancedEditDialog, res::kSearchDialog}) {
+        CDialog bare(templateId);
+        ASSERT_TRUE(bare.Create(templateId, &main));
+        bare.ShowWindow(SW_SHOW);
+        Save(bare.Window(), templateId == res::kSearchDialog ? "search.png" : "advanced.png");
+        bare.DestroyWindow();
+    }
+
+    CAboutDialog about;
+    QTimer::singleShot(0, [&] {
+        Save(about.Window(), "about.png");
+        about.EndDialog(IDOK);
+    });
+    about.DoModal();
+}
