@@ -1,0 +1,202 @@
+// The core operations on a table of a million entries, one benchmark each, with the plain
+// baselines the editor's figures are compared with.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "Baselines.h"
+#include "GameTableFile.h"
+#include "GameTableGenerator.h"
+#include "LinePairFile.h"
+#include "Markup.h"
+#include "Search.h"
+#include "StringTable.h"
+
+namespace {
+
+using murvo::StringTable;
+
+constexpr std::uint32_t kEntries = 1000000;
+constexpr std::size_t kLongValueSize = 1 << 20;
+using murvo::bench::kMissingText;
+
+// An output stream that takes every byte and keeps none.
+class DiscardBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+const std::string& GameFile() {
+    static const std::string bytes = murvo::bench::MakeGameTableBytes(kEntries);
+    return bytes;
+}
+
+std::string LinePairText() {
+    std::ostringstream text;
+    if (!murvo::WriteGameTableAsLinePairs(GameFile(), "bench.bin", text, "bench.txt").ok()) std::abort();
+    return std::move(text).str();
+}
+
+void LoadInto(StringTable& table, murvo::LinePairReader& reader) {
+    const std::uint32_t n = reader.EntryCount();
+    table.BeginBatch();
+    table.Reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) table.InsertItem(static_cast<int>(i), reader.NextId());
+    for (std::uint32_t i = 0; i < n; ++i) table.SetItemText(static_cast<int>(i), StringTable::kValueColumn, reader.NextValue());
+    table.EndBatch();
+}
+
+const StringTable& LoadedTable() {
+    static const StringTable table = [] {
+        StringTable loaded;
+        murvo::LinePairReader reader(LinePairText());
+        LoadInto(loaded, reader);
+        return loaded;
+    }();
+    return table;
+}
+
+std::vector<murvo::Entry> Entries() {
+    std::vector<murvo::Entry> entries;
+    const StringTable& table = LoadedTable();
+    entries.reserve(static_cast<std::size_t>(table.GetItemCount()));
+    for (int row = 0; row < table.GetItemCount(); ++row) entries.push_back(*table.Row(row));
+    return entries;
+}
+
+void SetBytes(benchmark::State& state, std::size_t bytesPerIteration) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytesPerIteration));
+}
+
+void BM_ReadGameTable(benchmark::State& state) {
+    std::size_t visited = 0;
+    for (auto _ : state) {
+        const murvo::Status read = murvo::ReadGameTable(GameFile(), "bench.bin",
+                                                        [&](std::uint32_t, std::string_view, std::string_view) { ++visited; });
+        benchmark::DoNotOptimize(read.ok());
+    }
+    SetBytes(state, GameFile().size());
+}
+BENCHMARK(BM_ReadGameTable)->Unit(benchmark::kMillisecond);
+
+void BM_GameTableToLinePairs(benchmark::State& state) {
+    DiscardBuffer discard;
+    std::ostream out(&discard);
+    for (auto _ : state) benchmark::DoNotOptimize(murvo::WriteGameTableAsLinePairs(GameFile(), "bench.bin", out, "-").ok());
+    SetBytes(state, GameFile().size());
+}
+BENCHMARK(BM_GameTableToLinePairs)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLinePairsIntoTable(benchmark::State& state) {
+    const std::string text = LinePairText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto reader = std::make_unique<murvo::LinePairReader>(text);
+        auto table = std::make_unique<StringTable>();
+        state.ResumeTiming();
+        LoadInto(*table, *reader);
+        benchmark::DoNotOptimize(table->GetItemCount());
+        state.PauseTiming();  // Freeing the rows is not part of the load.
+        table.reset();
+        reader.reset();
+        state.ResumeTiming();
+    }
+    SetBytes(state, text.size());
+}
+BENCHMARK(BM_LoadLinePairsIntoTable)->Unit(benchmark::kMillisecond);
+
+void BM_WriteLinePairs(benchmark::State& state) {
+    DiscardBuffer discard;
+    std::ostream out(&discard);
+    for (auto _ : state) benchmark::DoNotOptimize(murvo::WriteLinePairs(out, LoadedTable(), kEntries, "-").ok());
+}
+BENCHMARK(BM_WriteLinePairs)->Unit(benchmark::kMillisecond);
+
+void BM_FindNextNoHit(benchmark::State& state) {
+    const StringTable& table = LoadedTable();
+    for (auto _ : state) {
+        int hit = -1;
+        for (int row = 0; row < table.GetItemCount() && hit < 0; ++row)
+            if (murvo::ContainsNoCase(kMissingText, table.PeekItemText(row, StringTable::kValueColumn))) hit = row;
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK(BM_FindNextNoHit)->Unit(benchmark::kMillisecond);
+
+// The baseline of find-next: the same Values in one buffer.
+void BM_RawFoldScan(benchmark::State& state) {
+    const std::string values = murvo::bench::JoinValues(LoadedTable());
+    for (auto _ : state) benchmark::DoNotOptimize(murvo::bench::RawFoldScan(values, kMissingText));
+    SetBytes(state, values.size());
+}
+BENCHMARK(BM_RawFoldScan)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteHalfChecked(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<StringTable>(LoadedTable());
+        for (int row = 0; row < table->GetItemCount(); row += 2) table->SetCheck(row, true);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(table->DeleteCheckedItems(kEntries));
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeleteHalfChecked)->Unit(benchmark::kMillisecond);
+
+// The baseline of deleting: one copy of the rows.
+void BM_CopyTable(benchmark::State& state) {
+    const std::vector<murvo::Entry> entries = Entries();
+    for (auto _ : state) {
+        std::vector<murvo::Entry> copy = entries;
+        benchmark::DoNotOptimize(copy.data());
+        state.PauseTiming();
+        copy = {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CopyTable)->Unit(benchmark::kMillisecond);
+
+void BM_CodesToTags(benchmark::State& state) {
+    const std::string value = murvo::bench::MakeLongValue(kLongValueSize);
+    for (auto _ : state) benchmark::DoNotOptimize(murvo::CodesToTags(value));
+    SetBytes(state, value.size());
+}
+BENCHMARK(BM_CodesToTags)->Unit(benchmark::kMillisecond);
+
+void BM_CodesToTagsObserved(benchmark::State& state) {
+    const std::string value = murvo::bench::MakeLongValue(kLongValueSize);
+    std::size_t last = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(murvo::CodesToTags(value, [&](std::size_t index) { last = index; }));
+    benchmark::DoNotOptimize(last);
+    SetBytes(state, value.size());
+}
+BENCHMARK(BM_CodesToTagsObserved)->Unit(benchmark::kMillisecond);
+
+void BM_TagsToCodes(benchmark::State& state) {
+    const std::string tagged = murvo::CodesToTags(murvo::bench::MakeLongValue(kLongValueSize));
+    for (auto _ : state) benchmark::DoNotOptimize(murvo::TagsToCodes(tagged));
+    SetBytes(state, tagged.size());
+}
+BENCHMARK(BM_TagsToCodes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The material is made before the first benchmark, so that none of them times it.
+    GameFile();
+    LoadedTable();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Deterministic test material for the benchmarks: game string table files of any size and
+// long Values, made of words with the game's control codes and accented bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace murvo::bench {
+
+// A game string table file of `count` entries: IDs of about 20 bytes, Values of 3 to 9 words
+// with "^", "~1".."~9", line feeds and accented Windows-1252 bytes. The same count gives the
+// same bytes on every machine.
+std::string MakeGameTableBytes(std::uint32_t count);
+
+// A Value of at least `size` bytes made of the same words and codes.
+std::string MakeLongValue(std::size_t size);
+
+}  // namespace murvo::bench
