@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QThread>
@@ -13,6 +14,7 @@
 #include <filesystem>
 
 #include "MainWindowFixture.h"
+#include "StringTableApp.h"
 
 namespace {
 
@@ -510,6 +512,30 @@ TEST_F(FileCommandsTest, FileNamedAtStartOpensByItsExtension) {
     Dlg().OpenFileAtStart(PathIn("nothing.txt"));
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(Contains(prompts.messages[0].text, PathIn("nothing.txt")));
+    EXPECT_TRUE(prompts.fileDialogs.empty());
+}
+
+TEST_F(FileCommandsTest, ProgramOpensTheFileNamedOnItsCommandLineOnceItsWindowIsUp) {
+    const std::string path = PathIn("list.txt");
+    WriteBytes(path, LinePairBytes(kRows));
+    bool sawLoadedWindow = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window) return;
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (label->text() == QString::number(kRows.size())) sawLoadedWindow = true;
+        if (sawLoadedWindow) QTest::keyClick(window, Qt::Key_Escape);
+    });
+    poll.start(10);
+    QTimer giveUp;  // ends the program should the file never show
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (QWidget* window = QApplication::activeModalWidget()) QTest::keyClick(window, Qt::Key_Escape);
+    });
+    giveUp.start(5000);
+    EXPECT_EQ(CStringTableApp().InitInstance(path), 0);
+    EXPECT_TRUE(sawLoadedWindow);
     EXPECT_TRUE(prompts.fileDialogs.empty());
 }
 
