@@ -19,7 +19,8 @@ const std::vector<Row> kRows = {
 };
 constexpr int kGreeting = 1;
 
-enum class Close { Apply, CancelButton, Escape };
+// Enter in the ID box presses the default button, Apply.
+enum class Close { Apply, EnterInIdBox, CancelButton, Escape };
 
 // What the Advanced Edit dialog showed when it opened.
 struct Shown {
@@ -113,6 +114,7 @@ private:
         }
         switch (answer.close) {
         case Close::Apply: QTest::mouseClick(qobject_cast<QPushButton*>(edit.GetDlgItem(1007)), Qt::LeftButton); break;
+        case Close::EnterInIdBox: QTest::keyClick(idBox, Qt::Key_Return); break;
         case Close::CancelButton: QTest::mouseClick(qobject_cast<QPushButton*>(edit.GetDlgItem(IDCANCEL)), Qt::LeftButton); break;
         case Close::Escape: QTest::keyClick(window, Qt::Key_Escape); break;
         }
@@ -190,7 +192,7 @@ TEST_F(AdvancedEditTest, CancelAndEscapeChangeNothingInEitherCommand) {
 
 TEST_F(AdvancedEditTest, AddAppendsTheEntryUnconvertedAndALaterApplyConvertsIt) {
     Load(kRows);
-    const Shown added = RunAnswering(ids::kAdd, {Close::Apply, "new.id", "<TextColor1>red^"});
+    const Shown added = RunAnswering(ids::kAdd, {Close::EnterInIdBox, "new.id", "<TextColor1>red^"});
 
     EXPECT_EQ(added.caption, "Advanced Edit");
     EXPECT_EQ(added.id, "");
@@ -242,6 +244,27 @@ TEST_F(AdvancedEditTest, EmptyValueOrNoMarkShowsARangeOfNothingAndApplyWithoutAR
         EXPECT_EQ(Rows(), expected);
         EXPECT_EQ(Dlg().IsModified(), c.changesRow);
     }
+}
+
+TEST_F(AdvancedEditTest, ApplyWithACharacterTheCodePageCannotHoldKeepsTheDialogOpen) {
+    Load(kRows);
+    ClickRow(kGreeting);
+    prompts.AnswerMessage(IDOK);
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        CAdvancedEdit& edit = Dlg().m_advancedDlg;
+        ASSERT_NE(edit.Window(), nullptr);
+        qobject_cast<QPlainTextEdit*>(edit.GetDlgItem(1006))->setPlainText(QString::fromUtf8("\u03A9"));
+        edit.SendCommand(1007);
+        stayedOpen = edit.Window() != nullptr && edit.Window()->isVisible();
+        edit.SendCommand(IDCANCEL);
+    });
+    Dlg().SendCommand(ids::kAdvanced);
+
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(prompts.messages.size(), 1u) << "the refusal is told";
+    EXPECT_EQ(Rows(), kRows);
+    EXPECT_FALSE(Dlg().IsModified());
 }
 
 }  // namespace

@@ -204,6 +204,20 @@ TEST_F(SearchTest, AfterCancelTheWindowGoesAtTheNextTickAndReopensWithTheLastFin
     EXPECT_EQ(Search().Window()->focusWidget(), FindBox()) << "the focus starts in the edit box";
 }
 
+TEST_F(SearchTest, FindNextWithACharacterTheCodePageCannotHoldDoesNotSearch) {
+    Load(kRows);
+    OpenAndFill("beta", kIds, kDown);
+    Search().SendCommand(1001);
+    Tick();
+    ASSERT_EQ(Dlg().m_nSelected, 1);
+    FindBox()->setText(QString::fromUtf8("\u03A9"));
+    prompts.AnswerMessage(IDOK);
+    Search().SendCommand(1001);
+    EXPECT_EQ(Search().m_strCommand, "") << "no search for the text before";
+    EXPECT_EQ(Search().m_strFind, "beta");
+    EXPECT_EQ(prompts.messages.size(), 1u) << "the refusal is told";
+}
+
 TEST_F(SearchTest, ASecondSearchKeepsOneWindowAtTheMainWindowsClientOrigin) {
     Load(kRows);
     Dlg().SendCommand(ids::kSearch);
