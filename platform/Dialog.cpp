@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -24,6 +25,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <climits>
 #include <vector>
 
@@ -61,6 +63,24 @@ QFont TemplateFont(const res::DialogTemplate& dialogTemplate) {
     QFont font(QString::fromLatin1(dialogTemplate.fontName.data(), static_cast<qsizetype>(dialogTemplate.fontName.size())));
     font.setPointSize(dialogTemplate.pointSize);
     return font;
+}
+
+// While a shown window waits for the display server, the windows' timers hold their ticks.
+int windowsBeingExposed = 0;
+
+// A window shown right before a long step on this thread would stay blank until the step
+// ends: wait (briefly) until the display server has mapped it, so that its first paint and
+// every repaint() reach the screen. The offscreen platform has no server to wait for.
+void WaitUntilExposed(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (!handle || handle->isExposed() || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    ++windowsBeingExposed;
+    QElapsedTimer waited;
+    waited.start();
+    while (!handle->isExposed() && waited.elapsed() < 250)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    --windowsBeingExposed;
+    window->repaint();
 }
 
 QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
@@ -510,6 +530,9 @@ BOOL CDialog::ShowWindow(int showCommand) {
         window_->show();
         window_->raise();
         window_->activateWindow();
+        QPointer<QDialog> window = window_;
+        WaitUntilExposed(window_);
+        if (!window) return wasVisible;
     }
     return wasVisible;
 }
@@ -581,7 +604,9 @@ UINT_PTR CDialog::SetTimer(UINT_PTR id, UINT elapseMs) {
     if (!timer) {
         timer = new QTimer(this);
         timer->setTimerType(Qt::PreciseTimer);
-        connect(timer, &QTimer::timeout, this, [this, id] { DialogBuilder::Dispatch(*this, [this, id] { OnTimer(id); }); });
+        connect(timer, &QTimer::timeout, this, [this, id] {
+            if (windowsBeingExposed == 0) DialogBuilder::Dispatch(*this, [this, id] { OnTimer(id); });
+        });
     }
     timer->start(static_cast<int>(elapseMs));
     return id;
