@@ -7,12 +7,20 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QStringList>
+
+#include "ByteText.h"
 
 namespace platform {
 namespace {
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+// Messages are UTF-8; one that is not (a table text quoted whole) shows in the table's code page.
+QString MessageText(const std::string& text) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return utf8.hasError() ? BytesToText(text) : decoded;
+}
 
 QMessageBox::Icon IconOf(UINT type) {
     switch (type & MB_ICON_MASK) {
@@ -27,7 +35,7 @@ QMessageBox::Icon IconOf(UINT type) {
 class QtPrompts final : public Prompts {
 public:
     int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) override {
-        QMessageBox box(IconOf(type), FromUtf8(caption), FromUtf8(text), QMessageBox::NoButton, owner);
+        QMessageBox box(IconOf(type), MessageText(caption), MessageText(text), QMessageBox::NoButton, owner);
         switch (type & MB_BUTTONS_MASK) {
         case MB_OKCANCEL: {
             QPushButton* ok = box.addButton(QMessageBox::Ok);

@@ -23,7 +23,9 @@ struct FileDialogRequest {
 class Prompts {
 public:
     virtual ~Prompts() = default;
-    // Returns IDOK, IDCANCEL, IDYES or IDNO as the framework's message box does. With
+    // Returns IDOK, IDCANCEL, IDYES or IDNO as the framework's message box does. The text and
+    // caption are UTF-8 (the program's own messages, file names; a text that is not UTF-8 shows
+    // in the table's code page). With
     // MB_YESNOCANCEL the buttons read Save, Discard and Cancel (IDYES, IDNO, IDCANCEL).
     virtual int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
                            UINT type) = 0;
@@ -36,7 +38,9 @@ Prompts& CurrentPrompts();
 // Installs `prompts` (not owned); nullptr goes back to the Qt dialogs.
 void InstallPrompts(Prompts* prompts);
 
-// "A (*.a)|*.a|B|*.*|" to Qt's "A (*.a);;B (*.*)" form.
+// "A (*.a)|*.a|B|*.*|" to Qt's "A (*.a) (*.a);;B (*)": each description keeps its own text
+// and gets Qt's patterns after it ("*.*" becomes "*", so files without a dot show too); the
+// dialog hides the added patterns.
 QString QtFilterFromFrameworkFilter(const std::string& filter);
 
 // The application's name: the executable's file name without its extension.

@@ -1,8 +1,11 @@
 // Pictures of the windows for a look by eye: written only when MURVO_SHOTS names a folder.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include "AboutDialog.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
+#include "Prompts.h"
 #include "Templates.h"
 
 namespace {
@@ -91,4 +95,23 @@ TEST_F(Shots, Windows) {
         about.EndDialog(IDOK);
     });
     about.DoModal();
+
+    // The real prompts, taken as soon as they are up and closed again.
+    auto takeActiveModal = [&](const char* name) {
+        QTimer::singleShot(50, [this, name] {
+            QWidget* prompt = QApplication::activeModalWidget();
+            ASSERT_NE(prompt, nullptr) << name;
+            Save(prompt, name);
+            if (auto* dialog = qobject_cast<QDialog*>(prompt)) dialog->reject();
+        });
+    };
+    takeActiveModal("prompt-guard.png");
+    EXPECT_EQ(main.MessageBox("The string table has changes that have not been saved.\n\nSave them before going on?", {},
+                              MB_YESNOCANCEL | MB_ICONWARNING),
+              IDCANCEL);
+    takeActiveModal("prompt-open.png");
+    platform::FileDialogRequest request;
+    request.filter = "Brannox Text Files (Murvo*.bin)|Murvo*.bin|All Files (*.*)|*.*|";
+    request.initialName = folder_.filePath("MurvoEnglish.bin").toStdString();
+    EXPECT_EQ(platform::CurrentPrompts().FileDialog(main.Window(), request), std::nullopt);
 }
