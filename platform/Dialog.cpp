@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -159,7 +158,7 @@ public:
 
 private:
     Qt::WindowFlags Flags(bool owned) const;
-    QMenuBar* BuildMenuBar(QWidget* window, const std::vector<res::MenuItem>& menu);
+    QMenuBar* BuildMenuBar(QDialog* window, const std::vector<res::MenuItem>& menu);
     void AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items, const QDialog* window);
     QWidget* BuildControl(const res::ControlTemplate& control, QWidget* client);
     void ConnectControl(QWidget* widget, int id, const QDialog* window);
@@ -248,12 +247,12 @@ FrameDialog* DialogBuilder::Build(QWidget* ownerWindow, CDialog* ownerDialog) {
     return window;
 }
 
-QMenuBar* DialogBuilder::BuildMenuBar(QWidget* window, const std::vector<res::MenuItem>& menu) {
+QMenuBar* DialogBuilder::BuildMenuBar(QDialog* window, const std::vector<res::MenuItem>& menu) {
     auto* menuBar = new QMenuBar(window);
     menuBar->setNativeMenuBar(false);
     for (const res::MenuItem& popup : menu) {
         QMenu* sub = menuBar->addMenu(Latin1(popup.text));
-        AddMenuItems(sub, popup.items, static_cast<const QDialog*>(window));
+        AddMenuItems(sub, popup.items, window);
     }
     return menuBar;
 }
@@ -283,6 +282,7 @@ QWidget* DialogBuilder::BuildControl(const res::ControlTemplate& control, QWidge
     switch (control.kind) {
     case K::Label: {
         auto* label = new QLabel(text, client);
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         widget = label;
         break;
@@ -394,8 +394,6 @@ void DialogBuilder::Place(FrameDialog* window, QWidget* ownerWindow, CDialog* ow
     if (area.isValid()) window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
-// ---------------------------------------------------------------------------------------
-
 QWidget* CDataExchange::Control(int id) const { return m_pDlgWnd->GetDlgItem(id); }
 
 void DDX_Control(CDataExchange* pDX, int id, CListCtrl& list) {
@@ -467,8 +465,6 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value) {
     for (std::size_t i = 0; i < group.size(); ++i) group[i]->setChecked(static_cast<int>(i) == value);
     if (buttons) buttons->setExclusive(exclusive);
 }
-
-// ---------------------------------------------------------------------------------------
 
 CDialog::CDialog(int templateId, CDialog* parent) : templateId_(templateId), parent_(parent) {}
 

@@ -304,7 +304,11 @@ TEST(DialogTest, EscapeIsCancelAndACloseRequestGoesToOnClose) {
 
     // Enter in the multi-line box is a line break, not the default button.
     auto* value = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(1006));
-    value->setFocus();
+    dialog.Window()->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.GetDlgItem(1004));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+    // The label's mnemonic reaches the box after it.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(value));
     QTest::keyClick(value, Qt::Key_Return);
     EXPECT_EQ(value->toPlainText(), "\n");
     EXPECT_TRUE(dialog.commands.empty());

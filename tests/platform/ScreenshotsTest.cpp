@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 
@@ -71,6 +73,9 @@ TEST_F(Shots, Windows) {
     main.UpdateData(FALSE);
     main.ShowWindow(SW_SHOW);
     main.list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    QTableView* view = main.list.View();
+    QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(3, 1)).center());
+    QTest::qWait(20);
     Save(main.Window(), "main.png");
 
     CLoadingDialog loading;
