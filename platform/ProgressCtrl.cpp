@@ -10,6 +10,8 @@
 namespace {
 
 constexpr std::int64_t kRepaintIntervalMs = 15;
+// How many times across its range a fast-moving bar reads the clock, at most.
+constexpr std::uint32_t kClockReadsPerRange = 1024;
 
 std::int64_t NowMs() {
     using namespace std::chrono;
@@ -28,14 +30,19 @@ int ScaleShift(std::uint32_t upper) {
 void CProgressCtrl::Attach(QProgressBar* bar) {
     // A new window brings a new bar: the control takes its range and position.
     bar_ = bar;
-    lastPaintMs_ = -1;
     if (!bar_) return;
     lower_ = static_cast<std::uint32_t>(std::max(0, bar_->minimum()));
     upper_ = static_cast<std::uint32_t>(std::max(0, bar_->maximum()));
     position_ = static_cast<std::uint32_t>(std::max(0, bar_->value()));
+    ResetRepaintClock();
 }
 
 void CProgressCtrl::Detach() { bar_ = nullptr; }
+
+void CProgressCtrl::ResetRepaintClock() {
+    lastPaintMs_ = -1;
+    clockStep_ = std::max<std::uint32_t>(1, (std::max(lower_, upper_) - lower_) / kClockReadsPerRange);
+}
 
 void CProgressCtrl::SetRange32(std::uint32_t lower, std::uint32_t upper) {
     lower_ = lower;
@@ -44,14 +51,16 @@ void CProgressCtrl::SetRange32(std::uint32_t lower, std::uint32_t upper) {
     if (!bar_) return;
     const int shift = ScaleShift(upper_);
     bar_->setRange(static_cast<int>(lower_ >> shift), static_cast<int>(std::max(lower_, upper_) >> shift));
-    lastPaintMs_ = -1;
+    ResetRepaintClock();
 }
 
-void CProgressCtrl::SetPos(std::uint32_t position) {
-    position_ = position;
+void CProgressCtrl::UpdateBar(std::uint32_t position) {
     if (observer_) observer_(position);
     if (!bar_) return;
     const bool last = upper_ > lower_ ? position >= upper_ - 1 : true;
+    // A position behind the last reading wraps round to a large distance, so it reads the clock.
+    if (!last && lastPaintMs_ >= 0 && position - clockReadAt_ < clockStep_) return;
+    clockReadAt_ = position;
     const std::int64_t now = NowMs();
     if (!last && lastPaintMs_ >= 0 && now - lastPaintMs_ < kRepaintIntervalMs) return;
     lastPaintMs_ = now;

@@ -14,7 +14,15 @@ public:
     QProgressBar* Bar() const { return bar_; }
 
     void SetRange32(std::uint32_t lower, std::uint32_t upper);
-    void SetPos(std::uint32_t position);
+    void SetPos(std::uint32_t position) {
+        position_ = position;
+        // Most positions of a fast-moving bar change nothing on screen; they end here, inline,
+        // since a conversion sends one for every byte.
+        if (bar_ && !observer_ && lastPaintMs_ >= 0 && upper_ > lower_ && position < upper_ - 1 &&
+            position - clockReadAt_ < clockStep_)
+            return;
+        UpdateBar(position);
+    }
 
     std::uint32_t GetRangeUpper() const { return upper_; }
     std::uint32_t GetPos() const { return position_; }
@@ -24,11 +32,19 @@ public:
     void SetRangeObserver(std::function<void(std::uint32_t, std::uint32_t)> observer) { rangeObserver_ = std::move(observer); }
 
 private:
+    void UpdateBar(std::uint32_t position);
+    void ResetRepaintClock();
+
     QProgressBar* bar_ = nullptr;
     std::uint32_t lower_ = 0;
     std::uint32_t upper_ = 100;
     std::uint32_t position_ = 0;
     std::int64_t lastPaintMs_ = -1;
+    // Reading the clock costs more than a fast step of work: between repaints it is read
+    // only after the position has moved by clockStep_, a fraction of the range finer than
+    // the bar's pixels.
+    std::uint32_t clockStep_ = 1;
+    std::uint32_t clockReadAt_ = 0;
     std::function<void(std::uint32_t)> observer_;
     std::function<void(std::uint32_t, std::uint32_t)> rangeObserver_;
 };
