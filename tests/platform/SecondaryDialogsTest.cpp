@@ -91,3 +91,17 @@ TEST(SecondaryDialogsTest, AboutBoxShowsItsTextsAndEndsWithOK) {
     EXPECT_EQ(labels.join(" | ").toStdString(),
               "[icon] | Brannox Text Editor Version 1.2 | String tables of Brannox, edited byte for byte.");
 }
+
+TEST(SecondaryDialogsTest, AWindowGoesWithItsOwnersWindow) {
+    CDialog owner(res::kMainDialog);
+    ASSERT_TRUE(owner.Create(res::kMainDialog));
+    CLoadingDialog loading;
+    ASSERT_TRUE(loading.Create(res::kLoadingDialog, &owner));
+    ASSERT_NE(loading.m_progress.Bar(), nullptr);
+    owner.DestroyWindow();
+    EXPECT_EQ(loading.Window(), nullptr);
+    EXPECT_EQ(loading.GetDlgItem(1013), nullptr);
+    EXPECT_EQ(loading.m_progress.Bar(), nullptr) << "the bar is unbound as the window goes";
+    loading.m_progress.SetPos(3);
+    EXPECT_FALSE(loading.DestroyWindow());
+}
