@@ -204,11 +204,18 @@ int Convert(const ConvertOptions& options) {
     const std::optional<Format> to = ChosenFormat(options.to, options.output);
     if (!to) return UnknownFormat(OutputName(options.output), "--to");
 
+    // The editor's own road from a game file to text, without building a table.
+    if (*from == Format::kGame && *to == Format::kText && !IsStandardStream(options.input)) {
+        GameFileConverter converter;
+        if (Status opened = converter.Open(options.input); !opened.ok()) return Report(opened.message, kReadError);
+        return WriteOutput(options.output, [&](std::ostream& out, const std::string& outName) {
+            return converter.WriteLinePairs(out, outName);
+        });
+    }
+
     std::string bytes;
     if (Status read = ReadInput(options.input, bytes); !read.ok()) return Report(read.message, kReadError);
     const std::string inName = InputName(options.input);
-
-    // The editor's own road from a game file to text, without building a table.
     if (*from == Format::kGame && *to == Format::kText)
         return WriteOutput(options.output, [&](std::ostream& out, const std::string& outName) {
             return WriteGameTableAsLinePairs(bytes, inName, out, outName);

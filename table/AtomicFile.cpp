@@ -41,9 +41,11 @@ fs::path UniqueTemporaryName(const fs::path& folder, const fs::path& target) {
     std::minstd_rand pick(seed());
     std::error_code error;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix(6, ' ');
-        for (char& letter : suffix) letter = kLetters[pick() % (sizeof kLetters - 1)];
-        fs::path candidate = folder / ("." + target.filename().string() + ".tmp-" + suffix);
+        std::string name(1, '.');
+        name += target.filename().string();
+        name += ".tmp-";
+        for (int i = 0; i < 6; ++i) name += kLetters[pick() % (sizeof kLetters - 1)];
+        fs::path candidate = folder / name;
         if (!fs::exists(fs::symlink_status(candidate, error))) return candidate;
     }
     return {};

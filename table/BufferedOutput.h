@@ -2,32 +2,34 @@
 // Collects small pieces of output into large blocks, so that a million short lines reach the
 // stream in a few big writes instead of one call per text.
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <ostream>
-#include <string>
 #include <string_view>
 
 namespace murvo {
 
 class BufferedOutput {
 public:
-    explicit BufferedOutput(std::ostream& out) : out_(out) { buffer_.reserve(kBlockSize); }
+    explicit BufferedOutput(std::ostream& out) : out_(out), buffer_(new char[kBlockSize]) {}
     BufferedOutput(const BufferedOutput&) = delete;
     BufferedOutput& operator=(const BufferedOutput&) = delete;
 
     void Append(std::string_view bytes) {
-        if (buffer_.size() + bytes.size() > kBlockSize) {
-            WriteBuffer();
-            // A piece larger than a block goes straight through.
-            if (bytes.size() >= kBlockSize) {
-                out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-                return;
-            }
-        }
-        buffer_.append(bytes);
+        if (!MakeRoom(bytes)) return;
+        std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
     }
     void AppendLine(std::string_view text) {
-        Append(text);
-        Append("\r\n");
+        if (used_ + text.size() + 2 > kBlockSize) {
+            Append(text);
+            Append("\r\n");
+            return;
+        }
+        std::memcpy(buffer_.get() + used_, text.data(), text.size());
+        used_ += text.size();
+        buffer_[used_++] = '\r';
+        buffer_[used_++] = '\n';
     }
     void AppendWord(std::uint32_t word) {
         const char bytes[4] = {static_cast<char>(word & 0xFF), static_cast<char>((word >> 8) & 0xFF),
@@ -42,15 +44,25 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlockSize = 1 << 20;
+    // Blocks of a size that stays in the processor's cache between filling and writing.
+    static constexpr std::size_t kBlockSize = 1 << 18;
 
+    // False when `bytes` went straight to the stream, being larger than a block.
+    bool MakeRoom(std::string_view bytes) {
+        if (used_ + bytes.size() <= kBlockSize) return true;
+        WriteBuffer();
+        if (bytes.size() < kBlockSize) return true;
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return false;
+    }
     void WriteBuffer() {
-        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
+        out_.write(buffer_.get(), static_cast<std::streamsize>(used_));
+        used_ = 0;
     }
 
     std::ostream& out_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
 };
 
 }  // namespace murvo

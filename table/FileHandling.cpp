@@ -7,15 +7,12 @@ namespace murvo {
 
 HRESULT FileHandling::LoadBin(const std::string& gameFile) {
     if (m_strWorkFile.empty()) return Fail(Status::Fail("Cannot read " + gameFile + ": no work file is set."));
-    std::string bytes;
-    if (Status read = ReadWholeFile(gameFile, bytes); !read.ok()) return Fail(read);
-
-    GameTableHeader header;
-    const Status written = WriteFileAtomically(m_strWorkFile, [&](std::ostream& out) {
-        return WriteGameTableAsLinePairs(bytes, gameFile, out, m_strWorkFile, &header);
-    });
+    GameFileConverter converter;
+    if (Status opened = converter.Open(gameFile); !opened.ok()) return Fail(opened);
+    const Status written = WriteFileAtomically(
+        m_strWorkFile, [&](std::ostream& out) { return converter.WriteLinePairs(out, m_strWorkFile); });
     if (!written.ok()) return Fail(written);
-    m_nCount = header.entryCount;
+    m_nCount = converter.Header().entryCount;
     errorMessage_.clear();
     return S_OK;
 }

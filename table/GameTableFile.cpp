@@ -1,7 +1,10 @@
 #include "GameTableFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "AtomicFile.h"
 #include "BufferedOutput.h"
@@ -15,9 +18,11 @@ constexpr std::uint64_t kHeaderSize = 12;
 constexpr std::uint64_t kRecordSize = 8;
 constexpr std::uint64_t kMaxBlockSize = std::numeric_limits<std::uint32_t>::max();
 
-std::uint32_t WordAt(std::string_view bytes, std::uint64_t at) {
-    const auto byte = [&](std::uint64_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
-    return byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24;
+std::uint32_t WordAt(const char* bytes) {
+    unsigned char b[4];
+    std::memcpy(b, bytes, 4);
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
 bool Holds(std::string_view text, char byte) { return std::memchr(text.data(), byte, text.size()) != nullptr; }
@@ -25,129 +30,311 @@ bool Holds(std::string_view text, char byte) { return std::memchr(text.data(), b
 enum Column { kIds = 0, kValues = 1 };
 const char* ColumnName(Column column) { return column == kIds ? "ID" : "Value"; }
 
-// The slots of a game file held in memory, found from its entry table without copying it:
-// slot k of a column runs from record k's offset (0 for the first record, whose offsets are
-// ignored) to record k + 1's offset, the last one to its block's size.
-class GameFileLayout {
+Status Refuse(const std::string& fileName, const std::string& problem) {
+    return Status::Fail(fileName + " is not a valid game string table file: " + problem + ".");
+}
+
+// Checks that the file is as long as its header says; `firstBytes` holds its first 12 bytes
+// or, in a shorter file, all of them.
+Status CheckHeader(std::string_view firstBytes, std::uint64_t fileSize, const std::string& fileName,
+                   GameTableHeader& header) {
+    if (fileSize < kHeaderSize)
+        return Refuse(fileName, "it has " + std::to_string(fileSize) + " bytes, fewer than the 12 of a header");
+    header = {WordAt(firstBytes.data()), WordAt(firstBytes.data() + 4), WordAt(firstBytes.data() + 8)};
+    // 64-bit sums: no entry count or block size can wrap them.
+    const std::uint64_t tableEnd = kHeaderSize + kRecordSize * header.entryCount;
+    if (tableEnd > fileSize)
+        return Refuse(fileName, "its header announces " + std::to_string(header.entryCount) +
+                                    " entries, whose entry table ends at byte " + std::to_string(tableEnd) +
+                                    ", but the file has only " + std::to_string(fileSize) + " bytes");
+    const std::uint64_t fileEnd = tableEnd + header.idBlockSize + header.valueBlockSize;
+    if (fileEnd > fileSize)
+        return Refuse(fileName, "its header says the file holds " + std::to_string(fileEnd) +
+                                    " bytes, but it has only " + std::to_string(fileSize));
+    return Status::Ok();
+}
+
+std::uint64_t EntryTableSize(const GameTableHeader& header) { return kRecordSize * header.entryCount; }
+
+// Where the slots of each block end, from the entry table: slot k of a column runs from record
+// k's offset (0 for the first record, whose offsets are ignored) to record k + 1's offset, the
+// last one to its block's size.
+class SlotBounds {
 public:
-    GameFileLayout(std::string_view bytes, const std::string& fileName) : bytes_(bytes), fileName_(fileName) {}
-
-    // Checks everything the slots depend on; afterwards every slot lies inside the file.
-    Status Parse(GameTableHeader* header) {
-        if (bytes_.size() < kHeaderSize)
-            return Refuse("it has " + std::to_string(bytes_.size()) + " bytes, fewer than the 12 of a header");
-        header_ = {WordAt(bytes_, 0), WordAt(bytes_, 4), WordAt(bytes_, 8)};
-        if (header != nullptr) *header = header_;
-
-        // 64-bit sums: no entry count or block size can wrap them.
-        const std::uint64_t tableEnd = kHeaderSize + kRecordSize * header_.entryCount;
-        if (tableEnd > bytes_.size())
-            return Refuse("its header announces " + std::to_string(header_.entryCount) +
-                          " entries, whose entry table ends at byte " + std::to_string(tableEnd) +
-                          ", but the file has only " + std::to_string(bytes_.size()) + " bytes");
-        const std::uint64_t fileEnd = tableEnd + header_.idBlockSize + header_.valueBlockSize;
-        if (fileEnd > bytes_.size())
-            return Refuse("its header says the file holds " + std::to_string(fileEnd) + " bytes, but it has only " +
-                          std::to_string(bytes_.size()));
-        records_ = bytes_.substr(kHeaderSize, static_cast<std::size_t>(tableEnd - kHeaderSize));
-        blocks_[kIds] = bytes_.substr(static_cast<std::size_t>(tableEnd), header_.idBlockSize);
-        blocks_[kValues] = bytes_.substr(static_cast<std::size_t>(tableEnd + header_.idBlockSize), header_.valueBlockSize);
-
-        if (Status offsets = CheckOffsets(kIds); !offsets.ok()) return offsets;
-        if (Status offsets = CheckOffsets(kValues); !offsets.ok()) return offsets;
-        return CheckTexts();
-    }
+    SlotBounds(const GameTableHeader& header, std::string_view records) : header_(header), records_(records) {}
 
     std::uint32_t Count() const { return header_.entryCount; }
-
-    // The bytes before the slot's first NUL; a slot without NUL is all ID.
-    std::string_view IdText(std::uint32_t k) const {
-        const std::string_view slot = Slot(kIds, k);
-        const void* nul = std::memchr(slot.data(), '\0', slot.size());
-        return nul == nullptr ? slot : slot.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - slot.data()));
+    std::uint32_t BlockSize(Column column) const {
+        return column == kIds ? header_.idBlockSize : header_.valueBlockSize;
     }
-    // Every byte of the slot but its terminator; an empty slot is an empty Value.
-    std::string_view ValueText(std::uint32_t k) const {
-        const std::string_view slot = Slot(kValues, k);
-        return slot.empty() ? slot : slot.substr(0, slot.size() - 1);
+    std::uint32_t Start(Column column, std::uint32_t k) const { return k == 0 ? 0 : Offset(column, k); }
+    std::uint32_t End(Column column, std::uint32_t k) const {
+        return k + 1 == Count() ? BlockSize(column) : Offset(column, k + 1);
+    }
+
+    // Offsets that decrease or lie past their block would give slots outside it.
+    Status Check(const std::string& fileName) const {
+        for (Column column : {kIds, kValues}) {
+            std::uint32_t previous = 0;
+            for (std::uint32_t k = 1; k < Count(); ++k) {
+                const std::uint32_t offset = Offset(column, k);
+                const std::string_view name = ColumnName(column);
+                if (offset < previous)
+                    return Refuse(fileName, "the " + std::string(name) + " offset of entry " + std::to_string(k + 1) + " (" +
+                                                std::to_string(offset) + ") is smaller than that of entry " +
+                                                std::to_string(k) + " (" + std::to_string(previous) + ")");
+                if (offset > BlockSize(column))
+                    return Refuse(fileName, "the " + std::string(name) + " offset of entry " + std::to_string(k + 1) + " (" +
+                                                std::to_string(offset) + ") lies past the end of the " + std::string(name) +
+                                                " block (" + std::to_string(BlockSize(column)) + " bytes)");
+                previous = offset;
+            }
+        }
+        return Status::Ok();
     }
 
 private:
     std::uint32_t Offset(Column column, std::uint32_t k) const {
-        return WordAt(records_, kRecordSize * k + 4 * static_cast<std::uint64_t>(column));
+        return WordAt(records_.data() + kRecordSize * k + 4 * static_cast<std::size_t>(column));
     }
-    std::uint32_t SlotStart(Column column, std::uint32_t k) const { return k == 0 ? 0 : Offset(column, k); }
-    std::uint32_t SlotEnd(Column column, std::uint32_t k) const {
-        return k + 1 == Count() ? static_cast<std::uint32_t>(blocks_[column].size()) : Offset(column, k + 1);
+
+    GameTableHeader header_;
+    std::string_view records_;
+};
+
+// The text of an ID slot: its bytes before the first NUL; a slot without NUL is all ID.
+std::string_view IdTextOf(std::string_view slot) {
+    const void* nul = std::memchr(slot.data(), '\0', slot.size());
+    return nul == nullptr ? slot : slot.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - slot.data()));
+}
+
+// The text of a Value slot: every byte but its terminator; an empty slot is an empty Value.
+std::string_view ValueTextOf(std::string_view slot) { return slot.empty() ? slot : slot.substr(0, slot.size() - 1); }
+
+Status RefuseText(const std::string& fileName, Column column, std::uint32_t k, const char* what) {
+    return Refuse(fileName, "the " + std::string(ColumnName(column)) + " of entry " +
+                                std::to_string(std::uint64_t{k} + 1) + " holds " + what +
+                                ", which would break the lines of its text form");
+}
+
+// Whether a stretch of bytes holds a CR or a LF at all: the texts cut from a stretch without
+// them need no check of their own.
+struct LineBreaks {
+    bool carriageReturn = true;
+    bool lineFeed = true;
+
+    static LineBreaks In(std::string_view bytes) { return {Holds(bytes, '\r'), Holds(bytes, '\n')}; }
+};
+
+// Hands out the slots of the two blocks of a file held in memory, one after another.
+class MemorySlots {
+public:
+    MemorySlots(std::string_view blocks, std::size_t idBlockSize)
+        : blocks_(blocks),
+          idBlockSize_(idBlockSize),
+          idBreaks_(LineBreaks::In(blocks.substr(0, idBlockSize))),
+          valueBreaks_(LineBreaks::In(blocks.substr(idBlockSize))) {}
+    bool Next(std::uint32_t length, std::string_view& slot) {
+        slot = blocks_.substr(position_, length);
+        position_ += length;
+        return true;
     }
+    // Which line breaks the block that the last slot came from may hold.
+    LineBreaks Breaks() const { return position_ <= idBlockSize_ ? idBreaks_ : valueBreaks_; }
+
+private:
+    std::string_view blocks_;
+    std::size_t idBlockSize_;
+    LineBreaks idBreaks_;
+    LineBreaks valueBreaks_;
+    std::size_t position_ = 0;
+};
+
+// The same from a stream, through one reused buffer, so that a large file costs no more
+// memory than its largest slot.
+class StreamSlots {
+public:
+    explicit StreamSlots(std::istream& in) : in_(in), buffer_(new char[kBufferSize]) {}
+    // False when the stream ends or fails before `length` more bytes.
+    bool Next(std::uint32_t length, std::string_view& slot) {
+        if (end_ - begin_ < length && !Fill(length)) return false;
+        if (end_ - begin_ >= length) {
+            slot = std::string_view(buffer_.get() + begin_, length);
+            begin_ += length;
+        } else {
+            slot = large_;
+        }
+        return true;
+    }
+    LineBreaks Breaks() const { return breaks_; }
+
+private:
+    static constexpr std::size_t kBufferSize = 1 << 18;
+
+    bool Fill(std::size_t length) {
+        const std::size_t kept = end_ - begin_;
+        if (length > kBufferSize) {
+            // A slot larger than the buffer is gathered on its own.
+            large_.assign(buffer_.get() + begin_, kept);
+            large_.resize(length);
+            in_.read(large_.data() + kept, static_cast<std::streamsize>(length - kept));
+            begin_ = end_ = 0;
+            breaks_ = LineBreaks::In(large_);
+            return static_cast<std::size_t>(in_.gcount()) == length - kept;
+        }
+        std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
+        begin_ = 0;
+        end_ = kept;
+        in_.read(buffer_.get() + end_, static_cast<std::streamsize>(kBufferSize - end_));
+        end_ += static_cast<std::size_t>(in_.gcount());
+        breaks_ = LineBreaks::In(std::string_view(buffer_.get(), end_));
+        return end_ >= length;
+    }
+
+    std::istream& in_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::string large_;
+    LineBreaks breaks_;
+};
+
+// Walks the texts of one column in table order, refusing one that the text form cannot hold.
+// `text(k, text)` receives each; false from `slots` ends the walk with `ended`.
+template <class Slots, class OnText>
+Status WalkColumn(const SlotBounds& bounds, Column column, Slots& slots, const std::string& fileName,
+                  const Status& ended, OnText&& onText) {
+    std::uint32_t start = 0;
+    std::string_view slot;
+    for (std::uint32_t k = 0; k < bounds.Count(); ++k) {
+        const std::uint32_t end = bounds.End(column, k);
+        if (!slots.Next(end - start, slot)) return ended;
+        start = end;
+        const LineBreaks breaks = slots.Breaks();
+        if (column == kIds) {
+            const std::string_view id = IdTextOf(slot);
+            if (breaks.carriageReturn && Holds(id, '\r')) return RefuseText(fileName, kIds, k, "a CR byte");
+            if (breaks.lineFeed && Holds(id, '\n')) return RefuseText(fileName, kIds, k, "a line feed");
+            onText(k, id);
+        } else {
+            const std::string_view value = ValueTextOf(slot);
+            if (breaks.carriageReturn && Holds(value, '\r')) return RefuseText(fileName, kValues, k, "a CR byte");
+            onText(k, value);
+        }
+    }
+    return Status::Ok();
+}
+
+// Every ID line, then every Value line, each ended by CR LF.
+template <class Slots>
+Status WriteLines(const SlotBounds& bounds, Slots& slots, const std::string& fileName, const Status& ended,
+                  std::ostream& out, const std::string& outName) {
+    BufferedOutput lines(out);
+    const auto line = [&](std::uint32_t, std::string_view text) { lines.AppendLine(text); };
+    for (Column column : {kIds, kValues})
+        if (Status walked = WalkColumn(bounds, column, slots, fileName, ended, line); !walked.ok()) return walked;
+    return lines.Finish() ? Status::Ok() : Status::Fail("Cannot write " + outName + ": write error.");
+}
+
+// A whole game file held in memory, checked through before anything is visited or written.
+class MemoryGameFile {
+public:
+    MemoryGameFile(std::string_view bytes, const std::string& fileName)
+        : bytes_(bytes), fileName_(fileName), bounds_({}, {}) {}
+
+    Status Parse(GameTableHeader* header) {
+        if (Status checked = CheckHeader(bytes_, bytes_.size(), fileName_, header_); !checked.ok()) {
+            if (header != nullptr && bytes_.size() >= kHeaderSize) *header = header_;
+            return checked;
+        }
+        if (header != nullptr) *header = header_;
+        const std::size_t tableSize = static_cast<std::size_t>(EntryTableSize(header_));
+        bounds_ = SlotBounds(header_, bytes_.substr(kHeaderSize, tableSize));
+        blocks_ = bytes_.substr(kHeaderSize + tableSize,
+                                std::size_t{header_.idBlockSize} + std::size_t{header_.valueBlockSize});
+        if (Status offsets = bounds_.Check(fileName_); !offsets.ok()) return offsets;
+        return CheckTexts();
+    }
+
+    const SlotBounds& Bounds() const { return bounds_; }
+    MemorySlots Slots() const { return MemorySlots(blocks_, header_.idBlockSize); }
     std::string_view Slot(Column column, std::uint32_t k) const {
-        const std::uint32_t start = SlotStart(column, k);
-        return blocks_[column].substr(start, SlotEnd(column, k) - start);
+        const std::size_t blockStart = column == kIds ? 0 : header_.idBlockSize;
+        const std::uint32_t start = bounds_.Start(column, k);
+        return blocks_.substr(blockStart + start, bounds_.End(column, k) - start);
     }
 
-    Status CheckOffsets(Column column) const {
-        const std::uint64_t blockSize = blocks_[column].size();
-        for (std::uint32_t k = 1; k < Count(); ++k) {
-            const std::uint32_t offset = Offset(column, k);
-            const std::uint32_t previous = SlotStart(column, k - 1);
-            if (offset < previous)
-                return Refuse("the " + std::string(ColumnName(column)) + " offset of entry " + std::to_string(k + 1) +
-                              " (" + std::to_string(offset) + ") is smaller than that of entry " + std::to_string(k) +
-                              " (" + std::to_string(previous) + ")");
-            if (offset > blockSize)
-                return Refuse("the " + std::string(ColumnName(column)) + " offset of entry " + std::to_string(k + 1) +
-                              " (" + std::to_string(offset) + ") lies past the end of the " + ColumnName(column) +
-                              " block (" + std::to_string(blockSize) + " bytes)");
-        }
-        return Status::Ok();
-    }
-
-    // Texts that the line-pair form, and so the editor, cannot hold.
+private:
     Status CheckTexts() const {
-        for (std::uint32_t k = 0; k < Count(); ++k) {
-            const std::string_view id = IdText(k);
-            if (Holds(id, '\r')) return RefuseText(k, "ID", "a CR byte");
-            if (Holds(id, '\n')) return RefuseText(k, "ID", "a line feed");
-            if (Holds(ValueText(k), '\r')) return RefuseText(k, "Value", "a CR byte");
-        }
+        MemorySlots slots = Slots();
+        for (Column column : {kIds, kValues})
+            if (Status walked = WalkColumn(bounds_, column, slots, fileName_, Status::Ok(), [](std::uint32_t, std::string_view) {});
+                !walked.ok())
+                return walked;
         return Status::Ok();
-    }
-
-    Status RefuseText(std::uint32_t k, const char* column, const char* what) const {
-        return Refuse("the " + std::string(column) + " of entry " + std::to_string(std::uint64_t{k} + 1) + " holds " +
-                      what + ", which would break the lines of its text form");
-    }
-    Status Refuse(const std::string& problem) const {
-        return Status::Fail(fileName_ + " is not a valid game string table file: " + problem + ".");
     }
 
     std::string_view bytes_;
     const std::string& fileName_;
     GameTableHeader header_;
-    std::string_view records_;
-    std::string_view blocks_[2];
+    SlotBounds bounds_;
+    std::string_view blocks_;
 };
-
-Status StreamFailure(const std::string& name) { return Status::Fail("Cannot write " + name + ": write error."); }
 
 }  // namespace
 
 Status ReadGameTable(std::string_view bytes, const std::string& fileName, const GameEntryVisitor& visit,
                      GameTableHeader* header) {
-    GameFileLayout layout(bytes, fileName);
-    if (Status parsed = layout.Parse(header); !parsed.ok()) return parsed;
-    for (std::uint32_t k = 0; k < layout.Count(); ++k) visit(k, layout.IdText(k), layout.ValueText(k));
+    MemoryGameFile file(bytes, fileName);
+    if (Status parsed = file.Parse(header); !parsed.ok()) return parsed;
+    for (std::uint32_t k = 0; k < file.Bounds().Count(); ++k)
+        visit(k, IdTextOf(file.Slot(kIds, k)), ValueTextOf(file.Slot(kValues, k)));
     return Status::Ok();
 }
 
 Status WriteGameTableAsLinePairs(std::string_view gameBytes, const std::string& gameFileName, std::ostream& out,
                                  const std::string& outName, GameTableHeader* header) {
-    GameFileLayout layout(gameBytes, gameFileName);
-    if (Status parsed = layout.Parse(header); !parsed.ok()) return parsed;
-    BufferedOutput lines(out);
-    for (std::uint32_t k = 0; k < layout.Count(); ++k) lines.AppendLine(layout.IdText(k));
-    for (std::uint32_t k = 0; k < layout.Count(); ++k) lines.AppendLine(layout.ValueText(k));
-    return lines.Finish() ? Status::Ok() : StreamFailure(outName);
+    MemoryGameFile file(gameBytes, gameFileName);
+    if (Status parsed = file.Parse(header); !parsed.ok()) return parsed;
+    MemorySlots slots = file.Slots();
+    return WriteLines(file.Bounds(), slots, gameFileName, Status::Ok(), out, outName);
+}
+
+Status GameFileConverter::Open(const std::filesystem::path& file) {
+    fileName_ = file.string();
+    std::string firstBytes;
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error))
+        return Status::Fail("Cannot open " + fileName_ + ": it is a folder.");
+    errno = 0;
+    in_.open(file, std::ios::binary);
+    if (!in_) return Status::Fail("Cannot open " + fileName_ + ": " + SystemReason(errno, "open failed") + ".");
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) return Status::Fail("Cannot read " + fileName_ + ": " + error.message() + ".");
+
+    // The header and the entry table, whose size the header has been checked against.
+    records_.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(size, kHeaderSize)));
+    if (!ReadFully(records_.data(), records_.size())) return Ended();
+    if (Status checked = CheckHeader(records_, size, fileName_, header_); !checked.ok()) return checked;
+    records_.resize(static_cast<std::size_t>(EntryTableSize(header_)));
+    if (!ReadFully(records_.data(), records_.size())) return Ended();
+    return SlotBounds(header_, records_).Check(fileName_);
+}
+
+Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& outName) {
+    StreamSlots slots(in_);
+    return WriteLines(SlotBounds(header_, records_), slots, fileName_, Ended(), out, outName);
+}
+
+bool GameFileConverter::ReadFully(char* bytes, std::size_t count) {
+    errno = 0;
+    in_.read(bytes, static_cast<std::streamsize>(count));
+    return static_cast<std::size_t>(in_.gcount()) == count;
+}
+
+Status GameFileConverter::Ended() const {
+    const std::string reason = in_.bad() ? SystemReason(errno, "read error") : "the file ended early";
+    return Status::Fail("Cannot read " + fileName_ + ": " + reason + ".");
 }
 
 int FirstUnwritableGameRow(const StringTable& table, std::uint32_t count, std::string* why) {
@@ -204,7 +391,7 @@ Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t
             file.Append(nul);
         }
     }
-    return file.Finish() ? Status::Ok() : StreamFailure(fileName);
+    return file.Finish() ? Status::Ok() : Status::Fail("Cannot write " + fileName + ": write error.");
 }
 
 Status WriteGameTableFile(const std::filesystem::path& file, const StringTable& table, std::uint32_t count) {

@@ -4,6 +4,7 @@
 // then the ID block and the Value block.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -36,6 +37,28 @@ Status ReadGameTable(std::string_view bytes, const std::string& fileName,
 Status WriteGameTableAsLinePairs(std::string_view gameBytes, const std::string& gameFileName,
                                  std::ostream& out, const std::string& outName,
                                  GameTableHeader* header = nullptr);
+
+// The same conversion from a game file on disk, read in blocks rather than whole, so that a
+// large file costs little memory and time. Open reads the header and entry table and makes
+// the checks that need no more; a text the line-pair form cannot hold is found only while
+// writing, when `out` may already hold part of the text: write into a temporary file
+// (WriteFileAtomically), so that nothing of it reaches the target.
+class GameFileConverter {
+public:
+    Status Open(const std::filesystem::path& file);
+    // Valid after a successful Open.
+    const GameTableHeader& Header() const { return header_; }
+    Status WriteLinePairs(std::ostream& out, const std::string& outName);
+
+private:
+    bool ReadFully(char* bytes, std::size_t count);
+    Status Ended() const;
+
+    std::string fileName_;
+    std::ifstream in_;
+    GameTableHeader header_;
+    std::string records_;
+};
 
 // The first of rows 0..count-1 that the game format cannot hold (a NUL in an ID, sizes past
 // 32 bits), or -1; `why` receives the reason.

@@ -95,6 +95,7 @@ TEST_F(CliTest, ConvertsTextIntoTheCanonicalGameFileAndBack) {
 
 TEST_F(CliTest, FailuresExitByKindNameTheFileAndLeaveNoOutput) {
     test::WriteBytes(folder / "MurvoDamaged.bin", GameBytes::Consistent({{0, 0}, {9, 0}}, "A\0B\0"s, "\0\0"s).Bytes());
+    test::WriteBytes(folder / "MurvoCr.bin", GameBytes::Consistent({{0, 0}}, "A\0"s, "x\ry\0"s).Bytes());
     test::WriteBytes(folder / "unix.txt", "ID\nValue\n");
     test::WriteBytes(folder / "nul.txt", "A\0B\r\nvalue\r\n"s);
     test::WriteBytes(folder / "existing.txt", "kept");
@@ -116,6 +117,7 @@ TEST_F(CliTest, FailuresExitByKindNameTheFileAndLeaveNoOutput) {
         {{"convert", "MurvoMissing.bin", "out.txt"}, 2, "MurvoMissing.bin"},
         {{"convert", "MurvoDamaged.bin", "out.txt"}, 2, "MurvoDamaged.bin is not a valid game string table file"},
         {{"convert", "MurvoDamaged.bin", "existing.txt"}, 2, "lies past the end of the ID block"},
+        {{"convert", "MurvoCr.bin", "existing.txt"}, 2, "the Value of entry 1 holds a CR byte"},
         {{"convert", "--to", "txt", "MurvoDamaged.bin", "-"}, 2, "MurvoDamaged.bin"},
         {{"convert", "unix.txt", "out.bin"}, 2, "unix.txt: no line ends in CR LF"},
         {{"convert", "nul.txt", "out.bin"}, 2, "entry 1 (ID \"A\\0B\") holds a NUL byte"},

@@ -138,6 +138,47 @@ TEST(GameTableFileTest, RefusesMalformedFilesBeforeVisitingOrWritingAnything) {
     }
 }
 
+// The converter that reads a file in blocks must agree with the one over memory: the same
+// text, or the same refusal.
+void ExpectFileConversionAgrees(const std::string& bytes) {
+    test::TempFolder folder;
+    const std::string file = (folder / "MurvoTest.bin").string();
+    test::WriteBytes(file, bytes);
+    std::ostringstream expected;
+    GameTableHeader header;
+    const Status inMemory = WriteGameTableAsLinePairs(bytes, file, expected, "work.txt", &header);
+
+    GameFileConverter converter;
+    std::ostringstream text;
+    Status converted = converter.Open(file);
+    if (converted.ok()) {
+        EXPECT_EQ(converter.Header().entryCount, header.entryCount);
+        EXPECT_EQ(converter.Header().idBlockSize, header.idBlockSize);
+        EXPECT_EQ(converter.Header().valueBlockSize, header.valueBlockSize);
+        converted = converter.WriteLinePairs(text, "work.txt");
+    }
+    EXPECT_EQ(converted.message, inMemory.message);
+    if (inMemory.ok()) {
+        EXPECT_EQ(text.str(), expected.str());
+    }
+}
+
+TEST(GameTableFileTest, ConvertingAFileInBlocksAgreesWithConvertingItInMemory) {
+    for (const ReadCase& c : kReadCases) {
+        SCOPED_TRACE(c.name);
+        ExpectFileConversionAgrees(c.file.Bytes());
+    }
+    for (const MalformedCase& c : kMalformedCases) {
+        SCOPED_TRACE(c.name);
+        ExpectFileConversionAgrees(c.bytes);
+    }
+    // Slots that cross the reader's blocks, and one larger than a block.
+    std::mt19937 random(99);
+    test::Entries entries = test::RandomEntries(random, 8000);
+    entries[5000].second = std::string(3 << 20, 'L');
+    ExpectFileConversionAgrees(Canonical(entries));
+}
+
 TEST(GameTableFileTest, WritesTheCanonicalLayout) {
     const std::string expected =
         "\2\0\0\0" "\4\0\0\0" "\3\0\0\0"  // two entries, blocks of 4 and 3 bytes
