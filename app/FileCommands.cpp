@@ -219,7 +219,8 @@ bool CStringTableDlg::SaveTxtThroughDialog() {
     if (!target) return false;
     const murvo::Status written = murvo::WriteLinePairFile(m_strWorkFile, m_list.Table(), m_nCount);
     if (!written.ok()) {
-        ReportFailure(*this, written.message);
+        // The failure names the work file; the user asked for the target.
+        ReportFailure(*this, "Cannot save " + *target + ".\n\n" + written.message);
         return false;
     }
     if (m_fileHandling.CopyFileBytes(m_strWorkFile, *target) != murvo::S_OK) {
