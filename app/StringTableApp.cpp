@@ -2,11 +2,15 @@
 // window is up.
 #include "StringTableApp.h"
 
+#include <QApplication>
 #include <QTimer>
 
+#include "Icon.h"
 #include "StringTableDlg.h"
 
 int CStringTableApp::InitInstance(const std::string& fileToOpen) {
+    // Every window of the program, the secondary dialogs too, carries icon 128.
+    QApplication::setWindowIcon(platform::LoadIconResource(128));
     CStringTableDlg dlg;
     if (!fileToOpen.empty())
         QTimer::singleShot(0, &dlg, [&dlg, fileToOpen] { dlg.OpenFileAtStart(fileToOpen); });
