@@ -1,12 +1,11 @@
 #include "AtomicFile.h"
 
-#include "FileMessages.h"
-
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <system_error>
+
+#include "FileMessages.h"
 
 #ifdef __unix__
 #include <fcntl.h>
@@ -142,18 +141,24 @@ Status ReadWholeStream(std::istream& in, const std::string& name, std::string& b
     return Status::Ok();
 }
 
-Status ReadWholeFile(const fs::path& file, std::string& bytes) {
+Status OpenForReading(const fs::path& file, std::ifstream& in) {
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
     if (!fs::exists(status))
         return Status::Fail("Cannot open " + Shown(file) + ": " + (error ? error.message() : "the file does not exist") + ".");
     if (fs::is_directory(status)) return Status::Fail("Cannot open " + Shown(file) + ": it is a folder.");
-
     errno = 0;
-    std::ifstream in(file, std::ios::binary);
+    in.open(file, std::ios::binary);
     if (!in) return Status::Fail("Cannot open " + Shown(file) + ": " + SystemReason(errno, "open failed") + ".");
+    return Status::Ok();
+}
 
-    if (fs::is_regular_file(status)) {
+Status ReadWholeFile(const fs::path& file, std::string& bytes) {
+    std::ifstream in;
+    if (Status opened = OpenForReading(file, in); !opened.ok()) return opened;
+
+    std::error_code error;
+    if (fs::is_regular_file(file, error)) {
         // One read of the known size; anything the file gained meanwhile is read after it.
         const std::uintmax_t size = fs::file_size(file, error);
         if (!error && size < bytes.max_size()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Writes a file so that its target holds either its old content or the whole new one.
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 
@@ -15,6 +16,9 @@ namespace murvo {
 // it fails because the stream stopped taking bytes, the message gives the system's reason.
 Status WriteFileAtomically(const std::filesystem::path& target,
                            const std::function<Status(std::ostream& out)>& write);
+
+// Opens a file for binary reading; the message names the file and the reason it cannot be.
+Status OpenForReading(const std::filesystem::path& file, std::ifstream& in);
 
 // The whole content of a file, read at once; the message names the file and the reason.
 Status ReadWholeFile(const std::filesystem::path& file, std::string& bytes);

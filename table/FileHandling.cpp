@@ -1,6 +1,10 @@
 #include "FileHandling.h"
 
+#include <cerrno>
+#include <memory>
+
 #include "AtomicFile.h"
+#include "FileMessages.h"
 #include "GameTableFile.h"
 
 namespace murvo {
@@ -18,10 +22,19 @@ HRESULT FileHandling::LoadBin(const std::string& gameFile) {
 }
 
 HRESULT FileHandling::CopyFileBytes(std::string source, std::string destination) {
-    std::string bytes;
-    if (Status read = ReadWholeFile(source, bytes); !read.ok()) return Fail(read);
+    std::ifstream in;
+    if (Status opened = OpenForReading(source, in); !opened.ok()) return Fail(opened);
     const Status written = WriteFileAtomically(destination, [&](std::ostream& out) {
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        // Through one reused buffer: a large file costs neither its size in memory nor the
+        // time to fill that much fresh memory.
+        constexpr std::size_t kChunk = 1 << 18;
+        const std::unique_ptr<char[]> chunk(new char[kChunk]);
+        errno = 0;
+        while (in && out) {
+            in.read(chunk.get(), static_cast<std::streamsize>(kChunk));
+            out.write(chunk.get(), in.gcount());
+        }
+        if (in.bad()) return Status::Fail("Cannot read " + source + ": " + SystemReason(errno, "read error") + ".");
         return Status::Ok();
     });
     if (!written.ok()) return Fail(written);

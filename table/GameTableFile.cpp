@@ -302,13 +302,8 @@ Status WriteGameTableAsLinePairs(std::string_view gameBytes, const std::string& 
 
 Status GameFileConverter::Open(const std::filesystem::path& file) {
     fileName_ = file.string();
-    std::string firstBytes;
+    if (Status opened = OpenForReading(file, in_); !opened.ok()) return opened;
     std::error_code error;
-    if (std::filesystem::is_directory(file, error))
-        return Status::Fail("Cannot open " + fileName_ + ": it is a folder.");
-    errno = 0;
-    in_.open(file, std::ios::binary);
-    if (!in_) return Status::Fail("Cannot open " + fileName_ + ": " + SystemReason(errno, "open failed") + ".");
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (error) return Status::Fail("Cannot read " + fileName_ + ": " + error.message() + ".");
 
