@@ -200,15 +200,15 @@ private:
 };
 
 // Walks the texts of one column in table order, refusing one that the text form cannot hold.
-// `text(k, text)` receives each; false from `slots` ends the walk with `ended`.
-template <class Slots, class OnText>
+// `onText(k, text)` receives each; when `slots` runs out, the walk ends with `ended()`.
+template <class Slots, class Ended, class OnText>
 Status WalkColumn(const SlotBounds& bounds, Column column, Slots& slots, const std::string& fileName,
-                  const Status& ended, OnText&& onText) {
+                  const Ended& ended, OnText&& onText) {
     std::uint32_t start = 0;
     std::string_view slot;
     for (std::uint32_t k = 0; k < bounds.Count(); ++k) {
         const std::uint32_t end = bounds.End(column, k);
-        if (!slots.Next(end - start, slot)) return ended;
+        if (!slots.Next(end - start, slot)) return ended();
         start = end;
         const LineBreaks breaks = slots.Breaks();
         if (column == kIds) {
@@ -226,8 +226,8 @@ Status WalkColumn(const SlotBounds& bounds, Column column, Slots& slots, const s
 }
 
 // Every ID line, then every Value line, each ended by CR LF.
-template <class Slots>
-Status WriteLines(const SlotBounds& bounds, Slots& slots, const std::string& fileName, const Status& ended,
+template <class Slots, class Ended>
+Status WriteLines(const SlotBounds& bounds, Slots& slots, const std::string& fileName, const Ended& ended,
                   std::ostream& out, const std::string& outName) {
     BufferedOutput lines(out);
     const auto line = [&](std::uint32_t, std::string_view text) { lines.AppendLine(text); };
@@ -268,7 +268,7 @@ private:
     Status CheckTexts() const {
         MemorySlots slots = Slots();
         for (Column column : {kIds, kValues})
-            if (Status walked = WalkColumn(bounds_, column, slots, fileName_, Status::Ok(), [](std::uint32_t, std::string_view) {});
+            if (Status walked = WalkColumn(bounds_, column, slots, fileName_, Status::Ok, [](std::uint32_t, std::string_view) {});
                 !walked.ok())
                 return walked;
         return Status::Ok();
@@ -297,18 +297,22 @@ Status WriteGameTableAsLinePairs(std::string_view gameBytes, const std::string& 
     MemoryGameFile file(gameBytes, gameFileName);
     if (Status parsed = file.Parse(header); !parsed.ok()) return parsed;
     MemorySlots slots = file.Slots();
-    return WriteLines(file.Bounds(), slots, gameFileName, Status::Ok(), out, outName);
+    return WriteLines(file.Bounds(), slots, gameFileName, Status::Ok, out, outName);
 }
 
 Status GameFileConverter::Open(const std::filesystem::path& file) {
-    fileName_ = file.string();
-    if (Status opened = OpenForReading(file, in_); !opened.ok()) return opened;
+    if (Status opened = OpenForReading(file, file_); !opened.ok()) return opened;
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) return Status::Fail("Cannot read " + fileName_ + ": " + error.message() + ".");
+    if (error) return Status::Fail("Cannot read " + file.string() + ": " + error.message() + ".");
+    return Open(file_, size, file.string());
+}
 
+Status GameFileConverter::Open(std::istream& in, std::uint64_t size, const std::string& fileName) {
+    in_ = &in;
+    fileName_ = fileName;
     // The header and the entry table, whose size the header has been checked against.
-    records_.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(size, kHeaderSize)));
+    records_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderSize)));
     if (!ReadFully(records_.data(), records_.size())) return Ended();
     if (Status checked = CheckHeader(records_, size, fileName_, header_); !checked.ok()) return checked;
     records_.resize(static_cast<std::size_t>(EntryTableSize(header_)));
@@ -317,18 +321,18 @@ Status GameFileConverter::Open(const std::filesystem::path& file) {
 }
 
 Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& outName) {
-    StreamSlots slots(in_);
-    return WriteLines(SlotBounds(header_, records_), slots, fileName_, Ended(), out, outName);
+    StreamSlots slots(*in_);
+    return WriteLines(SlotBounds(header_, records_), slots, fileName_, [this] { return Ended(); }, out, outName);
 }
 
 bool GameFileConverter::ReadFully(char* bytes, std::size_t count) {
     errno = 0;
-    in_.read(bytes, static_cast<std::streamsize>(count));
-    return static_cast<std::size_t>(in_.gcount()) == count;
+    in_->read(bytes, static_cast<std::streamsize>(count));
+    return static_cast<std::size_t>(in_->gcount()) == count;
 }
 
 Status GameFileConverter::Ended() const {
-    const std::string reason = in_.bad() ? SystemReason(errno, "read error") : "the file ended early";
+    const std::string reason = in_->bad() ? SystemReason(errno, "read error") : "the file ended early";
     return Status::Fail("Cannot read " + fileName_ + ": " + reason + ".");
 }
 

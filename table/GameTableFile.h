@@ -46,6 +46,8 @@ Status WriteGameTableAsLinePairs(std::string_view gameBytes, const std::string& 
 class GameFileConverter {
 public:
     Status Open(const std::filesystem::path& file);
+    // The same from a stream of `size` bytes, read from its start; it must outlive the converter.
+    Status Open(std::istream& in, std::uint64_t size, const std::string& fileName);
     // Valid after a successful Open.
     const GameTableHeader& Header() const { return header_; }
     Status WriteLinePairs(std::ostream& out, const std::string& outName);
@@ -55,7 +57,8 @@ private:
     Status Ended() const;
 
     std::string fileName_;
-    std::ifstream in_;
+    std::ifstream file_;
+    std::istream* in_ = nullptr;
     GameTableHeader header_;
     std::string records_;
 };

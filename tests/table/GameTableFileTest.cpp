@@ -179,6 +179,15 @@ TEST(GameTableFileTest, ConvertingAFileInBlocksAgreesWithConvertingItInMemory) {
     ExpectFileConversionAgrees(Canonical(entries));
 }
 
+TEST(GameTableFileTest, AFileThatShrinksWhileConvertedIsReported) {
+    const std::string bytes = Canonical({{"ID", "value"}});
+    std::istringstream shrunk(bytes.substr(0, bytes.size() - 3));
+    GameFileConverter converter;
+    ASSERT_TRUE(converter.Open(shrunk, bytes.size(), kName).ok());
+    std::ostringstream text;
+    EXPECT_EQ(converter.WriteLinePairs(text, "work.txt").message, "Cannot read " + kName + ": the file ended early.");
+}
+
 TEST(GameTableFileTest, WritesTheCanonicalLayout) {
     const std::string expected =
         "\2\0\0\0" "\4\0\0\0" "\3\0\0\0"  // two entries, blocks of 4 and 3 bytes
