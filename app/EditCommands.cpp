@@ -15,8 +15,10 @@ void CStringTableDlg::OnAdvanced() {
     CProgressCtrl& progress = m_loadingDlg.m_progress;
     progress.SetRange32(0, static_cast<std::uint32_t>(value.size()));
     m_advancedDlg.m_strValue.clear();
-    m_advancedDlg.m_strValue = murvo::CodesToTags(
-        value, [&progress](std::size_t index) { progress.SetPos(static_cast<std::uint32_t>(index)); });
+    // Steps come in runs, so that a long plain text moves the bar without a call per byte.
+    m_advancedDlg.m_strValue = murvo::CodesToTags(value, [&progress](std::size_t first, std::size_t last) {
+        progress.SetPositions(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
+    });
     m_loadingDlg.DestroyWindow();
     m_advancedDlg.m_strID = m_list.GetItemText(m_list.GetSelectionMark(), StringTable::kIdColumn);
 

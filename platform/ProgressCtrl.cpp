@@ -69,3 +69,17 @@ void CProgressCtrl::UpdateBar(std::uint32_t position) {
     bar_->setValue(static_cast<int>(shown >> ScaleShift(upper_)));
     bar_->repaint();
 }
+
+void CProgressCtrl::SetPositions(std::uint32_t first, std::uint32_t last) {
+    for (std::uint32_t position = first;; ++position) {
+        SetPos(position);
+        if (position >= last) return;
+        // The positions that SetPos would only store, up to the next one it reads the clock
+        // or draws for, are passed over.
+        if (bar_ && !observer_ && lastPaintMs_ >= 0 && upper_ > lower_ && clockReadAt_ <= position) {
+            const std::uint64_t next =
+                std::min<std::uint64_t>({std::uint64_t{clockReadAt_} + clockStep_, upper_ - 1u, last});
+            if (next > position + 1u) position = static_cast<std::uint32_t>(next - 1);
+        }
+    }
+}

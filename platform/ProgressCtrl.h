@@ -24,6 +24,10 @@ public:
         UpdateBar(position);
     }
 
+    // The same as SetPos for every position from `first` to `last`, in order, without the
+    // cost of a call for each position that would change nothing on screen.
+    void SetPositions(std::uint32_t first, std::uint32_t last);
+
     std::uint32_t GetRangeUpper() const { return upper_; }
     std::uint32_t GetPos() const { return position_; }
 

@@ -59,9 +59,9 @@ std::size_t TaggedSize(std::string_view value) {
     return size;
 }
 
-}  // namespace
-
-std::string CodesToTags(std::string_view value, const StepObserver& observer) {
+// The conversion, telling `report(first, last)` of each run of steps.
+template <typename Report>
+std::string ConvertCodesToTags(std::string_view value, Report report) {
     std::string result;
     result.reserve(TaggedSize(value));
     std::size_t i = 0;
@@ -73,11 +73,7 @@ std::string CodesToTags(std::string_view value, const StepObserver& observer) {
         }
         if (runEnd > i) {
             result.append(value.data() + i, runEnd - i);
-            if (observer) {
-                for (std::size_t step = i; step < runEnd; ++step) {
-                    observer(step);
-                }
-            }
+            report(i, runEnd - 1);
             i = runEnd;
             continue;
         }
@@ -90,12 +86,30 @@ std::string CodesToTags(std::string_view value, const StepObserver& observer) {
             result.push_back(value[i]);
         }
         const std::size_t progressIndex = i + consumed - 1;
-        if (observer) {
-            observer(progressIndex);
-        }
+        report(progressIndex, progressIndex);
         i = progressIndex + 1;
     }
     return result;
+}
+
+}  // namespace
+
+std::string CodesToTags(std::string_view value, const StepObserver& observer) {
+    if (!observer) {
+        return ConvertCodesToTags(value, [](std::size_t, std::size_t) {});
+    }
+    return ConvertCodesToTags(value, [&observer](std::size_t first, std::size_t last) {
+        for (std::size_t step = first; step <= last; ++step) {
+            observer(step);
+        }
+    });
+}
+
+std::string CodesToTags(std::string_view value, const StepRunObserver& observer) {
+    if (!observer) {
+        return ConvertCodesToTags(value, [](std::size_t, std::size_t) {});
+    }
+    return ConvertCodesToTags(value, [&observer](std::size_t first, std::size_t last) { observer(first, last); });
 }
 
 std::string TagsToCodes(std::string_view tagged) {

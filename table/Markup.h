@@ -10,7 +10,12 @@ namespace murvo {
 // Receives the progress index of each conversion step: the position of its last byte.
 using StepObserver = std::function<void(std::size_t progressIndex)>;
 
+// Receives the same steps in runs: every progress index from `first` to `last`, in order. A
+// long plain text then costs one call per run of plain bytes instead of one per byte.
+using StepRunObserver = std::function<void(std::size_t first, std::size_t last)>;
+
 std::string CodesToTags(std::string_view value, const StepObserver& observer = {});
+std::string CodesToTags(std::string_view value, const StepRunObserver& observer);
 std::string TagsToCodes(std::string_view tagged);
 
 }  // namespace murvo

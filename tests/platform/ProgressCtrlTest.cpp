@@ -41,3 +41,21 @@ TEST(ProgressCtrlTest, APositionOutsideTheRangeShowsTheNearestEnd) {
     progress.SetPos(3);
     EXPECT_EQ(bar.value(), 10) << "a detached control leaves the bar alone";
 }
+
+TEST(ProgressCtrlTest, SetPositionsActsAsSetPosForEachPosition) {
+    QProgressBar bar;
+    CProgressCtrl progress;
+    progress.Attach(&bar);
+    progress.SetRange32(0, 100000);
+    progress.SetPositions(0, 49999);
+    EXPECT_EQ(progress.GetPos(), 49999u);
+    progress.SetPositions(50000, 99999);
+    EXPECT_EQ(bar.value(), 99999) << "the last position is always drawn";
+
+    std::vector<std::uint32_t> seen;
+    progress.SetPositionObserver([&](std::uint32_t position) { seen.push_back(position); });
+    progress.SetRange32(0, 10);
+    progress.SetPositions(3, 6);
+    progress.SetPositions(7, 7);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{3, 4, 5, 6, 7}));
+}

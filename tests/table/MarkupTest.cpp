@@ -58,6 +58,16 @@ std::vector<std::size_t> ProgressIndices(const std::string& value) {
     return indices;
 }
 
+// The same steps as told in runs.
+std::vector<std::size_t> ProgressIndicesFromRuns(const std::string& value) {
+    std::vector<std::size_t> indices;
+    CodesToTags(value, [&indices](std::size_t first, std::size_t last) {
+        EXPECT_LE(first, last);
+        for (std::size_t index = first; index <= last; ++index) indices.push_back(index);
+    });
+    return indices;
+}
+
 TEST(MarkupTest, EachStepReportsItsLastByte) {
     struct Case {
         std::string value;
@@ -68,10 +78,12 @@ TEST(MarkupTest, EachStepReportsItsLastByte) {
         {"~1Red~0", {1, 2, 3, 4, 5, 6}},
         {"^\n~9~", {0, 1, 3, 4}},
         {"~~2", {0, 2}},
+        {"Hello^ab", {0, 1, 2, 3, 4, 5, 6, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.value));
         EXPECT_EQ(ProgressIndices(c.value), c.indices);
+        EXPECT_EQ(ProgressIndicesFromRuns(c.value), c.indices);
     }
 }
 
