@@ -2,7 +2,8 @@
 // runs, with every prompt answered from a script. Prints one "name seconds" line per figure
 // (and the baselines measured in the same process), or the peak resident memory.
 //
-//   editor_bench times GAME.bin FOLDER     open, save, find-next, delete, Advanced Edit
+//   editor_bench times GAME.bin FOLDER [FIGURE...]
+//                                          open, then save, find, delete, advanced (or those named)
 //   editor_bench rss-empty FOLDER          peak memory of the empty editor, in KiB
 //   editor_bench rss-loaded GAME.bin FOLDER  peak memory with GAME.bin loaded, in KiB
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -190,14 +192,18 @@ public:
     std::optional<Clock::time_point> hidden;
 };
 
-// Advanced Edit on a 1 MB Value; the dialog is answered with Cancel as soon as it is up.
-AdvancedTimes TimeAdvanced(Editor& editor, const std::string& value) {
-    CStringTableDlg& dlg = editor.Dlg();
+// Appends an entry holding `value` and puts the selection mark on it.
+int AddMarkedRow(CStringTableDlg& dlg, const std::string& value) {
     const int row = dlg.m_list.InsertItem(LVIF_TEXT, static_cast<int>(dlg.m_nCount), "LONG_VALUE");
     dlg.m_list.SetItemText(row, StringTable::kValueColumn, value);
     ++dlg.m_nCount;
     dlg.m_list.SetSelectionMark(row);
+    return row;
+}
 
+// Advanced Edit on the marked entry; the dialog is answered with Cancel as soon as it is up.
+AdvancedTimes TimeAdvanced(CStringTableDlg& dlg) {
+    const std::string before = dlg.m_list.GetItemText(dlg.m_list.GetSelectionMark(), StringTable::kValueColumn);
     HideWatcher watcher;
     dlg.m_loadingDlg.m_progress.SetRangeObserver([&](std::uint32_t, std::uint32_t) {
         if (QDialog* window = dlg.m_loadingDlg.Window()) window->installEventFilter(&watcher);
@@ -211,7 +217,8 @@ AdvancedTimes TimeAdvanced(Editor& editor, const std::string& value) {
     dlg.OnAdvanced();
     dlg.m_loadingDlg.m_progress.SetRangeObserver({});
     if (!watcher.hidden || !shown) Fail("Advanced Edit did not show its windows");
-    if (dlg.m_list.GetItemText(row, StringTable::kValueColumn) != value) Fail("Cancel changed the Value");
+    if (dlg.m_list.GetItemText(dlg.m_list.GetSelectionMark(), StringTable::kValueColumn) != before)
+        Fail("Cancel changed the Value");
     return {Seconds(start, *watcher.hidden), Seconds(start, *shown)};
 }
 
@@ -229,21 +236,35 @@ long PeakResidentKiB() {
     return usage.ru_maxrss;
 }
 
-int RunTimes(const std::string& gameFile, const std::string& folder) {
+// Runs the figures named in `only` (all when empty) after the open, which every one needs.
+int RunTimes(const std::string& gameFile, const std::string& folder, const std::vector<std::string>& only) {
+    const auto wanted = [&](const char* name) { return only.empty() || std::find(only.begin(), only.end(), name) != only.end(); };
     Editor editor(folder);
     Report("open", TimeOpen(editor, gameFile));
-    const std::string saved = folder + "/saved.txt";
-    Report("save", TimeSave(editor, saved));
-    std::printf("saved_file %s\n", saved.c_str());
-    Report("find", TimeFindNext(editor));
-    Report("raw_scan", TimeRawFoldScan(editor.Dlg().m_list.Table()));
-    Report("table_copy", TimeTableCopy(editor.Dlg().m_list.Table()));
-    Report("delete", TimeDeleteHalf(editor));
-    const std::string value = murvo::bench::MakeLongValue(kLongValueSize);
-    const AdvancedTimes advanced = TimeAdvanced(editor, value);
-    Report("advanced", advanced.conversion);
-    Report("advanced_dialog", advanced.dialogShown);
-    Report("codes_to_tags", TimeCodesToTags(value));
+    if (wanted("save")) {
+        const std::string saved = folder + "/saved.txt";
+        Report("save", TimeSave(editor, saved));
+        std::printf("saved_file %s\n", saved.c_str());
+    }
+    if (wanted("find")) {
+        Report("find", TimeFindNext(editor));
+        Report("raw_scan", TimeRawFoldScan(editor.Dlg().m_list.Table()));
+    }
+    if (wanted("delete")) {
+        Report("table_copy", TimeTableCopy(editor.Dlg().m_list.Table()));
+        Report("delete", TimeDeleteHalf(editor));
+    }
+    if (wanted("advanced")) {
+        const std::string value = murvo::bench::MakeLongValue(kLongValueSize);
+        AddMarkedRow(editor.Dlg(), value);
+        // Each side runs once before it is timed, so that neither pays for first use alone.
+        TimeAdvanced(editor.Dlg());
+        TimeCodesToTags(value);
+        const AdvancedTimes advanced = TimeAdvanced(editor.Dlg());
+        Report("advanced", advanced.conversion);
+        Report("advanced_dialog", advanced.dialogShown);
+        Report("codes_to_tags", TimeCodesToTags(value));
+    }
     return 0;
 }
 
@@ -260,9 +281,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 3 && args[0] == "times") return RunTimes(args[1], args[2]);
+    if (args.size() >= 3 && args[0] == "times") return RunTimes(args[1], args[2], {args.begin() + 3, args.end()});
     if (args.size() == 2 && args[0] == "rss-empty") return RunRss(nullptr, args[1]);
     if (args.size() == 3 && args[0] == "rss-loaded") return RunRss(&args[1], args[2]);
-    std::cerr << "usage: editor_bench times GAME.bin FOLDER | rss-empty FOLDER | rss-loaded GAME.bin FOLDER\n";
+    std::cerr << "usage: editor_bench times GAME.bin FOLDER [FIGURE...] | rss-empty FOLDER | rss-loaded GAME.bin FOLDER\n";
     return 1;
 }
