@@ -1,6 +1,7 @@
 #pragma once
 // Collects small pieces of output into large blocks, so that a million short lines reach the
 // stream in a few big writes instead of one call per text.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -11,7 +12,12 @@ namespace murvo {
 
 class BufferedOutput {
 public:
-    explicit BufferedOutput(std::ostream& out) : out_(out), buffer_(new char[kBlockSize]) {}
+    // `expectedSize`, the whole output's size or a bound on it, keeps a small output from
+    // taking a whole block of memory.
+    BufferedOutput(std::ostream& out, std::uint64_t expectedSize)
+        : out_(out),
+          capacity_(static_cast<std::size_t>(std::clamp<std::uint64_t>(expectedSize, 64, kBlockSize))),
+          buffer_(new char[capacity_]) {}
     BufferedOutput(const BufferedOutput&) = delete;
     BufferedOutput& operator=(const BufferedOutput&) = delete;
 
@@ -21,7 +27,7 @@ public:
         used_ += bytes.size();
     }
     void AppendLine(std::string_view text) {
-        if (used_ + text.size() + 2 > kBlockSize) {
+        if (used_ + text.size() + 2 > capacity_) {
             Append(text);
             Append("\r\n");
             return;
@@ -49,9 +55,9 @@ private:
 
     // False when `bytes` went straight to the stream, being larger than a block.
     bool MakeRoom(std::string_view bytes) {
-        if (used_ + bytes.size() <= kBlockSize) return true;
+        if (used_ + bytes.size() <= capacity_) return true;
         WriteBuffer();
-        if (bytes.size() < kBlockSize) return true;
+        if (bytes.size() < capacity_) return true;
         out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return false;
     }
@@ -61,6 +67,7 @@ private:
     }
 
     std::ostream& out_;
+    std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
 };

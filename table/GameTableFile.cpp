@@ -154,7 +154,11 @@ private:
 // memory than its largest slot.
 class StreamSlots {
 public:
-    explicit StreamSlots(std::istream& in) : in_(in), buffer_(new char[kBufferSize]) {}
+    // `blocksSize` bounds what will be read, so that a small file takes a small buffer.
+    StreamSlots(std::istream& in, std::uint64_t blocksSize)
+        : in_(in),
+          capacity_(static_cast<std::size_t>(std::clamp<std::uint64_t>(blocksSize, 1, kBufferSize))),
+          buffer_(new char[capacity_]) {}
     // False when the stream ends or fails before `length` more bytes.
     bool Next(std::uint32_t length, std::string_view& slot) {
         if (end_ - begin_ < length && !Fill(length)) return false;
@@ -173,7 +177,7 @@ private:
 
     bool Fill(std::size_t length) {
         const std::size_t kept = end_ - begin_;
-        if (length > kBufferSize) {
+        if (length > capacity_) {
             // A slot larger than the buffer is gathered on its own.
             large_.assign(buffer_.get() + begin_, kept);
             large_.resize(length);
@@ -185,13 +189,14 @@ private:
         std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
         begin_ = 0;
         end_ = kept;
-        in_.read(buffer_.get() + end_, static_cast<std::streamsize>(kBufferSize - end_));
+        in_.read(buffer_.get() + end_, static_cast<std::streamsize>(capacity_ - end_));
         end_ += static_cast<std::size_t>(in_.gcount());
         breaks_ = LineBreaks::In(std::string_view(buffer_.get(), end_));
         return end_ >= length;
     }
 
     std::istream& in_;
+    std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -229,7 +234,9 @@ Status WalkColumn(const SlotBounds& bounds, Column column, Slots& slots, const s
 template <class Slots, class Ended>
 Status WriteLines(const SlotBounds& bounds, Slots& slots, const std::string& fileName, const Ended& ended,
                   std::ostream& out, const std::string& outName) {
-    BufferedOutput lines(out);
+    // Each text is at most its slot, and each line adds its CR LF.
+    const std::uint64_t blocksSize = std::uint64_t{bounds.BlockSize(kIds)} + bounds.BlockSize(kValues);
+    BufferedOutput lines(out, blocksSize + 4 * std::uint64_t{bounds.Count()});
     const auto line = [&](std::uint32_t, std::string_view text) { lines.AppendLine(text); };
     for (Column column : {kIds, kValues})
         if (Status walked = WalkColumn(bounds, column, slots, fileName, ended, line); !walked.ok()) return walked;
@@ -321,7 +328,7 @@ Status GameFileConverter::Open(std::istream& in, std::uint64_t size, const std::
 }
 
 Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& outName) {
-    StreamSlots slots(*in_);
+    StreamSlots slots(*in_, std::uint64_t{header_.idBlockSize} + header_.valueBlockSize);
     return WriteLines(SlotBounds(header_, records_), slots, fileName_, [this] { return Ended(); }, out, outName);
 }
 
@@ -365,13 +372,13 @@ Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t
                             " " + why + ". Nothing was written.");
 
     const auto text = [&](std::uint32_t row, int column) { return table.PeekItemText(static_cast<int>(row), column); };
-    BufferedOutput file(out);
     std::uint32_t idBlockSize = 0;
     std::uint32_t valueBlockSize = 0;
     for (std::uint32_t row = 0; row < count; ++row) {
         idBlockSize += static_cast<std::uint32_t>(text(row, StringTable::kIdColumn).size() + 1);
         valueBlockSize += static_cast<std::uint32_t>(text(row, StringTable::kValueColumn).size() + 1);
     }
+    BufferedOutput file(out, kHeaderSize + kRecordSize * count + std::uint64_t{idBlockSize} + valueBlockSize);
     file.AppendWord(count);
     file.AppendWord(idBlockSize);
     file.AppendWord(valueBlockSize);

@@ -81,7 +81,11 @@ Status WriteLinePairs(std::ostream& out, const StringTable& table, std::uint32_t
                             ": " + LinePairProblem(table, unwritable) +
                             ", which a line-pair text cannot hold. Nothing was written.");
 
-    BufferedOutput lines(out);
+    std::uint64_t size = 0;
+    for (int column : {StringTable::kIdColumn, StringTable::kValueColumn})
+        for (std::uint32_t row = 0; row < count; ++row)
+            size += table.PeekItemText(static_cast<int>(row), column).size() + 2;
+    BufferedOutput lines(out, size);
     for (int column : {StringTable::kIdColumn, StringTable::kValueColumn})
         for (std::uint32_t row = 0; row < count; ++row) lines.AppendLine(table.PeekItemText(static_cast<int>(row), column));
     if (!lines.Finish()) return Status::Fail("Cannot write " + fileName + ": write error.");
