@@ -19,9 +19,7 @@ namespace {
 
 bool IsStandardStream(const std::string& argument) { return argument == kStandardStream; }
 
-std::string InputName(const std::string& argument) {
-    return IsStandardStream(argument) ? "standard input" : argument;
-}
+std::string InputName(const std::string& argument) { return IsStandardStream(argument) ? "standard input" : argument; }
 std::string OutputName(const std::string& argument) {
     return IsStandardStream(argument) ? "standard output" : argument;
 }
@@ -96,9 +94,9 @@ std::optional<Format> ChosenFormat(const std::optional<Format>& given, const std
 }
 
 int UnknownFormat(const std::string& name, const char* option) {
-    return Report("cannot tell the format of " + name + " from its name; give " + option +
-                      " bin or " + option + " txt.",
-                  kUsageError);
+    return Report(
+        "cannot tell the format of " + name + " from its name; give " + option + " bin or " + option + " txt.",
+        kUsageError);
 }
 
 // The longest text of a column so far, and the entry that holds it.
@@ -155,7 +153,8 @@ int TextFileInfo(std::string bytes, const std::string& name) {
     const std::size_t size = bytes.size();
     bool lastLineLeftOut = false;
     const Status loaded = LoadLinePairs(std::move(bytes), name, table, lastLineLeftOut);
-    std::cout << "format: line-pair text\n" << "size: " << size << " bytes\n";
+    std::cout << "format: line-pair text\n"
+              << "size: " << size << " bytes\n";
     if (!loaded.ok()) {
         std::cout << "problem: " << loaded.message << '\n';
         return kReadError;

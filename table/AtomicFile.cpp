@@ -114,7 +114,8 @@ Status WriteFileAtomically(const fs::path& target, const std::function<Status(st
     if (!out) return CannotWrite(target, SystemReason(errno, "write error"));
     out.close();
     if (out.fail()) return CannotWrite(target, SystemReason(errno, "write error"));
-    if (!SyncToDisk(temporary.Path())) return CannotWrite(target, SystemReason(errno, "the data did not reach the disk"));
+    if (!SyncToDisk(temporary.Path()))
+        return CannotWrite(target, SystemReason(errno, "the data did not reach the disk"));
 
     CopyPermissions(target, temporary.Path());
     std::error_code error;
@@ -145,7 +146,8 @@ Status OpenForReading(const fs::path& file, std::ifstream& in) {
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
     if (!fs::exists(status))
-        return Status::Fail("Cannot open " + Shown(file) + ": " + (error ? error.message() : "the file does not exist") + ".");
+        return Status::Fail("Cannot open " + Shown(file) + ": " +
+                            (error ? error.message() : "the file does not exist") + ".");
     if (fs::is_directory(status)) return Status::Fail("Cannot open " + Shown(file) + ": it is a folder.");
     errno = 0;
     in.open(file, std::ios::binary);

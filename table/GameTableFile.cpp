@@ -75,19 +75,21 @@ public:
     // Offsets that decrease or lie past their block would give slots outside it.
     Status Check(const std::string& fileName) const {
         for (Column column : {kIds, kValues}) {
+            const std::string name = ColumnName(column);
             std::uint32_t previous = 0;
             for (std::uint32_t k = 1; k < Count(); ++k) {
                 const std::uint32_t offset = Offset(column, k);
-                const std::string_view name = ColumnName(column);
+                if (offset >= previous && offset <= BlockSize(column)) {
+                    previous = offset;
+                    continue;
+                }
+                const std::string which =
+                    "the " + name + " offset of entry " + std::to_string(k + 1) + " (" + std::to_string(offset) + ")";
                 if (offset < previous)
-                    return Refuse(fileName, "the " + std::string(name) + " offset of entry " + std::to_string(k + 1) + " (" +
-                                                std::to_string(offset) + ") is smaller than that of entry " +
-                                                std::to_string(k) + " (" + std::to_string(previous) + ")");
-                if (offset > BlockSize(column))
-                    return Refuse(fileName, "the " + std::string(name) + " offset of entry " + std::to_string(k + 1) + " (" +
-                                                std::to_string(offset) + ") lies past the end of the " + std::string(name) +
-                                                " block (" + std::to_string(BlockSize(column)) + " bytes)");
-                previous = offset;
+                    return Refuse(fileName, which + " is smaller than that of entry " + std::to_string(k) + " (" +
+                                                std::to_string(previous) + ")");
+                return Refuse(fileName, which + " lies past the end of the " + name + " block (" +
+                                            std::to_string(BlockSize(column)) + " bytes)");
             }
         }
         return Status::Ok();
@@ -105,7 +107,8 @@ private:
 // The text of an ID slot: its bytes before the first NUL; a slot without NUL is all ID.
 std::string_view IdTextOf(std::string_view slot) {
     const void* nul = std::memchr(slot.data(), '\0', slot.size());
-    return nul == nullptr ? slot : slot.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - slot.data()));
+    return nul == nullptr ? slot
+                          : slot.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - slot.data()));
 }
 
 // The text of a Value slot: every byte but its terminator; an empty slot is an empty Value.
@@ -243,6 +246,8 @@ Status WriteLines(const SlotBounds& bounds, Slots& slots, const std::string& fil
     return lines.Finish() ? Status::Ok() : Status::Fail("Cannot write " + outName + ": write error.");
 }
 
+void IgnoreText(std::uint32_t, std::string_view) {}
+
 // A whole game file held in memory, checked through before anything is visited or written.
 class MemoryGameFile {
 public:
@@ -275,8 +280,7 @@ private:
     Status CheckTexts() const {
         MemorySlots slots = Slots();
         for (Column column : {kIds, kValues})
-            if (Status walked = WalkColumn(bounds_, column, slots, fileName_, Status::Ok, [](std::uint32_t, std::string_view) {});
-                !walked.ok())
+            if (Status walked = WalkColumn(bounds_, column, slots, fileName_, Status::Ok, IgnoreText); !walked.ok())
                 return walked;
         return Status::Ok();
     }
@@ -329,7 +333,8 @@ Status GameFileConverter::Open(std::istream& in, std::uint64_t size, const std::
 
 Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& outName) {
     StreamSlots slots(*in_, std::uint64_t{header_.idBlockSize} + header_.valueBlockSize);
-    return WriteLines(SlotBounds(header_, records_), slots, fileName_, [this] { return Ended(); }, out, outName);
+    return WriteLines(
+        SlotBounds(header_, records_), slots, fileName_, [this] { return Ended(); }, out, outName);
 }
 
 bool GameFileConverter::ReadFully(char* bytes, std::size_t count) {
@@ -355,7 +360,8 @@ int FirstUnwritableGameRow(const StringTable& table, std::uint32_t count, std::s
         if (Holds(id, '\0')) return refuse(row, "holds a NUL byte, which would end the ID early in a game file");
         idBlockSize += id.size() + 1;
         valueBlockSize += table.PeekItemText(static_cast<int>(row), StringTable::kValueColumn).size() + 1;
-        if (idBlockSize > kMaxBlockSize) return refuse(row, "takes the ID block past 4 GiB, the most a game file can hold");
+        if (idBlockSize > kMaxBlockSize)
+            return refuse(row, "takes the ID block past 4 GiB, the most a game file can hold");
         if (valueBlockSize > kMaxBlockSize)
             return refuse(row, "takes the Value block past 4 GiB, the most a game file can hold");
     }
@@ -366,10 +372,10 @@ Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t
     std::string why;
     const int unwritable = FirstUnwritableGameRow(table, count, &why);
     if (unwritable >= 0)
-        return Status::Fail("Cannot write " + fileName + " as a game file: " +
-                            EntryName(static_cast<std::size_t>(unwritable),
-                                      table.PeekItemText(unwritable, StringTable::kIdColumn)) +
-                            " " + why + ". Nothing was written.");
+        return Status::Fail(
+            "Cannot write " + fileName + " as a game file: " +
+            EntryName(static_cast<std::size_t>(unwritable), table.PeekItemText(unwritable, StringTable::kIdColumn)) +
+            " " + why + ". Nothing was written.");
 
     const auto text = [&](std::uint32_t row, int column) { return table.PeekItemText(static_cast<int>(row), column); };
     std::uint32_t idBlockSize = 0;
@@ -401,7 +407,8 @@ Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t
 }
 
 Status WriteGameTableFile(const std::filesystem::path& file, const StringTable& table, std::uint32_t count) {
-    return WriteFileAtomically(file, [&](std::ostream& out) { return WriteGameTable(out, table, count, file.string()); });
+    return WriteFileAtomically(file,
+                               [&](std::ostream& out) { return WriteGameTable(out, table, count, file.string()); });
 }
 
 }  // namespace murvo

@@ -75,11 +75,10 @@ int FirstUnwritableLinePairRow(const StringTable& table, std::uint32_t count) {
 Status WriteLinePairs(std::ostream& out, const StringTable& table, std::uint32_t count, const std::string& fileName) {
     const int unwritable = FirstUnwritableLinePairRow(table, count);
     if (unwritable >= 0)
-        return Status::Fail("Cannot write " + fileName + ": " +
-                            EntryName(static_cast<std::size_t>(unwritable),
-                                      table.PeekItemText(unwritable, StringTable::kIdColumn)) +
-                            ": " + LinePairProblem(table, unwritable) +
-                            ", which a line-pair text cannot hold. Nothing was written.");
+        return Status::Fail(
+            "Cannot write " + fileName + ": " +
+            EntryName(static_cast<std::size_t>(unwritable), table.PeekItemText(unwritable, StringTable::kIdColumn)) +
+            ": " + LinePairProblem(table, unwritable) + ", which a line-pair text cannot hold. Nothing was written.");
 
     std::uint64_t size = 0;
     for (int column : {StringTable::kIdColumn, StringTable::kValueColumn})
@@ -87,13 +86,15 @@ Status WriteLinePairs(std::ostream& out, const StringTable& table, std::uint32_t
             size += table.PeekItemText(static_cast<int>(row), column).size() + 2;
     BufferedOutput lines(out, size);
     for (int column : {StringTable::kIdColumn, StringTable::kValueColumn})
-        for (std::uint32_t row = 0; row < count; ++row) lines.AppendLine(table.PeekItemText(static_cast<int>(row), column));
+        for (std::uint32_t row = 0; row < count; ++row)
+            lines.AppendLine(table.PeekItemText(static_cast<int>(row), column));
     if (!lines.Finish()) return Status::Fail("Cannot write " + fileName + ": write error.");
     return Status::Ok();
 }
 
 Status WriteLinePairFile(const std::filesystem::path& file, const StringTable& table, std::uint32_t count) {
-    return WriteFileAtomically(file, [&](std::ostream& out) { return WriteLinePairs(out, table, count, file.string()); });
+    return WriteFileAtomically(file,
+                               [&](std::ostream& out) { return WriteLinePairs(out, table, count, file.string()); });
 }
 
 }  // namespace murvo

@@ -26,10 +26,11 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 }
 
 murvo::Status Read(std::string_view bytes, Entries& entries) {
-    return murvo::ReadGameTable(bytes, "fuzz.bin", [&](std::uint32_t index, std::string_view id, std::string_view value) {
-        if (index != entries.size()) Fail("entries visited out of order");
-        entries.emplace_back(id, value);
-    });
+    return murvo::ReadGameTable(bytes, "fuzz.bin",
+                                [&](std::uint32_t index, std::string_view id, std::string_view value) {
+                                    if (index != entries.size()) Fail("entries visited out of order");
+                                    entries.emplace_back(id, value);
+                                });
 }
 
 murvo::StringTable TableOf(const Entries& entries) {
