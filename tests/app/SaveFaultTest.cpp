@@ -2,16 +2,20 @@
 // and why, an existing target keeps its old bytes, no temporary file stays behind, and the
 // table stays as it was, still marked as holding unsaved changes.
 #include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <sstream>
+#include <thread>
 
 #include "MainWindowFixture.h"
+#include "../tools/FaultInjection.h"
 
 namespace {
 
@@ -29,52 +33,6 @@ public:
         return answer;
     }
     std::function<void()> afterFileDialog;
-};
-
-// A file size limit makes writes past it fail, as a full disk does, for every user.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = old_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~ScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    sighandler_t oldHandler_ = SIG_DFL;
-};
-
-// A small memory file system on `folder`, where this process may mount one.
-class ScopedSmallDisk {
-public:
-    ScopedSmallDisk(const std::string& folder, const char* size) : folder_(folder) {
-        fs::create_directories(folder);
-        const std::string options = std::string("size=") + size;
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-        if (!mounted_) why_ = std::strerror(errno);
-    }
-    ~ScopedSmallDisk() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    ScopedSmallDisk(const ScopedSmallDisk&) = delete;
-    ScopedSmallDisk& operator=(const ScopedSmallDisk&) = delete;
-
-    bool Mounted() const { return mounted_; }
-    const std::string& WhyNot() const { return why_; }
-
-private:
-    std::string folder_;
-    bool mounted_ = false;
-    std::string why_;
 };
 
 enum class Fault { kFolderIsAFile, kFolderRemovedAfterTheDialog, kFolderReadOnly, kDiskFull, kFileSizeLimit };
@@ -142,7 +100,7 @@ TEST_P(SaveFaultTest, SaysWhichFileAndWhyAndLosesNothing) {
     const std::string oldBytes = "the old content of the target\r\n";
 
     std::string target;
-    std::optional<ScopedSmallDisk> disk;
+    std::optional<fault::ScopedSmallDisk> disk;
     switch (fault.fault) {
         case Fault::kFolderIsAFile:
             WriteBytes(PathIn("plain"), "a file");
@@ -177,7 +135,7 @@ TEST_P(SaveFaultTest, SaysWhichFileAndWhyAndLosesNothing) {
     asked.AnswerFile(target);
     asked.AnswerMessage(IDOK);
     {
-        std::optional<ScopedFileSizeLimit> limit;
+        std::optional<fault::ScopedFileSizeLimit> limit;
         if (fault.fault == Fault::kFileSizeLimit) limit.emplace(16 * 1024);
         Dlg().SendCommand(command.command);
     }
@@ -205,5 +163,111 @@ INSTANTIATE_TEST_SUITE_P(CommandsAndFaults, SaveFaultTest,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });
+
+// The editor is killed with SIGKILL at a different moment of each save of a large table over
+// an existing file. Afterwards the file holds exactly its old bytes or all of the new ones; a
+// kill may leave temporary files beside it, and they do not disturb the next save.
+class KillDuringSaveTest : public testing::TestWithParam<SaveCommand> {};
+
+using fault::Clock;
+
+// Runs the helper editor, which saves `entries` entries made with `seed` to `target`; with a
+// delay, kills it that long after the save began.
+fault::KillOutcome RunVictim(const SaveCommand& command, int entries, int seed, const std::string& workFolder,
+                             const std::string& target, std::optional<Clock::duration> delay,
+                             Clock::duration* saving = nullptr) {
+    int output[2];
+    if (::pipe(output) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addclose(&actions, output[1]);
+    std::string arguments[] = {MURVO_SAVE_VICTIM, command.command == ids::kSaveTxt ? "txt" : "bin",
+                               std::to_string(entries), std::to_string(seed), workFolder, target};
+    char* argv[std::size(arguments) + 1] = {};
+    for (std::size_t i = 0; i < std::size(arguments); ++i) argv[i] = arguments[i].data();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, MURVO_SAVE_VICTIM, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    fault::KillOutcome run;
+    char mark = 0;
+    const bool ready = spawned == 0 && ::read(output[0], &mark, 1) == 1;
+    if (spawned != 0) {
+        ::close(output[0]);
+        ADD_FAILURE() << "cannot start " << MURVO_SAVE_VICTIM << ": " << std::strerror(spawned);
+        return run;
+    }
+    const Clock::time_point start = Clock::now();
+    if (ready && delay) {
+        std::this_thread::sleep_for(*delay);
+        ::kill(child, SIGKILL);
+    } else if (ready && ::read(output[0], &mark, 1) == 1 && saving != nullptr) {
+        *saving = Clock::now() - start;
+    }
+    ::close(output[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    run.saved = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(ready) << "the helper editor ended before its save";
+    return run;
+}
+
+using fault::FileBytes;
+using fault::NamesIn;
+
+TEST_P(KillDuringSaveTest, TargetHoldsItsOldOrAllItsNewBytesAfterEveryKill) {
+    const SaveCommand& command = GetParam();
+    constexpr int kEntries = 60000;  // about 4.5 MB of text
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const std::string folder = temporary.path().toStdString();
+    const std::string work = folder + "/work", out = folder + "/out";
+    fs::create_directories(work);
+    fs::create_directories(out);
+    for (const char* table : {"/0", "/1"}) fs::create_directories(folder + table);
+
+    // The bytes of each table as the editor saves it, and how long a save takes here.
+    std::string bytes[2];
+    for (int table = 0; table < 2; ++table) {
+        const std::string reference = folder + "/" + std::to_string(table) + "/" + command.fileName;
+        ASSERT_TRUE(RunVictim(command, kEntries, table + 1, work, reference, std::nullopt).saved);
+        bytes[table] = FileBytes(reference);
+        ASSERT_FALSE(bytes[table].empty());
+    }
+    ASSERT_NE(bytes[0], bytes[1]);
+    const std::string target = out + "/" + command.fileName;
+    {
+        std::ofstream(target, std::ios::binary) << bytes[0];
+    }
+    Clock::duration saveTime{};
+    ASSERT_TRUE(RunVictim(command, kEntries, 2, work, target, std::nullopt, &saveTime).saved);
+    ASSERT_TRUE(FileBytes(target) == bytes[1]);
+
+    const fault::KillTrials trials =
+        fault::KillSavesAtDifferentMoments(target, bytes, 1, saveTime, [&](int table, Clock::duration delay) {
+            return RunVictim(command, kEntries, table + 1, work, target, delay);
+        });
+    if (HasFailure()) return;
+
+    // Beside the target, a kill leaves at most temporary files of its own name.
+    const std::string temporaryPrefix = std::string(".") + command.fileName + ".tmp-";
+    const std::vector<std::string> names = NamesIn(out);
+    for (const std::string& name : names) {
+        if (name != command.fileName) {
+            EXPECT_EQ(name.rfind(temporaryPrefix, 0), 0u) << name;
+        }
+    }
+
+    const int saving = 1 - trials.held;
+    ASSERT_TRUE(RunVictim(command, kEntries, saving + 1, work, target, std::nullopt).saved);
+    EXPECT_TRUE(FileBytes(target) == bytes[saving]);
+    EXPECT_EQ(NamesIn(out), names) << "the undisturbed save left a file of its own";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, KillDuringSaveTest, testing::ValuesIn(kCommands),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

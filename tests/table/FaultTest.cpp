@@ -4,8 +4,6 @@
 // failure that the save saw leaves no temporary file behind.
 #include <grp.h>
 #include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +23,7 @@
 #include "FileTestSupport.h"
 #include "GameTableFile.h"
 #include "LinePairFile.h"
+#include "../tools/FaultInjection.h"
 
 namespace murvo {
 namespace {
@@ -32,6 +31,7 @@ namespace {
 using test::Entries;
 using test::fs::path;
 using test::TempFolder;
+using fault::NamesIn;
 namespace fs = std::filesystem;
 
 // Entries of plain bytes, `count` of them, the texts differing with `seed`.
@@ -83,61 +83,7 @@ const SaveRoad kRoads[] = {
      [](const path& target, const StringTable&, const path& source) { return CopyThroughFileHandling(source, target); }},
 };
 
-std::vector<std::string> NamesIn(const path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// A file size limit makes writes past it fail with EFBIG, as a full disk fails them with
-// ENOSPC: a real failure part-way through the write, open to every user.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = old_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~ScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    sighandler_t oldHandler_ = SIG_DFL;
-};
-
-// A small memory file system on `folder`, where this process may mount one.
-class ScopedSmallDisk {
-public:
-    ScopedSmallDisk(const path& folder, const char* size) : folder_(folder) {
-        fs::create_directories(folder);
-        const std::string options = std::string("size=") + size;
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-        if (!mounted_) why_ = std::strerror(errno);
-    }
-    ~ScopedSmallDisk() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    ScopedSmallDisk(const ScopedSmallDisk&) = delete;
-    ScopedSmallDisk& operator=(const ScopedSmallDisk&) = delete;
-
-    bool Mounted() const { return mounted_; }
-    const std::string& WhyNot() const { return why_; }
-
-private:
-    path folder_;
-    bool mounted_ = false;
-    std::string why_;
-};
 
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -218,7 +164,7 @@ TEST_P(SaveRoadFaultTest, TargetKeepsItsOldBytesAndNoTemporaryFileIsLeft) {
 
     path watched;  // the folder that must hold the same names afterwards
     path target;
-    std::optional<ScopedSmallDisk> disk;
+    std::optional<fault::ScopedSmallDisk> disk;
     switch (Fault().fault) {
         case Fault::kFolderIsAFile:
             test::WriteBytes(folder / "plain", "a file");
@@ -264,7 +210,7 @@ TEST_P(SaveRoadFaultTest, TargetKeepsItsOldBytesAndNoTemporaryFileIsLeft) {
         if (!unprivileged) GTEST_SKIP() << "cannot run as an unprivileged user, and root ignores folder permissions";
         saved = *unprivileged;
     } else if (Fault().fault == Fault::kFileSizeLimit) {
-        ScopedFileSizeLimit limit(16 * 1024);
+        fault::ScopedFileSizeLimit limit(16 * 1024);
         saved = save();
     } else {
         saved = save();
@@ -386,15 +332,10 @@ TEST(SaveFaultTest, WritersReportAStreamThatStopsPartWay) {
 // may leave a temporary file, never a partial target, and the next save is not disturbed.
 class KillDuringSaveTest : public testing::TestWithParam<SaveRoad> {};
 
-struct Trial {
-    bool killed;
-    std::chrono::steady_clock::duration saving;  // from the start of the save to its end or the kill
-};
-
 // Saves `table` (or copies `source`) over `target` in a child and, unless `delay` is empty,
 // kills it with SIGKILL that long after the save began.
-Trial SaveInChild(const SaveRoad& road, const path& target, const StringTable& table, const path& source,
-                  std::optional<std::chrono::steady_clock::duration> delay) {
+fault::KillOutcome SaveInChild(const SaveRoad& road, const path& target, const StringTable& table, const path& source,
+                               std::optional<fault::Clock::duration> delay, fault::Clock::duration* saving = nullptr) {
     int ready[2];
     EXPECT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -408,18 +349,15 @@ Trial SaveInChild(const SaveRoad& road, const path& target, const StringTable& t
     char started = 0;
     EXPECT_EQ(::read(ready[0], &started, 1), 1);
     ::close(ready[0]);
-    const auto start = std::chrono::steady_clock::now();
+    const fault::Clock::time_point start = fault::Clock::now();
     if (delay) {
         std::this_thread::sleep_for(*delay);
         ::kill(child, SIGKILL);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    const Trial trial{WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, std::chrono::steady_clock::now() - start};
-    if (!trial.killed) {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an undisturbed save failed";
-    }
-    return trial;
+    if (saving != nullptr) *saving = fault::Clock::now() - start;
+    return {WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
 // Two large tables of about 8 MB of text each, built once for every road.
@@ -446,34 +384,15 @@ TEST_P(KillDuringSaveTest, TargetHoldsItsOldOrAllItsNewBytesAfterEveryKill) {
     test::WriteBytes(target, bytes[0]);
 
     // How long an undisturbed save takes here sets the moments of the kills.
-    const Trial undisturbed = SaveInChild(road, target, tables[1], sources[1], std::nullopt);
+    fault::Clock::duration saveTime{};
+    ASSERT_TRUE(SaveInChild(road, target, tables[1], sources[1], std::nullopt, &saveTime).saved);
     ASSERT_EQ(test::ReadBytes(target), bytes[1]);
-    int held = 1;  // which table's bytes the target holds
 
-    constexpr int kKillsWanted = 20;
-    constexpr int kMomentsPerSave = 12;
-    int kills = 0;
-    int keptOld = 0;
-    for (int trial = 0; kills < kKillsWanted && trial < 5 * kKillsWanted; ++trial) {
-        const int saving = 1 - held;
-        // From the very start to a little past the usual end, where the rename happens.
-        const auto delay = undisturbed.saving * (trial % kMomentsPerSave) / (kMomentsPerSave - 1) * 11 / 10;
-        const Trial outcome = SaveInChild(road, target, tables[saving], sources[saving], delay);
-        const std::string now = test::ReadBytes(target);
-        const bool isOld = now == bytes[held];
-        ASSERT_TRUE(isOld || now == bytes[saving])
-            << "after a kill " << std::chrono::duration<double, std::milli>(delay).count()
-            << " ms into the save the target holds " << now.size() << " bytes, neither the old "
-            << bytes[held].size() << " nor the new " << bytes[saving].size();
-        if (outcome.killed) {
-            ++kills;
-            if (isOld) ++keptOld;
-        }
-        if (!isOld) held = saving;
-    }
-    EXPECT_GE(kills, kKillsWanted);
-    RecordProperty("kills", kills);
-    RecordProperty("killsThatKeptTheOldBytes", keptOld);
+    const fault::KillTrials trials =
+        fault::KillSavesAtDifferentMoments(target, bytes, 1, saveTime, [&](int table, fault::Clock::duration delay) {
+            return SaveInChild(road, target, tables[table], sources[table], delay);
+        });
+    if (HasFailure()) return;
 
     // A kill leaves at most temporary files, never anything under the target's name.
     const std::string temporaryPrefix = "." + target.filename().string() + ".tmp-";
@@ -482,7 +401,7 @@ TEST_P(KillDuringSaveTest, TargetHoldsItsOldOrAllItsNewBytesAfterEveryKill) {
         if (name.rfind(temporaryPrefix, 0) == 0) leftovers.push_back(name);
     EXPECT_EQ(NamesIn(folder.Path()).size(), leftovers.size() + 3) << "only the sources, the target and temporary files";
 
-    const int saving = 1 - held;
+    const int saving = 1 - trials.held;
     const Status saved = road.save(target, tables[saving], sources[saving]);
     ASSERT_TRUE(saved.ok()) << saved.message;
     EXPECT_TRUE(test::ReadBytes(target) == bytes[saving]);
