@@ -297,7 +297,10 @@ QWidget* DialogBuilder::BuildControl(const res::ControlTemplate& control, QWidge
     case K::MultiLineEdit: {
         auto* edit = new QPlainTextEdit(client);
         edit->setTabChangesFocus(true);
-        edit->setLineWrapMode((control.style & res::kAutoHScroll) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        // Without sideways scrolling the box wraps at its width and has no horizontal bar.
+        const bool scrollsSideways = (control.style & res::kAutoHScroll) != 0;
+        edit->setLineWrapMode(scrollsSideways ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        if (!scrollsSideways) edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setVerticalScrollBarPolicy((control.style & res::kVScrollBar) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
         if (!(control.style & res::kBorder)) edit->setFrameShape(QFrame::NoFrame);
         widget = edit;

@@ -11,8 +11,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <functional>
 #include <vector>
@@ -357,4 +360,30 @@ TEST(DialogTest, DestroyingTheWindowFromItsOwnButtonHidesItAtOnce) {
     ASSERT_FALSE(window.isNull());
     EXPECT_FALSE(window->isVisible());
     QTRY_VERIFY(window.isNull());
+}
+
+TEST(DialogTest, AMultiLineBoxWithoutSidewaysScrollingWrapsAtItsWidth) {
+    Probe dialog(res::kAdvancedEditDialog);
+    // One long line: words, then a run without a space that has to break anywhere.
+    std::string value;
+    for (int i = 0; i < 20; ++i) value += "word<TextColor1> ";
+    value += std::string(200, 'x');
+    dialog.exchange = [&](CDataExchange* pDX) { DDX_Text(pDX, 1006, value); };
+    // The text goes in before the window is first shown, as OnInitDialog puts it; the box is
+    // looked at from inside the modal loop.
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(1006));
+        if (box == nullptr) {
+            ADD_FAILURE() << "no multi-line box 1006";
+        } else {
+            EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+            EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
+            const QTextLayout* layout = box->document()->firstBlock().layout();
+            EXPECT_GT(layout->lineCount(), 4);
+            for (int i = 0; i < layout->lineCount(); ++i)
+                EXPECT_LE(layout->lineAt(i).naturalTextWidth(), box->viewport()->width()) << "line " << i;
+        }
+        dialog.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
 }
