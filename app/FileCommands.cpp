@@ -72,6 +72,13 @@ void ReportFailure(CDialog& window, const std::string& message) {
     window.MessageBox(message, {}, MB_OK | MB_ICONERROR);
 }
 
+// A failure at the work file names only the work file, so the message also says which file
+// the command was for.
+std::string NamingChosenFile(const char* failed, const std::string& chosen, const std::string& message) {
+    if (message.find(chosen) != std::string::npos) return message;
+    return std::string(failed) + " " + chosen + ".\n\n" + message;
+}
+
 std::optional<std::string> ChooseFileToOpen(CDialog& window, const char* filter, std::string initialName) {
     platform::FileDialogRequest request;
     request.save = false;
@@ -179,7 +186,7 @@ bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName) {
 void CStringTableDlg::OpenGameFile(const std::string& path) {
     m_fileHandling.m_strWorkFile = m_strWorkFile;
     if (m_fileHandling.LoadBin(path) != murvo::S_OK) {
-        ReportFailure(*this, m_fileHandling.ErrorMessage());
+        ReportFailure(*this, NamingChosenFile("Cannot open", path, m_fileHandling.ErrorMessage()));
         return;
     }
     LoadWorkFileFrom(path);
@@ -187,7 +194,7 @@ void CStringTableDlg::OpenGameFile(const std::string& path) {
 
 void CStringTableDlg::OpenTextFile(const std::string& path) {
     if (m_fileHandling.CopyFileBytes(path, m_strWorkFile) != murvo::S_OK) {
-        ReportFailure(*this, m_fileHandling.ErrorMessage());
+        ReportFailure(*this, NamingChosenFile("Cannot open", path, m_fileHandling.ErrorMessage()));
         return;
     }
     LoadWorkFileFrom(path);
@@ -219,8 +226,7 @@ bool CStringTableDlg::SaveTxtThroughDialog() {
     if (!target) return false;
     const murvo::Status written = murvo::WriteLinePairFile(m_strWorkFile, m_list.Table(), m_nCount);
     if (!written.ok()) {
-        // The failure names the work file; the user asked for the target.
-        ReportFailure(*this, "Cannot save " + *target + ".\n\n" + written.message);
+        ReportFailure(*this, NamingChosenFile("Cannot save", *target, written.message));
         return false;
     }
     if (m_fileHandling.CopyFileBytes(m_strWorkFile, *target) != murvo::S_OK) {
