@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <random>
 
 #include "MainWindowFixture.h"
@@ -217,5 +218,48 @@ INSTANTIATE_TEST_SUITE_P(
                      {{".temp.txt.tmp-a1b2c3", "half a wri"}, {".temp.txt.tmp-zz9zz9", ""}, {"temp.txt", Noise(4096)}},
                      false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file that cannot be loaded is refused on its way into the work file or out of it: the
+// user hears which file and why, the table stays as it was, and no work file stays behind.
+TEST_F(WorkFileTest, RefusedFilesLeaveTheTableAndNoWorkFile) {
+    struct Case {
+        const char* name;
+        int command;
+        std::string bytes;
+        const char* problem;
+    };
+    const auto header = [](std::uint32_t count, std::uint32_t idBlockSize, std::uint32_t valueBlockSize) {
+        std::string bytes;
+        for (std::uint32_t word : {count, idBlockSize, valueBlockSize})
+            for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((word >> shift) & 0xFF);
+        return bytes;
+    };
+    std::string noCarriageReturn = Noise(1 << 16);
+    std::replace(noCarriageReturn.begin(), noCarriageReturn.end(), '\r', '\n');
+    const Case cases[] = {
+        {"MurvoHuge.bin", ids::kOpenBin, header(0xFFFFFFFF, 0, 0) + "abcd", "announces 4294967295 entries"},
+        {"MurvoWrapped.bin", ids::kOpenBin, header(1, 0xFFFFFFF0, 0x14) + std::string(12, 'x'), "holds 4294967320 bytes"},
+        {"MurvoNoise.bin", ids::kOpenBin, Noise(1 << 16), "is not a valid game string table file"},
+        {"noise.txt", ids::kOpenTxt, noCarriageReturn, "no line ends in CR LF"},
+    };
+    Load(kRows);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = PathIn(c.name);
+        WriteBytes(path, c.bytes);
+        prompts.messages.clear();
+        prompts.AnswerFile(path);
+        prompts.AnswerMessage(IDOK);
+        Dlg().SendCommand(c.command);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(Contains(prompts.messages[0].text, path)) << prompts.messages[0].text;
+        EXPECT_TRUE(Contains(prompts.messages[0].text, c.problem)) << prompts.messages[0].text;
+        EXPECT_EQ(Rows(), kRows);
+        EXPECT_EQ(Dlg().m_nCount, kRows.size());
+        EXPECT_FALSE(Exists(Dlg().m_strWorkFile));
+        for (const auto& entry : fs::directory_iterator(Folder()))
+            EXPECT_FALSE(Contains(entry.path().filename().string(), ".tmp-")) << entry.path();
+    }
+}
 
 }  // namespace
