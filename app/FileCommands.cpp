@@ -134,13 +134,14 @@ void CStringTableDlg::InitWorkFileAndList() {
 void CStringTableDlg::LoadWorkFile() { LoadWorkFileFrom(m_strWorkFile); }
 
 bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName) {
-    std::string bytes;
-    const murvo::Status read = murvo::ReadWholeFile(m_strWorkFile, bytes);
+    // The file is read in blocks, once to count its lines and once to load them, so that a
+    // large table does not sit in memory twice.
+    murvo::LinePairReader reader;
+    const murvo::Status read = reader.Open(m_strWorkFile);
     if (!read.ok()) {
         ReportFailure(*this, "Cannot load " + shownName + ".\n\n" + read.message);
         return false;
     }
-    murvo::LinePairReader reader(std::move(bytes));
     const murvo::Status check = murvo::CheckLinePairText(reader, shownName);
     if (!check.ok()) {
         std::error_code error;
@@ -170,6 +171,15 @@ bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName) {
     }
     m_list.EndBatch();
     m_loadingDlg.DestroyWindow();
+    // A read that failed after the count (the file changed or the disk failed meanwhile)
+    // leaves an empty table rather than part of the file.
+    if (!reader.ReadStatus().ok()) {
+        m_list.DeleteAllItems();
+        m_nCount = 0;
+        UpdateData(FALSE);
+        ReportFailure(*this, "Cannot load " + shownName + ".\n\n" + reader.ReadStatus().message);
+        return false;
+    }
 
     m_nCount = n;
     UpdateData(FALSE);

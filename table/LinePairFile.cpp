@@ -1,6 +1,7 @@
 #include "LinePairFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -12,16 +13,14 @@ namespace murvo {
 
 namespace {
 
-std::uint32_t CountCarriageReturns(std::string_view bytes) {
-    const std::size_t count = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r'));
-    // Past four thousand million lines the count stops rather than wraps.
-    return static_cast<std::uint32_t>(std::min<std::size_t>(count, std::numeric_limits<std::uint32_t>::max()));
+// Past four thousand million lines the count stops rather than wraps.
+std::uint32_t AddCarriageReturns(std::uint32_t count, std::string_view bytes) {
+    const auto found = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\r'));
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(count + found, std::numeric_limits<std::uint32_t>::max()));
 }
 
-// Where `byte` next occurs in `bytes` from `from` on, or bytes.size().
-std::size_t Find(const std::string& bytes, std::size_t from, char byte) {
-    const void* found = std::memchr(bytes.data() + from, byte, bytes.size() - from);
-    return found == nullptr ? bytes.size() : static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+Status CannotRead(const std::string& fileName) {
+    return Status::Fail("Cannot read " + fileName + ": " + SystemReason(errno, "read error") + ".");
 }
 
 bool Holds(std::string_view text, char byte) { return std::memchr(text.data(), byte, text.size()) != nullptr; }
@@ -37,13 +36,69 @@ const char* LinePairProblem(const StringTable& table, int row) {
 
 }  // namespace
 
-LinePairReader::LinePairReader(std::string bytes) : bytes_(std::move(bytes)), crCount_(CountCarriageReturns(bytes_)) {}
+LinePairReader::LinePairReader(std::string bytes)
+    : bytes_(std::move(bytes)), end_(bytes_.size()), size_(bytes_.size()), crCount_(AddCarriageReturns(0, bytes_)) {}
+
+Status LinePairReader::Open(const std::filesystem::path& file, std::size_t blockSize) {
+    fileName_ = file.string();
+    if (Status opened = OpenForReading(file, file_); !opened.ok()) return opened;
+    bytes_.assign(std::max<std::size_t>(blockSize, 1), '\0');
+    crCount_ = 0;
+    size_ = 0;
+    errno = 0;
+    while (file_) {
+        file_.read(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
+        const auto read = static_cast<std::size_t>(file_.gcount());
+        crCount_ = AddCarriageReturns(crCount_, std::string_view(bytes_.data(), read));
+        size_ += read;
+    }
+    if (file_.bad()) return CannotRead(fileName_);
+    // The lines are read from the start again, as the Next calls ask for them.
+    file_.clear();
+    file_.seekg(0);
+    if (!file_) return CannotRead(fileName_);
+    pos_ = end_ = 0;
+    more_ = true;
+    readStatus_ = Status::Ok();
+    return Status::Ok();
+}
+
+void LinePairReader::ReadMore() {
+    const std::size_t kept = end_ - pos_;
+    std::memmove(bytes_.data(), bytes_.data() + pos_, kept);
+    pos_ = 0;
+    end_ = kept;
+    // A line longer than the buffer makes it grow.
+    if (end_ == bytes_.size()) bytes_.resize(2 * bytes_.size());
+    errno = 0;
+    file_.read(bytes_.data() + end_, static_cast<std::streamsize>(bytes_.size() - end_));
+    end_ += static_cast<std::size_t>(file_.gcount());
+    if (!file_) {
+        more_ = false;
+        if (file_.bad()) readStatus_ = CannotRead(fileName_);
+    }
+}
+
+bool LinePairReader::Exhausted() {
+    if (pos_ >= end_ && more_) ReadMore();
+    return pos_ >= end_;
+}
+
+std::size_t LinePairReader::Find(char byte) {
+    for (std::size_t searched = 0;;) {
+        const void* found = std::memchr(bytes_.data() + pos_ + searched, byte, end_ - pos_ - searched);
+        if (found != nullptr) return static_cast<std::size_t>(static_cast<const char*>(found) - bytes_.data());
+        if (!more_) return end_;
+        searched = end_ - pos_;
+        ReadMore();
+    }
+}
 
 std::string_view LinePairReader::NextId() {
-    if (pos_ >= bytes_.size()) return {};
+    if (Exhausted()) return {};
+    const std::size_t lineFeed = Find('\n');
     const std::size_t start = pos_;
-    const std::size_t lineFeed = Find(bytes_, start, '\n');
-    pos_ = std::min(lineFeed + 1, bytes_.size());
+    pos_ = std::min(lineFeed + 1, end_);
     // The line ends at its LF (or at the end of the file); a CR just before that belongs to
     // the line end, not to the ID.
     std::size_t end = lineFeed;
@@ -52,11 +107,17 @@ std::string_view LinePairReader::NextId() {
 }
 
 std::string_view LinePairReader::NextValue() {
-    if (pos_ >= bytes_.size()) return {};
+    if (Exhausted()) return {};
+    std::size_t carriageReturn = Find('\r');
+    // The byte after the CR is its LF: it is read before the text is handed out, since a read
+    // moves the bytes.
+    if (carriageReturn + 1 >= end_ && carriageReturn < end_ && more_) {
+        const std::size_t offset = carriageReturn - pos_;
+        ReadMore();
+        carriageReturn = pos_ + offset;
+    }
     const std::size_t start = pos_;
-    const std::size_t carriageReturn = Find(bytes_, start, '\r');
-    // The byte after the CR is its LF.
-    pos_ = std::min(carriageReturn + 2, bytes_.size());
+    pos_ = std::min(carriageReturn + 2, end_);
     return std::string_view(bytes_).substr(start, carriageReturn - start);
 }
 

@@ -2,6 +2,7 @@
 // The line-pair text format: all ID lines, then all Value lines, each ended by CR LF.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -11,29 +12,58 @@
 
 namespace murvo {
 
-// Reads a line-pair file held in memory, in the two passes the editor's loader makes: first
-// EntryCount() IDs with NextId(), then as many Values with NextValue(). The entry count is half
-// the number of CR bytes in the whole file, any remainder dropped.
+// Reads a line-pair text in the two passes the editor's loader makes: first EntryCount() IDs
+// with NextId(), then as many Values with NextValue(). The entry count is half the number of
+// CR bytes in the whole text, any remainder dropped. The text is held in memory, or read from
+// a file in blocks, so that a large file never sits in memory whole.
 class LinePairReader {
 public:
+    static constexpr std::size_t kBlockSize = 1 << 18;
+
+    // A reader with no text; Open gives it a file's.
+    LinePairReader() = default;
     explicit LinePairReader(std::string bytes);
+
+    // Reads `file` through to its end to count its CR bytes, then hands its lines out as the
+    // Next calls ask, `blockSize` bytes at a time. The message names the file and the reason
+    // when it cannot be opened or read.
+    Status Open(const std::filesystem::path& file, std::size_t blockSize = kBlockSize);
 
     std::uint32_t CrCount() const { return crCount_; }
     std::uint32_t EntryCount() const { return crCount_ / 2; }
     // True when the CR count is odd, so the file's last line is not loaded.
     bool LastLineLeftOut() const { return crCount_ % 2 != 0; }
     // A non-empty file without a single CR (its line ends were converted to LF): refused.
-    bool HasNoCarriageReturn() const { return !bytes_.empty() && crCount_ == 0; }
+    bool HasNoCarriageReturn() const { return size_ != 0 && crCount_ == 0; }
 
     // The next ID line without its line end: the bytes up to the next LF, less a CR before it.
+    // The text stays valid until the next call.
     std::string_view NextId();
     // The next Value: the bytes up to the next CR; the byte after that CR is dropped.
     std::string_view NextValue();
 
+    // Whether every read of the file after Open succeeded; when one failed, the texts ended
+    // there and the message names the file and the reason.
+    const Status& ReadStatus() const { return readStatus_; }
+
 private:
+    // True when no byte is left, reading on from the file as needed.
+    bool Exhausted();
+    // Where `byte` next occurs from pos_ on, reading on as needed; end_ when the text ends first.
+    std::size_t Find(char byte);
+    // Keeps the bytes not yet handed out and appends the file's next ones.
+    void ReadMore();
+
+    // The whole text, or the part of the file read and not yet handed out (from pos_ to end_).
     std::string bytes_;
     std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t size_ = 0;
     std::uint32_t crCount_ = 0;
+    std::ifstream file_;
+    bool more_ = false;
+    std::string fileName_;
+    Status readStatus_;
 };
 
 // Checks the problems that make the file unloadable (no CR at all) and returns a message

@@ -50,6 +50,45 @@ TEST(LinePairFileTest, ReadsIdLinesThenValuesUpToTheirCarriageReturn) {
     }
 }
 
+// Every text the editor's two passes would take, and one more of each past the end.
+std::vector<std::string> AllTexts(LinePairReader& reader) {
+    std::vector<std::string> texts;
+    for (std::uint32_t i = 0; i <= reader.EntryCount(); ++i) texts.emplace_back(reader.NextId());
+    for (std::uint32_t i = 0; i <= reader.EntryCount(); ++i) texts.emplace_back(reader.NextValue());
+    return texts;
+}
+
+TEST(LinePairFileTest, AFileReadInBlocksGivesWhatTheTextInMemoryGives) {
+    test::TempFolder folder;
+    std::vector<std::string> texts;
+    for (const ReadCase& c : kReadCases) texts.push_back(c.bytes);
+    texts.push_back("ID\nValue\n");
+    texts.push_back("\r\r\r\rabc\r\n\r"s);
+    texts.push_back(LinePairText({{std::string(700, 'I'), std::string(900, 'v')}, {"B", "x\ny"}}));
+    for (const std::string& bytes : texts) {
+        test::WriteBytes(folder / "list.txt", bytes);
+        LinePairReader inMemory(bytes);
+        const std::vector<std::string> expected = AllTexts(inMemory);
+        for (std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{64}, LinePairReader::kBlockSize}) {
+            SCOPED_TRACE(testing::PrintToString(bytes) + " in blocks of " + std::to_string(blockSize));
+            LinePairReader fromFile;
+            ASSERT_TRUE(fromFile.Open(folder / "list.txt", blockSize).ok());
+            EXPECT_EQ(fromFile.CrCount(), inMemory.CrCount());
+            EXPECT_EQ(fromFile.HasNoCarriageReturn(), inMemory.HasNoCarriageReturn());
+            EXPECT_EQ(AllTexts(fromFile), expected);
+            EXPECT_TRUE(fromFile.ReadStatus().ok());
+        }
+    }
+}
+
+TEST(LinePairFileTest, AFileThatCannotBeOpenedIsNamed) {
+    test::TempFolder folder;
+    LinePairReader reader;
+    const Status opened = reader.Open(folder / "missing.txt");
+    EXPECT_FALSE(opened.ok());
+    EXPECT_NE(opened.message.find("missing.txt"), std::string::npos) << opened.message;
+}
+
 TEST(LinePairFileTest, GivesEmptyTextsPastTheEndOfTheData) {
     LinePairReader reader("A\r\nv");
     EXPECT_EQ(reader.NextId(), "A");
