@@ -203,6 +203,7 @@ void CStringTableDlg::OpenGameFile(const std::string& path) {
 }
 
 void CStringTableDlg::OpenTextFile(const std::string& path) {
+    m_fileHandling.m_strWorkFile = m_strWorkFile;
     if (m_fileHandling.CopyFileBytes(path, m_strWorkFile) != murvo::S_OK) {
         ReportFailure(*this, NamingChosenFile("Cannot open", path, m_fileHandling.ErrorMessage()));
         return;
@@ -234,7 +235,9 @@ void CStringTableDlg::OnSaveBin() { SaveBinThroughDialog(); }
 bool CStringTableDlg::SaveTxtThroughDialog() {
     const std::optional<std::string> target = ChooseSaveTarget(*this, kTextFilter, ".txt");
     if (!target) return false;
-    const murvo::Status written = murvo::WriteLinePairFile(m_strWorkFile, m_list.Table(), m_nCount);
+    // The work file is copied to the target next; only that copy waits for the disk.
+    const murvo::Status written =
+        murvo::WriteLinePairFile(m_strWorkFile, m_list.Table(), m_nCount, murvo::Durability::kWorkFile);
     if (!written.ok()) {
         ReportFailure(*this, NamingChosenFile("Cannot save", *target, written.message));
         return false;

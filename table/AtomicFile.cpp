@@ -93,7 +93,8 @@ void CopyPermissions(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-Status WriteFileAtomically(const fs::path& target, const std::function<Status(std::ostream& out)>& write) {
+Status WriteFileAtomically(const fs::path& target, const std::function<Status(std::ostream& out)>& write,
+                           Durability durability) {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     if (Status checked = CheckTargetFolder(target, folder); !checked.ok()) return checked;
 
@@ -114,7 +115,7 @@ Status WriteFileAtomically(const fs::path& target, const std::function<Status(st
     if (!out) return CannotWrite(target, SystemReason(errno, "write error"));
     out.close();
     if (out.fail()) return CannotWrite(target, SystemReason(errno, "write error"));
-    if (!SyncToDisk(temporary.Path()))
+    if (durability == Durability::kOnDisk && !SyncToDisk(temporary.Path()))
         return CannotWrite(target, SystemReason(errno, "the data did not reach the disk"));
 
     CopyPermissions(target, temporary.Path());

@@ -14,7 +14,8 @@ HRESULT FileHandling::LoadBin(const std::string& gameFile) {
     GameFileConverter converter;
     if (Status opened = converter.Open(gameFile); !opened.ok()) return Fail(opened);
     const Status written = WriteFileAtomically(
-        m_strWorkFile, [&](std::ostream& out) { return converter.WriteLinePairs(out, m_strWorkFile); });
+        m_strWorkFile, [&](std::ostream& out) { return converter.WriteLinePairs(out, m_strWorkFile); },
+        Durability::kWorkFile);
     if (!written.ok()) return Fail(written);
     m_nCount = converter.Header().entryCount;
     errorMessage_.clear();
@@ -36,7 +37,7 @@ HRESULT FileHandling::CopyFileBytes(std::string source, std::string destination)
         }
         if (in.bad()) return Status::Fail("Cannot read " + source + ": " + SystemReason(errno, "read error") + ".");
         return Status::Ok();
-    });
+    }, destination == m_strWorkFile ? Durability::kWorkFile : Durability::kOnDisk);
     if (!written.ok()) return Fail(written);
     errorMessage_.clear();
     return S_OK;

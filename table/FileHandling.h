@@ -20,7 +20,8 @@ public:
     HRESULT LoadBin(const std::string& gameFile);
 
     // Copies `source` over `destination`, atomically: S_OK when every byte arrived, E_FAIL
-    // (with ErrorMessage()) when either file cannot be opened, read or written.
+    // (with ErrorMessage()) when either file cannot be opened, read or written. A copy to any
+    // file but m_strWorkFile waits until its bytes are on the disk.
     HRESULT CopyFileBytes(std::string source, std::string destination);
 
     const std::string& ErrorMessage() const { return errorMessage_; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "AtomicFile.h"
 #include "Status.h"
 #include "StringTable.h"
 
@@ -80,6 +81,6 @@ Status WriteLinePairs(std::ostream& out, const StringTable& table, std::uint32_t
                       const std::string& fileName);
 // The same into a file, atomically.
 Status WriteLinePairFile(const std::filesystem::path& file, const StringTable& table,
-                         std::uint32_t count);
+                         std::uint32_t count, Durability durability = Durability::kOnDisk);
 
 }  // namespace murvo
