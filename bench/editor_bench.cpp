@@ -3,7 +3,7 @@
 // (and the baselines measured in the same process), or the peak resident memory.
 //
 //   editor_bench times GAME.bin FOLDER [FIGURE...]
-//                                          open, then save, find, delete, advanced (or those named)
+//                                          open, then scroll, save, find, delete, advanced (or those named)
 //   editor_bench rss-empty FOLDER          peak memory of the empty editor, in KiB
 //   editor_bench rss-loaded GAME.bin FOLDER  peak memory with GAME.bin loaded, in KiB
 #include <sys/resource.h>
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QTableView>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -111,6 +112,25 @@ double TimeOpen(Editor& editor, const std::string& gameFile) {
     if (editor.CountShown() != std::to_string(editor.Dlg().m_nCount) || editor.Dlg().m_nCount == 0)
         Fail("the open did not fill the table: " + editor.Prompts().LastMessage());
     return Seconds(start, end);
+}
+
+// The longest of three jumps through the loaded list (to its end, its middle, its start),
+// each drawn at once.
+double TimeScrolling(Editor& editor) {
+    QTableView* view = editor.Dlg().m_list.View();
+    if (view == nullptr) Fail("the list has no view");
+    const int rows = view->model()->rowCount();
+    double longest = 0;
+    for (const int row : {rows - 1, rows / 2, 0}) {
+        const auto start = Clock::now();
+        const QModelIndex index = view->model()->index(row, 0);
+        view->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        view->viewport()->repaint();
+        longest = std::max(longest, Seconds(start, Clock::now()));
+        if (!view->viewport()->rect().intersects(view->visualRect(index)))
+            Fail("the list did not scroll to row " + std::to_string(row));
+    }
+    return longest;
 }
 
 double TimeSave(Editor& editor, const std::string& target) {
@@ -241,6 +261,7 @@ int RunTimes(const std::string& gameFile, const std::string& folder, const std::
     const auto wanted = [&](const char* name) { return only.empty() || std::find(only.begin(), only.end(), name) != only.end(); };
     Editor editor(folder);
     Report("open", TimeOpen(editor, gameFile));
+    if (wanted("scroll")) Report("scroll", TimeScrolling(editor));
     if (wanted("save")) {
         const std::string saved = folder + "/saved.txt";
         Report("save", TimeSave(editor, saved));
