@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <climits>
+#include <qdrawutil.h>
 #include <vector>
 
 #include "ByteText.h"
@@ -81,6 +83,29 @@ void WaitUntilExposed(QWidget* window) {
     --windowsBeingExposed;
     window->repaint();
 }
+
+// A group box with its caption on the frame's top line: the templates place the framed
+// controls just under that line, where a caption row above the frame would cross them.
+class CaptionOnFrameGroupBox final : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFontMetrics metrics = fontMetrics();
+        // An etched line, drawn here: a style's own group frame leaves room for a caption row.
+        qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(), true, 1, 0);
+        if (title().isEmpty()) return;
+        // The caption covers the line behind it.
+        const int pad = metrics.averageCharWidth() / 2;
+        const QRect caption(metrics.averageCharWidth(), 0,
+                            metrics.horizontalAdvance(QString(title()).remove(QLatin1Char('&'))) + 2 * pad, metrics.height());
+        painter.fillRect(caption, palette().window());
+        style()->drawItemText(&painter, caption, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), title(),
+                              QPalette::WindowText);
+    }
+};
 
 QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -323,7 +348,7 @@ QWidget* DialogBuilder::BuildControl(const res::ControlTemplate& control, QWidge
         break;
     }
     case K::GroupBox: {
-        auto* group = new QGroupBox(text, client);
+        auto* group = new CaptionOnFrameGroupBox(text, client);
         group->setFocusPolicy(Qt::NoFocus);
         widget = group;
         break;

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -386,4 +388,33 @@ TEST(DialogTest, AMultiLineBoxWithoutSidewaysScrollingWrapsAtItsWidth) {
         dialog.EndDialog(IDCANCEL);
     });
     dialog.DoModal();
+}
+
+TEST(DialogTest, AGroupBoxCaptionSitsOnItsFrameLineAboveTheControlsItFrames) {
+    Probe dialog(res::kSearchDialog);
+    ASSERT_TRUE(dialog.Create(res::kSearchDialog));
+    dialog.ShowWindow(SW_SHOW);
+    std::vector<QGroupBox*> groups;
+    for (QObject* child : dialog.ClientArea()->children())
+        if (auto* group = qobject_cast<QGroupBox*>(child)) groups.push_back(group);
+    ASSERT_EQ(groups.size(), 2u);
+    // Each frames the radio buttons whose top-left corner lies inside it.
+    for (QGroupBox* group : groups) {
+        const QImage picture = group->grab().toImage();
+        const QRgb background = group->palette().color(QPalette::Window).rgb();
+        // The frame's top line, right of the caption.
+        const int x = picture.width() - 4;
+        int line = -1;
+        for (int y = 0; y < picture.height() && line < 0; ++y)
+            if (picture.pixel(x, y) != background) line = y;
+        ASSERT_GE(line, 0) << "no frame drawn";
+        EXPECT_LE(line, group->fontMetrics().height()) << "the frame starts within the caption's line";
+        int framed = 0;
+        for (QRadioButton* radio : dialog.ClientArea()->findChildren<QRadioButton*>()) {
+            if (!group->geometry().contains(radio->geometry().topLeft())) continue;
+            ++framed;
+            EXPECT_LT(group->y() + line, radio->y()) << radio->text().toStdString() << " crosses the frame";
+        }
+        EXPECT_EQ(framed, 2);
+    }
 }
