@@ -110,11 +110,29 @@ std::optional<std::string> ChooseSaveTarget(CDialog& window, const char* filter,
 
 }  // namespace
 
-std::string CStringTableDlg::ChooseWorkFile(const std::string& exeDir) {
-    if (FolderIsWritable(exeDir)) return exeDir + std::string(kWorkFileName);
+std::string CStringTableDlg::FallbackWorkFile() {
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dataFolder);
     return ToPath(dataFolder) + "/" + std::string(kWorkFileName);
+}
+
+std::string CStringTableDlg::ChooseWorkFile(const std::string& exeDir) {
+    if (FolderIsWritable(exeDir)) return exeDir + std::string(kWorkFileName);
+    return FallbackWorkFile();
+}
+
+bool CStringTableDlg::MoveWorkFileAfterFailure() {
+    const std::string folder = m_strWorkFile.substr(0, m_strWorkFile.find_last_of('/') + 1);
+    if (FolderIsWritable(folder)) return false;
+    const std::string fallback = FallbackWorkFile();
+    const std::string fallbackFolder = fallback.substr(0, fallback.find_last_of('/') + 1);
+    if (fallback == m_strWorkFile || !FolderIsWritable(fallbackFolder)) return false;
+    m_strWorkFile = fallback;
+    m_fileHandling.m_strWorkFile = m_strWorkFile;
+    MessageBox("The work file's folder " + folder + " can no longer be written.\n\nMurvoEdit keeps its work file in " +
+                   fallbackFolder + " from now on.",
+               {}, MB_OK | MB_ICONINFORMATION);
+    return true;
 }
 
 void CStringTableDlg::SetWorkFolderForTesting(const std::string& folder) { WorkFolderOverride() = folder; }
@@ -195,7 +213,9 @@ bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName) {
 
 void CStringTableDlg::OpenGameFile(const std::string& path) {
     m_fileHandling.m_strWorkFile = m_strWorkFile;
-    if (m_fileHandling.LoadBin(path) != murvo::S_OK) {
+    murvo::HRESULT loaded = m_fileHandling.LoadBin(path);
+    if (loaded != murvo::S_OK && MoveWorkFileAfterFailure()) loaded = m_fileHandling.LoadBin(path);
+    if (loaded != murvo::S_OK) {
         ReportFailure(*this, NamingChosenFile("Cannot open", path, m_fileHandling.ErrorMessage()));
         return;
     }
@@ -204,7 +224,9 @@ void CStringTableDlg::OpenGameFile(const std::string& path) {
 
 void CStringTableDlg::OpenTextFile(const std::string& path) {
     m_fileHandling.m_strWorkFile = m_strWorkFile;
-    if (m_fileHandling.CopyFileBytes(path, m_strWorkFile) != murvo::S_OK) {
+    murvo::HRESULT copied = m_fileHandling.CopyFileBytes(path, m_strWorkFile);
+    if (copied != murvo::S_OK && MoveWorkFileAfterFailure()) copied = m_fileHandling.CopyFileBytes(path, m_strWorkFile);
+    if (copied != murvo::S_OK) {
         ReportFailure(*this, NamingChosenFile("Cannot open", path, m_fileHandling.ErrorMessage()));
         return;
     }
@@ -236,8 +258,10 @@ bool CStringTableDlg::SaveTxtThroughDialog() {
     const std::optional<std::string> target = ChooseSaveTarget(*this, kTextFilter, ".txt");
     if (!target) return false;
     // The work file is copied to the target next; only that copy waits for the disk.
-    const murvo::Status written =
+    murvo::Status written =
         murvo::WriteLinePairFile(m_strWorkFile, m_list.Table(), m_nCount, murvo::Durability::kWorkFile);
+    if (!written.ok() && MoveWorkFileAfterFailure())
+        written = murvo::WriteLinePairFile(m_strWorkFile, m_list.Table(), m_nCount, murvo::Durability::kWorkFile);
     if (!written.ok()) {
         ReportFailure(*this, NamingChosenFile("Cannot save", *target, written.message));
         return false;

@@ -76,6 +76,8 @@ public:
     // The work file beside the executable in `exeDir` when that folder is writable, else in
     // the user's application data folder.
     static std::string ChooseWorkFile(const std::string& exeDir);
+    // The work file in the user's own data folder, which is made when missing.
+    static std::string FallbackWorkFile();
     // Puts the work file of every main window built afterwards into `folder` (empty: the
     // usual place), so tests running side by side do not share one.
     static void SetWorkFolderForTesting(const std::string& folder);
@@ -113,6 +115,9 @@ public:
     bool m_bModified = false;
 
 private:
+    // When the work file's folder can no longer be written, moves the work file to the
+    // user's data folder and says so; true when the caller should try once more.
+    bool MoveWorkFileAfterFailure();
     // Shared by OnChangeID and OnChangeValue.
     void CompareBoxesWithRow();
     // Loads the work file after a successful open of `shownName`, telling the user of a

@@ -1,5 +1,5 @@
 // The work file through which every load and the text save pass: where it goes when the
-// executable's folder cannot be written, what the editor does when its folder is lost, and
+// executable's folder cannot be written, where it moves when its folder is lost, and
 // that a work file left behind by a crash disturbs neither the next start nor the next open.
 #include <unistd.h>
 
@@ -110,21 +110,24 @@ TEST_F(WorkFileTest, UnwritableProgramFolderFallsBackToTheUsersDataFolder) {
     EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
 }
 
-// The work file's folder is lost while the editor runs. Opens and the text save say which
-// file and why and change nothing; the game-file save, which needs no work file, still works.
+// The work file's folder is lost while the editor runs. A command that needs the work file
+// moves it to the user's data folder, says so once, and goes on; the game-file save, which
+// needs no work file, works without a word.
 struct LostFolderCase {
     const char* name;
     int command;
     const char* chosen;
-    bool works;
+    bool needsWorkFile;
 };
 
 void PrintTo(const LostFolderCase& c, std::ostream* out) { *out << c.name; }
 
 class LostWorkFolderTest : public WorkFileTest, public testing::WithParamInterface<LostFolderCase> {};
 
-TEST_P(LostWorkFolderTest, CommandsSayWhyAndChangeNothing) {
+TEST_P(LostWorkFolderTest, CommandsMoveTheWorkFileSaySoAndGoOn) {
     const LostFolderCase& c = GetParam();
+    const std::string dataHome = PathIn("data-home");
+    SetEnvironment("XDG_DATA_HOME", dataHome);
     WriteBytes(PathIn("list.txt"), LinePairBytes(kOtherRows));
     WriteBytes(PathIn("MurvoOther.bin"), GameFileBytes(kOtherRows));
     WriteBytes(PathIn("saved.txt"), "the old saved text");
@@ -134,38 +137,42 @@ TEST_P(LostWorkFolderTest, CommandsSayWhyAndChangeNothing) {
     Dlg().m_strWorkFile = PathIn("work/temp.txt");
     fs::remove_all(PathIn("work"));
 
-    const std::string chosen = PathIn(c.chosen);
-    const std::string before = Exists(chosen) ? ReadBytes(chosen) : "";
     const bool opening = c.command == ids::kOpenTxt || c.command == ids::kOpenBin;
-    if (opening) prompts.AnswerMessage(IDNO);  // discard the changes: the table still stays
-    prompts.AnswerFile(chosen);
-    if (!c.works) prompts.AnswerMessage(IDOK);
+    if (opening) prompts.AnswerMessage(IDNO);  // discard the changes
+    prompts.AnswerFile(PathIn(c.chosen));
+    if (c.needsWorkFile) prompts.AnswerMessage(IDOK);
     Dlg().SendCommand(c.command);
 
-    if (c.works) {
-        EXPECT_TRUE(prompts.messages.empty());
-        EXPECT_EQ(ReadBytes(chosen), GameFileBytes(kRows));
-        EXPECT_FALSE(Dlg().IsModified());
-        return;
+    EXPECT_TRUE(prompts.AllAnswersUsed());
+    if (c.needsWorkFile) {
+        ASSERT_EQ(prompts.messages.size(), opening ? 2u : 1u);
+        const AskedMessage& told = prompts.messages.back();
+        EXPECT_EQ(told.type & MB_ICON_MASK, MB_ICONINFORMATION);
+        EXPECT_TRUE(Contains(told.text, PathIn("work/"))) << told.text;
+        EXPECT_TRUE(Contains(told.text, dataHome)) << told.text;
+        EXPECT_EQ(Dlg().m_strWorkFile.rfind(dataHome + "/", 0), 0u) << Dlg().m_strWorkFile;
+    } else {
+        EXPECT_EQ(prompts.messages.size(), 0u);
     }
-    ASSERT_EQ(prompts.messages.size(), opening ? 2u : 1u);
-    const std::string& told = prompts.messages.back().text;
-    EXPECT_EQ(prompts.messages.back().type & MB_ICON_MASK, MB_ICONERROR);
-    EXPECT_TRUE(Contains(told, chosen)) << told;
-    EXPECT_TRUE(Contains(told, Dlg().m_strWorkFile)) << told;
-    EXPECT_TRUE(Contains(told, "does not exist")) << told;
-    EXPECT_EQ(Rows(), kRows);
-    EXPECT_TRUE(Dlg().IsModified()) << "the table that stayed still holds its changes";
-    EXPECT_EQ(ReadBytes(chosen), before);
+    EXPECT_FALSE(Dlg().IsModified());
+    if (opening) {
+        EXPECT_EQ(Rows(), kOtherRows);
+        EXPECT_FALSE(Exists(Dlg().m_strWorkFile)) << "a load deletes the work file";
+    } else if (c.command == ids::kSaveTxt) {
+        EXPECT_EQ(ReadBytes(PathIn(c.chosen)), LinePairBytes(kRows));
+        EXPECT_EQ(ReadBytes(Dlg().m_strWorkFile), LinePairBytes(kRows));
+    } else {
+        EXPECT_EQ(ReadBytes(PathIn(c.chosen)), GameFileBytes(kRows));
+    }
     EXPECT_FALSE(Exists(PathIn("work")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, LostWorkFolderTest,
-    testing::Values(LostFolderCase{"OpenTxt", ids::kOpenTxt, "list.txt", false},
-                    LostFolderCase{"OpenBin", ids::kOpenBin, "MurvoOther.bin", false},
-                    LostFolderCase{"SaveTxt", ids::kSaveTxt, "saved.txt", false},
-                    LostFolderCase{"SaveBin", ids::kSaveBin, "MurvoSaved.bin", true}),
+    testing::Values(LostFolderCase{"OpenTxt", ids::kOpenTxt, "list.txt", true},
+                    LostFolderCase{"OpenBin", ids::kOpenBin, "MurvoOther.bin", true},
+                    LostFolderCase{"SaveTxt", ids::kSaveTxt, "saved.txt", true},
+                    LostFolderCase{"SaveBin", ids::kSaveBin, "MurvoSaved.bin", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a crash may leave in the work folder: a work file never loaded and deleted, holding
