@@ -29,6 +29,22 @@ private:
     StringTableModel& model_;
 };
 
+// Raises a flag while the view handles a key press, so that a current row changed then is
+// known as the user's keyboard move.
+class KeyPressWatch final : public QObject {
+public:
+    KeyPressWatch(bool& handlingKeyPress, QObject* parent) : QObject(parent), handling_(handlingKeyPress) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        handling_ = event->type() == QEvent::KeyPress;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool& handling_;
+};
+
 }  // namespace
 
 CListCtrl::CListCtrl() : model_(std::make_unique<StringTableModel>(table_)) {}
@@ -147,6 +163,14 @@ void CListCtrl::Attach(QTableView* view, CDialog* owner, int id) {
 
     connections_.push_back(connect(view, &QAbstractItemView::clicked, this,
                                    [this](const QModelIndex& index) { OnViewClicked(index.row()); }));
+    // The user's keyboard moves carry the selection mark, as the list control's own do, and
+    // run no handler. Other moves of the current row (from code, on focus) leave the mark.
+    connections_.push_back(connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                                   [this](const QModelIndex& current) {
+                                       if (handlingKeyPress_ && current.isValid()) table_.SetSelectionMark(current.row());
+                                   }));
+    keyPressWatch_ = new KeyPressWatch(handlingKeyPress_, view);
+    view->installEventFilter(keyPressWatch_);
     connections_.push_back(connect(view, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
         if (extendedStyle_ & LVS_EX_UNDERLINEHOT) model_->SetHoveredRow(index.row());
     }));
@@ -155,6 +179,7 @@ void CListCtrl::Attach(QTableView* view, CDialog* owner, int id) {
         view_ = nullptr;
         owner_ = nullptr;
         hoverEnd_ = nullptr;
+        keyPressWatch_ = nullptr;
         connections_.clear();
     }));
     hoverEnd_ = new HoverEnd(*model_, view);
@@ -166,9 +191,12 @@ void CListCtrl::Detach() {
     connections_.clear();
     if (view_) {
         delete hoverEnd_;
+        delete keyPressWatch_;
         view_->setModel(nullptr);
     }
     hoverEnd_ = nullptr;
+    keyPressWatch_ = nullptr;
+    handlingKeyPress_ = false;
     view_ = nullptr;
     owner_ = nullptr;
     model_->SetHoveredRow(-1);

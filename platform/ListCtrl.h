@@ -73,4 +73,6 @@ private:
     std::array<int, 2> widths_ = {150, 315};
     std::vector<QMetaObject::Connection> connections_;
     QObject* hoverEnd_ = nullptr;
+    QObject* keyPressWatch_ = nullptr;
+    bool handlingKeyPress_ = false;
 };

@@ -114,6 +114,21 @@ TEST_F(DeleteTest, OnceEveryRowIsGoneTheQuestionHasEmptyTextsAndRemovesNothing) 
     EXPECT_EQ(Box(ids::kValueBox)->text(), "");
 }
 
+TEST_F(DeleteTest, WithNoneCheckedTheRowMovedToByKeyboardIsTheOneAskedAboutAndRemoved) {
+    Load(kRows);
+    ClickRow(1);
+    QTest::keyClick(Dlg().m_list.View(), Qt::Key_Down);
+    QTest::keyClick(Dlg().m_list.View(), Qt::Key_Down);
+    EXPECT_EQ(Box(ids::kIdBox)->text(), "row1") << "a keyboard move does not take the row into the boxes";
+
+    prompts.AnswerMessage(IDOK);
+    Dlg().SendCommand(ids::kDelete);
+
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, QuestionForOne(kRows[3]));
+    EXPECT_EQ(Rows(), (std::vector<Row>{kRows[0], kRows[1], kRows[2], kRows[4], kRows[5]}));
+}
+
 TEST_F(DeleteTest, AfterADeletionAddAppendsAfterTheLastRemainingRow) {
     Load(kRows);
     Check(0);

@@ -160,3 +160,29 @@ TEST_F(ListCtrlTest, TheRowsOutliveTheWindow) {
     EXPECT_EQ(window.list.View()->model()->rowCount(), 5);
     EXPECT_EQ(window.list.View()->columnWidth(1), 315);
 }
+
+TEST_F(ListCtrlTest, KeyboardMovesCarryTheSelectionMarkWithoutReachingTheOwner) {
+    // Tabbing into the list gives it a current row, but the user has moved nothing yet.
+    window.Window()->activateWindow();
+    View()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(View()->currentIndex().isValid());
+    EXPECT_EQ(window.list.GetSelectionMark(), -1);
+    Click(Cell(1, 1).center());
+    window.clicks.clear();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int mark;
+    } moves[] = {
+        {Qt::Key_Down, Qt::NoModifier, 2},  {Qt::Key_Down, Qt::NoModifier, 3},    {Qt::Key_Up, Qt::NoModifier, 2},
+        {Qt::Key_End, Qt::ControlModifier, 4}, {Qt::Key_Home, Qt::ControlModifier, 0},
+    };
+    for (const auto& move : moves) {
+        QTest::keyClick(View(), move.key, move.modifiers);
+        EXPECT_EQ(View()->currentIndex().row(), move.mark) << "key " << move.key;
+        EXPECT_EQ(window.list.GetSelectionMark(), move.mark) << "key " << move.key;
+    }
+    EXPECT_TRUE(window.clicks.empty()) << "a keyboard move runs no handler";
+    window.list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(window.list.GetSelectionMark(), 0) << "a selection from code leaves the mark";
+}
