@@ -219,7 +219,7 @@ void CStringTableDlg::OpenGameFile(const std::string& path) {
         ReportFailure(*this, NamingChosenFile("Cannot open", path, m_fileHandling.ErrorMessage()));
         return;
     }
-    LoadWorkFileFrom(path);
+    if (LoadWorkFileFrom(path)) m_bGameFormat = true;
 }
 
 void CStringTableDlg::OpenTextFile(const std::string& path) {
@@ -230,7 +230,7 @@ void CStringTableDlg::OpenTextFile(const std::string& path) {
         ReportFailure(*this, NamingChosenFile("Cannot open", path, m_fileHandling.ErrorMessage()));
         return;
     }
-    LoadWorkFileFrom(path);
+    if (LoadWorkFileFrom(path)) m_bGameFormat = false;
 }
 
 void CStringTableDlg::OnOpenBin() {
@@ -271,6 +271,7 @@ bool CStringTableDlg::SaveTxtThroughDialog() {
         return false;
     }
     m_bModified = false;
+    m_bGameFormat = false;
     return true;
 }
 
@@ -284,5 +285,6 @@ bool CStringTableDlg::SaveBinThroughDialog() {
         return false;
     }
     m_bModified = false;
+    m_bGameFormat = true;
     return true;
 }

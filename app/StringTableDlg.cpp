@@ -137,6 +137,6 @@ bool CStringTableDlg::ConfirmDiscardChanges() {
     const int answer = MessageBox(
         "The string table has changes that have not been saved.\n\nSave them before going on?", {},
         MB_YESNOCANCEL | MB_ICONWARNING);
-    if (answer == IDYES) return SaveTxtThroughDialog();
+    if (answer == IDYES) return m_bGameFormat ? SaveBinThroughDialog() : SaveTxtThroughDialog();
     return answer == IDNO;
 }

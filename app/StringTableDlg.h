@@ -113,6 +113,9 @@ public:
     CSearchDialog m_searchDlg;
     CAdvancedEdit m_advancedDlg;
     bool m_bModified = false;
+    // The format of the file the table came from or went to last: the unsaved-changes
+    // question saves in it.
+    bool m_bGameFormat = false;
 
 private:
     // When the work file's folder can no longer be written, moves the work file to the

@@ -410,6 +410,25 @@ std::string CanonicalGameFileBytes(const std::vector<Row>& rows) {
     return GameFileBytes(ids, values);
 }
 
+// The question saves in the format the table came from: a game file opened is saved as one.
+TEST_F(FileCommandsTest, GuardSavesInTheFormatTheTableCameFrom) {
+    const std::string source = PathIn("MurvoOpened.bin");
+    WriteBytes(source, CanonicalGameFileBytes(kRows));
+    OpenBin(source);
+    ASSERT_EQ(Rows(), kRows);
+    Dlg().MarkModified();
+
+    const std::string saved = PathIn("MurvoSaved.bin");
+    prompts.AnswerMessage(IDYES);
+    prompts.AnswerFile(saved);
+    Dlg().SendCommand(ids::kExit);
+
+    ASSERT_EQ(prompts.fileDialogs.size(), 2u);
+    EXPECT_EQ(prompts.fileDialogs[1].request.filter, kGameFilter);
+    EXPECT_EQ(ReadBytes(saved), CanonicalGameFileBytes(kRows));
+    EXPECT_FALSE(Dlg().IsModified());
+}
+
 TEST_F(FileCommandsTest, GameFileSavesBackToTheSameBytes) {
     const std::string source = PathIn("MurvoCanonical.bin");
     WriteBytes(source, CanonicalGameFileBytes(kRows));
