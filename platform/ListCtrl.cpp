@@ -11,8 +11,22 @@
 #include "ByteText.h"
 #include "Dialog.h"
 #include "StringTableModel.h"
+#include <QStyledItemDelegate>
 
 namespace {
+
+// The focus shows as the selected row, not as a frame around one of its cells.
+class RowFocusDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
 
 // Clears the underline when the pointer leaves the rows.
 class HoverEnd final : public QObject {
@@ -135,6 +149,7 @@ void CListCtrl::Attach(QTableView* view, CDialog* owner, int id) {
     owner_ = owner;
     id_ = id;
     view->setModel(model_.get());
+    view->setItemDelegate(new RowFocusDelegate(view));
     view->setSortingEnabled(false);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
