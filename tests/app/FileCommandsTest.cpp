@@ -42,6 +42,13 @@ protected:
     void OpenBin(const std::string& path) { Run(ids::kOpenBin, path); }
     void SaveTxt(const std::string& path) { Run(ids::kSaveTxt, path); }
     void SaveBin(const std::string& path) { Run(ids::kSaveBin, path); }
+    // The second dialog asked was a save dialog with `filter` that asks before replacing.
+    void ExpectSecondDialogSaves(const char* filter) {
+        ASSERT_EQ(prompts.fileDialogs.size(), 2u);
+        EXPECT_TRUE(prompts.fileDialogs[1].request.save);
+        EXPECT_TRUE(prompts.fileDialogs[1].request.confirmOverwrite);
+        EXPECT_EQ(prompts.fileDialogs[1].request.filter, filter);
+    }
     std::string CountLabel() { return Dlg().GetDlgItem(ids::kCountLabel)->property("text").toString().toStdString(); }
 };
 
@@ -62,10 +69,8 @@ TEST_F(FileCommandsTest, TextFileOpensAndSavesBackByteForByte) {
 
     const std::string target = PathIn("copy.txt");
     SaveTxt(target);
-    ASSERT_EQ(prompts.fileDialogs.size(), 2u);
-    EXPECT_TRUE(prompts.fileDialogs[1].request.save);
-    EXPECT_TRUE(prompts.fileDialogs[1].request.confirmOverwrite);
-    EXPECT_EQ(prompts.fileDialogs[1].request.filter, kTextFilter);
+    ExpectSecondDialogSaves(kTextFilter);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(ReadBytes(target), ReadBytes(source));
     EXPECT_EQ(ReadBytes(Dlg().m_strWorkFile), ReadBytes(target)) << "a save keeps the work file";
     EXPECT_TRUE(prompts.messages.empty());
@@ -437,10 +442,8 @@ TEST_F(FileCommandsTest, GameFileSavesBackToTheSameBytes) {
 
     const std::string target = PathIn("MurvoSaved.bin");
     SaveBin(target);
-    ASSERT_EQ(prompts.fileDialogs.size(), 2u);
-    EXPECT_TRUE(prompts.fileDialogs[1].request.save);
-    EXPECT_TRUE(prompts.fileDialogs[1].request.confirmOverwrite);
-    EXPECT_EQ(prompts.fileDialogs[1].request.filter, kGameFilter);
+    ExpectSecondDialogSaves(kGameFilter);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(ReadBytes(target), ReadBytes(source));
     EXPECT_TRUE(prompts.messages.empty());
 

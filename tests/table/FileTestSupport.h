@@ -100,6 +100,18 @@ struct GameBytes {
         return file;
     }
 
+    // A header that says what the test wants, whatever follows it: records, then `rest`.
+    static GameBytes WithHeader(std::uint32_t count, std::uint32_t idBlockSize, std::uint32_t valueBlockSize,
+                                std::vector<std::pair<std::uint32_t, std::uint32_t>> records, std::string rest) {
+        GameBytes file;
+        file.entryCount = count;
+        file.idBlockSize = idBlockSize;
+        file.valueBlockSize = valueBlockSize;
+        file.records = std::move(records);
+        file.trailing = std::move(rest);
+        return file;
+    }
+
     std::string Bytes() const {
         std::string bytes;
         const auto word = [&](std::uint32_t w) {

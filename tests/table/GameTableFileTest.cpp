@@ -88,12 +88,7 @@ TEST(GameTableFileTest, ReadsSlotsLongerThanSixThousandBytesWhole) {
 }
 
 GameBytes WithHeader(std::uint32_t count, std::uint32_t idBlockSize, std::uint32_t valueBlockSize, std::string rest) {
-    GameBytes file;
-    file.entryCount = count;
-    file.idBlockSize = idBlockSize;
-    file.valueBlockSize = valueBlockSize;
-    file.trailing = std::move(rest);
-    return file;
+    return GameBytes::WithHeader(count, idBlockSize, valueBlockSize, {}, std::move(rest));
 }
 
 struct MalformedCase {

@@ -216,16 +216,7 @@ TEST(HostileFileTest, LineEndsSplitBetweenReadsEndOneLine) {
     EXPECT_EQ(reader.NextValue(), "value 0");
 }
 
-GameBytes WithHeader(std::uint32_t count, std::uint32_t idBlockSize, std::uint32_t valueBlockSize,
-                     std::vector<std::pair<std::uint32_t, std::uint32_t>> records, std::string rest) {
-    GameBytes file;
-    file.entryCount = count;
-    file.idBlockSize = idBlockSize;
-    file.valueBlockSize = valueBlockSize;
-    file.records = std::move(records);
-    file.trailing = std::move(rest);
-    return file;
-}
+constexpr auto WithHeader = &GameBytes::WithHeader;
 
 struct GameCase {
     const char* name;
