@@ -12,8 +12,7 @@ int CStringTableApp::InitInstance(const std::string& fileToOpen) {
     // Every window of the program, the secondary dialogs too, carries icon 128.
     QApplication::setWindowIcon(platform::LoadIconResource(128));
     CStringTableDlg dlg;
-    if (!fileToOpen.empty())
-        QTimer::singleShot(0, &dlg, [&dlg, fileToOpen] { dlg.OpenFileAtStart(fileToOpen); });
+    if (!fileToOpen.empty()) QTimer::singleShot(0, &dlg, [&dlg, fileToOpen] { dlg.OpenFileAtStart(fileToOpen); });
     dlg.DoModal();
     return 0;
 }

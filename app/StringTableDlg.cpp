@@ -35,8 +35,8 @@ BOOL CStringTableDlg::OnInitDialog() {
         const std::string_view aboutText = res::LoadStringResource(res::kAboutString);
         if (!aboutText.empty()) {
             systemMenu->addSeparator();
-            QAction* about = systemMenu->addAction(QString::fromLatin1(aboutText.data(),
-                                                                       static_cast<int>(aboutText.size())));
+            QAction* about =
+                systemMenu->addAction(QString::fromLatin1(aboutText.data(), static_cast<int>(aboutText.size())));
             connect(about, &QAction::triggered, this, [this] { OnSysCommand(ids::kAboutSysCommand, 0); });
         }
     }
@@ -49,8 +49,7 @@ BOOL CStringTableDlg::OnInitDialog() {
 bool CStringTableDlg::OnCommand(int id) {
     switch (id) {
     case ids::kFileNew:
-    case ids::kHelp:
-        return true;  // menu items without an action
+    case ids::kHelp: return true;  // menu items without an action
     case ids::kOpenBin: OnOpenBin(); return true;
     case ids::kOpenTxt: OnOpenTxt(); return true;
     case ids::kSaveTxt: OnSaveTxt(); return true;
@@ -134,9 +133,9 @@ void CStringTableDlg::OnClose() { OnCancel(); }
 
 bool CStringTableDlg::ConfirmDiscardChanges() {
     if (!m_bModified) return true;
-    const int answer = MessageBox(
-        "The string table has changes that have not been saved.\n\nSave them before going on?", {},
-        MB_YESNOCANCEL | MB_ICONWARNING);
+    const int answer =
+        MessageBox("The string table has changes that have not been saved.\n\nSave them before going on?", {},
+                   MB_YESNOCANCEL | MB_ICONWARNING);
     if (answer == IDYES) return m_bGameFormat ? SaveBinThroughDialog() : SaveTxtThroughDialog();
     return answer == IDNO;
 }

@@ -49,7 +49,8 @@ void LoadInto(StringTable& table, murvo::LinePairReader& reader) {
     table.BeginBatch();
     table.Reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) table.InsertItem(static_cast<int>(i), reader.NextId());
-    for (std::uint32_t i = 0; i < n; ++i) table.SetItemText(static_cast<int>(i), StringTable::kValueColumn, reader.NextValue());
+    for (std::uint32_t i = 0; i < n; ++i)
+        table.SetItemText(static_cast<int>(i), StringTable::kValueColumn, reader.NextValue());
     table.EndBatch();
 }
 
@@ -78,8 +79,8 @@ void SetBytes(benchmark::State& state, std::size_t bytesPerIteration) {
 void BM_ReadGameTable(benchmark::State& state) {
     std::size_t visited = 0;
     for (auto _ : state) {
-        const murvo::Status read = murvo::ReadGameTable(GameFile(), "bench.bin",
-                                                        [&](std::uint32_t, std::string_view, std::string_view) { ++visited; });
+        const murvo::Status read = murvo::ReadGameTable(
+            GameFile(), "bench.bin", [&](std::uint32_t, std::string_view, std::string_view) { ++visited; });
         benchmark::DoNotOptimize(read.ok());
     }
     SetBytes(state, GameFile().size());
@@ -89,7 +90,8 @@ BENCHMARK(BM_ReadGameTable)->Unit(benchmark::kMillisecond);
 void BM_GameTableToLinePairs(benchmark::State& state) {
     DiscardBuffer discard;
     std::ostream out(&discard);
-    for (auto _ : state) benchmark::DoNotOptimize(murvo::WriteGameTableAsLinePairs(GameFile(), "bench.bin", out, "-").ok());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(murvo::WriteGameTableAsLinePairs(GameFile(), "bench.bin", out, "-").ok());
     SetBytes(state, GameFile().size());
 }
 BENCHMARK(BM_GameTableToLinePairs)->Unit(benchmark::kMillisecond);

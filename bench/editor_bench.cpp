@@ -44,7 +44,9 @@ using murvo::bench::kMissingText;
     std::exit(2);
 }
 
-double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
 
 void Report(const char* name, double seconds) { std::printf("%s %.6f\n", name, seconds); }
 
@@ -198,8 +200,8 @@ double TimeDeleteHalf(Editor& editor) {
 }
 
 struct AdvancedTimes {
-    double conversion;  // from the button to the progress window gone
-    double dialogShown; // from the button to the Advanced Edit dialog up
+    double conversion;   // from the button to the progress window gone
+    double dialogShown;  // from the button to the Advanced Edit dialog up
 };
 
 // Watches the progress window of one use: the time it is hidden is when the conversion is done.
@@ -258,7 +260,9 @@ long PeakResidentKiB() {
 
 // Runs the figures named in `only` (all when empty) after the open, which every one needs.
 int RunTimes(const std::string& gameFile, const std::string& folder, const std::vector<std::string>& only) {
-    const auto wanted = [&](const char* name) { return only.empty() || std::find(only.begin(), only.end(), name) != only.end(); };
+    const auto wanted = [&](const char* name) {
+        return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+    };
     Editor editor(folder);
     Report("open", TimeOpen(editor, gameFile));
     if (wanted("scroll")) Report("scroll", TimeScrolling(editor));
@@ -305,6 +309,7 @@ int main(int argc, char** argv) {
     if (args.size() >= 3 && args[0] == "times") return RunTimes(args[1], args[2], {args.begin() + 3, args.end()});
     if (args.size() == 2 && args[0] == "rss-empty") return RunRss(nullptr, args[1]);
     if (args.size() == 3 && args[0] == "rss-loaded") return RunRss(&args[1], args[2]);
-    std::cerr << "usage: editor_bench times GAME.bin FOLDER [FIGURE...] | rss-empty FOLDER | rss-loaded GAME.bin FOLDER\n";
+    std::cerr
+        << "usage: editor_bench times GAME.bin FOLDER [FIGURE...] | rss-empty FOLDER | rss-loaded GAME.bin FOLDER\n";
     return 1;
 }

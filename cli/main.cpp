@@ -56,10 +56,8 @@ Arguments ParseArguments(const std::vector<std::string>& words, bool allowTo) {
         const bool isFrom = word == "--from";
         const bool isTo = allowTo && word == "--to";
         if (!isFrom && !isTo) {
-            if (word.size() > 1 && word[0] == '-')
-                parsed.problem = "unknown option " + word;
-            else
-                parsed.positional.push_back(word);
+            if (word.size() > 1 && word[0] == '-') parsed.problem = "unknown option " + word;
+            else parsed.positional.push_back(word);
             continue;
         }
         if (i + 1 == words.size()) {

@@ -18,5 +18,5 @@ public:
     std::string m_strCommand;  // "search", "cancel" or empty
     int m_nDirection = 0;      // 0 Down, 1 Up
     std::string m_strFind;
-    int m_nTarget = 0;         // 0 IDs, 1 Values
+    int m_nTarget = 0;  // 0 IDs, 1 Values
 };

@@ -34,8 +34,7 @@ struct CodePage {
                 if (!decoder.hasError() && decoded.size() == 1) toText[byte] = decoded.at(0).unicode();
             }
         }
-        for (int byte = 0; byte < 256; ++byte)
-            toByte[toText[byte]] = static_cast<std::uint16_t>(byte + 1);
+        for (int byte = 0; byte < 256; ++byte) toByte[toText[byte]] = static_cast<std::uint16_t>(byte + 1);
     }
 
     static char16_t FallbackCharacter(int byte) {

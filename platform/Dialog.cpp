@@ -3,6 +3,7 @@
 // lock-out of the window's own notifications, commands and the window timer.
 #include "Dialog.h"
 
+#include <qdrawutil.h>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -27,7 +28,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <climits>
-#include <qdrawutil.h>
 #include <vector>
 
 #include "ByteText.h"
@@ -61,7 +61,8 @@ private:
 };
 
 QFont TemplateFont(const res::DialogTemplate& dialogTemplate) {
-    QFont font(QString::fromLatin1(dialogTemplate.fontName.data(), static_cast<qsizetype>(dialogTemplate.fontName.size())));
+    QFont font(
+        QString::fromLatin1(dialogTemplate.fontName.data(), static_cast<qsizetype>(dialogTemplate.fontName.size())));
     font.setPointSize(dialogTemplate.pointSize);
     return font;
 }
@@ -100,10 +101,11 @@ protected:
         // The caption covers the line behind it.
         const int pad = metrics.averageCharWidth() / 2;
         const QRect caption(metrics.averageCharWidth(), 0,
-                            metrics.horizontalAdvance(QString(title()).remove(QLatin1Char('&'))) + 2 * pad, metrics.height());
+                            metrics.horizontalAdvance(QString(title()).remove(QLatin1Char('&'))) + 2 * pad,
+                            metrics.height());
         painter.fillRect(caption, palette().window());
-        style()->drawItemText(&painter, caption, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), title(),
-                              QPalette::WindowText);
+        style()->drawItemText(&painter, caption, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(),
+                              title(), QPalette::WindowText);
     }
 };
 
@@ -252,7 +254,8 @@ FrameDialog* DialogBuilder::Build(QWidget* ownerWindow, CDialog* ownerDialog) {
     // A label's mnemonic moves the focus to the next control that takes it.
     for (std::size_t i = 0; i < widgets.size(); ++i) {
         auto* label = qobject_cast<QLabel*>(widgets[i]);
-        if (!label || template_.controls[i].kind != res::ControlKind::Label || !label->text().contains(QLatin1Char('&')))
+        if (!label || template_.controls[i].kind != res::ControlKind::Label ||
+            !label->text().contains(QLatin1Char('&')))
             continue;
         for (std::size_t next = i + 1; next < widgets.size(); ++next) {
             if (TakesFocus(template_.controls[next].kind)) {
@@ -326,7 +329,8 @@ QWidget* DialogBuilder::BuildControl(const res::ControlTemplate& control, QWidge
         const bool scrollsSideways = (control.style & res::kAutoHScroll) != 0;
         edit->setLineWrapMode(scrollsSideways ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         if (!scrollsSideways) edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        edit->setVerticalScrollBarPolicy((control.style & res::kVScrollBar) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        edit->setVerticalScrollBarPolicy((control.style & res::kVScrollBar) ? Qt::ScrollBarAlwaysOn
+                                                                            : Qt::ScrollBarAsNeeded);
         if (!(control.style & res::kBorder)) edit->setFrameShape(QFrame::NoFrame);
         widget = edit;
         break;
@@ -418,7 +422,8 @@ void DialogBuilder::Place(FrameDialog* window, QWidget* ownerWindow, CDialog* ow
     }
     QRect area;
     if (ownerWindow && (template_.style & res::kCentered)) area = ownerWindow->frameGeometry();
-    else if (QScreen* screen = ownerWindow ? ownerWindow->screen() : QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+    else if (QScreen* screen = ownerWindow ? ownerWindow->screen() : QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
     if (area.isValid()) window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 

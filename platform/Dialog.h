@@ -22,8 +22,7 @@ class CProgressCtrl;
 // The direction and target of one data exchange.
 class CDataExchange {
 public:
-    CDataExchange(CDialog* dialog, bool saveAndValidate)
-        : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    CDataExchange(CDialog* dialog, bool saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
     QWidget* Control(int id) const;
     // Marks the exchange failed (a text the code page cannot hold); UpdateData returns FALSE.
     void Fail() { m_bFailed = true; }

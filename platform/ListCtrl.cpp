@@ -8,10 +8,10 @@
 #include <QStyle>
 #include <QTableView>
 
+#include <QStyledItemDelegate>
 #include "ByteText.h"
 #include "Dialog.h"
 #include "StringTableModel.h"
-#include <QStyledItemDelegate>
 
 namespace {
 
@@ -26,7 +26,6 @@ protected:
         option->state &= ~QStyle::State_HasFocus;
     }
 };
-
 
 // Clears the underline when the pointer leaves the rows.
 class HoverEnd final : public QObject {
@@ -88,7 +87,7 @@ void CListCtrl::ConfigureView() {
     // Dragging a header changes only the screen: the model's columns stay ID and Value.
     header->setSectionsMovable((extendedStyle_ & LVS_EX_HEADERDRAGDROP) != 0);
     view_->setSelectionBehavior((extendedStyle_ & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
-                                                                         : QAbstractItemView::SelectItems);
+                                                                        : QAbstractItemView::SelectItems);
     // The underline follows the pointer only where the style asks for it.
     view_->setMouseTracking((extendedStyle_ & LVS_EX_UNDERLINEHOT) != 0);
     if (!(extendedStyle_ & LVS_EX_UNDERLINEHOT)) model_->SetHoveredRow(-1);
@@ -167,7 +166,8 @@ void CListCtrl::Attach(QTableView* view, CDialog* owner, int id) {
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int column = 0; column < model_->columnCount(); ++column) view->setColumnWidth(column, widths_[static_cast<std::size_t>(column)]);
+    for (int column = 0; column < model_->columnCount(); ++column)
+        view->setColumnWidth(column, widths_[static_cast<std::size_t>(column)]);
     // The selection shows as strongly when the list does not have the focus.
     QPalette palette = view->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
@@ -182,7 +182,8 @@ void CListCtrl::Attach(QTableView* view, CDialog* owner, int id) {
     // run no handler. Other moves of the current row (from code, on focus) leave the mark.
     connections_.push_back(connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                                    [this](const QModelIndex& current) {
-                                       if (handlingKeyPress_ && current.isValid()) table_.SetSelectionMark(current.row());
+                                       if (handlingKeyPress_ && current.isValid())
+                                           table_.SetSelectionMark(current.row());
                                    }));
     keyPressWatch_ = new KeyPressWatch(handlingKeyPress_, view);
     view->installEventFilter(keyPressWatch_);

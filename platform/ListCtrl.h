@@ -30,8 +30,8 @@ public:
     DWORD GetExtendedStyle() const { return extendedStyle_; }
 
     // InsertItem(LVIF_TEXT, row, text, 0, 0, 0, 0) as the loaders and Add call it.
-    int InsertItem(UINT mask, int item, std::string_view text, UINT state = 0, UINT stateMask = 0,
-                   int image = 0, std::intptr_t param = 0);
+    int InsertItem(UINT mask, int item, std::string_view text, UINT state = 0, UINT stateMask = 0, int image = 0,
+                   std::intptr_t param = 0);
     BOOL SetItemText(int item, int subItem, std::string_view text);
     std::string GetItemText(int item, int subItem) const;
     int GetCheck(int item) const;

@@ -33,7 +33,9 @@ public:
 
     // Tests watch the positions through this; nothing else uses it.
     void SetPositionObserver(std::function<void(std::uint32_t)> observer) { observer_ = std::move(observer); }
-    void SetRangeObserver(std::function<void(std::uint32_t, std::uint32_t)> observer) { rangeObserver_ = std::move(observer); }
+    void SetRangeObserver(std::function<void(std::uint32_t, std::uint32_t)> observer) {
+        rangeObserver_ = std::move(observer);
+    }
 
 private:
     void UpdateBar(std::uint32_t position);

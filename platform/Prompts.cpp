@@ -121,8 +121,7 @@ QString QtFilterFromFrameworkFilter(const std::string& filter) {
 
 std::string AfxGetAppName() {
     QString name;
-    if (QCoreApplication::instance())
-        name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    if (QCoreApplication::instance()) name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return name.isEmpty() ? std::string("murvoedit") : name.toStdString();
 }
 

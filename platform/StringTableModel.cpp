@@ -42,8 +42,7 @@ int StringTableModel::columnCount(const QModelIndex& parent) const { return pare
 QVariant StringTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return platform::BytesToText(table_.PeekItemText(index.row(), index.column()));
+    case Qt::DisplayRole: return platform::BytesToText(table_.PeekItemText(index.row(), index.column()));
     case Qt::CheckStateRole:
         if (checkBoxes_ && index.column() == murvo::StringTable::kIdColumn)
             return table_.GetCheck(index.row()) == 1 ? Qt::Checked : Qt::Unchecked;
@@ -56,14 +55,12 @@ QVariant StringTableModel::data(const QModelIndex& index, int role) const {
             return underlined;
         }
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
 bool StringTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::CheckStateRole || index.column() != murvo::StringTable::kIdColumn)
-        return false;
+    if (!index.isValid() || role != Qt::CheckStateRole || index.column() != murvo::StringTable::kIdColumn) return false;
     return table_.SetCheck(index.row(), value.toInt() == Qt::Checked);
 }
 

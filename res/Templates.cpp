@@ -126,8 +126,8 @@ const std::vector<MenuItem>& MainMenu() {
 
 const DialogTemplate* FindDialogTemplate(int id) {
     const auto& templates = DialogTemplates();
-    const auto found = std::find_if(templates.begin(), templates.end(),
-                                    [id](const DialogTemplate& t) { return t.id == id; });
+    const auto found =
+        std::find_if(templates.begin(), templates.end(), [id](const DialogTemplate& t) { return t.id == id; });
     return found == templates.end() ? nullptr : &*found;
 }
 

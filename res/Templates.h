@@ -55,7 +55,7 @@ struct DialogTemplate {
     std::string_view fontName;
     int pointSize;
     unsigned style;
-    int menuId;  // 0 for none
+    int menuId;                             // 0 for none
     std::vector<ControlTemplate> controls;  // in tab order
 };
 

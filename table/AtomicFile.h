@@ -20,8 +20,7 @@ enum class Durability { kOnDisk, kWorkFile };
 // as it was, the temporary file is removed, and the message names the target and the reason.
 // `write` reports its own refusals through its Status, which is passed on unchanged; when
 // it fails because the stream stopped taking bytes, the message gives the system's reason.
-Status WriteFileAtomically(const std::filesystem::path& target,
-                           const std::function<Status(std::ostream& out)>& write,
+Status WriteFileAtomically(const std::filesystem::path& target, const std::function<Status(std::ostream& out)>& write,
                            Durability durability = Durability::kOnDisk);
 
 // Opens a file for binary reading; the message names the file and the reason it cannot be.

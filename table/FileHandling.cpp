@@ -25,19 +25,22 @@ HRESULT FileHandling::LoadBin(const std::string& gameFile) {
 HRESULT FileHandling::CopyFileBytes(std::string source, std::string destination) {
     std::ifstream in;
     if (Status opened = OpenForReading(source, in); !opened.ok()) return Fail(opened);
-    const Status written = WriteFileAtomically(destination, [&](std::ostream& out) {
-        // Through one reused buffer: a large file costs neither its size in memory nor the
-        // time to fill that much fresh memory.
-        constexpr std::size_t kChunk = 1 << 18;
-        const std::unique_ptr<char[]> chunk(new char[kChunk]);
-        errno = 0;
-        while (in && out) {
-            in.read(chunk.get(), static_cast<std::streamsize>(kChunk));
-            out.write(chunk.get(), in.gcount());
-        }
-        if (in.bad()) return Status::Fail("Cannot read " + source + ": " + SystemReason(errno, "read error") + ".");
-        return Status::Ok();
-    }, destination == m_strWorkFile ? Durability::kWorkFile : Durability::kOnDisk);
+    const Status written = WriteFileAtomically(
+        destination,
+        [&](std::ostream& out) {
+            // Through one reused buffer: a large file costs neither its size in memory nor the
+            // time to fill that much fresh memory.
+            constexpr std::size_t kChunk = 1 << 18;
+            const std::unique_ptr<char[]> chunk(new char[kChunk]);
+            errno = 0;
+            while (in && out) {
+                in.read(chunk.get(), static_cast<std::streamsize>(kChunk));
+                out.write(chunk.get(), in.gcount());
+            }
+            if (in.bad()) return Status::Fail("Cannot read " + source + ": " + SystemReason(errno, "read error") + ".");
+            return Status::Ok();
+        },
+        destination == m_strWorkFile ? Durability::kWorkFile : Durability::kOnDisk);
     if (!written.ok()) return Fail(written);
     errorMessage_.clear();
     return S_OK;

@@ -20,10 +20,10 @@ inline std::string EntryName(std::size_t row, std::string_view id) {
     std::string shown;
     for (std::size_t i = 0; i < id.size() && i < kShownBytes; ++i) {
         switch (id[i]) {
-            case '\r': shown += "\\r"; break;
-            case '\n': shown += "\\n"; break;
-            case '\0': shown += "\\0"; break;
-            default: shown += id[i]; break;
+        case '\r': shown += "\\r"; break;
+        case '\n': shown += "\\n"; break;
+        case '\0': shown += "\\0"; break;
+        default: shown += id[i]; break;
         }
     }
     if (id.size() > kShownBytes) shown += "...";

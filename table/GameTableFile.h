@@ -22,21 +22,19 @@ struct GameTableHeader {
 };
 
 // Called once for each entry in table order with its ID text and Value text.
-using GameEntryVisitor = std::function<void(std::uint32_t index, std::string_view id,
-                                            std::string_view value)>;
+using GameEntryVisitor = std::function<void(std::uint32_t index, std::string_view id, std::string_view value)>;
 
 // Parses a whole game file held in memory. Refuses, before visiting anything, a file shorter
 // than its header and entry table say, offsets (after the first record's, which are ignored)
 // that decrease or lie past their block, a CR in any text and an LF in an ID; the message
 // names `fileName` and the problem. Bytes after the Value block are ignored. `header`
 // receives the header whenever the file is long enough to hold one, even when refused.
-Status ReadGameTable(std::string_view bytes, const std::string& fileName,
-                     const GameEntryVisitor& visit, GameTableHeader* header = nullptr);
+Status ReadGameTable(std::string_view bytes, const std::string& fileName, const GameEntryVisitor& visit,
+                     GameTableHeader* header = nullptr);
 
 // Converts a game file into line-pair text: every ID then CR LF, then every Value then CR LF.
-Status WriteGameTableAsLinePairs(std::string_view gameBytes, const std::string& gameFileName,
-                                 std::ostream& out, const std::string& outName,
-                                 GameTableHeader* header = nullptr);
+Status WriteGameTableAsLinePairs(std::string_view gameBytes, const std::string& gameFileName, std::ostream& out,
+                                 const std::string& outName, GameTableHeader* header = nullptr);
 
 // The same conversion from a game file on disk, read in blocks rather than whole, so that a
 // large file costs little memory and time. Open reads the header and entry table and makes
@@ -69,9 +67,7 @@ int FirstUnwritableGameRow(const StringTable& table, std::uint32_t count, std::s
 
 // Writes rows 0..count-1 as a canonical game file: each ID slot the ID plus one NUL, each
 // Value slot the Value plus one NUL, offsets from 0, block sizes the sums.
-Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t count,
-                      const std::string& fileName);
-Status WriteGameTableFile(const std::filesystem::path& file, const StringTable& table,
-                          std::uint32_t count);
+Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t count, const std::string& fileName);
+Status WriteGameTableFile(const std::filesystem::path& file, const StringTable& table, std::uint32_t count);
 
 }  // namespace murvo

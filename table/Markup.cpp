@@ -52,7 +52,8 @@ const TagRow* MatchAt(std::string_view text, std::size_t pos, std::string_view T
 std::size_t TaggedSize(std::string_view value) {
     std::size_t size = 0;
     for (std::size_t i = 0; i < value.size();) {
-        const TagRow* row = kCodeStarts[static_cast<unsigned char>(value[i])] ? MatchAt(value, i, &TagRow::code) : nullptr;
+        const TagRow* row =
+            kCodeStarts[static_cast<unsigned char>(value[i])] ? MatchAt(value, i, &TagRow::code) : nullptr;
         size += row != nullptr ? row->tag.size() : 1;
         i += row != nullptr ? row->code.size() : 1;
     }
@@ -118,9 +119,9 @@ std::string TagsToCodes(std::string_view tagged) {
     std::size_t j = 0;
     while (j < tagged.size()) {
         const void* found = std::memchr(tagged.data() + j, '<', tagged.size() - j);
-        const std::size_t tagStart =
-            found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - tagged.data())
-                             : tagged.size();
+        const std::size_t tagStart = found != nullptr
+                                         ? static_cast<std::size_t>(static_cast<const char*>(found) - tagged.data())
+                                         : tagged.size();
         result.append(tagged.data() + j, tagStart - j);
         j = tagStart;
         if (j == tagged.size()) {

@@ -7,13 +7,9 @@ namespace murvo {
 
 namespace {
 
-bool IsColumn(int column) {
-    return column == StringTable::kIdColumn || column == StringTable::kValueColumn;
-}
+bool IsColumn(int column) { return column == StringTable::kIdColumn || column == StringTable::kValueColumn; }
 
-std::string& TextOf(Entry& entry, int column) {
-    return column == StringTable::kIdColumn ? entry.id : entry.value;
-}
+std::string& TextOf(Entry& entry, int column) { return column == StringTable::kIdColumn ? entry.id : entry.value; }
 
 const std::string& TextOf(const Entry& entry, int column) {
     return column == StringTable::kIdColumn ? entry.id : entry.value;
@@ -51,9 +47,7 @@ bool StringTable::SetItemText(int row, int column, std::string_view text) {
     return true;
 }
 
-std::string StringTable::GetItemText(int row, int column) const {
-    return std::string(PeekItemText(row, column));
-}
+std::string StringTable::GetItemText(int row, int column) const { return std::string(PeekItemText(row, column)); }
 
 std::string_view StringTable::PeekItemText(int row, int column) const {
     if (!Exists(row) || !IsColumn(column)) {
@@ -62,9 +56,7 @@ std::string_view StringTable::PeekItemText(int row, int column) const {
     return TextOf(rows_[static_cast<std::size_t>(row)], column);
 }
 
-int StringTable::GetCheck(int row) const {
-    return Exists(row) && rows_[static_cast<std::size_t>(row)].checked ? 1 : 0;
-}
+int StringTable::GetCheck(int row) const { return Exists(row) && rows_[static_cast<std::size_t>(row)].checked ? 1 : 0; }
 
 bool StringTable::SetCheck(int row, bool checked) {
     if (!Exists(row)) {
@@ -102,14 +94,12 @@ void StringTable::DeleteAllItems() {
 
 std::size_t StringTable::DeleteCheckedItems(std::size_t limit) {
     const auto scanned = rows_.begin() + static_cast<std::ptrdiff_t>(std::min(limit, rows_.size()));
-    const auto firstChecked =
-        std::find_if(rows_.begin(), scanned, [](const Entry& entry) { return entry.checked; });
+    const auto firstChecked = std::find_if(rows_.begin(), scanned, [](const Entry& entry) { return entry.checked; });
     if (firstChecked == scanned) {
         return 0;  // Nothing changes, so the view need not hear of it.
     }
     BeginBatch();
-    const auto kept =
-        std::remove_if(firstChecked, scanned, [](const Entry& entry) { return entry.checked; });
+    const auto kept = std::remove_if(firstChecked, scanned, [](const Entry& entry) { return entry.checked; });
     const auto removed = static_cast<std::size_t>(scanned - kept);
     rows_.erase(kept, scanned);
     EndBatch();
@@ -128,9 +118,7 @@ int StringTable::SetSelectionMark(int row) {
     return previous;
 }
 
-const Entry* StringTable::Row(int row) const {
-    return Exists(row) ? &rows_[static_cast<std::size_t>(row)] : nullptr;
-}
+const Entry* StringTable::Row(int row) const { return Exists(row) ? &rows_[static_cast<std::size_t>(row)] : nullptr; }
 
 void StringTable::BeginBatch() {
     // A view must hear of a reset before the rows change under it.

@@ -27,11 +27,14 @@ std::string MakeId(std::uint32_t index, Random& random) {
 
 void AppendWord(std::string& value, Random& random) {
     switch (random() % 12) {
-        case 0: value += '^'; break;
-        case 1: value += '~'; value += static_cast<char>('1' + random() % 9); break;
-        case 2: value += '\n'; break;
-        case 3: value += kAccented[random() % 5]; break;
-        default: break;
+    case 0: value += '^'; break;
+    case 1:
+        value += '~';
+        value += static_cast<char>('1' + random() % 9);
+        break;
+    case 2: value += '\n'; break;
+    case 3: value += kAccented[random() % 5]; break;
+    default: break;
     }
     value += kWords[random() % 20];
 }

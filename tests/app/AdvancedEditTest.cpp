@@ -46,7 +46,8 @@ struct Answer {
 // Records the ranges and positions a progress bar is given, while it lives.
 struct ProgressRecorder {
     explicit ProgressRecorder(CLoadingDialog& loading) : progress(loading.m_progress) {
-        progress.SetRangeObserver([this](std::uint32_t lower, std::uint32_t upper) { ranges.emplace_back(lower, upper); });
+        progress.SetRangeObserver(
+            [this](std::uint32_t lower, std::uint32_t upper) { ranges.emplace_back(lower, upper); });
         progress.SetPositionObserver([this, &loading](std::uint32_t position) {
             positions.push_back(position);
             windowShown = windowShown || (loading.Window() != nullptr && loading.Window()->isVisible());
@@ -115,7 +116,9 @@ private:
         switch (answer.close) {
         case Close::Apply: QTest::mouseClick(qobject_cast<QPushButton*>(edit.GetDlgItem(1007)), Qt::LeftButton); break;
         case Close::EnterInIdBox: QTest::keyClick(idBox, Qt::Key_Return); break;
-        case Close::CancelButton: QTest::mouseClick(qobject_cast<QPushButton*>(edit.GetDlgItem(IDCANCEL)), Qt::LeftButton); break;
+        case Close::CancelButton:
+            QTest::mouseClick(qobject_cast<QPushButton*>(edit.GetDlgItem(IDCANCEL)), Qt::LeftButton);
+            break;
         case Close::Escape: QTest::keyClick(window, Qt::Key_Escape); break;
         }
         if (edit.Window() != nullptr && edit.Window()->isVisible()) {

@@ -13,12 +13,8 @@
 namespace {
 
 const std::vector<Row> kRows = {
-    {"row0", "zero"},
-    {"row1", "one"},
-    {"row2", "two"},
-    {"row3", "three"},
-    {"row4", "four"},
-    {"tab\tid", "a\ttab, ^ and ~1 codes\nkept"},
+    {"row0", "zero"},  {"row1", "one"},  {"row2", "two"},
+    {"row3", "three"}, {"row4", "four"}, {"tab\tid", "a\ttab, ^ and ~1 codes\nkept"},
 };
 
 constexpr int kNoClick = -1;
@@ -38,10 +34,13 @@ std::string QuestionForOne(const Row& row) {
 }
 
 const DeleteCase kCases[] = {
-    {"ThreeCheckedOk", {1, 3, 4}, 0, IDOK,
-     "Are you sure you want to delete all of these 3 items?", {0, 2, 5}},
-    {"TwoCheckedCancel", {1, 2}, 3, IDCANCEL,
-     "Are you sure you want to delete all of these 2 items?", {0, 1, 2, 3, 4, 5}},
+    {"ThreeCheckedOk", {1, 3, 4}, 0, IDOK, "Are you sure you want to delete all of these 3 items?", {0, 2, 5}},
+    {"TwoCheckedCancel",
+     {1, 2},
+     3,
+     IDCANCEL,
+     "Are you sure you want to delete all of these 2 items?",
+     {0, 1, 2, 3, 4, 5}},
     {"OneCheckedWhileAnotherIsSelected", {2}, 4, IDOK, QuestionForOne(kRows[2]), {0, 1, 3, 4, 5}},
     {"OneCheckedCancel", {2}, kNoClick, IDCANCEL, QuestionForOne(kRows[2]), {0, 1, 2, 3, 4, 5}},
     {"NoneCheckedAndNoMark", {}, kNoClick, kNotAsked, "", {0, 1, 2, 3, 4, 5}},

@@ -122,10 +122,14 @@ TEST_F(FileCommandsTest, SavedNameGetsItsExtensionUnlessItEndsInItInAnyCase) {
         std::string written;
     };
     const Case cases[] = {
-        {ids::kSaveTxt, "list", "list.txt"},           {ids::kSaveTxt, "list.TXT", "list.TXT"},
-        {ids::kSaveTxt, "list.tXt", "list.tXt"},       {ids::kSaveTxt, "list.text", "list.text.txt"},
-        {ids::kSaveTxt, "listtxt", "listtxt.txt"},     {ids::kSaveBin, "MurvoList", "MurvoList.bin"},
-        {ids::kSaveBin, "MurvoList.BiN", "MurvoList.BiN"}, {ids::kSaveBin, "Murvo.txt", "Murvo.txt.bin"},
+        {ids::kSaveTxt, "list", "list.txt"},
+        {ids::kSaveTxt, "list.TXT", "list.TXT"},
+        {ids::kSaveTxt, "list.tXt", "list.tXt"},
+        {ids::kSaveTxt, "list.text", "list.text.txt"},
+        {ids::kSaveTxt, "listtxt", "listtxt.txt"},
+        {ids::kSaveBin, "MurvoList", "MurvoList.bin"},
+        {ids::kSaveBin, "MurvoList.BiN", "MurvoList.BiN"},
+        {ids::kSaveBin, "Murvo.txt", "Murvo.txt.bin"},
     };
     Load(kRows);
     for (const Case& c : cases) {
@@ -349,13 +353,12 @@ TEST_P(OpenGuardTest, AsksOnlyWhenTheTableHasChanges) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, OpenGuardTest,
-    ::testing::Values(OpenGuardCase{"Unchanged", false, std::nullopt, false, true},
-                      OpenGuardCase{"Save", true, IDYES, true, true},
-                      OpenGuardCase{"Discard", true, IDNO, false, true},
-                      OpenGuardCase{"Cancel", true, IDCANCEL, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, OpenGuardTest,
+                         ::testing::Values(OpenGuardCase{"Unchanged", false, std::nullopt, false, true},
+                                           OpenGuardCase{"Save", true, IDYES, true, true},
+                                           OpenGuardCase{"Discard", true, IDNO, false, true},
+                                           OpenGuardCase{"Cancel", true, IDCANCEL, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileCommandsTest, GuardAsksBeforeTheGameFileDialogToo) {
     Load(kRows);
@@ -384,7 +387,7 @@ void PutWord(std::string& bytes, std::uint32_t word) {
 }
 
 struct Slot {
-    std::string bytes;    // the slot as stored: the text, then its NULs
+    std::string bytes;     // the slot as stored: the text, then its NULs
     std::uint32_t offset;  // as written in the entry table
 };
 
@@ -456,10 +459,10 @@ TEST_F(FileCommandsTest, GameFileWithPaddingAndStrayFirstOffsetsReopensTheSame) 
     // ID slots padded with extra NULs; the first record's offsets are not where the slots
     // begin, and readers take the first slots from the start of their blocks anyway.
     const std::string source = PathIn("MurvoPadded.bin");
-    WriteBytes(source, GameFileBytes({{std::string("AB\0\0", 4), 7}, {std::string("x\0", 2), 4},
-                                      {std::string("long id\0\0\0", 10), 6}},
-                                     {{std::string("hello\0", 6), 3}, {std::string("\0", 1), 6},
-                                      {std::string("a\nb\0", 4), 7}}));
+    WriteBytes(source,
+               GameFileBytes(
+                   {{std::string("AB\0\0", 4), 7}, {std::string("x\0", 2), 4}, {std::string("long id\0\0\0", 10), 6}},
+                   {{std::string("hello\0", 6), 3}, {std::string("\0", 1), 6}, {std::string("a\nb\0", 4), 7}}));
     const std::vector<Row> expected = {{"AB", "hello"}, {"x", ""}, {"long id", "a\nb"}};
     OpenBin(source);
     ASSERT_EQ(Rows(), expected);

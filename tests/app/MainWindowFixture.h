@@ -25,9 +25,7 @@ struct Row {
     bool operator==(const Row&) const = default;
 };
 
-inline void PrintTo(const Row& row, std::ostream* os) {
-    *os << "{\"" << row.id << "\", \"" << row.value << "\"}";
-}
+inline void PrintTo(const Row& row, std::ostream* os) { *os << "{\"" << row.id << "\", \"" << row.value << "\"}"; }
 
 class MainWindowFixture : public ::testing::Test {
 protected:

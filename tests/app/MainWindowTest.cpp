@@ -182,8 +182,14 @@ TEST_P(WayOutTest, AsksOnlyWhenTheTableHasChanges) {
     const std::string saved = PathIn("saved.txt");
     switch (c.answer) {
     case Answer::NotAsked: break;
-    case Answer::Save: prompts.AnswerMessage(IDYES); prompts.AnswerFile(saved); break;
-    case Answer::SaveCancelled: prompts.AnswerMessage(IDYES); prompts.AnswerFile(std::nullopt); break;
+    case Answer::Save:
+        prompts.AnswerMessage(IDYES);
+        prompts.AnswerFile(saved);
+        break;
+    case Answer::SaveCancelled:
+        prompts.AnswerMessage(IDYES);
+        prompts.AnswerFile(std::nullopt);
+        break;
     case Answer::Discard: prompts.AnswerMessage(IDNO); break;
     case Answer::Cancel: prompts.AnswerMessage(IDCANCEL); break;
     }

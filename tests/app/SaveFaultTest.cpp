@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
-#include "MainWindowFixture.h"
 #include "../tools/FaultInjection.h"
+#include "MainWindowFixture.h"
 
 namespace {
 
@@ -65,8 +65,7 @@ const SaveCommand kCommands[] = {
     {"Bin", ids::kSaveBin, "MurvoList.bin"},
 };
 
-class SaveFaultTest : public MainWindowFixture,
-                      public testing::WithParamInterface<std::tuple<SaveCommand, FaultCase>> {
+class SaveFaultTest : public MainWindowFixture, public testing::WithParamInterface<std::tuple<SaveCommand, FaultCase>> {
 protected:
     void TearDown() override {
         MainWindowFixture::TearDown();
@@ -102,33 +101,33 @@ TEST_P(SaveFaultTest, SaysWhichFileAndWhyAndLosesNothing) {
     std::string target;
     std::optional<fault::ScopedSmallDisk> disk;
     switch (fault.fault) {
-        case Fault::kFolderIsAFile:
-            WriteBytes(PathIn("plain"), "a file");
-            target = PathIn("plain/") + command.fileName;
-            break;
-        case Fault::kFolderRemovedAfterTheDialog:
-            fs::create_directory(PathIn("chosen"));
-            target = PathIn("chosen/") + command.fileName;
-            WriteBytes(target, oldBytes);
-            asked.afterFileDialog = [this] { fs::remove_all(PathIn("chosen")); };
-            break;
-        case Fault::kFolderReadOnly:
-            if (geteuid() == 0) GTEST_SKIP() << "root writes into folders without write permission";
-            fs::create_directory(PathIn("locked"));
-            target = PathIn("locked/") + command.fileName;
-            WriteBytes(target, oldBytes);
-            fs::permissions(PathIn("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-            break;
-        case Fault::kDiskFull:
-            disk.emplace(PathIn("small"), "64k");
-            if (!disk->Mounted()) GTEST_SKIP() << "no memory file system can be mounted here: " << disk->WhyNot();
-            target = PathIn("small/") + command.fileName;
-            WriteBytes(target, oldBytes);
-            break;
-        case Fault::kFileSizeLimit:
-            target = PathIn(command.fileName);
-            WriteBytes(target, oldBytes);
-            break;
+    case Fault::kFolderIsAFile:
+        WriteBytes(PathIn("plain"), "a file");
+        target = PathIn("plain/") + command.fileName;
+        break;
+    case Fault::kFolderRemovedAfterTheDialog:
+        fs::create_directory(PathIn("chosen"));
+        target = PathIn("chosen/") + command.fileName;
+        WriteBytes(target, oldBytes);
+        asked.afterFileDialog = [this] { fs::remove_all(PathIn("chosen")); };
+        break;
+    case Fault::kFolderReadOnly:
+        if (geteuid() == 0) GTEST_SKIP() << "root writes into folders without write permission";
+        fs::create_directory(PathIn("locked"));
+        target = PathIn("locked/") + command.fileName;
+        WriteBytes(target, oldBytes);
+        fs::permissions(PathIn("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+        break;
+    case Fault::kDiskFull:
+        disk.emplace(PathIn("small"), "64k");
+        if (!disk->Mounted()) GTEST_SKIP() << "no memory file system can be mounted here: " << disk->WhyNot();
+        target = PathIn("small/") + command.fileName;
+        WriteBytes(target, oldBytes);
+        break;
+    case Fault::kFileSizeLimit:
+        target = PathIn(command.fileName);
+        WriteBytes(target, oldBytes);
+        break;
     }
     const bool existed = Exists(target);
 
@@ -183,8 +182,12 @@ fault::KillOutcome RunVictim(const SaveCommand& command, int entries, int seed, 
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, output[0]);
     posix_spawn_file_actions_addclose(&actions, output[1]);
-    std::string arguments[] = {MURVO_SAVE_VICTIM, command.command == ids::kSaveTxt ? "txt" : "bin",
-                               std::to_string(entries), std::to_string(seed), workFolder, target};
+    std::string arguments[] = {MURVO_SAVE_VICTIM,
+                               command.command == ids::kSaveTxt ? "txt" : "bin",
+                               std::to_string(entries),
+                               std::to_string(seed),
+                               workFolder,
+                               target};
     char* argv[std::size(arguments) + 1] = {};
     for (std::size_t i = 0; i < std::size(arguments); ++i) argv[i] = arguments[i].data();
     pid_t child = 0;
@@ -239,17 +242,14 @@ TEST_P(KillDuringSaveTest, TargetHoldsItsOldOrAllItsNewBytesAfterEveryKill) {
     }
     ASSERT_NE(bytes[0], bytes[1]);
     const std::string target = out + "/" + command.fileName;
-    {
-        std::ofstream(target, std::ios::binary) << bytes[0];
-    }
+    { std::ofstream(target, std::ios::binary) << bytes[0]; }
     Clock::duration saveTime{};
     ASSERT_TRUE(RunVictim(command, kEntries, 2, work, target, std::nullopt, &saveTime).saved);
     ASSERT_TRUE(FileBytes(target) == bytes[1]);
 
-    const fault::KillTrials trials =
-        fault::KillSavesAtDifferentMoments(target, bytes, 1, saveTime, [&](int table, Clock::duration delay) {
-            return RunVictim(command, kEntries, table + 1, work, target, delay);
-        });
+    const fault::KillTrials trials = fault::KillSavesAtDifferentMoments(
+        target, bytes, 1, saveTime,
+        [&](int table, Clock::duration delay) { return RunVictim(command, kEntries, table + 1, work, target, delay); });
     if (HasFailure()) return;
 
     // Beside the target, a kill leaves at most temporary files of its own name.

@@ -18,8 +18,12 @@ const std::vector<Row> kRows = {
     {"Alpha", "red apple"},
     {"beta", "green ABC"},
     {"GAMMA", "blue abc"},
-    {"delta", "\xC9" "clair"},
-    {"alphabet", "\xE9" "clair"},
+    {"delta",
+     "\xC9"
+     "clair"},
+    {"alphabet",
+     "\xE9"
+     "clair"},
 };
 
 constexpr int kEnd = -2;  // "End of list reached"
@@ -50,9 +54,18 @@ const FindCase kFindCases[] = {
     {"ValuesDownUpperFindsLower", kValues, kDown, 1, "ABC", 2},
     {"ValuesNeverLookAtIds", kValues, kUp, 4, "alpha", kEnd},
     {"IdsNeverLookAtValues", kIds, kDown, 0, "apple", kEnd},
-    {"AccentedCapitalMatchesOnlyItself", kValues, kDown, 0, "\xC9" "CLAIR", 3},
-    {"AccentedCapitalDoesNotFindSmall", kValues, kDown, 3, "\xC9" "clair", kEnd},
-    {"AccentedSmallDoesNotFindCapital", kValues, kUp, 4, "\xE9" "clair", kEnd},
+    {"AccentedCapitalMatchesOnlyItself", kValues, kDown, 0,
+     "\xC9"
+     "CLAIR",
+     3},
+    {"AccentedCapitalDoesNotFindSmall", kValues, kDown, 3,
+     "\xC9"
+     "clair",
+     kEnd},
+    {"AccentedSmallDoesNotFindCapital", kValues, kUp, 4,
+     "\xE9"
+     "clair",
+     kEnd},
     {"PastTheCountDownEnds", kIds, kDown, 10, "", kEnd},
     {"PastTheCountUpBeginsAtTheLastEntry", kIds, kUp, 10, "", 4},
 };
@@ -62,7 +75,9 @@ protected:
     CSearchDialog& Search() { return Dlg().m_searchDlg; }
     QLineEdit* FindBox() { return qobject_cast<QLineEdit*>(Search().GetDlgItem(1009)); }
     QRadioButton* Radio(int id) { return qobject_cast<QRadioButton*>(Search().GetDlgItem(id)); }
-    void Press(int button) { QTest::mouseClick(qobject_cast<QPushButton*>(Search().GetDlgItem(button)), Qt::LeftButton); }
+    void Press(int button) {
+        QTest::mouseClick(qobject_cast<QPushButton*>(Search().GetDlgItem(button)), Qt::LeftButton);
+    }
     // One tick of the main window's timer, without waiting for it.
     void Tick() { Dlg().OnTimer(ids::kSearchTimer); }
 

@@ -167,20 +167,19 @@ TEST_P(LostWorkFolderTest, CommandsMoveTheWorkFileSaySoAndGoOn) {
     EXPECT_FALSE(Exists(PathIn("work")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, LostWorkFolderTest,
-    testing::Values(LostFolderCase{"OpenTxt", ids::kOpenTxt, "list.txt", true},
-                    LostFolderCase{"OpenBin", ids::kOpenBin, "MurvoOther.bin", true},
-                    LostFolderCase{"SaveTxt", ids::kSaveTxt, "saved.txt", true},
-                    LostFolderCase{"SaveBin", ids::kSaveBin, "MurvoSaved.bin", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, LostWorkFolderTest,
+                         testing::Values(LostFolderCase{"OpenTxt", ids::kOpenTxt, "list.txt", true},
+                                         LostFolderCase{"OpenBin", ids::kOpenBin, "MurvoOther.bin", true},
+                                         LostFolderCase{"SaveTxt", ids::kSaveTxt, "saved.txt", true},
+                                         LostFolderCase{"SaveBin", ids::kSaveBin, "MurvoSaved.bin", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What a crash may leave in the work folder: a work file never loaded and deleted, holding
 // anything, and the temporary files of a write that never reached its rename.
 struct LeftoverCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;  // name in the work folder, bytes
-    bool readOnly;  // the work file cannot be written over in place
+    bool readOnly;                                           // the work file cannot be written over in place
 };
 
 void PrintTo(const LeftoverCase& c, std::ostream* out) { *out << c.name; }
@@ -245,7 +244,8 @@ TEST_F(WorkFileTest, RefusedFilesLeaveTheTableAndNoWorkFile) {
     std::replace(noCarriageReturn.begin(), noCarriageReturn.end(), '\r', '\n');
     const Case cases[] = {
         {"MurvoHuge.bin", ids::kOpenBin, header(0xFFFFFFFF, 0, 0) + "abcd", "announces 4294967295 entries"},
-        {"MurvoWrapped.bin", ids::kOpenBin, header(1, 0xFFFFFFF0, 0x14) + std::string(12, 'x'), "holds 4294967320 bytes"},
+        {"MurvoWrapped.bin", ids::kOpenBin, header(1, 0xFFFFFFF0, 0x14) + std::string(12, 'x'),
+         "holds 4294967320 bytes"},
         {"MurvoNoise.bin", ids::kOpenBin, Noise(1 << 16), "is not a valid game string table file"},
         {"noise.txt", ids::kOpenTxt, noCarriageReturn, "no line ends in CR LF"},
     };

@@ -17,8 +17,8 @@ namespace murvo {
 namespace {
 
 using namespace std::string_literals;
-using test::fs::path;
 using test::GameBytes;
+using test::fs::path;
 
 const std::string kData = MURVO_TEST_DATA;
 
@@ -57,8 +57,10 @@ protected:
 std::string CanonicalGameFile(const std::string& text) {
     LinePairReader reader(text);
     StringTable table;
-    for (std::uint32_t row = 0; row < reader.EntryCount(); ++row) table.InsertItem(static_cast<int>(row), reader.NextId());
-    for (std::uint32_t row = 0; row < reader.EntryCount(); ++row) table.SetItemText(static_cast<int>(row), 1, reader.NextValue());
+    for (std::uint32_t row = 0; row < reader.EntryCount(); ++row)
+        table.InsertItem(static_cast<int>(row), reader.NextId());
+    for (std::uint32_t row = 0; row < reader.EntryCount(); ++row)
+        table.SetItemText(static_cast<int>(row), 1, reader.NextValue());
     std::ostringstream out;
     EXPECT_TRUE(WriteGameTable(out, table, reader.EntryCount(), "expected").ok());
     return out.str();

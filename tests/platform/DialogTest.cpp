@@ -83,10 +83,14 @@ TEST(DialogTest, MainTemplateBuildsEveryControlWithItsKindTextStateAndTabOrder) 
         bool enabled;
     };
     const Expected controls[] = {
-        {1000, "QTableView", "", false},      {1001, "QPushButton", "&Search...", false},
-        {1002, "QPushButton", "&Delete...", false}, {1003, "QPushButton", "&Add...", false},
-        {1004, "QLineEdit", "", false},       {1005, "QPushButton", "Ad&vanced...", false},
-        {1006, "QLineEdit", "", false},       {1007, "QPushButton", "A&pply", false},
+        {1000, "QTableView", "", false},
+        {1001, "QPushButton", "&Search...", false},
+        {1002, "QPushButton", "&Delete...", false},
+        {1003, "QPushButton", "&Add...", false},
+        {1004, "QLineEdit", "", false},
+        {1005, "QPushButton", "Ad&vanced...", false},
+        {1006, "QLineEdit", "", false},
+        {1007, "QPushButton", "A&pply", false},
         {1008, "QLabel", "0", true},
     };
     std::vector<QWidget*> tabOrder;
@@ -138,7 +142,8 @@ TEST(DialogTest, MenuBarFollowsTheMenuAndItsItemsRunCommands) {
         return items;
     };
     QStringList popups;
-    for (QAction* popup : dialog.MenuBar()->actions()) popups << popup->text() + " [" + describe(popup->menu()).join(", ") + "]";
+    for (QAction* popup : dialog.MenuBar()->actions())
+        popups << popup->text() + " [" + describe(popup->menu()).join(", ") + "]";
     EXPECT_EQ(popups.join(" | ").toStdString(),
               "&File [&New..., &Open [&Murvo*.bin..., &Txt...], &Save [&Txt..., &Murvo*.bin...], -, E&xit\tALT+F4] | "
               "&Help [&About..., &Help\tF1]");

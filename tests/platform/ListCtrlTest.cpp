@@ -174,7 +174,7 @@ TEST_F(ListCtrlTest, KeyboardMovesCarryTheSelectionMarkWithoutReachingTheOwner) 
         Qt::KeyboardModifiers modifiers;
         int mark;
     } moves[] = {
-        {Qt::Key_Down, Qt::NoModifier, 2},  {Qt::Key_Down, Qt::NoModifier, 3},    {Qt::Key_Up, Qt::NoModifier, 2},
+        {Qt::Key_Down, Qt::NoModifier, 2},     {Qt::Key_Down, Qt::NoModifier, 3},      {Qt::Key_Up, Qt::NoModifier, 2},
         {Qt::Key_End, Qt::ControlModifier, 4}, {Qt::Key_Home, Qt::ControlModifier, 0},
     };
     for (const auto& move : moves) {

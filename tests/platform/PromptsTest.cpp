@@ -15,7 +15,8 @@ TEST(PromptsTest, FrameworkFiltersBecomeQtFilters) {
         {"No trailing bar|*.bin", "No trailing bar (*.bin)"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::QtFilterFromFrameworkFilter(c.filter).toStdString(), c.qt) << c.filter;
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::QtFilterFromFrameworkFilter(c.filter).toStdString(), c.qt) << c.filter;
 }
 
 TEST(PromptsTest, TheApplicationNameIsTheExecutablesNameWithoutExtension) {

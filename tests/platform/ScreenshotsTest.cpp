@@ -28,9 +28,7 @@ protected:
         folder_ = QDir(QString::fromLocal8Bit(folder));
         ASSERT_TRUE(folder_.mkpath("."));
     }
-    void Save(QWidget* window, const char* name) {
-        EXPECT_TRUE(window->grab().save(folder_.filePath(name))) << name;
-    }
+    void Save(QWidget* window, const char* name) { EXPECT_TRUE(window->grab().save(folder_.filePath(name))) << name; }
     QDir folder_;
 };
 
@@ -111,8 +109,8 @@ TEST_F(Shots, Windows) {
         });
     };
     takeActiveModal("prompt-guard.png");
-    EXPECT_EQ(main.MessageBox("The string table has changes that have not been saved.\n\nSave them before going on?", {},
-                              MB_YESNOCANCEL | MB_ICONWARNING),
+    EXPECT_EQ(main.MessageBox("The string table has changes that have not been saved.\n\nSave them before going on?",
+                              {}, MB_YESNOCANCEL | MB_ICONWARNING),
               IDCANCEL);
     takeActiveModal("prompt-open.png");
     platform::FileDialogRequest request;

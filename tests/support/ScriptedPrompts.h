@@ -29,8 +29,7 @@ public:
     void AnswerMessage(int answer) { messageAnswers_.push_back(answer); }
     void AnswerFile(std::optional<std::string> path) { fileAnswers_.push_back(std::move(path)); }
 
-    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
-                   UINT type) override;
+    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) override;
     std::optional<std::string> FileDialog(QWidget* owner, const platform::FileDialogRequest& request) override;
 
     std::vector<AskedMessage> messages;

@@ -18,20 +18,20 @@
 #include <sstream>
 #include <thread>
 
+#include "../tools/FaultInjection.h"
 #include "AtomicFile.h"
 #include "FileHandling.h"
 #include "FileTestSupport.h"
 #include "GameTableFile.h"
 #include "LinePairFile.h"
-#include "../tools/FaultInjection.h"
 
 namespace murvo {
 namespace {
 
-using test::Entries;
-using test::fs::path;
-using test::TempFolder;
 using fault::NamesIn;
+using test::Entries;
+using test::TempFolder;
+using test::fs::path;
 namespace fs = std::filesystem;
 
 // Entries of plain bytes, `count` of them, the texts differing with `seed`.
@@ -42,7 +42,8 @@ Entries NumberedEntries(std::size_t count, int seed) {
     for (std::size_t i = 0; i < count; ++i) {
         std::snprintf(id, sizeof id, "entry.%d.%zu", seed, i);
         std::snprintf(value, sizeof value, "Value %zu of table %d%.*s~2^", i * 7919 + static_cast<std::size_t>(seed),
-                      seed, static_cast<int>(i % 60), "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+                      seed, static_cast<int>(i % 60),
+                      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
         entries[i] = {id, value};
     }
     return entries;
@@ -80,7 +81,9 @@ const SaveRoad kRoads[] = {
          return WriteGameTableFile(target, table, static_cast<std::uint32_t>(table.GetItemCount()));
      }},
     {"Copy", test::LinePairText,
-     [](const path& target, const StringTable&, const path& source) { return CopyThroughFileHandling(source, target); }},
+     [](const path& target, const StringTable&, const path& source) {
+         return CopyThroughFileHandling(source, target);
+     }},
 };
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -98,7 +101,8 @@ bool WriteAll(int fd, const std::string& bytes) {
 std::string ReadAll(int fd) {
     std::string bytes;
     char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(got));
     return bytes;
 }
 
@@ -166,39 +170,39 @@ TEST_P(SaveRoadFaultTest, TargetKeepsItsOldBytesAndNoTemporaryFileIsLeft) {
     path target;
     std::optional<fault::ScopedSmallDisk> disk;
     switch (Fault().fault) {
-        case Fault::kFolderIsAFile:
-            test::WriteBytes(folder / "plain", "a file");
-            watched = folder.Path();
-            target = folder / "plain" / name;
-            break;
-        case Fault::kFolderRemoved:
-            // Chosen while it existed, removed before the write.
-            watched = folder.Path();
-            target = folder / "chosen" / name;
-            fs::create_directory(folder / "chosen");
-            test::WriteBytes(target, oldBytes);
-            fs::remove_all(folder / "chosen");
-            break;
-        case Fault::kFolderReadOnly:
-            watched = folder / "locked";
-            target = watched / name;
-            fs::create_directory(watched);
-            test::WriteBytes(target, oldBytes);
-            fs::permissions(watched, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-            break;
-        case Fault::kDiskFull:
-            watched = folder / "small";
-            disk.emplace(watched, "64k");
-            if (!disk->Mounted()) GTEST_SKIP() << "no memory file system can be mounted here: " << disk->WhyNot();
-            target = watched / name;
-            test::WriteBytes(target, oldBytes);
-            break;
-        case Fault::kFileSizeLimit:
-            watched = folder.Path();
-            target = folder / name;
-            test::WriteBytes(target, oldBytes);
-            break;
+    case Fault::kFolderIsAFile:
+        test::WriteBytes(folder / "plain", "a file");
+        watched = folder.Path();
+        target = folder / "plain" / name;
+        break;
+    case Fault::kFolderRemoved:
+        // Chosen while it existed, removed before the write.
+        watched = folder.Path();
+        target = folder / "chosen" / name;
+        fs::create_directory(folder / "chosen");
+        test::WriteBytes(target, oldBytes);
+        fs::remove_all(folder / "chosen");
+        break;
+    case Fault::kFolderReadOnly:
+        watched = folder / "locked";
+        target = watched / name;
+        fs::create_directory(watched);
+        test::WriteBytes(target, oldBytes);
+        fs::permissions(watched, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        break;
+    case Fault::kDiskFull:
+        watched = folder / "small";
+        disk.emplace(watched, "64k");
+        if (!disk->Mounted()) GTEST_SKIP() << "no memory file system can be mounted here: " << disk->WhyNot();
+        target = watched / name;
+        test::WriteBytes(target, oldBytes);
+        break;
+    case Fault::kFileSizeLimit:
+        watched = folder.Path();
+        target = folder / name;
+        test::WriteBytes(target, oldBytes);
+        break;
     }
     const bool existed = fs::exists(target);
     const std::vector<std::string> before = NamesIn(watched);
@@ -229,8 +233,8 @@ TEST_P(SaveRoadFaultTest, TargetKeepsItsOldBytesAndNoTemporaryFileIsLeft) {
     fs::permissions(folder / "locked", fs::perms::owner_all, fs::perm_options::add, ignored);
 }
 
-INSTANTIATE_TEST_SUITE_P(RoadsAndFaults, SaveRoadFaultTest, testing::Combine(testing::ValuesIn(kRoads), testing::ValuesIn(kFaults)),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(RoadsAndFaults, SaveRoadFaultTest,
+                         testing::Combine(testing::ValuesIn(kRoads), testing::ValuesIn(kFaults)), [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });
 
@@ -302,7 +306,8 @@ TEST(SaveFaultTest, WritersReportAStreamThatStopsPartWay) {
     const Writer writers[] = {
         {"line pairs", test::LinePairText(entries),
          [&](std::ostream& out) { return WriteLinePairs(out, table, count, "/data/list.txt"); }},
-        {"game file", gameBytes, [&](std::ostream& out) { return WriteGameTable(out, table, count, "/data/list.txt"); }},
+        {"game file", gameBytes,
+         [&](std::ostream& out) { return WriteGameTable(out, table, count, "/data/list.txt"); }},
         {"game file as line pairs", test::LinePairText(entries),
          [&](std::ostream& out) { return WriteGameTableAsLinePairs(gameBytes, "MurvoIn.bin", out, "/data/list.txt"); }},
     };
@@ -374,8 +379,8 @@ const LargeTables& Large() {
 TEST_P(KillDuringSaveTest, TargetHoldsItsOldOrAllItsNewBytesAfterEveryKill) {
     const SaveRoad& road = GetParam();
     TempFolder folder;
-    const Entries (&entries)[2] = Large().entries;
-    const StringTable (&tables)[2] = Large().tables;
+    const Entries(&entries)[2] = Large().entries;
+    const StringTable(&tables)[2] = Large().tables;
     const std::string bytes[2] = {road.bytes(entries[0]), road.bytes(entries[1])};
     const path sources[2] = {folder / "source0", folder / "source1"};
     test::WriteBytes(sources[0], bytes[0]);
@@ -399,7 +404,8 @@ TEST_P(KillDuringSaveTest, TargetHoldsItsOldOrAllItsNewBytesAfterEveryKill) {
     std::vector<std::string> leftovers;
     for (const std::string& name : NamesIn(folder.Path()))
         if (name.rfind(temporaryPrefix, 0) == 0) leftovers.push_back(name);
-    EXPECT_EQ(NamesIn(folder.Path()).size(), leftovers.size() + 3) << "only the sources, the target and temporary files";
+    EXPECT_EQ(NamesIn(folder.Path()).size(), leftovers.size() + 3)
+        << "only the sources, the target and temporary files";
 
     const int saving = 1 - trials.held;
     const Status saved = road.save(target, tables[saving], sources[saving]);

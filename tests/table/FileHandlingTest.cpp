@@ -48,7 +48,8 @@ TEST_F(FileHandlingTest, AFailedLoadBinChangesNeitherTheCountNorTheWorkFile) {
     const Case cases[] = {
         {"the game file is missing", (folder / "MurvoMissing.bin").string(), files.m_strWorkFile, "MurvoMissing.bin"},
         {"the game file is malformed", damaged, files.m_strWorkFile, "CR byte"},
-        {"the work file's folder is missing", kData + "/MurvoEdges.bin", (folder / "gone/temp.txt").string(), "does not exist"},
+        {"the work file's folder is missing", kData + "/MurvoEdges.bin", (folder / "gone/temp.txt").string(),
+         "does not exist"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

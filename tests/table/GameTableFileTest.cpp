@@ -47,17 +47,27 @@ const ReadCase kReadCases[] = {
     {"the first record's offsets are ignored",
      GameBytes::Consistent({{7, 99}, {2, 3}}, "A\0B\0"s, "xy\0z\0"s),
      {{"A", "xy"}, {"B", "z"}}},
-    {"an ID slot ends at its first NUL", GameBytes::Consistent({{0, 0}, {4, 1}}, "AB\0\0C\0"s, "\0\0"s), {{"AB", ""}, {"C", ""}}},
+    {"an ID slot ends at its first NUL",
+     GameBytes::Consistent({{0, 0}, {4, 1}}, "AB\0\0C\0"s, "\0\0"s),
+     {{"AB", ""}, {"C", ""}}},
     {"a Value of one NUL is empty", GameBytes::Consistent({{0, 0}}, "K\0"s, "\0"s), {{"K", ""}}},
     {"line feeds stay inside a Value", GameBytes::Consistent({{0, 0}}, "K\0"s, "one\ntwo\n\0"s), {{"K", "one\ntwo\n"}}},
     {"offsets 0, 4, 10 in a 13-byte ID block give slots of 4, 6 and 3",
      GameBytes::Consistent({{0, 0}, {4, 2}, {10, 4}}, "ABC\0DEFGH\0IJ\0"s, "x\0y\0z\0"s),
      {{"ABC", "x"}, {"DEFGH", "y"}, {"IJ", "z"}}},
-    {"an ID slot without NUL is all ID", GameBytes::Consistent({{0, 0}, {2, 2}}, "A\0XY"s, "1\0002\0"s), {{"A", "1"}, {"XY", "2"}}},
-    {"a Value slot of length 0 is empty", GameBytes::Consistent({{0, 0}, {2, 0}}, "A\0B\0"s, "v\0"s), {{"A", ""}, {"B", "v"}}},
+    {"an ID slot without NUL is all ID",
+     GameBytes::Consistent({{0, 0}, {2, 2}}, "A\0XY"s, "1\0002\0"s),
+     {{"A", "1"}, {"XY", "2"}}},
+    {"a Value slot of length 0 is empty",
+     GameBytes::Consistent({{0, 0}, {2, 0}}, "A\0B\0"s, "v\0"s),
+     {{"A", ""}, {"B", "v"}}},
     {"NULs inside a Value are kept", GameBytes::Consistent({{0, 0}}, "A\0"s, "a\0b\0"s), {{"A", "a\0b"s}}},
-    {"bytes after an ID's NUL are ignored, line ends too", GameBytes::Consistent({{0, 0}}, "A\0\r\n\0"s, "v\0"s), {{"A", "v"}}},
-    {"accented bytes pass unchanged", GameBytes::Consistent({{0, 0}}, "CAF\xc9\0"s, "caf\xe9\0"s), {{"CAF\xc9", "caf\xe9"}}},
+    {"bytes after an ID's NUL are ignored, line ends too",
+     GameBytes::Consistent({{0, 0}}, "A\0\r\n\0"s, "v\0"s),
+     {{"A", "v"}}},
+    {"accented bytes pass unchanged",
+     GameBytes::Consistent({{0, 0}}, "CAF\xc9\0"s, "caf\xe9\0"s),
+     {{"CAF\xc9", "caf\xe9"}}},
 };
 
 TEST(GameTableFileTest, ReadsSlotsAsTheEntryTableGivesThem) {
@@ -83,7 +93,8 @@ TEST(GameTableFileTest, ReadsSlotsLongerThanSixThousandBytesWhole) {
     const std::string id(7000, 'I');
     const std::string value(12000, 'v');
     Entries entries;
-    ASSERT_TRUE(Read(GameBytes::Consistent({{0, 0}, {7001, 12001}}, id + "\0B\0"s, value + "\0w\0"s).Bytes(), entries).ok());
+    ASSERT_TRUE(
+        Read(GameBytes::Consistent({{0, 0}, {7001, 12001}}, id + "\0B\0"s, value + "\0w\0"s).Bytes(), entries).ok());
     EXPECT_EQ(entries, (Entries{{id, value}, {"B", "w"}}));
 }
 
@@ -110,7 +121,8 @@ const MalformedCase kMalformedCases[] = {
     {"Value offset past its block", GameBytes::Consistent({{0, 0}, {2, 5}}, "A\0B\0"s, "\0\0"s).Bytes(),
      "Value offset of entry 2 (5) lies past the end"},
     {"CR in a Value", GameBytes::Consistent({{0, 0}}, "A\0"s, "x\ry\0"s).Bytes(), "Value of entry 1 holds a CR byte"},
-    {"CR in an ID", GameBytes::Consistent({{0, 0}, {2, 1}}, "A\0B\r\0"s, "\0\0"s).Bytes(), "ID of entry 2 holds a CR byte"},
+    {"CR in an ID", GameBytes::Consistent({{0, 0}, {2, 1}}, "A\0B\r\0"s, "\0\0"s).Bytes(),
+     "ID of entry 2 holds a CR byte"},
     {"LF in an ID", GameBytes::Consistent({{0, 0}}, "A\nB\0"s, "\0"s).Bytes(), "ID of entry 1 holds a line feed"},
     {"huge entry count in a tiny file", WithHeader(0xFFFFFFFF, 0, 0, "abcd").Bytes(), "announces 4294967295 entries"},
     {"block sizes that wrap in 32 bits", WithHeader(0, 0xFFFFFFF8, 0x10, "12345678").Bytes(), "holds 4294967316 bytes"},
@@ -185,11 +197,17 @@ TEST(GameTableFileTest, AFileThatShrinksWhileConvertedIsReported) {
 
 TEST(GameTableFileTest, WritesTheCanonicalLayout) {
     const std::string expected =
-        "\2\0\0\0" "\4\0\0\0" "\3\0\0\0"  // two entries, blocks of 4 and 3 bytes
-        "\0\0\0\0" "\0\0\0\0"             // offsets from 0
-        "\3\0\0\0" "\2\0\0\0"
-        "AB\0" "\0"                        // each text with one NUL
-        "x\0" "\0"s;
+        "\2\0\0\0"
+        "\4\0\0\0"
+        "\3\0\0\0"  // two entries, blocks of 4 and 3 bytes
+        "\0\0\0\0"
+        "\0\0\0\0"  // offsets from 0
+        "\3\0\0\0"
+        "\2\0\0\0"
+        "AB\0"
+        "\0"  // each text with one NUL
+        "x\0"
+        "\0"s;
     EXPECT_EQ(Canonical({{"AB", "x"}, {"", ""}}), expected);
     EXPECT_EQ(Canonical({}), std::string(12, '\0'));
 }

@@ -31,8 +31,7 @@ void* CountedAllocation(std::size_t size) noexcept {
     if (block == nullptr) return nullptr;
     *static_cast<std::size_t*>(block) = size;
     const std::size_t live = liveBytes += size;
-    for (std::size_t peak = peakBytes; live > peak && !peakBytes.compare_exchange_weak(peak, live);) {
-    }
+    for (std::size_t peak = peakBytes; live > peak && !peakBytes.compare_exchange_weak(peak, live);) {}
     return static_cast<char*>(block) + kHeader;
 }
 
@@ -237,8 +236,10 @@ TEST(HostileFileTest, GameFilesThatPromiseTooMuchAreRefusedWithoutAllocatingIt) 
         {"block sizes that wrap to 0", WithHeader(1, 0xFFFFFFFF, 1, {{0, 0}}, "").Bytes(), "holds 4294967316 bytes"},
         {"block sizes that wrap to the file's length", WithHeader(1, 0xFFFFFFF0, 0x14, {{0, 0}}, "A\0v\0"s).Bytes(),
          "holds 4294967320 bytes"},
-        {"a huge ID block in a small file", WithHeader(1, 0x7FFFFFFF, 0, {{0, 0}}, "A\0"s).Bytes(), "holds 2147483667 bytes"},
-        {"an ID offset at the end of the 32-bit range", GameBytes::Consistent({{0, 0}, {0xFFFFFFFF, 1}}, "A\0B\0"s, "\0\0"s).Bytes(),
+        {"a huge ID block in a small file", WithHeader(1, 0x7FFFFFFF, 0, {{0, 0}}, "A\0"s).Bytes(),
+         "holds 2147483667 bytes"},
+        {"an ID offset at the end of the 32-bit range",
+         GameBytes::Consistent({{0, 0}, {0xFFFFFFFF, 1}}, "A\0B\0"s, "\0\0"s).Bytes(),
          "ID offset of entry 2 (4294967295) lies past the end of the ID block (4 bytes)"},
         {"a Value offset past its block", GameBytes::Consistent({{0, 0}, {2, 0x80000000}}, "A\0B\0"s, "\0\0"s).Bytes(),
          "Value offset of entry 2 (2147483648) lies past the end of the Value block (2 bytes)"},

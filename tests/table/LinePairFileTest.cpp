@@ -37,7 +37,10 @@ const ReadCase kReadCases[] = {
     {"a lone LF ends an ID line without cutting it", "AB\nX\r\nvalue\r\n", {{"AB", "X"}}, false},
     {"a last Value without CR runs to the end", "A\rX\r\nB\r\nv1\r\nv2", {{"A\rX", "v1"}, {"B", "v2"}}, false},
     {"an ID line ended by the end of the file loses only its CR", "X\r\r", {{"X\r", ""}}, false},
-    {"accented bytes and NULs pass unchanged", "CAF\xc9\0\r\nna\xefve\0x\r\n"s, {{"CAF\xc9\0"s, "na\xefve\0x"s}}, false},
+    {"accented bytes and NULs pass unchanged",
+     "CAF\xc9\0\r\nna\xefve\0x\r\n"s,
+     {{"CAF\xc9\0"s, "na\xefve\0x"s}},
+     false},
 };
 
 TEST(LinePairFileTest, ReadsIdLinesThenValuesUpToTheirCarriageReturn) {
@@ -69,7 +72,8 @@ TEST(LinePairFileTest, AFileReadInBlocksGivesWhatTheTextInMemoryGives) {
         test::WriteBytes(folder / "list.txt", bytes);
         LinePairReader inMemory(bytes);
         const std::vector<std::string> expected = AllTexts(inMemory);
-        for (std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{64}, LinePairReader::kBlockSize}) {
+        for (std::size_t blockSize :
+             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{64}, LinePairReader::kBlockSize}) {
             SCOPED_TRACE(testing::PrintToString(bytes) + " in blocks of " + std::to_string(blockSize));
             LinePairReader fromFile;
             ASSERT_TRUE(fromFile.Open(folder / "list.txt", blockSize).ok());
@@ -115,7 +119,8 @@ TEST(LinePairFileTest, RefusesAFileWithoutAnyCarriageReturn) {
     EXPECT_TRUE(reader.HasNoCarriageReturn());
     const Status checked = CheckLinePairText(reader, "/home/me/list.txt");
     EXPECT_FALSE(checked.ok());
-    EXPECT_EQ(checked.message, "/home/me/list.txt: no line ends in CR LF; the file's line ends may have been converted.");
+    EXPECT_EQ(checked.message,
+              "/home/me/list.txt: no line ends in CR LF; the file's line ends may have been converted.");
 }
 
 TEST(LinePairFileTest, WritesAllIdsThenAllValuesOfTheFirstCountRows) {

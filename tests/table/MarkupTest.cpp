@@ -31,8 +31,9 @@ TEST(MarkupTest, CodesToTagsCases) {
                        {"~~2", "~<TextColor2>"},
                        {"end~", "end~"},
                        {"a\r\nb", "a\r<HexNewline>b"},
-                       {"~1~2~3~4~5~6~7~8~9", "<TextColor1><TextColor2><TextColor3><TextColor4><TextColor5>"
-                                              "<TextColor6><TextColor7><TextColor8><TextColor9>"},
+                       {"~1~2~3~4~5~6~7~8~9",
+                        "<TextColor1><TextColor2><TextColor3><TextColor4><TextColor5>"
+                        "<TextColor6><TextColor7><TextColor8><TextColor9>"},
                        {"^\n~", "<ASCIINewline><HexNewline>~"},
                        {"<TextColor3>", "<TextColor3>"},
                        {"\xE9t\xE9\0~a"s, "\xE9t\xE9\0~a"s}});
@@ -74,11 +75,8 @@ TEST(MarkupTest, EachStepReportsItsLastByte) {
         std::vector<std::size_t> indices;
     };
     const Case cases[] = {
-        {"", {}},
-        {"~1Red~0", {1, 2, 3, 4, 5, 6}},
-        {"^\n~9~", {0, 1, 3, 4}},
-        {"~~2", {0, 2}},
-        {"Hello^ab", {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"", {}},        {"~1Red~0", {1, 2, 3, 4, 5, 6}},        {"^\n~9~", {0, 1, 3, 4}},
+        {"~~2", {0, 2}}, {"Hello^ab", {0, 1, 2, 3, 4, 5, 6, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.value));

@@ -166,7 +166,12 @@ TEST(StringTableTest, ListenerHearsEachChangeOrOneResetPerBatch) {
         {"set text", [](StringTable& t) { t.SetItemText(0, 1, "x"); }, {"changed 0,1 @2"}},
         {"set check", [](StringTable& t) { t.SetCheck(1, true); }, {"changed 1,0 @2"}},
         {"delete", [](StringTable& t) { t.DeleteItem(0); }, {"aboutToRemove 0 @2", "removed 0 @1"}},
-        {"bad row", [](StringTable& t) { t.SetItemText(5, 0, "x"); t.DeleteItem(-1); }, {}},
+        {"bad row",
+         [](StringTable& t) {
+             t.SetItemText(5, 0, "x");
+             t.DeleteItem(-1);
+         },
+         {}},
         {"delete all", [](StringTable& t) { t.DeleteAllItems(); }, {"aboutToReset @2", "reset @0"}},
         {"delete checked", [](StringTable& t) { t.DeleteCheckedItems(2); }, {"aboutToReset @2", "reset @1"}},
         {"delete checked, none", [](StringTable& t) { t.DeleteCheckedItems(1); }, {}},
