@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "../tools/FaultInjection.h"
+#include "FaultInjection.h"
 #include "MainWindowFixture.h"
 
 namespace {

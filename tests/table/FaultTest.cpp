@@ -18,8 +18,8 @@
 #include <sstream>
 #include <thread>
 
-#include "../tools/FaultInjection.h"
 #include "AtomicFile.h"
+#include "FaultInjection.h"
 #include "FileHandling.h"
 #include "FileTestSupport.h"
 #include "GameTableFile.h"

@@ -23,6 +23,14 @@ namespace murvo::test {
 
 namespace fs = std::filesystem;
 
+// The names in `folder`, sorted.
+inline std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempFolder {
 public:
@@ -46,12 +54,7 @@ public:
     const fs::path& Path() const { return path_; }
     fs::path operator/(const std::string& name) const { return path_ / name; }
     // The names in the folder, to show that no temporary file was left behind.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return NamesIn(path_); }
 
 private:
     fs::path path_;

@@ -8,16 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "FileTestSupport.h"
 
 namespace fault {
 
@@ -70,20 +69,9 @@ private:
     std::string why_;
 };
 
-inline std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using murvo::test::NamesIn;
 
-inline std::string FileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+inline std::string FileBytes(const std::filesystem::path& file) { return murvo::test::ReadBytes(file); }
 
 struct KillOutcome {
     bool killed = false;  // the kill came before the save ended
