@@ -37,7 +37,7 @@ void CStringTableDlg::OnAdd() {
     if (m_advancedDlg.DoModal() != IDOK) return;
 
     const int end = static_cast<int>(m_nCount);
-    m_list.InsertItem(LVIF_TEXT, end, m_advancedDlg.m_strID, 0, 0, 0, 0);
+    m_list.InsertItem(end, m_advancedDlg.m_strID);
     m_list.SetItemText(end, StringTable::kValueColumn, m_advancedDlg.m_strValue);
     ++m_nCount;
     UpdateData(FALSE);

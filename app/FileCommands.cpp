@@ -143,8 +143,8 @@ void CStringTableDlg::InitWorkFileAndList() {
     m_strWorkFile = WorkFolderOverride().empty() ? ChooseWorkFile(m_strExeDir)
                                                  : WorkFolderOverride() + "/" + std::string(kWorkFileName);
 
-    m_list.InsertColumn(0, "ID", LVCFMT_LEFT, 150);
-    m_list.InsertColumn(1, "Value", LVCFMT_LEFT, 315);
+    m_list.InsertColumn(0, "ID", 150);
+    m_list.InsertColumn(1, "Value", 315);
     m_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT |
                             LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
 }
@@ -180,7 +180,7 @@ bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName) {
     m_list.BeginBatch();
     m_list.Table().Reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        m_list.InsertItem(LVIF_TEXT, static_cast<int>(i), reader.NextId());
+        m_list.InsertItem(static_cast<int>(i), reader.NextId());
         progress.SetPos(i);
     }
     for (std::uint32_t i = 0; i < n; ++i) {

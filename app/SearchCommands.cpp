@@ -13,7 +13,6 @@ using murvo::StringTable;
 namespace {
 
 constexpr UINT kSearchTimerMs = 10;
-constexpr UINT kHitState = LVIS_SELECTED | LVIS_FOCUSED;
 
 // The first row whose `column` text contains `search`, walking from `from` by `step` (+1 or
 // -1) while inside the first `count` rows; -1 when there is none. The texts are read in
@@ -65,7 +64,7 @@ void CStringTableDlg::FindNext() {
     }
     const int row = static_cast<int>(hit);
     m_list.SetFocus();
-    m_list.SetItemState(row, kHitState, kHitState);
-    m_list.EnsureVisible(row, TRUE);
+    m_list.SetItemState(row);
+    m_list.EnsureVisible(row);
     m_nSelected = row;
 }

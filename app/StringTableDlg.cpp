@@ -1,10 +1,7 @@
 // The main window: start-up, command dispatch, the editing cycle and the ways out.
 #include "StringTableDlg.h"
 
-#include <QAction>
 #include <QDialog>
-#include <QMenu>
-#include <string_view>
 
 #include "AboutDialog.h"
 #include "Icon.h"
@@ -30,17 +27,7 @@ void CStringTableDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CStringTableDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-
-    if (QMenu* systemMenu = GetSystemMenu(FALSE)) {
-        const std::string_view aboutText = res::LoadStringResource(res::kAboutString);
-        if (!aboutText.empty()) {
-            systemMenu->addSeparator();
-            QAction* about =
-                systemMenu->addAction(QString::fromLatin1(aboutText.data(), static_cast<int>(aboutText.size())));
-            connect(about, &QAction::triggered, this, [this] { OnSysCommand(ids::kAboutSysCommand, 0); });
-        }
-    }
-
+    // The platform gives the application no window menu, so there is no About item to add to it.
     Window()->setWindowIcon(m_hIcon);
     InitWorkFileAndList();
     return TRUE;
@@ -111,12 +98,6 @@ void CStringTableDlg::OnExit() { OnOK(); }
 void CStringTableDlg::OnAbout() {
     CAboutDialog about;
     about.DoModal();
-}
-
-void CStringTableDlg::OnSysCommand(UINT id, std::intptr_t) {
-    const UINT command = id & 0xFFF0u;
-    if (command == static_cast<UINT>(ids::kAboutSysCommand)) OnAbout();
-    else if (command == SC_CLOSE) OnClose();
 }
 
 void CStringTableDlg::OnOK() {

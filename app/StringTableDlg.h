@@ -34,7 +34,6 @@ inline constexpr int kExit = 137;
 inline constexpr int kAbout = 138;
 inline constexpr int kHelp = 139;
 inline constexpr int kSaveBin = 140;
-inline constexpr int kAboutSysCommand = 16;
 inline constexpr int kSearchTimer = 1;
 }  // namespace ids
 
@@ -62,7 +61,6 @@ public:
     void OnApply();
     void OnExit();
     void OnAbout();
-    void OnSysCommand(UINT id, std::intptr_t param);
 
     // Files (FileCommands.cpp).
     void InitWorkFileAndList();

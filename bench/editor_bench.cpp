@@ -216,7 +216,7 @@ public:
 
 // Appends an entry holding `value` and puts the selection mark on it.
 int AddMarkedRow(CStringTableDlg& dlg, const std::string& value) {
-    const int row = dlg.m_list.InsertItem(LVIF_TEXT, static_cast<int>(dlg.m_nCount), "LONG_VALUE");
+    const int row = dlg.m_list.InsertItem(static_cast<int>(dlg.m_nCount), "LONG_VALUE");
     dlg.m_list.SetItemText(row, StringTable::kValueColumn, value);
     ++dlg.m_nCount;
     dlg.m_list.SetSelectionMark(row);

@@ -1,7 +1,7 @@
 #pragma once
-// The start-up shared by the Loading, Search and Advanced Edit dialogs: the framework's
-// initialisation, then the window menu's Close item grayed. Where the platform has no window
-// menu, the frame shows no close button and close requests are ignored.
+// What the Loading, Search and Advanced Edit dialogs share: their own buttons are the way out.
+// The platform gives them no window menu whose Close item could be grayed, so the frame shows
+// no close button and close requests are ignored.
 #include "Dialog.h"
 
 class CSecondaryDialog : public CDialog {
@@ -9,7 +9,6 @@ class CSecondaryDialog : public CDialog {
 public:
     using CDialog::CDialog;
 
-    BOOL OnInitDialog() override;
     void OnClose() override {}
     bool HasCloseButton() const override { return false; }
 };

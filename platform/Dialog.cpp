@@ -648,9 +648,6 @@ BOOL CDialog::KillTimer(UINT_PTR id) {
     return TRUE;
 }
 
-// Qt gives the application no window menu on X11 and Wayland.
-QMenu* CDialog::GetSystemMenu(BOOL) { return nullptr; }
-
 void CDialog::DoDataExchange(CDataExchange*) {}
 
 BOOL CDialog::OnInitDialog() {

@@ -10,7 +10,6 @@
 #include "WinTypes.h"
 
 class QDialog;
-class QMenu;
 class QMenuBar;
 class QTimer;
 class QWidget;
@@ -74,8 +73,6 @@ public:
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
     BOOL KillTimer(UINT_PTR id);
 
-    // The window menu, or nullptr where the platform gives the application none.
-    QMenu* GetSystemMenu(BOOL revert);
     // The menu bar built from the template's menu, or nullptr.
     QMenuBar* MenuBar() const { return menuBar_; }
 

@@ -64,7 +64,7 @@ CListCtrl::CListCtrl() : model_(std::make_unique<StringTableModel>(table_)) {}
 
 CListCtrl::~CListCtrl() { Detach(); }
 
-int CListCtrl::InsertColumn(int column, const char* heading, int, int width) {
+int CListCtrl::InsertColumn(int column, const char* heading, int width) {
     if (column < 0 || column >= model_->columnCount()) return -1;
     model_->SetHeading(column, platform::BytesToText(heading ? heading : ""));
     widths_[static_cast<std::size_t>(column)] = width;
@@ -93,9 +93,7 @@ void CListCtrl::ConfigureView() {
     if (!(extendedStyle_ & LVS_EX_UNDERLINEHOT)) model_->SetHoveredRow(-1);
 }
 
-int CListCtrl::InsertItem(UINT, int item, std::string_view text, UINT, UINT, int, std::intptr_t) {
-    return table_.InsertItem(item, text);
-}
+int CListCtrl::InsertItem(int item, std::string_view text) { return table_.InsertItem(item, text); }
 
 BOOL CListCtrl::SetItemText(int item, int subItem, std::string_view text) {
     return table_.SetItemText(item, subItem, text) ? TRUE : FALSE;
@@ -116,7 +114,7 @@ int CListCtrl::GetSelectionMark() const { return table_.GetSelectionMark(); }
 
 int CListCtrl::SetSelectionMark(int item) { return table_.SetSelectionMark(item); }
 
-BOOL CListCtrl::SetItemState(int item, UINT, UINT) {
+BOOL CListCtrl::SetItemState(int item) {
     if (item < 0 || item >= table_.GetItemCount()) return FALSE;
     if (view_ && view_->selectionModel())
         view_->selectionModel()->setCurrentIndex(model_->index(item, 0),
@@ -124,7 +122,7 @@ BOOL CListCtrl::SetItemState(int item, UINT, UINT) {
     return TRUE;
 }
 
-BOOL CListCtrl::EnsureVisible(int item, BOOL) {
+BOOL CListCtrl::EnsureVisible(int item) {
     if (item < 0 || item >= table_.GetItemCount()) return FALSE;
     if (view_) view_->scrollTo(model_->index(item, 0), QAbstractItemView::EnsureVisible);
     return TRUE;

@@ -25,13 +25,12 @@ public:
     murvo::StringTable& Table() { return table_; }
     const murvo::StringTable& Table() const { return table_; }
 
-    int InsertColumn(int column, const char* heading, int format, int width);
+    int InsertColumn(int column, const char* heading, int width);
     DWORD SetExtendedStyle(DWORD style);
     DWORD GetExtendedStyle() const { return extendedStyle_; }
 
-    // InsertItem(LVIF_TEXT, row, text, 0, 0, 0, 0) as the loaders and Add call it.
-    int InsertItem(UINT mask, int item, std::string_view text, UINT state = 0, UINT stateMask = 0, int image = 0,
-                   std::intptr_t param = 0);
+    // A row with this ID and an empty Value, at `item` or at the end; returns its index.
+    int InsertItem(int item, std::string_view text);
     BOOL SetItemText(int item, int subItem, std::string_view text);
     std::string GetItemText(int item, int subItem) const;
     int GetCheck(int item) const;
@@ -40,8 +39,8 @@ public:
     int GetSelectionMark() const;
     int SetSelectionMark(int item);
     // Selects and focuses one row in the view (the list allows one selected row).
-    BOOL SetItemState(int item, UINT state, UINT mask);
-    BOOL EnsureVisible(int item, BOOL partialOK);
+    BOOL SetItemState(int item);
+    BOOL EnsureVisible(int item);
     void SetFocus();
     int GetItemCount() const;
     // Removes every checked row among the first `limit` in one pass; returns how many.

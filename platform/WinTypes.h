@@ -33,16 +33,9 @@ inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOW = 5;
 
 // List view.
-inline constexpr UINT LVIF_TEXT = 0x1;
-inline constexpr UINT LVIS_FOCUSED = 0x1;
-inline constexpr UINT LVIS_SELECTED = 0x2;
-inline constexpr int LVCFMT_LEFT = 0;
 inline constexpr DWORD LVS_EX_GRIDLINES = 0x1;
 inline constexpr DWORD LVS_EX_CHECKBOXES = 0x4;
 inline constexpr DWORD LVS_EX_HEADERDRAGDROP = 0x10;
 inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x20;
 inline constexpr DWORD LVS_EX_ONECLICKACTIVATE = 0x40;
 inline constexpr DWORD LVS_EX_UNDERLINEHOT = 0x800;
-
-// System commands.
-inline constexpr UINT SC_CLOSE = 0xF060;

@@ -22,7 +22,7 @@ const std::vector<DialogTemplate>& DialogTemplates() {
          kSystemMenu | kToolWindow | kCentered,
          0,
          {
-             {1013, K::ProgressBar, "", 0, 0, 186, 14, kSmooth},
+             {1013, K::ProgressBar, "", 0, 0, 186, 14, 0},
          }},
         {kAboutDialog,
          "About Brannox Text Editor",
@@ -69,11 +69,10 @@ const std::vector<DialogTemplate>& DialogTemplates() {
          kSystemMenu | kCentered,
          0,
          {
-             {-1, K::Label, "I&D:", 7, 7, 11, 8, kGroup},
+             {-1, K::Label, "I&D:", 7, 7, 11, 8, 0},
              {1004, K::Edit, "", 7, 16, 227, 14, kEditStyle},
-             {-1, K::Label, "&Value:", 7, 30, 21, 8, kGroup},
-             {1006, K::MultiLineEdit, "", 7, 39, 227, 107,
-              kBorder | kTabStop | kAutoVScroll | kVScrollBar | kWantReturn},
+             {-1, K::Label, "&Value:", 7, 30, 21, 8, 0},
+             {1006, K::MultiLineEdit, "", 7, 39, 227, 107, kBorder | kTabStop | kVScrollBar},
              {1007, K::DefaultPushButton, "&Apply", 62, 148, 50, 14, kPushButtonStyle},
              {2, K::PushButton, "&Cancel", 128, 148, 50, 14, kPushButtonStyle},
          }},
@@ -132,10 +131,5 @@ const DialogTemplate* FindDialogTemplate(int id) {
 }
 
 const std::vector<MenuItem>* FindMenu(int id) { return id == kMainMenu ? &MainMenu() : nullptr; }
-
-std::string_view LoadStringResource(int id) {
-    if (id == kAboutString) return "&About MurvoEdit...";
-    return {};
-}
 
 }  // namespace res

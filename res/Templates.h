@@ -22,13 +22,10 @@ enum class ControlKind {
 enum ControlStyle : unsigned {
     kDisabled = 1u << 0,
     kTabStop = 1u << 1,
-    kGroup = 1u << 2,  // starts a group (radio buttons, mnemonic groups)
+    kGroup = 1u << 2,  // starts a group of radio buttons
     kBorder = 1u << 3,
     kAutoHScroll = 1u << 4,
-    kAutoVScroll = 1u << 5,
-    kVScrollBar = 1u << 6,
-    kWantReturn = 1u << 7,
-    kSmooth = 1u << 8,
+    kVScrollBar = 1u << 5,
 };
 
 enum DialogStyle : unsigned {
@@ -37,7 +34,6 @@ enum DialogStyle : unsigned {
     kToolWindow = 1u << 2,
     kCentered = 1u << 3,
     kAppWindow = 1u << 4,
-    kVisible = 1u << 5,
 };
 
 struct ControlTemplate {
@@ -69,8 +65,6 @@ struct MenuItem {
 const DialogTemplate* FindDialogTemplate(int id);
 // The menu's popups in order, or nullptr.
 const std::vector<MenuItem>* FindMenu(int id);
-// A string resource, empty when there is none.
-std::string_view LoadStringResource(int id);
 
 inline constexpr int kMainDialog = 102;
 inline constexpr int kAboutDialog = 100;
@@ -78,7 +72,6 @@ inline constexpr int kLoadingDialog = 9;
 inline constexpr int kAdvancedEditDialog = 141;
 inline constexpr int kSearchDialog = 144;
 inline constexpr int kMainMenu = 129;
-inline constexpr int kAboutString = 101;
 inline constexpr int kMainIcon = 128;
 
 }  // namespace res

@@ -482,7 +482,7 @@ TEST_F(FileCommandsTest, EditedTableSavedAsGameFileReopensEdited) {
     Type(ids::kValueBox, "Hi^there");
     Dlg().SendCommand(ids::kApply);
     // What Add and Delete leave behind: a row appended, a row removed, the count following.
-    const int added = Dlg().m_list.InsertItem(LVIF_TEXT, static_cast<int>(Dlg().m_nCount), "added");
+    const int added = Dlg().m_list.InsertItem(static_cast<int>(Dlg().m_nCount), "added");
     Dlg().m_list.SetItemText(added, 1, "new\nentry");
     Dlg().m_list.DeleteItem(1);
     Dlg().MarkModified();

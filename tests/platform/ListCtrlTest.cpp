@@ -29,14 +29,14 @@ class ListCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(window.Create(res::kMainDialog));
-        window.list.InsertColumn(0, "ID", LVCFMT_LEFT, 150);
-        window.list.InsertColumn(1, "Value", LVCFMT_LEFT, 315);
+        window.list.InsertColumn(0, "ID", 150);
+        window.list.InsertColumn(1, "Value", 315);
         window.list.SetExtendedStyle(0x875);
         window.EnableControl(1000, TRUE);
         window.ShowWindow(SW_SHOW);
         window.list.BeginBatch();
         for (int row = 0; row < 5; ++row) {
-            window.list.InsertItem(LVIF_TEXT, row, "id" + std::to_string(row));
+            window.list.InsertItem(row, "id" + std::to_string(row));
             window.list.SetItemText(row, 1, "value " + std::to_string(row));
         }
         window.list.EndBatch();
@@ -88,12 +88,12 @@ TEST_F(ListCtrlTest, AClickSetsTheSelectionMarkAndReachesTheOwner) {
     EXPECT_EQ(window.list.GetCheck(3), 0) << "a click on the text leaves the check box";
 
     // Selecting from code moves the selection but not the mark.
-    EXPECT_TRUE(window.list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
+    EXPECT_TRUE(window.list.SetItemState(1));
     EXPECT_TRUE(View()->selectionModel()->isRowSelected(1, {}));
     EXPECT_FALSE(View()->selectionModel()->isRowSelected(3, {}));
     EXPECT_EQ(View()->currentIndex().row(), 1);
     EXPECT_EQ(window.list.GetSelectionMark(), 3);
-    EXPECT_FALSE(window.list.SetItemState(9, LVIS_SELECTED, LVIS_SELECTED));
+    EXPECT_FALSE(window.list.SetItemState(9));
 }
 
 TEST_F(ListCtrlTest, AClickOnACheckBoxTogglesThatRowOnly) {
@@ -128,13 +128,13 @@ TEST_F(ListCtrlTest, ManyChangesReachTheViewAsOneReset) {
     EXPECT_EQ(View()->model()->data(View()->model()->index(1, 0)).toString(), "id2");
 
     window.list.BeginBatch();
-    for (int row = 3; row < 1000; ++row) window.list.InsertItem(LVIF_TEXT, row, "more");
+    for (int row = 3; row < 1000; ++row) window.list.InsertItem(row, "more");
     window.list.EndBatch();
     EXPECT_EQ(resets.count(), 2);
     EXPECT_EQ(inserts.count(), 0);
 
     // Outside a batch a row is told on its own.
-    window.list.InsertItem(LVIF_TEXT, 1000, "last");
+    window.list.InsertItem(1000, "last");
     EXPECT_EQ(inserts.count(), 1);
     window.list.DeleteAllItems();
     EXPECT_EQ(View()->model()->rowCount(), 0);
@@ -153,8 +153,8 @@ TEST_F(ListCtrlTest, TheRowsOutliveTheWindow) {
     window.DestroyWindow();
     EXPECT_EQ(window.list.View(), nullptr);
     EXPECT_EQ(window.list.GetItemCount(), 5);
-    EXPECT_FALSE(window.list.EnsureVisible(7, TRUE));
-    EXPECT_TRUE(window.list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED));
+    EXPECT_FALSE(window.list.EnsureVisible(7));
+    EXPECT_TRUE(window.list.SetItemState(0));
     ASSERT_TRUE(window.Create(res::kMainDialog));
     ASSERT_NE(window.list.View(), nullptr);
     EXPECT_EQ(window.list.View()->model()->rowCount(), 5);
@@ -183,6 +183,6 @@ TEST_F(ListCtrlTest, KeyboardMovesCarryTheSelectionMarkWithoutReachingTheOwner) 
         EXPECT_EQ(window.list.GetSelectionMark(), move.mark) << "key " << move.key;
     }
     EXPECT_TRUE(window.clicks.empty()) << "a keyboard move runs no handler";
-    window.list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    window.list.SetItemState(3);
     EXPECT_EQ(window.list.GetSelectionMark(), 0) << "a selection from code leaves the mark";
 }

@@ -53,8 +53,8 @@ public:
 TEST_F(Shots, Windows) {
     MainLike main;
     ASSERT_TRUE(main.Create(res::kMainDialog));
-    main.list.InsertColumn(0, "ID", LVCFMT_LEFT, 150);
-    main.list.InsertColumn(1, "Value", LVCFMT_LEFT, 315);
+    main.list.InsertColumn(0, "ID", 150);
+    main.list.InsertColumn(1, "Value", 315);
     main.list.SetExtendedStyle(0x875);
     const char* rows[][2] = {{"MENU_START", "Start a new game^~1now"},
                              {"MENU_LOAD", "Load a saved game"},
@@ -62,7 +62,7 @@ TEST_F(Shots, Windows) {
                              {"DLG_CAF\xC9", "Caf\xE9 \x80 5 \x93quoted\x94"},
                              {"EMPTY", ""}};
     for (const auto& row : rows) {
-        const int at = main.list.InsertItem(LVIF_TEXT, main.list.GetItemCount(), row[0]);
+        const int at = main.list.InsertItem(main.list.GetItemCount(), row[0]);
         main.list.SetItemText(at, 1, row[1]);
     }
     main.list.Table().SetCheck(2, true);
@@ -70,7 +70,7 @@ TEST_F(Shots, Windows) {
     main.count = 5;
     main.UpdateData(FALSE);
     main.ShowWindow(SW_SHOW);
-    main.list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    main.list.SetItemState(1);
     QTableView* view = main.list.View();
     QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(3, 1)).center());
     QTest::qWait(20);

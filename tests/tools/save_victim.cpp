@@ -41,7 +41,7 @@ void Fill(CStringTableDlg& window, int entries, int seed) {
         std::snprintf(id, sizeof id, "entry.%d.%d", seed, i);
         std::snprintf(value, sizeof value, "Value %d of table %d%.*s~2^", i * 7919 + seed, seed, i % 60,
                       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
-        window.m_list.InsertItem(LVIF_TEXT, i, id);
+        window.m_list.InsertItem(i, id);
         window.m_list.SetItemText(i, 1, value);
     }
     window.m_list.EndBatch();
