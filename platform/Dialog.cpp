@@ -431,7 +431,8 @@ QWidget* CDataExchange::Control(int id) const { return m_pDlgWnd->GetDlgItem(id)
 
 void DDX_Control(CDataExchange* pDX, int id, CListCtrl& list) {
     auto* view = qobject_cast<QTableView*>(pDX->Control(id));
-    if (view && list.View() != view) list.Attach(view, pDX->m_pDlgWnd, id);
+    CDialog* dialog = pDX->m_pDlgWnd;
+    if (view && list.View() != view) list.Attach(view, [dialog, id] { dialog->OnListClick(id); });
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CProgressCtrl& progress) {
@@ -474,29 +475,22 @@ void DDX_Text(CDataExchange* pDX, int id, std::uint32_t& value) {
 }
 
 void DDX_Radio(CDataExchange* pDX, int id, int& value) {
-    const res::DialogTemplate* dialogTemplate = res::FindDialogTemplate(pDX->m_pDlgWnd->TemplateId());
-    if (!dialogTemplate) return;
-    // The group runs from `id` to the next control that starts a group; only its radio buttons count.
-    std::vector<QRadioButton*> group;
-    bool inGroup = false;
-    for (const res::ControlTemplate& control : dialogTemplate->controls) {
-        if (control.id == id) inGroup = true;
-        else if (inGroup && (control.style & res::kGroup)) break;
-        if (inGroup && control.kind == res::ControlKind::RadioButton && control.id != -1)
-            if (auto* radio = qobject_cast<QRadioButton*>(pDX->Control(control.id))) group.push_back(radio);
-    }
-    if (group.empty()) return;
+    auto* first = qobject_cast<QRadioButton*>(pDX->Control(id));
+    QButtonGroup* buttons = first ? first->group() : nullptr;
+    if (!buttons) return;
+    // The buttons of the group the window was built with, from `id` on, in tab order.
+    const QList<QAbstractButton*> all = buttons->buttons();
+    const QList<QAbstractButton*> group = all.mid(all.indexOf(first));
     if (pDX->m_bSaveAndValidate) {
         value = -1;
-        for (std::size_t i = 0; i < group.size(); ++i)
+        for (qsizetype i = 0; i < group.size(); ++i)
             if (group[i]->isChecked()) value = static_cast<int>(i);
         return;
     }
-    QButtonGroup* buttons = group.front()->group();
-    const bool exclusive = buttons && buttons->exclusive();
-    if (buttons) buttons->setExclusive(false);  // lets every button go off for -1
-    for (std::size_t i = 0; i < group.size(); ++i) group[i]->setChecked(static_cast<int>(i) == value);
-    if (buttons) buttons->setExclusive(exclusive);
+    const bool exclusive = buttons->exclusive();
+    buttons->setExclusive(false);  // lets every button go off for -1
+    for (qsizetype i = 0; i < group.size(); ++i) group[i]->setChecked(i == value);
+    buttons->setExclusive(exclusive);
 }
 
 CDialog::CDialog(int templateId, CDialog* parent) : templateId_(templateId), parent_(parent) {}

@@ -10,7 +10,6 @@
 
 #include <QStyledItemDelegate>
 #include "ByteText.h"
-#include "Dialog.h"
 #include "StringTableModel.h"
 
 namespace {
@@ -140,11 +139,10 @@ void CListCtrl::BeginBatch() { table_.BeginBatch(); }
 
 void CListCtrl::EndBatch() { table_.EndBatch(); }
 
-void CListCtrl::Attach(QTableView* view, CDialog* owner, int id) {
+void CListCtrl::Attach(QTableView* view, std::function<void()> onClick) {
     Detach();
     view_ = view;
-    owner_ = owner;
-    id_ = id;
+    onClick_ = std::move(onClick);
     view->setModel(model_.get());
     view->setItemDelegate(new RowFocusDelegate(view));
     view->setSortingEnabled(false);
@@ -191,7 +189,7 @@ void CListCtrl::Attach(QTableView* view, CDialog* owner, int id) {
     // The window owns the view: when it goes, the list lets go of it.
     connections_.push_back(connect(view, &QObject::destroyed, this, [this] {
         view_ = nullptr;
-        owner_ = nullptr;
+        onClick_ = nullptr;
         hoverEnd_ = nullptr;
         keyPressWatch_ = nullptr;
         connections_.clear();
@@ -212,11 +210,12 @@ void CListCtrl::Detach() {
     keyPressWatch_ = nullptr;
     handlingKeyPress_ = false;
     view_ = nullptr;
-    owner_ = nullptr;
+    onClick_ = nullptr;
     model_->SetHoveredRow(-1);
 }
 
 void CListCtrl::OnViewClicked(int row) {
     table_.SetSelectionMark(row);
-    if (owner_) owner_->OnListClick(id_);
+    // A copy runs, so that a handler that unbinds the view does not destroy what is running.
+    if (const std::function<void()> onClick = onClick_) onClick();
 }

@@ -4,6 +4,7 @@
 // so they outlast the window.
 #include <QObject>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,7 +14,6 @@
 #include "WinTypes.h"
 
 class QTableView;
-class CDialog;
 class StringTableModel;
 
 class CListCtrl : public QObject {
@@ -51,9 +51,9 @@ public:
     void BeginBatch();
     void EndBatch();
 
-    // Binds the view of control `id` of `owner`'s window (DDX_Control); clicks then set the
-    // selection mark and reach owner->OnListClick(id).
-    void Attach(QTableView* view, CDialog* owner, int id);
+    // Binds a window's view (DDX_Control); a click then sets the selection mark and runs
+    // `onClick`, which the window gives.
+    void Attach(QTableView* view, std::function<void()> onClick);
     void Detach();
     QTableView* View() const { return view_; }
     StringTableModel* Model() const { return model_.get(); }
@@ -66,8 +66,7 @@ private:
     murvo::StringTable table_;
     std::unique_ptr<StringTableModel> model_;
     QTableView* view_ = nullptr;
-    CDialog* owner_ = nullptr;
-    int id_ = 0;
+    std::function<void()> onClick_;
     DWORD extendedStyle_ = 0;
     std::array<int, 2> widths_ = {150, 315};
     std::vector<QMetaObject::Connection> connections_;
