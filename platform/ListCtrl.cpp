@@ -144,32 +144,7 @@ void CListCtrl::Attach(QTableView* view, std::function<void()> onClick) {
     view_ = view;
     onClick_ = std::move(onClick);
     view->setModel(model_.get());
-    view->setItemDelegate(new RowFocusDelegate(view));
-    view->setSortingEnabled(false);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setWordWrap(false);
-    view->setTabKeyNavigation(false);
-    view->verticalHeader()->hide();
-    // One fixed height for every row, so that a million rows scroll at once.
-    const int checkBox = view->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, view);
-    const int rowHeight = qMax(view->fontMetrics().height() + 4, checkBox + 4);
-    view->verticalHeader()->setMinimumSectionSize(1);
-    view->verticalHeader()->setDefaultSectionSize(rowHeight);
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    QHeaderView* header = view->horizontalHeader();
-    header->setSectionsClickable(false);
-    header->setHighlightSections(false);
-    header->setStretchLastSection(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int column = 0; column < model_->columnCount(); ++column)
-        view->setColumnWidth(column, widths_[static_cast<std::size_t>(column)]);
-    // The selection shows as strongly when the list does not have the focus.
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    view->setPalette(palette);
+    SetUpView(view);
     ConfigureView();
 
     connections_.push_back(connect(view, &QAbstractItemView::clicked, this,
@@ -196,6 +171,35 @@ void CListCtrl::Attach(QTableView* view, std::function<void()> onClick) {
     }));
     hoverEnd_ = new HoverEnd(*model_, view);
     view->viewport()->installEventFilter(hoverEnd_);
+}
+
+void CListCtrl::SetUpView(QTableView* view) {
+    view->setItemDelegate(new RowFocusDelegate(view));
+    view->setSortingEnabled(false);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setWordWrap(false);
+    view->setTabKeyNavigation(false);
+    view->verticalHeader()->hide();
+    // One fixed height for every row, so that a million rows scroll at once.
+    const int checkBox = view->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, view);
+    const int rowHeight = qMax(view->fontMetrics().height() + 4, checkBox + 4);
+    view->verticalHeader()->setMinimumSectionSize(1);
+    view->verticalHeader()->setDefaultSectionSize(rowHeight);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* header = view->horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int column = 0; column < model_->columnCount(); ++column)
+        view->setColumnWidth(column, widths_[static_cast<std::size_t>(column)]);
+    // The selection shows as strongly when the list does not have the focus.
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    view->setPalette(palette);
 }
 
 void CListCtrl::Detach() {

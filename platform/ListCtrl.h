@@ -60,6 +60,8 @@ public:
 
 private:
     void OnViewClicked(int row);
+    // The look every bound view has: one selected row, fixed row heights, the column widths.
+    void SetUpView(QTableView* view);
     // Applies the extended styles to the bound view.
     void ConfigureView();
 

@@ -1,0 +1,301 @@
+// Windows built from the templates in res/: the frame, the menu bar, the controls in tab order
+// with their mnemonics, the window's place on the screen, and the wiring of the controls'
+// notifications into the dialog object.
+#include "DialogBuilder.h"
+
+#include <qdrawutil.h>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <climits>
+
+#include "Icon.h"
+
+namespace {
+
+QFont TemplateFont(const res::DialogTemplate& dialogTemplate) {
+    QFont font(
+        QString::fromLatin1(dialogTemplate.fontName.data(), static_cast<qsizetype>(dialogTemplate.fontName.size())));
+    font.setPointSize(dialogTemplate.pointSize);
+    return font;
+}
+
+// A group box with its caption on the frame's top line: the templates place the framed
+// controls just under that line, where a caption row above the frame would cross them.
+class CaptionOnFrameGroupBox final : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFontMetrics metrics = fontMetrics();
+        // An etched line, drawn here: a style's own group frame leaves room for a caption row.
+        qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(), true, 1, 0);
+        if (title().isEmpty()) return;
+        // The caption covers the line behind it.
+        const int pad = metrics.averageCharWidth() / 2;
+        const QRect caption(metrics.averageCharWidth(), 0,
+                            metrics.horizontalAdvance(QString(title()).remove(QLatin1Char('&'))) + 2 * pad,
+                            metrics.height());
+        painter.fillRect(caption, palette().window());
+        style()->drawItemText(&painter, caption, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(),
+                              title(), QPalette::WindowText);
+    }
+};
+
+QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+bool TakesFocus(res::ControlKind kind) {
+    using K = res::ControlKind;
+    return kind != K::Label && kind != K::GroupBox && kind != K::Icon && kind != K::ProgressBar;
+}
+
+constexpr int kIconSize = 32;
+
+QWidget* NewLabel(const res::ControlTemplate& control, QWidget* client) {
+    auto* label = new QLabel(Latin1(control.text), client);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QWidget* NewEdit(const res::ControlTemplate& control, QWidget* client) {
+    auto* edit = new QLineEdit(client);
+    edit->setMaxLength(INT_MAX);
+    edit->setFrame((control.style & res::kBorder) != 0);
+    return edit;
+}
+
+QWidget* NewMultiLineEdit(const res::ControlTemplate& control, QWidget* client) {
+    auto* edit = new QPlainTextEdit(client);
+    edit->setTabChangesFocus(true);
+    // Without sideways scrolling the box wraps at its width and has no horizontal bar.
+    const bool scrollsSideways = (control.style & res::kAutoHScroll) != 0;
+    edit->setLineWrapMode(scrollsSideways ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    if (!scrollsSideways) edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setVerticalScrollBarPolicy((control.style & res::kVScrollBar) ? Qt::ScrollBarAlwaysOn
+                                                                        : Qt::ScrollBarAsNeeded);
+    if (!(control.style & res::kBorder)) edit->setFrameShape(QFrame::NoFrame);
+    return edit;
+}
+
+QWidget* NewPushButton(const res::ControlTemplate& control, QWidget* client) {
+    auto* button = new QPushButton(Latin1(control.text), client);
+    // Enter presses the default button only, wherever the focus is.
+    button->setAutoDefault(false);
+    button->setDefault(control.kind == res::ControlKind::DefaultPushButton);
+    return button;
+}
+
+QWidget* NewGroupBox(const res::ControlTemplate& control, QWidget* client) {
+    auto* group = new CaptionOnFrameGroupBox(Latin1(control.text), client);
+    group->setFocusPolicy(Qt::NoFocus);
+    return group;
+}
+
+QWidget* NewProgressBar(QWidget* client) {
+    auto* bar = new QProgressBar(client);
+    bar->setTextVisible(false);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    return bar;
+}
+
+QWidget* NewListView(const res::ControlTemplate& control, QWidget* client) {
+    auto* view = new QTableView(client);
+    view->setTabKeyNavigation(false);
+    if (!(control.style & res::kBorder)) view->setFrameShape(QFrame::NoFrame);
+    return view;
+}
+
+QWidget* NewIcon(const res::ControlTemplate& control, QWidget* client) {
+    auto* label = new QLabel(client);
+    label->setPixmap(platform::LoadIconResource(Latin1(control.text).toInt()).pixmap(kIconSize, kIconSize));
+    return label;
+}
+
+}  // namespace
+
+DialogBuilder::DialogBuilder(CDialog& dialog, const res::DialogTemplate& dialogTemplate)
+    : dialog_(dialog), template_(dialogTemplate), font_(TemplateFont(dialogTemplate)), units_(font_) {}
+
+Qt::WindowFlags DialogBuilder::Flags(bool owned) const {
+    // A window of its own on the task bar is a plain window; the others are dialogs.
+    Qt::WindowFlags flags = (template_.style & res::kAppWindow) && !owned ? Qt::Window : Qt::Dialog;
+    if (template_.style & res::kToolWindow) flags = Qt::Tool;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (template_.style & res::kSystemMenu) flags |= Qt::WindowSystemMenuHint;
+    if (template_.style & res::kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+    if (dialog_.HasCloseButton()) flags |= Qt::WindowCloseButtonHint;
+    return flags;
+}
+
+FrameDialog* DialogBuilder::Build(QWidget* ownerWindow, CDialog* ownerDialog) {
+    auto* window = new FrameDialog(&dialog_, ownerWindow, Flags(ownerWindow != nullptr));
+    window->setWindowTitle(Latin1(template_.caption));
+    window->setFont(font_);
+    window->setSizeGripEnabled(false);
+
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (const std::vector<res::MenuItem>* menu = res::FindMenu(template_.menuId)) {
+        QMenuBar* menuBar = BuildMenuBar(window, *menu);
+        layout->setMenuBar(menuBar);
+        dialog_.menuBar_ = menuBar;
+    }
+    auto* client = new QWidget(window);
+    client->setFixedSize(units_.X(template_.cx), units_.Y(template_.cy));
+    layout->addWidget(client);
+    dialog_.client_ = client;
+
+    std::vector<QWidget*> widgets;
+    std::vector<QWidget*> tabOrder;
+    for (const res::ControlTemplate& control : template_.controls) {
+        QWidget* widget = BuildControl(control, client);
+        widgets.push_back(widget);
+        if (control.id != -1) dialog_.controls_[control.id] = widget;
+        ConnectControl(widget, control.id, window);
+        if (TakesFocus(control.kind)) tabOrder.push_back(widget);
+    }
+    // A label's mnemonic moves the focus to the next control that takes it.
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        auto* label = qobject_cast<QLabel*>(widgets[i]);
+        if (!label || template_.controls[i].kind != res::ControlKind::Label ||
+            !label->text().contains(QLatin1Char('&')))
+            continue;
+        for (std::size_t next = i + 1; next < widgets.size(); ++next) {
+            if (TakesFocus(template_.controls[next].kind)) {
+                label->setBuddy(widgets[next]);
+                break;
+            }
+        }
+    }
+    // Group boxes are drawn behind the controls they frame.
+    for (QObject* child : client->children())
+        if (auto* group = qobject_cast<QGroupBox*>(child)) group->lower();
+    for (std::size_t i = 1; i < tabOrder.size(); ++i) QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    layout->activate();
+    window->adjustSize();
+    Place(window, ownerWindow, ownerDialog);
+    return window;
+}
+
+QMenuBar* DialogBuilder::BuildMenuBar(QDialog* window, const std::vector<res::MenuItem>& menu) {
+    auto* menuBar = new QMenuBar(window);
+    menuBar->setNativeMenuBar(false);
+    for (const res::MenuItem& popup : menu) {
+        QMenu* sub = menuBar->addMenu(Latin1(popup.text));
+        AddMenuItems(sub, popup.items, window);
+    }
+    return menuBar;
+}
+
+void DialogBuilder::AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items, const QDialog* window) {
+    for (const res::MenuItem& item : items) {
+        if (!item.items.empty()) {
+            AddMenuItems(menu->addMenu(Latin1(item.text)), item.items, window);
+        } else if (item.text.empty()) {
+            menu->addSeparator();
+        } else {
+            // The text after a tab shows as the item's key; the program binds no key to it.
+            QAction* action = menu->addAction(Latin1(item.text));
+            CDialog* dialog = &dialog_;
+            const int command = item.command;
+            QObject::connect(action, &QAction::triggered, action, [dialog, command, window] {
+                if (dialog->Window() == window) Dispatch(*dialog, [dialog, command] { dialog->OnCommand(command); });
+            });
+        }
+    }
+}
+
+QWidget* DialogBuilder::BuildControl(const res::ControlTemplate& control, QWidget* client) {
+    using K = res::ControlKind;
+    QWidget* widget = NewControl(control, client);
+    if (control.kind == K::Icon) {
+        // An icon control takes the icon's own size.
+        widget->setGeometry(units_.X(control.x), units_.Y(control.y), kIconSize, kIconSize);
+    } else {
+        widget->setGeometry(units_.X(control.x), units_.Y(control.y), units_.X(control.cx), units_.Y(control.cy));
+    }
+    if (TakesFocus(control.kind) && !(control.style & res::kTabStop) && control.kind != K::RadioButton)
+        widget->setFocusPolicy(Qt::ClickFocus);
+    widget->setEnabled(!(control.style & res::kDisabled));
+    return widget;
+}
+
+QWidget* DialogBuilder::NewControl(const res::ControlTemplate& control, QWidget* client) {
+    using K = res::ControlKind;
+    switch (control.kind) {
+    case K::Label: return NewLabel(control, client);
+    case K::Edit: return NewEdit(control, client);
+    case K::MultiLineEdit: return NewMultiLineEdit(control, client);
+    case K::PushButton:
+    case K::DefaultPushButton: return NewPushButton(control, client);
+    case K::RadioButton: return NewRadioButton(control, client);
+    case K::GroupBox: return NewGroupBox(control, client);
+    case K::ProgressBar: return NewProgressBar(client);
+    case K::ListView: return NewListView(control, client);
+    case K::Icon: return NewIcon(control, client);
+    }
+    return nullptr;
+}
+
+// Each radio button joins the group of the one before it, unless it starts a group.
+QWidget* DialogBuilder::NewRadioButton(const res::ControlTemplate& control, QWidget* client) {
+    auto* radio = new QRadioButton(Latin1(control.text), client);
+    if ((control.style & res::kGroup) || !radioGroup_) radioGroup_ = new QButtonGroup(client);
+    radioGroup_->addButton(radio);
+    return radio;
+}
+
+void DialogBuilder::ConnectControl(QWidget* widget, int id, const QDialog* window) {
+    if (id == -1) return;
+    CDialog* dialog = &dialog_;
+    auto deliver = [dialog, window](auto&& handler) {
+        if (dialog->Window() == window) Dispatch(*dialog, handler);
+    };
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        QObject::connect(button, &QAbstractButton::clicked, button,
+                         [deliver, dialog, id] { deliver([dialog, id] { dialog->OnCommand(id); }); });
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [deliver, dialog, id] {
+            if (!dialog->InDataExchange()) deliver([dialog, id] { dialog->OnEditChange(id); });
+        });
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget)) {
+        QObject::connect(multi, &QPlainTextEdit::textChanged, multi, [deliver, dialog, id] {
+            if (!dialog->InDataExchange()) deliver([dialog, id] { dialog->OnEditChange(id); });
+        });
+    }
+}
+
+void DialogBuilder::Place(FrameDialog* window, QWidget* ownerWindow, CDialog* ownerDialog) const {
+    const QSize size = window->size();
+    if (!(template_.style & res::kCentered) && ownerWindow) {
+        // At the owner's client area origin.
+        QWidget* client = ownerDialog && ownerDialog->ClientArea() ? ownerDialog->ClientArea() : ownerWindow;
+        window->move(client->mapToGlobal(QPoint(0, 0)));
+        return;
+    }
+    QRect area;
+    if (ownerWindow && (template_.style & res::kCentered)) area = ownerWindow->frameGeometry();
+    else if (QScreen* screen = ownerWindow ? ownerWindow->screen() : QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid()) window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
