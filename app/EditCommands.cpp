@@ -4,12 +4,12 @@
 
 #include "Markup.h"
 #include "StringTableDlg.h"
-#include "Templates.h"
+#include "resource.h"
 
 using murvo::StringTable;
 
 void CStringTableDlg::OnAdvanced() {
-    m_loadingDlg.Create(res::kLoadingDialog, this);
+    m_loadingDlg.Create(ids::kLoadingDialog, this);
     m_loadingDlg.ShowWindow(SW_SHOW);
     const std::string value = m_list.GetItemText(m_list.GetSelectionMark(), StringTable::kValueColumn);
     CProgressCtrl& progress = m_loadingDlg.m_progress;

@@ -16,7 +16,7 @@
 #include "LinePairFile.h"
 #include "Prompts.h"
 #include "StringTableDlg.h"
-#include "Templates.h"
+#include "resource.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName) {
     for (int id : kEnabledByLoad) EnableControl(id, TRUE);
 
     const std::uint32_t n = reader.EntryCount();
-    m_loadingDlg.Create(res::kLoadingDialog, this);
+    m_loadingDlg.Create(ids::kLoadingDialog, this);
     m_loadingDlg.ShowWindow(SW_SHOW);
     CProgressCtrl& progress = m_loadingDlg.m_progress;
     progress.SetRange32(0, 2 * n);  // n is half a 32-bit count, so 2n fits

@@ -6,7 +6,7 @@
 
 #include "Search.h"
 #include "StringTableDlg.h"
-#include "Templates.h"
+#include "resource.h"
 
 using murvo::StringTable;
 
@@ -32,7 +32,7 @@ void CStringTableDlg::OnSearch() {
     // Hidden by Esc: opened anew, so it shows the last Find Next as a new window would.
     if (m_searchDlg.Window() != nullptr && !m_searchDlg.Window()->isVisible()) m_searchDlg.DestroyWindow();
     // At most one search window: an open one is only shown again, which brings it to the front.
-    if (m_searchDlg.Window() == nullptr) m_searchDlg.Create(res::kSearchDialog, this);
+    if (m_searchDlg.Window() == nullptr) m_searchDlg.Create(ids::kSearchDialog, this);
     m_searchDlg.ShowWindow(SW_SHOWNORMAL);
     SetTimer(ids::kSearchTimer, kSearchTimerMs);
 }

@@ -7,10 +7,11 @@
 
 #include "Icon.h"
 #include "StringTableDlg.h"
+#include "resource.h"
 
 int CStringTableApp::InitInstance(const std::string& fileToOpen) {
-    // Every window of the program, the secondary dialogs too, carries icon 128.
-    QApplication::setWindowIcon(platform::LoadIconResource(128));
+    // Every window of the program, the secondary dialogs too, carries the editor's icon.
+    QApplication::setWindowIcon(platform::LoadIconResource(ids::kMainIcon));
     CStringTableDlg dlg;
     if (!fileToOpen.empty()) QTimer::singleShot(0, &dlg, [&dlg, fileToOpen] { dlg.OpenFileAtStart(fileToOpen); });
     dlg.DoModal();

@@ -6,10 +6,10 @@
 #include "AboutDialog.h"
 #include "Icon.h"
 #include "Prompts.h"
-#include "Templates.h"
+#include "resource.h"
 
-CStringTableDlg::CStringTableDlg(CDialog* parent) : CDialog(res::kMainDialog, parent) {
-    m_hIcon = platform::LoadIconResource(res::kMainIcon);
+CStringTableDlg::CStringTableDlg(CDialog* parent) : CDialog(ids::kMainDialog, parent) {
+    m_hIcon = platform::LoadIconResource(ids::kMainIcon);
 }
 
 CStringTableDlg::~CStringTableDlg() {

@@ -13,29 +13,7 @@
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
 #include "SearchDialog.h"
-
-// Control and command numbers of template 102 and menu 129.
-namespace ids {
-inline constexpr int kList = 1000;
-inline constexpr int kSearch = 1001;
-inline constexpr int kDelete = 1002;
-inline constexpr int kAdd = 1003;
-inline constexpr int kIdBox = 1004;
-inline constexpr int kAdvanced = 1005;
-inline constexpr int kValueBox = 1006;
-inline constexpr int kApply = 1007;
-inline constexpr int kCountLabel = 1008;
-
-inline constexpr int kFileNew = 130;
-inline constexpr int kOpenBin = 132;
-inline constexpr int kSaveTxt = 135;
-inline constexpr int kOpenTxt = 136;
-inline constexpr int kExit = 137;
-inline constexpr int kAbout = 138;
-inline constexpr int kHelp = 139;
-inline constexpr int kSaveBin = 140;
-inline constexpr int kSearchTimer = 1;
-}  // namespace ids
+#include "resource.h"
 
 class CStringTableDlg : public CDialog {
     Q_OBJECT

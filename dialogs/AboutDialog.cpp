@@ -1,5 +1,5 @@
 #include "AboutDialog.h"
 
-#include "Templates.h"
+#include "resource.h"
 
-CAboutDialog::CAboutDialog() : CDialog(res::kAboutDialog) {}
+CAboutDialog::CAboutDialog() : CDialog(ids::kAboutDialog) {}

@@ -1,24 +1,18 @@
 // The Advanced Edit dialog.
 #include "AdvancedEdit.h"
 
-#include "Templates.h"
+#include "resource.h"
 
-namespace {
-constexpr int kIdBox = 1004;
-constexpr int kValueBox = 1006;
-constexpr int kApplyButton = 1007;
-}  // namespace
-
-CAdvancedEdit::CAdvancedEdit(CDialog* parent) : CSecondaryDialog(res::kAdvancedEditDialog, parent) {}
+CAdvancedEdit::CAdvancedEdit(CDialog* parent) : CSecondaryDialog(ids::kAdvancedEditDialog, parent) {}
 
 void CAdvancedEdit::DoDataExchange(CDataExchange* pDX) {
     CSecondaryDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, kIdBox, m_strID);
-    DDX_Text(pDX, kValueBox, m_strValue);
+    DDX_Text(pDX, ids::kIdBox, m_strID);
+    DDX_Text(pDX, ids::kValueBox, m_strValue);
 }
 
 bool CAdvancedEdit::OnCommand(int id) {
-    if (id == kApplyButton) {
+    if (id == ids::kApply) {
         OnApply();
         return true;
     }

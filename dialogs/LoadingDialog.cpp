@@ -1,12 +1,12 @@
 #include "LoadingDialog.h"
 
-#include "Templates.h"
+#include "resource.h"
 
-CLoadingDialog::CLoadingDialog(CDialog* parent) : CSecondaryDialog(res::kLoadingDialog, parent) {}
+CLoadingDialog::CLoadingDialog(CDialog* parent) : CSecondaryDialog(ids::kLoadingDialog, parent) {}
 
 void CLoadingDialog::DoDataExchange(CDataExchange* pDX) {
     CSecondaryDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, 1013, m_progress);
+    DDX_Control(pDX, ids::kProgress, m_progress);
 }
 
 void CLoadingDialog::OnDestroy() { m_progress.Detach(); }

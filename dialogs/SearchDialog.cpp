@@ -1,29 +1,21 @@
 // The modeless search window.
 #include "SearchDialog.h"
 
-#include "Templates.h"
+#include "resource.h"
 
-namespace {
-constexpr int kFindNextButton = 1001;
-constexpr int kFindBox = 1009;
-constexpr int kDownRadio = 1017;  // first of Down, Up
-constexpr int kIdsRadio = 1019;   // first of Search IDs, Search Values
-constexpr int kCancelButton = 1020;
-}  // namespace
-
-CSearchDialog::CSearchDialog(CDialog* parent) : CSecondaryDialog(res::kSearchDialog, parent) {}
+CSearchDialog::CSearchDialog(CDialog* parent) : CSecondaryDialog(ids::kSearchDialog, parent) {}
 
 void CSearchDialog::DoDataExchange(CDataExchange* pDX) {
     CSecondaryDialog::DoDataExchange(pDX);
-    DDX_Radio(pDX, kDownRadio, m_nDirection);
-    DDX_Text(pDX, kFindBox, m_strFind);
-    DDX_Radio(pDX, kIdsRadio, m_nTarget);
+    DDX_Radio(pDX, ids::kDownRadio, m_nDirection);
+    DDX_Text(pDX, ids::kFindBox, m_strFind);
+    DDX_Radio(pDX, ids::kIdsRadio, m_nTarget);
 }
 
 bool CSearchDialog::OnCommand(int id) {
     switch (id) {
-    case kFindNextButton: OnFindNext(); return true;
-    case kCancelButton: OnCancelSearch(); return true;
+    case ids::kFindNext: OnFindNext(); return true;
+    case ids::kCancelSearch: OnCancelSearch(); return true;
     default: return CSecondaryDialog::OnCommand(id);
     }
 }

@@ -11,6 +11,7 @@
 
 #include "DialogBuilder.h"
 #include "Prompts.h"
+#include "resource.h"
 
 namespace {
 
@@ -198,6 +199,9 @@ void CDialog::OnOK() {
 }
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+// The templates' OK and Cancel buttons send the framework's commands.
+static_assert(ids::kOk == IDOK && ids::kCancel == IDCANCEL);
 
 bool CDialog::OnCommand(int id) {
     if (id == IDOK) {

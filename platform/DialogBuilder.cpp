@@ -124,7 +124,7 @@ QWidget* NewListView(const res::ControlTemplate& control, QWidget* client) {
 
 QWidget* NewIcon(const res::ControlTemplate& control, QWidget* client) {
     auto* label = new QLabel(client);
-    label->setPixmap(platform::LoadIconResource(Latin1(control.text).toInt()).pixmap(kIconSize, kIconSize));
+    label->setPixmap(platform::LoadIconResource(control.icon).pixmap(kIconSize, kIconSize));
     return label;
 }
 

@@ -1,4 +1,4 @@
-// Icon 128: a rounded blue square with a white "M", drawn for each size so that the small
+// The editor's icon: a rounded blue square with a white "M", drawn for each size so that the small
 // one stays crisp.
 #include "Icon.h"
 
@@ -8,7 +8,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-#include "Templates.h"
+#include "resource.h"
 
 namespace platform {
 namespace {
@@ -39,7 +39,7 @@ QPixmap DrawEditorIcon(int size) {
 }  // namespace
 
 QIcon LoadIconResource(int id) {
-    if (id != res::kMainIcon) return {};
+    if (id != ids::kMainIcon) return {};
     QIcon icon;
     for (const int size : {16, 32, 48}) icon.addPixmap(DrawEditorIcon(size));
     return icon;

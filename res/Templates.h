@@ -1,6 +1,6 @@
 #pragma once
-// The dialog templates, the menu, the string table and the icon, as data. Positions and
-// sizes are in dialog units; the platform layer turns them into widgets.
+// The dialog templates and the menu, as data, found by their numbers in resource.h. Positions
+// and sizes are in dialog units; the platform layer turns them into widgets.
 #include <string_view>
 #include <vector>
 
@@ -39,9 +39,10 @@ enum DialogStyle : unsigned {
 struct ControlTemplate {
     int id;  // -1 for a label without an id
     ControlKind kind;
-    std::string_view text;  // for an Icon: the icon resource number in decimal
+    std::string_view text;
     int x, y, cx, cy;
     unsigned style;
+    int icon = 0;  // for an Icon: the icon's resource number
 };
 
 struct DialogTemplate {
@@ -65,13 +66,5 @@ struct MenuItem {
 const DialogTemplate* FindDialogTemplate(int id);
 // The menu's popups in order, or nullptr.
 const std::vector<MenuItem>* FindMenu(int id);
-
-inline constexpr int kMainDialog = 102;
-inline constexpr int kAboutDialog = 100;
-inline constexpr int kLoadingDialog = 9;
-inline constexpr int kAdvancedEditDialog = 141;
-inline constexpr int kSearchDialog = 144;
-inline constexpr int kMainMenu = 129;
-inline constexpr int kMainIcon = 128;
 
 }  // namespace res

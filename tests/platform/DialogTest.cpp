@@ -24,7 +24,7 @@
 
 #include "Dialog.h"
 #include "ScriptedPrompts.h"
-#include "Templates.h"
+#include "resource.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ QString Text(QWidget* control) {
 }  // namespace
 
 TEST(DialogTest, MainTemplateBuildsEveryControlWithItsKindTextStateAndTabOrder) {
-    Probe dialog(res::kMainDialog);
-    ASSERT_TRUE(dialog.Create(res::kMainDialog));
+    Probe dialog(ids::kMainDialog);
+    ASSERT_TRUE(dialog.Create(ids::kMainDialog));
     QDialog* window = dialog.Window();
     EXPECT_EQ(window->windowTitle(), "Brannox Text Editor version 1.2");
     EXPECT_FALSE(window->isVisible()) << "Create builds the window hidden";
@@ -130,8 +130,8 @@ TEST(DialogTest, MainTemplateBuildsEveryControlWithItsKindTextStateAndTabOrder) 
 }
 
 TEST(DialogTest, MenuBarFollowsTheMenuAndItsItemsRunCommands) {
-    Probe dialog(res::kMainDialog);
-    ASSERT_TRUE(dialog.Create(res::kMainDialog));
+    Probe dialog(ids::kMainDialog);
+    ASSERT_TRUE(dialog.Create(ids::kMainDialog));
     std::function<QStringList(QMenu*)> describe = [&](QMenu* menu) {
         QStringList items;
         for (QAction* action : menu->actions()) {
@@ -157,14 +157,14 @@ TEST(DialogTest, MenuBarFollowsTheMenuAndItsItemsRunCommands) {
 }
 
 TEST(DialogTest, DataExchangeSilencesTheWindowsOwnChangeNotifications) {
-    Probe dialog(res::kMainDialog);
+    Probe dialog(ids::kMainDialog);
     std::string id = "first";
     std::uint32_t count = 42;
     dialog.exchange = [&](CDataExchange* pDX) {
         DDX_Text(pDX, 1008, count);
         DDX_Text(pDX, 1004, id);
     };
-    ASSERT_TRUE(dialog.Create(res::kMainDialog));
+    ASSERT_TRUE(dialog.Create(ids::kMainDialog));
     auto* box = qobject_cast<QLineEdit*>(dialog.GetDlgItem(1004));
     EXPECT_EQ(box->text(), "first");
     EXPECT_EQ(Text(dialog.GetDlgItem(1008)), "42");
@@ -188,14 +188,14 @@ TEST(DialogTest, DataExchangeSilencesTheWindowsOwnChangeNotifications) {
 }
 
 TEST(DialogTest, WritingATextReplacesOnlyATextThatDiffers) {
-    Probe dialog(res::kAdvancedEditDialog);
+    Probe dialog(ids::kAdvancedEditDialog);
     std::string id = "same";
     std::string value = "line";
     dialog.exchange = [&](CDataExchange* pDX) {
         DDX_Text(pDX, 1004, id);
         DDX_Text(pDX, 1006, value);
     };
-    ASSERT_TRUE(dialog.Create(res::kAdvancedEditDialog));
+    ASSERT_TRUE(dialog.Create(ids::kAdvancedEditDialog));
     auto* box = qobject_cast<QLineEdit*>(dialog.GetDlgItem(1004));
     auto* multi = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(1006));
     ASSERT_NE(multi, nullptr);
@@ -229,10 +229,10 @@ TEST(DialogTest, WritingATextReplacesOnlyATextThatDiffers) {
 
 TEST(DialogTest, ATypedCharacterTheTableCannotHoldIsRefusedWithAMessage) {
     ScriptedPrompts prompts;
-    Probe dialog(res::kAdvancedEditDialog);
+    Probe dialog(ids::kAdvancedEditDialog);
     std::string id = "kept";
     dialog.exchange = [&](CDataExchange* pDX) { DDX_Text(pDX, 1004, id); };
-    ASSERT_TRUE(dialog.Create(res::kAdvancedEditDialog));
+    ASSERT_TRUE(dialog.Create(ids::kAdvancedEditDialog));
     qobject_cast<QLineEdit*>(dialog.GetDlgItem(1004))->setText(QStringLiteral("kept \u0101"));
     prompts.AnswerMessage(IDOK);
     EXPECT_FALSE(dialog.UpdateData(TRUE));
@@ -248,14 +248,14 @@ TEST(DialogTest, ATypedCharacterTheTableCannotHoldIsRefusedWithAMessage) {
 }
 
 TEST(DialogTest, RadioGroupsExchangeThePositionOfTheCheckedButton) {
-    Probe dialog(res::kSearchDialog);
+    Probe dialog(ids::kSearchDialog);
     int direction = 1;
     int target = 0;
     dialog.exchange = [&](CDataExchange* pDX) {
         DDX_Radio(pDX, 1017, direction);
         DDX_Radio(pDX, 1019, target);
     };
-    ASSERT_TRUE(dialog.Create(res::kSearchDialog));
+    ASSERT_TRUE(dialog.Create(ids::kSearchDialog));
     auto radio = [&](int id) { return qobject_cast<QRadioButton*>(dialog.GetDlgItem(id)); };
     EXPECT_FALSE(radio(1017)->isChecked());
     EXPECT_TRUE(radio(1018)->isChecked());
@@ -271,7 +271,7 @@ TEST(DialogTest, RadioGroupsExchangeThePositionOfTheCheckedButton) {
 }
 
 TEST(DialogTest, SettingATimerAgainRestartsTheOneTimer) {
-    Probe dialog(res::kMainDialog);
+    Probe dialog(ids::kMainDialog);
     EXPECT_EQ(dialog.SetTimer(1, 500), 1u);
     EXPECT_EQ(dialog.SetTimer(1, 10), 1u);
     const QList<QTimer*> timers = dialog.findChildren<QTimer*>();
@@ -284,7 +284,7 @@ TEST(DialogTest, SettingATimerAgainRestartsTheOneTimer) {
 }
 
 TEST(DialogTest, ModalLoopReturnsWhatEndDialogGotAndTakesTheWindowAway) {
-    Probe dialog(res::kAboutDialog);
+    Probe dialog(ids::kAboutDialog);
     QPointer<QDialog> seen;
     QTimer::singleShot(0, [&] {
         seen = dialog.Window();
@@ -305,8 +305,8 @@ TEST(DialogTest, ModalLoopReturnsWhatEndDialogGotAndTakesTheWindowAway) {
 }
 
 TEST(DialogTest, EscapeIsCancelAndACloseRequestGoesToOnClose) {
-    Probe dialog(res::kAdvancedEditDialog);
-    ASSERT_TRUE(dialog.Create(res::kAdvancedEditDialog));
+    Probe dialog(ids::kAdvancedEditDialog);
+    ASSERT_TRUE(dialog.Create(ids::kAdvancedEditDialog));
     dialog.ShowWindow(SW_SHOW);
     EXPECT_FALSE(dialog.Window()->close());
     EXPECT_EQ(dialog.closeRequests, 1);
@@ -335,18 +335,18 @@ TEST(DialogTest, EscapeIsCancelAndACloseRequestGoesToOnClose) {
 }
 
 TEST(DialogTest, WindowsArePlacedAsTheirTemplatesSay) {
-    Probe owner(res::kMainDialog);
-    ASSERT_TRUE(owner.Create(res::kMainDialog));
+    Probe owner(ids::kMainDialog);
+    ASSERT_TRUE(owner.Create(ids::kMainDialog));
     owner.Window()->move(100, 80);
     owner.ShowWindow(SW_SHOW);
 
-    Probe search(res::kSearchDialog);
-    ASSERT_TRUE(search.Create(res::kSearchDialog, &owner));
+    Probe search(ids::kSearchDialog);
+    ASSERT_TRUE(search.Create(ids::kSearchDialog, &owner));
     EXPECT_EQ(search.Window()->parentWidget(), owner.Window());
     EXPECT_EQ(search.Window()->frameGeometry().topLeft(), owner.ClientArea()->mapToGlobal(QPoint(0, 0)));
 
-    Probe advanced(res::kAdvancedEditDialog);
-    ASSERT_TRUE(advanced.Create(res::kAdvancedEditDialog, &owner));
+    Probe advanced(ids::kAdvancedEditDialog);
+    ASSERT_TRUE(advanced.Create(ids::kAdvancedEditDialog, &owner));
     EXPECT_LE((advanced.Window()->geometry().center() - owner.Window()->frameGeometry().center()).manhattanLength(), 2);
 }
 
@@ -358,8 +358,8 @@ TEST(DialogTest, DestroyingTheWindowFromItsOwnButtonHidesItAtOnce) {
             if (id == 1020) DestroyWindow();
             return true;
         }
-    } dialog(res::kSearchDialog);
-    ASSERT_TRUE(dialog.Create(res::kSearchDialog));
+    } dialog(ids::kSearchDialog);
+    ASSERT_TRUE(dialog.Create(ids::kSearchDialog));
     dialog.ShowWindow(SW_SHOW);
     QPointer<QDialog> window = dialog.Window();
     qobject_cast<QPushButton*>(dialog.GetDlgItem(1020))->click();
@@ -370,7 +370,7 @@ TEST(DialogTest, DestroyingTheWindowFromItsOwnButtonHidesItAtOnce) {
 }
 
 TEST(DialogTest, AMultiLineBoxWithoutSidewaysScrollingWrapsAtItsWidth) {
-    Probe dialog(res::kAdvancedEditDialog);
+    Probe dialog(ids::kAdvancedEditDialog);
     // One long line: words, then a run without a space that has to break anywhere.
     std::string value;
     for (int i = 0; i < 20; ++i) value += "word<TextColor1> ";
@@ -396,8 +396,8 @@ TEST(DialogTest, AMultiLineBoxWithoutSidewaysScrollingWrapsAtItsWidth) {
 }
 
 TEST(DialogTest, AGroupBoxCaptionSitsOnItsFrameLineAboveTheControlsItFrames) {
-    Probe dialog(res::kSearchDialog);
-    ASSERT_TRUE(dialog.Create(res::kSearchDialog));
+    Probe dialog(ids::kSearchDialog);
+    ASSERT_TRUE(dialog.Create(ids::kSearchDialog));
     dialog.ShowWindow(SW_SHOW);
     std::vector<QGroupBox*> groups;
     for (QObject* child : dialog.ClientArea()->children())

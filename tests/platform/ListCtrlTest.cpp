@@ -10,13 +10,13 @@
 #include "Dialog.h"
 #include "ListCtrl.h"
 #include "StringTableModel.h"
-#include "Templates.h"
+#include "resource.h"
 
 namespace {
 
 class ListWindow : public CDialog {
 public:
-    ListWindow() : CDialog(res::kMainDialog) {}
+    ListWindow() : CDialog(ids::kMainDialog) {}
     ~ListWindow() override { DestroyWindow(); }
     void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, 1000, list); }
     void OnListClick(int id) override { clicks.push_back({id, list.GetSelectionMark()}); }
@@ -28,7 +28,7 @@ public:
 class ListCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(window.Create(res::kMainDialog));
+        ASSERT_TRUE(window.Create(ids::kMainDialog));
         window.list.InsertColumn(0, "ID", 150);
         window.list.InsertColumn(1, "Value", 315);
         window.list.SetExtendedStyle(0x875);
@@ -155,7 +155,7 @@ TEST_F(ListCtrlTest, TheRowsOutliveTheWindow) {
     EXPECT_EQ(window.list.GetItemCount(), 5);
     EXPECT_FALSE(window.list.EnsureVisible(7));
     EXPECT_TRUE(window.list.SetItemState(0));
-    ASSERT_TRUE(window.Create(res::kMainDialog));
+    ASSERT_TRUE(window.Create(ids::kMainDialog));
     ASSERT_NE(window.list.View(), nullptr);
     EXPECT_EQ(window.list.View()->model()->rowCount(), 5);
     EXPECT_EQ(window.list.View()->columnWidth(1), 315);

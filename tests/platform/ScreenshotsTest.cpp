@@ -16,7 +16,7 @@
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
 #include "Prompts.h"
-#include "Templates.h"
+#include "resource.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ protected:
 
 class MainLike : public CDialog {
 public:
-    MainLike() : CDialog(res::kMainDialog) {}
+    MainLike() : CDialog(ids::kMainDialog) {}
     ~MainLike() override { DestroyWindow(); }
     void DoDataExchange(CDataExchange* pDX) override {
         DDX_Control(pDX, 1000, list);
@@ -52,7 +52,7 @@ public:
 
 TEST_F(Shots, Windows) {
     MainLike main;
-    ASSERT_TRUE(main.Create(res::kMainDialog));
+    ASSERT_TRUE(main.Create(ids::kMainDialog));
     main.list.InsertColumn(0, "ID", 150);
     main.list.InsertColumn(1, "Value", 315);
     main.list.SetExtendedStyle(0x875);
@@ -77,18 +77,18 @@ TEST_F(Shots, Windows) {
     Save(main.Window(), "main.png");
 
     CLoadingDialog loading;
-    ASSERT_TRUE(loading.Create(res::kLoadingDialog, &main));
+    ASSERT_TRUE(loading.Create(ids::kLoadingDialog, &main));
     loading.ShowWindow(SW_SHOW);
     loading.m_progress.SetRange32(0, 100);
     loading.m_progress.SetPos(60);
     Save(loading.Window(), "loading.png");
     loading.DestroyWindow();
 
-    for (const int templateId : {res::kAdvancedEditDialog, res::kSearchDialog}) {
+    for (const int templateId : {ids::kAdvancedEditDialog, ids::kSearchDialog}) {
         CDialog bare(templateId);
         ASSERT_TRUE(bare.Create(templateId, &main));
         bare.ShowWindow(SW_SHOW);
-        Save(bare.Window(), templateId == res::kSearchDialog ? "search.png" : "advanced.png");
+        Save(bare.Window(), templateId == ids::kSearchDialog ? "search.png" : "advanced.png");
         bare.DestroyWindow();
     }
 

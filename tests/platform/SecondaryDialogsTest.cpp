@@ -11,7 +11,7 @@
 #include "AboutDialog.h"
 #include "LoadingDialog.h"
 #include "SecondaryDialog.h"
-#include "Templates.h"
+#include "resource.h"
 
 namespace {
 
@@ -25,12 +25,12 @@ int VisibleWindowsTitled(const QString& title) {
 }  // namespace
 
 TEST(SecondaryDialogsTest, EveryCreationHasNoCloseButtonAndIgnoresCloseRequests) {
-    CDialog owner(res::kMainDialog);
-    ASSERT_TRUE(owner.Create(res::kMainDialog));
+    CDialog owner(ids::kMainDialog);
+    ASSERT_TRUE(owner.Create(ids::kMainDialog));
     owner.ShowWindow(SW_SHOW);
     CLoadingDialog loading;
-    CSecondaryDialog search(res::kSearchDialog);
-    CSecondaryDialog advanced(res::kAdvancedEditDialog);
+    CSecondaryDialog search(ids::kSearchDialog);
+    CSecondaryDialog advanced(ids::kAdvancedEditDialog);
     for (CSecondaryDialog* dialog : {static_cast<CSecondaryDialog*>(&loading), &search, &advanced}) {
         for (int use = 0; use < 2; ++use) {
             SCOPED_TRACE(dialog->TemplateId() * 10 + use);
@@ -47,14 +47,14 @@ TEST(SecondaryDialogsTest, EveryCreationHasNoCloseButtonAndIgnoresCloseRequests)
 }
 
 TEST(SecondaryDialogsTest, EachLoadShowsItsOwnLoadingWindowAndLeavesNone) {
-    CDialog owner(res::kMainDialog);
-    ASSERT_TRUE(owner.Create(res::kMainDialog));
+    CDialog owner(ids::kMainDialog);
+    ASSERT_TRUE(owner.Create(ids::kMainDialog));
     owner.ShowWindow(SW_SHOW);
     CLoadingDialog loading;
     QProgressBar* previousBar = nullptr;
     for (int load = 0; load < 2; ++load) {
         SCOPED_TRACE(load);
-        ASSERT_TRUE(loading.Create(res::kLoadingDialog, &owner));
+        ASSERT_TRUE(loading.Create(ids::kLoadingDialog, &owner));
         loading.ShowWindow(SW_SHOW);
         EXPECT_EQ(VisibleWindowsTitled("Loading..."), 1);
         EXPECT_TRUE(loading.Window()->windowFlags().testFlag(Qt::Tool));
@@ -93,10 +93,10 @@ TEST(SecondaryDialogsTest, AboutBoxShowsItsTextsAndEndsWithOK) {
 }
 
 TEST(SecondaryDialogsTest, AWindowGoesWithItsOwnersWindow) {
-    CDialog owner(res::kMainDialog);
-    ASSERT_TRUE(owner.Create(res::kMainDialog));
+    CDialog owner(ids::kMainDialog);
+    ASSERT_TRUE(owner.Create(ids::kMainDialog));
     CLoadingDialog loading;
-    ASSERT_TRUE(loading.Create(res::kLoadingDialog, &owner));
+    ASSERT_TRUE(loading.Create(ids::kLoadingDialog, &owner));
     ASSERT_NE(loading.m_progress.Bar(), nullptr);
     owner.DestroyWindow();
     EXPECT_EQ(loading.Window(), nullptr);

@@ -1,0 +1,59 @@
+#pragma once
+// The resource numbers of the editor: dialog templates, the menu and its commands, the icon,
+// the controls and the window timer. Windows know their controls by these numbers; where two
+// templates hold the same box or button, they give it the same number.
+namespace ids {
+
+// Dialog templates.
+inline constexpr int kLoadingDialog = 9;
+inline constexpr int kAboutDialog = 100;
+inline constexpr int kMainDialog = 102;
+inline constexpr int kAdvancedEditDialog = 141;
+inline constexpr int kSearchDialog = 144;
+
+// The menu of the main window and the icon of every window.
+inline constexpr int kMainMenu = 129;
+inline constexpr int kMainIcon = 128;
+
+// The framework's OK and Cancel buttons (IDOK, IDCANCEL): they end a dialog.
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+
+// Controls of the main window. The Advanced Edit dialog has an ID box, a Value box and an
+// Apply button too.
+inline constexpr int kList = 1000;
+inline constexpr int kSearch = 1001;
+inline constexpr int kDelete = 1002;
+inline constexpr int kAdd = 1003;
+inline constexpr int kIdBox = 1004;
+inline constexpr int kAdvanced = 1005;
+inline constexpr int kValueBox = 1006;
+inline constexpr int kApply = 1007;
+inline constexpr int kCountLabel = 1008;
+
+// Controls of the search dialog; Find Next has the number of the main window's Search.
+inline constexpr int kFindNext = 1001;
+inline constexpr int kFindBox = 1009;
+inline constexpr int kDownRadio = 1017;  // first of Down, Up
+inline constexpr int kUpRadio = 1018;
+inline constexpr int kIdsRadio = 1019;  // first of Search IDs, Search Values
+inline constexpr int kCancelSearch = 1020;
+inline constexpr int kValuesRadio = 1021;
+
+// The bar of the Loading window.
+inline constexpr int kProgress = 1013;
+
+// Commands of the main window's menu.
+inline constexpr int kFileNew = 130;
+inline constexpr int kOpenBin = 132;
+inline constexpr int kSaveTxt = 135;
+inline constexpr int kOpenTxt = 136;
+inline constexpr int kExit = 137;
+inline constexpr int kAbout = 138;
+inline constexpr int kHelp = 139;
+inline constexpr int kSaveBin = 140;
+
+// The main window's timer, which polls the search dialog.
+inline constexpr int kSearchTimer = 1;
+
+}  // namespace ids
