@@ -80,10 +80,7 @@ void CDialog::TearDownWindow() {
     if (!window_) return;
     auto* window = static_cast<FrameDialog*>(window_);
     window->Release();
-    window_ = nullptr;
-    menuBar_ = nullptr;
-    client_ = nullptr;
-    controls_.clear();
+    ForgetWindow();
     if (dispatchDepth_ > 0) {
         // Still inside one of its own notifications: out of sight now, gone after it.
         window->hide();
@@ -91,6 +88,13 @@ void CDialog::TearDownWindow() {
     } else {
         delete window;
     }
+}
+
+void CDialog::ForgetWindow() {
+    window_ = nullptr;
+    menuBar_ = nullptr;
+    client_ = nullptr;
+    controls_.clear();
 }
 
 BOOL CDialog::Create(int templateId, CDialog* owner) {

@@ -79,6 +79,8 @@ public:
 private:
     bool BuildWindow(QWidget* ownerWindow, CDialog* ownerDialog, bool modal);
     void TearDownWindow();
+    // Drops the pointers to the window and its controls, which are gone or going.
+    void ForgetWindow();
 
     int templateId_;
     CDialog* parent_;

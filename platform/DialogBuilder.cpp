@@ -26,9 +26,10 @@
 
 namespace {
 
+QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
 QFont TemplateFont(const res::DialogTemplate& dialogTemplate) {
-    QFont font(
-        QString::fromLatin1(dialogTemplate.fontName.data(), static_cast<qsizetype>(dialogTemplate.fontName.size())));
+    QFont font(Latin1(dialogTemplate.fontName));
     font.setPointSize(dialogTemplate.pointSize);
     return font;
 }
@@ -56,8 +57,6 @@ protected:
                               title(), QPalette::WindowText);
     }
 };
-
-QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
 bool TakesFocus(res::ControlKind kind) {
     using K = res::ControlKind;
@@ -126,6 +125,14 @@ QWidget* NewIcon(const res::ControlTemplate& control, QWidget* client) {
     auto* label = new QLabel(client);
     label->setPixmap(platform::LoadIconResource(control.icon).pixmap(kIconSize, kIconSize));
     return label;
+}
+
+// What a button or a menu item of `window` runs: command `id` of its dialog, while the dialog
+// still has that window.
+auto CommandOf(CDialog* dialog, const QDialog* window, int id) {
+    return [dialog, window, id] {
+        if (dialog->Window() == window) DialogBuilder::Dispatch(*dialog, [dialog, id] { dialog->OnCommand(id); });
+    };
 }
 
 }  // namespace
@@ -216,11 +223,7 @@ void DialogBuilder::AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& 
         } else {
             // The text after a tab shows as the item's key; the program binds no key to it.
             QAction* action = menu->addAction(Latin1(item.text));
-            CDialog* dialog = &dialog_;
-            const int command = item.command;
-            QObject::connect(action, &QAction::triggered, action, [dialog, command, window] {
-                if (dialog->Window() == window) Dispatch(*dialog, [dialog, command] { dialog->OnCommand(command); });
-            });
+            QObject::connect(action, &QAction::triggered, action, CommandOf(&dialog_, window, item.command));
         }
     }
 }
@@ -268,21 +271,19 @@ QWidget* DialogBuilder::NewRadioButton(const res::ControlTemplate& control, QWid
 void DialogBuilder::ConnectControl(QWidget* widget, int id, const QDialog* window) {
     if (id == -1) return;
     CDialog* dialog = &dialog_;
-    auto deliver = [dialog, window](auto&& handler) {
-        if (dialog->Window() == window) Dispatch(*dialog, handler);
-    };
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        QObject::connect(button, &QAbstractButton::clicked, button,
-                         [deliver, dialog, id] { deliver([dialog, id] { dialog->OnCommand(id); }); });
-    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        QObject::connect(edit, &QLineEdit::textChanged, edit, [deliver, dialog, id] {
-            if (!dialog->InDataExchange()) deliver([dialog, id] { dialog->OnEditChange(id); });
-        });
-    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget)) {
-        QObject::connect(multi, &QPlainTextEdit::textChanged, multi, [deliver, dialog, id] {
-            if (!dialog->InDataExchange()) deliver([dialog, id] { dialog->OnEditChange(id); });
-        });
+        QObject::connect(button, &QAbstractButton::clicked, button, CommandOf(dialog, window, id));
+        return;
     }
+    // Both kinds of edit box report a change the same way, unless the data exchange made it.
+    auto editChanged = [dialog, window, id] {
+        if (!dialog->InDataExchange() && dialog->Window() == window)
+            Dispatch(*dialog, [dialog, id] { dialog->OnEditChange(id); });
+    };
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        QObject::connect(edit, &QLineEdit::textChanged, edit, editChanged);
+    else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget))
+        QObject::connect(multi, &QPlainTextEdit::textChanged, multi, editChanged);
 }
 
 void DialogBuilder::Place(FrameDialog* window, QWidget* ownerWindow, CDialog* ownerDialog) const {

@@ -66,10 +66,7 @@ public:
     // The window went without DestroyWindow (its owner's window was deleted).
     static void WindowGone(CDialog& dialog) {
         dialog.OnDestroy();
-        dialog.window_ = nullptr;
-        dialog.menuBar_ = nullptr;
-        dialog.client_ = nullptr;
-        dialog.controls_.clear();
+        dialog.ForgetWindow();
     }
 
 private:

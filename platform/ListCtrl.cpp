@@ -162,13 +162,7 @@ void CListCtrl::Attach(QTableView* view, std::function<void()> onClick) {
         if (extendedStyle_ & LVS_EX_UNDERLINEHOT) model_->SetHoveredRow(index.row());
     }));
     // The window owns the view: when it goes, the list lets go of it.
-    connections_.push_back(connect(view, &QObject::destroyed, this, [this] {
-        view_ = nullptr;
-        onClick_ = nullptr;
-        hoverEnd_ = nullptr;
-        keyPressWatch_ = nullptr;
-        connections_.clear();
-    }));
+    connections_.push_back(connect(view, &QObject::destroyed, this, [this] { ForgetView(); }));
     hoverEnd_ = new HoverEnd(*model_, view);
     view->viewport()->installEventFilter(hoverEnd_);
 }
@@ -204,18 +198,22 @@ void CListCtrl::SetUpView(QTableView* view) {
 
 void CListCtrl::Detach() {
     for (const QMetaObject::Connection& connection : connections_) disconnect(connection);
-    connections_.clear();
     if (view_) {
         delete hoverEnd_;
         delete keyPressWatch_;
         view_->setModel(nullptr);
     }
-    hoverEnd_ = nullptr;
-    keyPressWatch_ = nullptr;
+    ForgetView();
     handlingKeyPress_ = false;
+    model_->SetHoveredRow(-1);
+}
+
+void CListCtrl::ForgetView() {
     view_ = nullptr;
     onClick_ = nullptr;
-    model_->SetHoveredRow(-1);
+    hoverEnd_ = nullptr;
+    keyPressWatch_ = nullptr;
+    connections_.clear();
 }
 
 void CListCtrl::OnViewClicked(int row) {

@@ -64,6 +64,8 @@ private:
     void SetUpView(QTableView* view);
     // Applies the extended styles to the bound view.
     void ConfigureView();
+    // Drops the pointers to the bound view and its helpers, which are gone or going.
+    void ForgetView();
 
     murvo::StringTable table_;
     std::unique_ptr<StringTableModel> model_;
