@@ -71,7 +71,7 @@ public:
     // Called just before the window goes (DestroyWindow, end of the modal loop), while its
     // controls still exist: unbind controls here.
     virtual void OnDestroy() {}
-    // Whether the frame shows a close box; secondary dialogs gray their Close item instead.
+    // Whether the frame shows a close box; the secondary dialogs have none.
     virtual bool HasCloseButton() const { return true; }
 
     int TemplateId() const { return templateId_; }

@@ -3,6 +3,7 @@
 // a template and runs its notifications into the dialog object.
 #include <QDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <vector>
 
 #include "Dialog.h"
