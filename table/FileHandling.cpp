@@ -6,6 +6,7 @@
 #include "AtomicFile.h"
 #include "FileMessages.h"
 #include "GameTableFile.h"
+#include "ReadFile.h"
 
 namespace murvo {
 

@@ -1,12 +1,26 @@
 #pragma once
-// Pieces of the messages the file operations give: how an entry is named, and the system's
-// reason for a failed stream operation.
+// The messages the file operations give: "Cannot read NAME: REASON." and its kin, the
+// system's reason for a failed operation, and how an entry is named.
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "Status.h"
+
 namespace murvo {
+
+// A failure to read, write or open the file the user knows as `name`, for `reason` (a phrase
+// without a final full stop).
+inline Status CannotRead(const std::string& name, const std::string& reason) {
+    return Status::Fail("Cannot read " + name + ": " + reason + ".");
+}
+inline Status CannotWrite(const std::string& name, const std::string& reason) {
+    return Status::Fail("Cannot write " + name + ": " + reason + ".");
+}
+inline Status CannotOpen(const std::string& name, const std::string& reason) {
+    return Status::Fail("Cannot open " + name + ": " + reason + ".");
+}
 
 // The system's wording of `error`, or `fallback` when the failure left no error number.
 inline std::string SystemReason(int error, const char* fallback) {

@@ -8,7 +8,9 @@
 
 #include "AtomicFile.h"
 #include "BufferedOutput.h"
+#include "Bytes.h"
 #include "FileMessages.h"
+#include "ReadFile.h"
 
 namespace murvo {
 
@@ -24,8 +26,6 @@ std::uint32_t WordAt(const char* bytes) {
     return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
-
-bool Holds(std::string_view text, char byte) { return std::memchr(text.data(), byte, text.size()) != nullptr; }
 
 enum Column { kIds = 0, kValues = 1 };
 const char* ColumnName(Column column) { return column == kIds ? "ID" : "Value"; }

@@ -7,7 +7,9 @@
 
 #include "AtomicFile.h"
 #include "BufferedOutput.h"
+#include "Bytes.h"
 #include "FileMessages.h"
+#include "ReadFile.h"
 
 namespace murvo {
 
@@ -23,8 +25,6 @@ std::uint32_t AddCarriageReturns(std::uint32_t count, std::string_view bytes) {
 Status CannotRead(const std::string& fileName) {
     return Status::Fail("Cannot read " + fileName + ": " + SystemReason(errno, "read error") + ".");
 }
-
-bool Holds(std::string_view text, char byte) { return std::memchr(text.data(), byte, text.size()) != nullptr; }
 
 // Why row `row` cannot be a line pair, or nullptr.
 const char* LinePairProblem(const StringTable& table, int row) {

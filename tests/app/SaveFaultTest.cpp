@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "../tools/FaultInjection.h"
+#include "AtomicFile.h"
 #include "MainWindowFixture.h"
 
 namespace {
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(CommandsAndFaults, SaveFaultTest,
 
 // The editor is killed with SIGKILL at a different moment of each save of a large table over
 // an existing file. Afterwards the file holds exactly its old bytes or all of the new ones; a
-// kill may leave temporary files beside it, and they do not disturb the next save.
+// kill may leave temporary files beside it, and the next save removes them.
 class KillDuringSaveTest : public testing::TestWithParam<SaveCommand> {};
 
 using fault::Clock;
@@ -253,18 +254,18 @@ TEST_P(KillDuringSaveTest, TargetHoldsItsOldOrAllItsNewBytesAfterEveryKill) {
     if (HasFailure()) return;
 
     // Beside the target, a kill leaves at most temporary files of its own name.
-    const std::string temporaryPrefix = std::string(".") + command.fileName + ".tmp-";
-    const std::vector<std::string> names = NamesIn(out);
-    for (const std::string& name : names) {
+    const std::string temporaryPrefix = murvo::TemporaryFilePrefix(command.fileName);
+    for (const std::string& name : NamesIn(out)) {
         if (name != command.fileName) {
             EXPECT_EQ(name.rfind(temporaryPrefix, 0), 0u) << name;
         }
     }
 
+    // The next save removes what the killed ones left and leaves nothing of its own.
     const int saving = 1 - trials.held;
     ASSERT_TRUE(RunVictim(command, kEntries, saving + 1, work, target, std::nullopt).saved);
     EXPECT_TRUE(FileBytes(target) == bytes[saving]);
-    EXPECT_EQ(NamesIn(out), names) << "the undisturbed save left a file of its own";
+    EXPECT_EQ(NamesIn(out), std::vector<std::string>{command.fileName});
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, KillDuringSaveTest, testing::ValuesIn(kCommands),

@@ -334,7 +334,7 @@ TEST(SaveFaultTest, WritersReportAStreamThatStopsPartWay) {
 
 // The process is killed at a different moment of each save of a large table over an existing
 // target. Afterwards the target holds exactly the bytes it had or all of the new ones; a kill
-// may leave a temporary file, never a partial target, and the next save is not disturbed.
+// may leave a temporary file, never a partial target, and the next save removes it.
 class KillDuringSaveTest : public testing::TestWithParam<SaveRoad> {};
 
 // Saves `table` (or copies `source`) over `target` in a child and, unless `delay` is empty,
@@ -400,18 +400,19 @@ TEST_P(KillDuringSaveTest, TargetHoldsItsOldOrAllItsNewBytesAfterEveryKill) {
     if (HasFailure()) return;
 
     // A kill leaves at most temporary files, never anything under the target's name.
-    const std::string temporaryPrefix = "." + target.filename().string() + ".tmp-";
+    const std::string temporaryPrefix = TemporaryFilePrefix(target.filename().string());
     std::vector<std::string> leftovers;
     for (const std::string& name : NamesIn(folder.Path()))
         if (name.rfind(temporaryPrefix, 0) == 0) leftovers.push_back(name);
     EXPECT_EQ(NamesIn(folder.Path()).size(), leftovers.size() + 3)
         << "only the sources, the target and temporary files";
 
+    // The next save removes what the killed ones left and leaves nothing of its own.
     const int saving = 1 - trials.held;
     const Status saved = road.save(target, tables[saving], sources[saving]);
     ASSERT_TRUE(saved.ok()) << saved.message;
     EXPECT_TRUE(test::ReadBytes(target) == bytes[saving]);
-    EXPECT_EQ(NamesIn(folder.Path()).size(), leftovers.size() + 3) << "the clean save left a temporary file";
+    EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{target.filename().string(), "source0", "source1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, KillDuringSaveTest, testing::ValuesIn(kRoads),
