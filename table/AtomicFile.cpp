@@ -218,12 +218,13 @@ std::uint64_t NameHash(const std::string& fileName) {
 bool WriterMayBeRunning(const std::string& rest) {
     const std::size_t dash = rest.find('-');
     if (dash == 0 || dash == std::string::npos || dash > 10) return true;
-    pid_t writer = 0;
+    long long number = 0;
     for (std::size_t i = 0; i < dash; ++i) {
         if (rest[i] < '0' || rest[i] > '9') return true;
-        writer = writer * 10 + (rest[i] - '0');
+        number = number * 10 + (rest[i] - '0');
     }
-    if (writer == ::getpid()) return true;
+    const auto writer = static_cast<pid_t>(number);
+    if (number <= 0 || writer != number || writer == ::getpid()) return true;
     return ::kill(writer, 0) == 0 || errno != ESRCH;
 }
 
