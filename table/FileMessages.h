@@ -27,6 +27,9 @@ inline std::string SystemReason(int error, const char* fallback) {
     return error != 0 ? std::string(std::strerror(error)) : std::string(fallback);
 }
 
+// A read of `name` that failed just now, in the system's words when it left an error number.
+inline Status ReadFailed(const std::string& name) { return CannotRead(name, SystemReason(errno, "read error")); }
+
 // `entry 3 (ID "MENU_START")`, counting from 1 as the user does; line breaks and NULs in the
 // ID are spelled out so that the message keeps its shape, and a long ID is cut.
 inline std::string EntryName(std::size_t row, std::string_view id) {

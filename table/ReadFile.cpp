@@ -20,7 +20,7 @@ Status ReadWholeStream(std::istream& in, const std::string& name, std::string& b
         read.resize(filled + static_cast<std::size_t>(in.gcount()));
         if (!in) break;
     }
-    if (in.bad() || !in.eof()) return CannotRead(name, SystemReason(errno, "read error"));
+    if (in.bad() || !in.eof()) return ReadFailed(name);
     bytes = std::move(read);
     return Status::Ok();
 }
@@ -47,7 +47,7 @@ Status ReadWholeFile(const fs::path& file, std::string& bytes) {
         if (!error && size < bytes.max_size()) {
             std::string read(static_cast<std::size_t>(size), '\0');
             in.read(read.data(), static_cast<std::streamsize>(read.size()));
-            if (in.bad()) return CannotRead(file.string(), SystemReason(errno, "read error"));
+            if (in.bad()) return ReadFailed(file.string());
             read.resize(static_cast<std::size_t>(in.gcount()));
             if (in && in.peek() != std::char_traits<char>::eof()) {
                 std::string rest;
