@@ -190,9 +190,10 @@ int OpenInPlace(const fs::path& file, bool isFifo) {
     }
 }
 
-// Writes into an existing FIFO or device directly, as a shell's `>` does.
-Status WriteInPlace(const fs::path& target, const fs::path& file, bool isFifo,
-                    const std::function<Status(std::ostream&)>& write) {
+// Writes into an existing FIFO or device directly, as a shell's `>` does. Nothing when the
+// node was swapped for a regular file meanwhile: that one is replaced as any other.
+std::optional<Status> WriteInPlace(const fs::path& target, const fs::path& file, bool isFifo,
+                                   const std::function<Status(std::ostream&)>& write) {
     Descriptor fd(OpenInPlace(file, isFifo));
     if (!fd.Valid()) {
         if (isFifo && errno == ENXIO)
@@ -200,6 +201,8 @@ Status WriteInPlace(const fs::path& target, const fs::path& file, bool isFifo,
                                                   std::to_string(kFifoReaderWait.count()) + " seconds");
         return CannotWrite(Shown(target), Reason(errno));
     }
+    struct stat opened {};
+    if (::fstat(fd.Get(), &opened) == 0 && S_ISREG(opened.st_mode)) return std::nullopt;
     if (Status written = WriteThrough(fd.Get(), target, write); !written.ok()) return written;
     if (const int closed = fd.Close(); closed != 0) return CannotWrite(Shown(target), Reason(closed));
     return Status::Ok();
@@ -353,8 +356,9 @@ Status WriteFileAtomically(const fs::path& target, const std::function<Status(st
     if (Status checked = CheckTarget(target, file); !checked.ok()) return checked;
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
-    if (fs::exists(status) && !fs::is_regular_file(status))
-        return WriteInPlace(target, file, fs::is_fifo(status), write);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        if (std::optional<Status> written = WriteInPlace(target, file, fs::is_fifo(status), write)) return *written;
+    }
     return Replace(target, file, write, durability);
 }
 
