@@ -11,6 +11,7 @@
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "Markup.h"
+#include "ReadFile.h"
 #include "StringTable.h"
 
 namespace murvo::cli {

@@ -1,5 +1,6 @@
 // murvo: converts Brannox string tables between the game's binary form and line-pair text,
 // and turns control codes into markup tags and back.
+#include <csignal>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
+#endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);  // a file size limit fails the write (EFBIG) instead of killing us
 #endif
     std::ios::sync_with_stdio(false);
     if (argc < 2) return UsageError("no command given");

@@ -6,11 +6,12 @@
 #include "AtomicFile.h"
 #include "FileMessages.h"
 #include "GameTableFile.h"
+#include "ReadFile.h"
 
 namespace murvo {
 
 HRESULT FileHandling::LoadBin(const std::string& gameFile) {
-    if (m_strWorkFile.empty()) return Fail(Status::Fail("Cannot read " + gameFile + ": no work file is set."));
+    if (m_strWorkFile.empty()) return Fail(CannotRead(gameFile, "no work file is set"));
     GameFileConverter converter;
     if (Status opened = converter.Open(gameFile); !opened.ok()) return Fail(opened);
     const Status written = WriteFileAtomically(
@@ -37,7 +38,7 @@ HRESULT FileHandling::CopyFileBytes(std::string source, std::string destination)
                 in.read(chunk.get(), static_cast<std::streamsize>(kChunk));
                 out.write(chunk.get(), in.gcount());
             }
-            if (in.bad()) return Status::Fail("Cannot read " + source + ": " + SystemReason(errno, "read error") + ".");
+            if (in.bad()) return ReadFailed(source);
             return Status::Ok();
         },
         destination == m_strWorkFile ? Durability::kWorkFile : Durability::kOnDisk);

@@ -1,17 +1,34 @@
 #pragma once
-// Pieces of the messages the file operations give: how an entry is named, and the system's
-// reason for a failed stream operation.
+// The messages the file operations give: "Cannot read NAME: REASON." and its kin, the
+// system's reason for a failed operation, and how an entry is named.
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "Status.h"
+
 namespace murvo {
+
+// A failure to read, write or open the file the user knows as `name`, for `reason` (a phrase
+// without a final full stop).
+inline Status CannotRead(const std::string& name, const std::string& reason) {
+    return Status::Fail("Cannot read " + name + ": " + reason + ".");
+}
+inline Status CannotWrite(const std::string& name, const std::string& reason) {
+    return Status::Fail("Cannot write " + name + ": " + reason + ".");
+}
+inline Status CannotOpen(const std::string& name, const std::string& reason) {
+    return Status::Fail("Cannot open " + name + ": " + reason + ".");
+}
 
 // The system's wording of `error`, or `fallback` when the failure left no error number.
 inline std::string SystemReason(int error, const char* fallback) {
     return error != 0 ? std::string(std::strerror(error)) : std::string(fallback);
 }
+
+// A read of `name` that failed just now, in the system's words when it left an error number.
+inline Status ReadFailed(const std::string& name) { return CannotRead(name, SystemReason(errno, "read error")); }
 
 // `entry 3 (ID "MENU_START")`, counting from 1 as the user does; line breaks and NULs in the
 // ID are spelled out so that the message keeps its shape, and a long ID is cut.

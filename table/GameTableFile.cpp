@@ -8,7 +8,9 @@
 
 #include "AtomicFile.h"
 #include "BufferedOutput.h"
+#include "Bytes.h"
 #include "FileMessages.h"
+#include "ReadFile.h"
 
 namespace murvo {
 
@@ -24,8 +26,6 @@ std::uint32_t WordAt(const char* bytes) {
     return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
-
-bool Holds(std::string_view text, char byte) { return std::memchr(text.data(), byte, text.size()) != nullptr; }
 
 enum Column { kIds = 0, kValues = 1 };
 const char* ColumnName(Column column) { return column == kIds ? "ID" : "Value"; }
@@ -243,7 +243,7 @@ Status WriteLines(const SlotBounds& bounds, Slots& slots, const std::string& fil
     const auto line = [&](std::uint32_t, std::string_view text) { lines.AppendLine(text); };
     for (Column column : {kIds, kValues})
         if (Status walked = WalkColumn(bounds, column, slots, fileName, ended, line); !walked.ok()) return walked;
-    return lines.Finish() ? Status::Ok() : Status::Fail("Cannot write " + outName + ": write error.");
+    return lines.Finish() ? Status::Ok() : CannotWrite(outName, "write error");
 }
 
 void IgnoreText(std::uint32_t, std::string_view) {}
@@ -315,7 +315,7 @@ Status GameFileConverter::Open(const std::filesystem::path& file) {
     if (Status opened = OpenForReading(file, file_); !opened.ok()) return opened;
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) return Status::Fail("Cannot read " + file.string() + ": " + error.message() + ".");
+    if (error) return CannotRead(file.string(), error.message());
     return Open(file_, size, file.string());
 }
 
@@ -345,7 +345,7 @@ bool GameFileConverter::ReadFully(char* bytes, std::size_t count) {
 
 Status GameFileConverter::Ended() const {
     const std::string reason = in_->bad() ? SystemReason(errno, "read error") : "the file ended early";
-    return Status::Fail("Cannot read " + fileName_ + ": " + reason + ".");
+    return CannotRead(fileName_, reason);
 }
 
 int FirstUnwritableGameRow(const StringTable& table, std::uint32_t count, std::string* why) {
@@ -372,10 +372,10 @@ Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t
     std::string why;
     const int unwritable = FirstUnwritableGameRow(table, count, &why);
     if (unwritable >= 0)
-        return Status::Fail(
-            "Cannot write " + fileName + " as a game file: " +
+        return CannotWrite(
+            fileName + " as a game file",
             EntryName(static_cast<std::size_t>(unwritable), table.PeekItemText(unwritable, StringTable::kIdColumn)) +
-            " " + why + ". Nothing was written.");
+                " " + why + ". Nothing was written");
 
     const auto text = [&](std::uint32_t row, int column) { return table.PeekItemText(static_cast<int>(row), column); };
     std::uint32_t idBlockSize = 0;
@@ -403,7 +403,7 @@ Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t
             file.Append(nul);
         }
     }
-    return file.Finish() ? Status::Ok() : Status::Fail("Cannot write " + fileName + ": write error.");
+    return file.Finish() ? Status::Ok() : CannotWrite(fileName, "write error");
 }
 
 Status WriteGameTableFile(const std::filesystem::path& file, const StringTable& table, std::uint32_t count) {

@@ -7,7 +7,9 @@
 
 #include "AtomicFile.h"
 #include "BufferedOutput.h"
+#include "Bytes.h"
 #include "FileMessages.h"
+#include "ReadFile.h"
 
 namespace murvo {
 
@@ -19,12 +21,6 @@ std::uint32_t AddCarriageReturns(std::uint32_t count, std::string_view bytes) {
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(count + found, std::numeric_limits<std::uint32_t>::max()));
 }
-
-Status CannotRead(const std::string& fileName) {
-    return Status::Fail("Cannot read " + fileName + ": " + SystemReason(errno, "read error") + ".");
-}
-
-bool Holds(std::string_view text, char byte) { return std::memchr(text.data(), byte, text.size()) != nullptr; }
 
 // Why row `row` cannot be a line pair, or nullptr.
 const char* LinePairProblem(const StringTable& table, int row) {
@@ -53,11 +49,11 @@ Status LinePairReader::Open(const std::filesystem::path& file, std::size_t block
         crCount_ = AddCarriageReturns(crCount_, std::string_view(bytes_.data(), read));
         size_ += read;
     }
-    if (file_.bad()) return CannotRead(fileName_);
+    if (file_.bad()) return ReadFailed(fileName_);
     // The lines are read from the start again, as the Next calls ask for them.
     file_.clear();
     file_.seekg(0);
-    if (!file_) return CannotRead(fileName_);
+    if (!file_) return ReadFailed(fileName_);
     pos_ = end_ = 0;
     more_ = true;
     readStatus_ = Status::Ok();
@@ -76,7 +72,7 @@ void LinePairReader::ReadMore() {
     end_ += static_cast<std::size_t>(file_.gcount());
     if (!file_) {
         more_ = false;
-        if (file_.bad()) readStatus_ = CannotRead(fileName_);
+        if (file_.bad()) readStatus_ = ReadFailed(fileName_);
     }
 }
 
@@ -137,10 +133,10 @@ int FirstUnwritableLinePairRow(const StringTable& table, std::uint32_t count) {
 Status WriteLinePairs(std::ostream& out, const StringTable& table, std::uint32_t count, const std::string& fileName) {
     const int unwritable = FirstUnwritableLinePairRow(table, count);
     if (unwritable >= 0)
-        return Status::Fail(
-            "Cannot write " + fileName + ": " +
-            EntryName(static_cast<std::size_t>(unwritable), table.PeekItemText(unwritable, StringTable::kIdColumn)) +
-            ": " + LinePairProblem(table, unwritable) + ", which a line-pair text cannot hold. Nothing was written.");
+        return CannotWrite(fileName, EntryName(static_cast<std::size_t>(unwritable),
+                                               table.PeekItemText(unwritable, StringTable::kIdColumn)) +
+                                         ": " + LinePairProblem(table, unwritable) +
+                                         ", which a line-pair text cannot hold. Nothing was written");
 
     std::uint64_t size = 0;
     for (int column : {StringTable::kIdColumn, StringTable::kValueColumn})
@@ -150,7 +146,7 @@ Status WriteLinePairs(std::ostream& out, const StringTable& table, std::uint32_t
     for (int column : {StringTable::kIdColumn, StringTable::kValueColumn})
         for (std::uint32_t row = 0; row < count; ++row)
             lines.AppendLine(table.PeekItemText(static_cast<int>(row), column));
-    if (!lines.Finish()) return Status::Fail("Cannot write " + fileName + ": write error.");
+    if (!lines.Finish()) return CannotWrite(fileName, "write error");
     return Status::Ok();
 }
 

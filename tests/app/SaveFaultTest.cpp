@@ -1,8 +1,11 @@
 // The window's save commands under faults. Whatever goes wrong, the user is told which file
 // and why, an existing target keeps its old bytes, no temporary file stays behind, and the
 // table stays as it was, still marked as holding unsaved changes.
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +17,9 @@
 #include <sstream>
 #include <thread>
 
+#include "AtomicFile.h"
 #include "FaultInjection.h"
+#include "GameTableFile.h"
 #include "MainWindowFixture.h"
 
 namespace {
@@ -163,9 +168,169 @@ INSTANTIATE_TEST_SUITE_P(CommandsAndFaults, SaveFaultTest,
                              return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });
 
+// Targets that are not a plain file: the save writes the file the user named, as a shell's
+// `>` would, and says nothing.
+enum class Target { kLink, kFifoWithReader, kNullDevice, kLongName };
+
+struct TargetCase {
+    const char* name;
+    Target target;
+};
+
+void PrintTo(const TargetCase& target, std::ostream* out) { *out << target.name; }
+
+const TargetCase kTargets[] = {
+    {"Link", Target::kLink},
+    {"Fifo", Target::kFifoWithReader},
+    {"NullDevice", Target::kNullDevice},
+    {"LongName", Target::kLongName},
+};
+
+class SaveTargetTest : public MainWindowFixture,
+                       public testing::WithParamInterface<std::tuple<SaveCommand, TargetCase>> {
+protected:
+    // What the save writes: the table as line pairs or as a game file.
+    std::string SavedBytes(const SaveCommand& command, const std::vector<Row>& rows) {
+        if (command.command == ids::kSaveTxt) return LinePairBytes(rows);
+        std::ostringstream out;
+        EXPECT_TRUE(murvo::WriteGameTable(out, Dlg().m_list.Table(), Dlg().m_nCount, "expected").ok());
+        return out.str();
+    }
+};
+
+TEST_P(SaveTargetTest, WritesTheFileTheUserNamed) {
+    const auto& [command, kind] = GetParam();
+    const std::vector<Row> rows = {{"MENU_START", "Start ~2game^"}, {"", "line\nfeed"}};
+    Load(rows);
+    Dlg().MarkModified();
+    const std::string expected = SavedBytes(command, rows);
+    const std::string extension = command.command == ids::kSaveTxt ? ".txt" : ".bin";
+
+    std::string target = PathIn(command.fileName);
+    std::string written = target;  // where the bytes must arrive
+    std::string read;
+    std::thread reader;
+    switch (kind.target) {
+    case Target::kLink:
+        fs::create_directory(PathIn("real"));
+        written = PathIn("real/") + command.fileName;
+        WriteBytes(written, "old");
+        fs::create_symlink(std::string("real/") + command.fileName, target);
+        break;
+    case Target::kFifoWithReader:
+        ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+        reader = std::thread([&] { read = ReadBytes(target); });
+        break;
+    case Target::kNullDevice:
+        if (::mknod(target.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+            GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+        break;
+    case Target::kLongName:
+        target = written = PathIn(std::string(255 - extension.size(), 'n') + extension);
+        WriteBytes(target, "old");
+        break;
+    }
+
+    prompts.AnswerFile(target);
+    Dlg().SendCommand(command.command);
+    if (reader.joinable()) reader.join();
+
+    EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
+    EXPECT_FALSE(Dlg().IsModified());
+    switch (kind.target) {
+    case Target::kLink:
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target)));
+        EXPECT_EQ(ReadBytes(written), expected);
+        break;
+    case Target::kFifoWithReader:
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target)));
+        EXPECT_EQ(read, expected);
+        break;
+    case Target::kNullDevice: EXPECT_TRUE(fs::is_character_file(fs::symlink_status(target))); break;
+    case Target::kLongName: EXPECT_EQ(ReadBytes(written), expected); break;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(Folder()))
+        EXPECT_FALSE(Contains(entry.path().filename().string(), ".tmp-")) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandsAndTargets, SaveTargetTest,
+                         testing::Combine(testing::ValuesIn(kCommands), testing::ValuesIn(kTargets)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
+// Runs the helper editor as the unprivileged user "nobody", saving to `target`; its exit
+// status and what it wrote, or nothing when it cannot become that user.
+std::optional<std::pair<int, std::string>> RunVictimAsNobody(const SaveCommand& command, const std::string& folder,
+                                                             const std::string& target) {
+    constexpr uid_t kNobody = 65534;
+    const std::string work = folder + "/work", runtime = folder + "/runtime";
+    for (const std::string& made : {work, runtime}) {
+        fs::create_directory(made);
+        if (::chown(made.c_str(), kNobody, kNobody) != 0) return std::nullopt;
+    }
+    ::chmod(runtime.c_str(), 0700);
+    std::string arguments[] = {
+        MURVO_SAVE_VICTIM, command.command == ids::kSaveTxt ? "txt" : "bin", "3", "1", work, target};
+    char* argv[std::size(arguments) + 1] = {};
+    for (std::size_t i = 0; i < std::size(arguments); ++i) argv[i] = arguments[i].data();
+    std::string environment[] = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime, "TMPDIR=" + work,
+                                 "HOME=" + work};
+    char* envp[std::size(environment) + 1] = {};
+    for (std::size_t i = 0; i < std::size(environment); ++i) envp[i] = environment[i].data();
+
+    int errors[2];
+    if (::pipe(errors) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errors[1], STDOUT_FILENO);  // its two marks come before any message
+        ::dup2(errors[1], STDERR_FILENO);
+        ::close(errors[0]);
+        if (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0)
+            ::execve(MURVO_SAVE_VICTIM, argv, envp);
+        ::_exit(127);
+    }
+    ::close(errors[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(got));
+    ::close(errors[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return std::nullopt;
+    return std::make_pair(WEXITSTATUS(status), said);
+}
+
+// A file this user may not write, in a folder the user may write: the editor refuses to
+// replace it and says why; the file keeps its bytes.
+class UnwritableTargetTest : public testing::TestWithParam<SaveCommand> {};
+
+TEST_P(UnwritableTargetTest, IsRefusedWithAMessage) {
+    if (geteuid() != 0) GTEST_SKIP() << "the test makes a file of root's that the user nobody may not write";
+    const SaveCommand& command = GetParam();
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const std::string folder = temporary.path().toStdString();
+    fs::permissions(folder, fs::perms::all);
+    const std::string target = folder + "/" + command.fileName;
+    { std::ofstream(target, std::ios::binary) << "root's own"; }
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const auto run = RunVictimAsNobody(command, folder, target);
+    if (!run) GTEST_SKIP() << "cannot run the helper editor as the user nobody";
+    EXPECT_EQ(run->first, 1) << run->second;
+    EXPECT_TRUE(Contains(run->second, "Cannot write " + target + ": Permission denied.")) << run->second;
+    EXPECT_EQ(fault::FileBytes(target), "root's own");
+    EXPECT_EQ(fault::NamesIn(folder), (std::vector<std::string>{command.fileName, "runtime", "work"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, UnwritableTargetTest, testing::ValuesIn(kCommands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The editor is killed with SIGKILL at a different moment of each save of a large table over
 // an existing file. Afterwards the file holds exactly its old bytes or all of the new ones; a
-// kill may leave temporary files beside it, and they do not disturb the next save.
+// kill may leave temporary files beside it, and the next save removes them.
 class KillDuringSaveTest : public testing::TestWithParam<SaveCommand> {};
 
 using fault::Clock;
@@ -253,18 +418,18 @@ TEST_P(KillDuringSaveTest, TargetHoldsItsOldOrAllItsNewBytesAfterEveryKill) {
     if (HasFailure()) return;
 
     // Beside the target, a kill leaves at most temporary files of its own name.
-    const std::string temporaryPrefix = std::string(".") + command.fileName + ".tmp-";
-    const std::vector<std::string> names = NamesIn(out);
-    for (const std::string& name : names) {
+    const std::string temporaryPrefix = murvo::TemporaryFilePrefix(command.fileName);
+    for (const std::string& name : NamesIn(out)) {
         if (name != command.fileName) {
             EXPECT_EQ(name.rfind(temporaryPrefix, 0), 0u) << name;
         }
     }
 
+    // The next save removes what the killed ones left and leaves nothing of its own.
     const int saving = 1 - trials.held;
     ASSERT_TRUE(RunVictim(command, kEntries, saving + 1, work, target, std::nullopt).saved);
     EXPECT_TRUE(FileBytes(target) == bytes[saving]);
-    EXPECT_EQ(NamesIn(out), names) << "the undisturbed save left a file of its own";
+    EXPECT_EQ(NamesIn(out), std::vector<std::string>{command.fileName});
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, KillDuringSaveTest, testing::ValuesIn(kCommands),

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "FileHandling.h"
 #include "FileTestSupport.h"
@@ -10,6 +12,8 @@
 #include "Markup.h"
 
 #ifdef __unix__
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #endif
 
@@ -37,9 +41,11 @@ struct Outcome {
 // Runs murvo in the test's folder, so that relative names land there.
 class CliTest : public testing::Test {
 protected:
-    Outcome Murvo(const std::vector<std::string>& arguments, const std::string& input = "") {
+    // `shellFirst` runs in the same shell first, to set a limit.
+    Outcome Murvo(const std::vector<std::string>& arguments, const std::string& input = "",
+                  const std::string& shellFirst = "") {
         test::WriteBytes(work / "stdin", input);
-        std::string command = "cd " + Quoted(folder.Path().string()) + " && " + Quoted(MURVO_EXE);
+        std::string command = "cd " + Quoted(folder.Path().string()) + " && " + shellFirst + Quoted(MURVO_EXE);
         for (const std::string& argument : arguments) command += " " + Quoted(argument);
         command += " <" + Quoted((work / "stdin").string()) + " >" + Quoted((work / "stdout").string()) + " 2>" +
                    Quoted((work / "stderr").string());
@@ -139,6 +145,52 @@ TEST_F(CliTest, FailuresExitByKindNameTheFileAndLeaveNoOutput) {
         EXPECT_EQ(folder.Names(), before);
         EXPECT_EQ(test::ReadBytes(folder / "existing.txt"), "kept");
     }
+}
+
+// OUT as a shell's `>` takes it: a link leads to the file it names, which is replaced and the
+// link kept; a FIFO and a device get the bytes directly and stay what they are.
+TEST_F(CliTest, WritesThroughLinksAndIntoFifosAndDevices) {
+    const std::string expected = test::ReadBytes(kData + "/MurvoEdges.txt");
+    test::fs::create_directory(folder / "real");
+    test::WriteBytes(folder / "real/edges.txt", "old");
+    test::fs::create_symlink("real/edges.txt", folder / "link.txt");
+    Outcome run = Murvo({"convert", kData + "/MurvoEdges.bin", "link.txt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(test::ReadBytes(folder / "real/edges.txt"), expected);
+    EXPECT_TRUE(test::fs::is_symlink(test::fs::symlink_status(folder / "link.txt")));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.txt", "real"}));
+
+    const path fifo = folder / "fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string read;
+    std::thread reader([&] { read = test::ReadBytes(fifo); });
+    run = Murvo({"convert", kData + "/MurvoEdges.bin", "fifo.txt"});
+    reader.join();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(read, expected);
+    EXPECT_TRUE(test::fs::is_fifo(test::fs::symlink_status(fifo)));
+
+    const path device = folder / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+    run = Murvo({"convert", kData + "/MurvoEdges.bin", "--to", "txt", "null"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(test::fs::is_character_file(test::fs::symlink_status(device)));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"fifo.txt", "link.txt", "null", "real"}));
+}
+
+// Past a file size limit the write fails like any other: exit 3, a message, no file left.
+TEST_F(CliTest, AFileSizeLimitIsAWriteError) {
+    std::string text;
+    for (int i = 0; i < 4000; ++i) text += "id" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 4000; ++i) text += "a value long enough to pass the limit " + std::to_string(i) + "\r\n";
+    test::WriteBytes(work / "big.txt", text);
+    test::WriteBytes(folder / "MurvoBig.bin", "old");
+    const Outcome run = Murvo({"convert", (work / "big.txt").string(), "MurvoBig.bin"}, "", "ulimit -f 64 && ");
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_NE(run.err.find("Cannot write MurvoBig.bin: File too large."), std::string::npos) << run.err;
+    EXPECT_EQ(test::ReadBytes(folder / "MurvoBig.bin"), "old");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"MurvoBig.bin"});
 }
 
 TEST_F(CliTest, WarnsWhenAnOddLineCountLeavesTheLastLineOut) {

@@ -238,6 +238,38 @@ INSTANTIATE_TEST_SUITE_P(RoadsAndFaults, SaveRoadFaultTest,
                              return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });
 
+// A file this user may not write is refused as a shell's `>` refuses it, even in a folder
+// where the user could put a file of the same name in its place; it keeps its bytes.
+class UnwritableTargetTest : public testing::TestWithParam<SaveRoad> {};
+
+TEST_P(UnwritableTargetTest, IsRefusedAndKeepsItsBytes) {
+    const SaveRoad& road = GetParam();
+    TempFolder folder;
+    fs::permissions(folder.Path(), fs::perms::all);
+    const path target = folder / "MurvoList.out";
+    const path source = folder / "source.txt";
+    const std::string oldBytes = road.bytes(NumberedEntries(3, 1));
+    const Entries newEntries = NumberedEntries(5, 2);
+    test::WriteBytes(source, road.bytes(newEntries));
+    test::WriteBytes(target, oldBytes);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::vector<std::string> before = NamesIn(folder.Path());
+
+    const StringTable table = test::TableOf(newEntries);
+    const auto save = [&] { return road.save(target, table, source); };
+    // Root writes any file, as its shell's `>` does; the refusal is seen as another user.
+    std::optional<Status> saved = test::RunningAsRoot() ? SaveAsUnprivilegedUser(save) : save();
+    if (!saved) GTEST_SKIP() << "cannot run as an unprivileged user";
+    EXPECT_FALSE(saved->ok());
+    EXPECT_TRUE(Contains(saved->message, target.string())) << saved->message;
+    EXPECT_TRUE(Contains(saved->message, "Permission denied")) << saved->message;
+    EXPECT_EQ(test::ReadBytes(target), oldBytes);
+    EXPECT_EQ(NamesIn(folder.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, UnwritableTargetTest, testing::ValuesIn(kRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The folder disappears while the bytes are being written: the rename finds nothing to move
 // and says so; no partial target appears, not even in a folder of the same name made anew.
 TEST(SaveFaultTest, FolderRemovedDuringTheWriteIsReported) {
@@ -334,7 +366,7 @@ TEST(SaveFaultTest, WritersReportAStreamThatStopsPartWay) {
 
 // The process is killed at a different moment of each save of a large table over an existing
 // target. Afterwards the target holds exactly the bytes it had or all of the new ones; a kill
-// may leave a temporary file, never a partial target, and the next save is not disturbed.
+// may leave a temporary file, never a partial target, and the next save removes it.
 class KillDuringSaveTest : public testing::TestWithParam<SaveRoad> {};
 
 // Saves `table` (or copies `source`) over `target` in a child and, unless `delay` is empty,
@@ -400,18 +432,19 @@ TEST_P(KillDuringSaveTest, TargetHoldsItsOldOrAllItsNewBytesAfterEveryKill) {
     if (HasFailure()) return;
 
     // A kill leaves at most temporary files, never anything under the target's name.
-    const std::string temporaryPrefix = "." + target.filename().string() + ".tmp-";
+    const std::string temporaryPrefix = TemporaryFilePrefix(target.filename().string());
     std::vector<std::string> leftovers;
     for (const std::string& name : NamesIn(folder.Path()))
         if (name.rfind(temporaryPrefix, 0) == 0) leftovers.push_back(name);
     EXPECT_EQ(NamesIn(folder.Path()).size(), leftovers.size() + 3)
         << "only the sources, the target and temporary files";
 
+    // The next save removes what the killed ones left and leaves nothing of its own.
     const int saving = 1 - trials.held;
     const Status saved = road.save(target, tables[saving], sources[saving]);
     ASSERT_TRUE(saved.ok()) << saved.message;
     EXPECT_TRUE(test::ReadBytes(target) == bytes[saving]);
-    EXPECT_EQ(NamesIn(folder.Path()).size(), leftovers.size() + 3) << "the clean save left a temporary file";
+    EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{target.filename().string(), "source0", "source1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, KillDuringSaveTest, testing::ValuesIn(kRoads),

@@ -12,11 +12,11 @@
 #include <random>
 #include <thread>
 
-#include "AtomicFile.h"
 #include "FileHandling.h"
 #include "FileTestSupport.h"
 #include "GameTableFile.h"
 #include "LinePairFile.h"
+#include "ReadFile.h"
 
 // Every allocation of this program is counted, so that a test can see the most memory that
 // a read held at once.
