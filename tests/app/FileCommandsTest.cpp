@@ -501,8 +501,15 @@ TEST_F(FileCommandsTest, EntryTheGameFormatCannotHoldIsRefusedBeforeWriting) {
     rows[3].id = std::string("bad\0id", 6);
     const std::string source = PathIn("nul.txt");
     WriteBytes(source, LinePairBytes(rows));
+    // The open loads the file and warns that the entry cannot become a game file.
+    prompts.AnswerMessage(IDOK);
     OpenTxt(source);
     ASSERT_EQ(Rows(), rows);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(Contains(prompts.messages[0].text, "entry 4 (ID \"bad\\0id\"): it cannot be saved as a game file"))
+        << prompts.messages[0].text;
+    EXPECT_EQ(prompts.messages[0].type & MB_ICON_MASK, MB_ICONWARNING);
+    prompts.messages.clear();
     Dlg().MarkModified();
 
     const std::string existing = PathIn("MurvoKept.bin");

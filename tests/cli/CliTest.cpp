@@ -34,15 +34,28 @@ struct Outcome {
     std::string err;
 };
 
+// How the shell starts murvo: what runs first in the test's folder, where standard output goes,
+// and whether standard input is a pipe rather than a file.
+struct Shell {
+    std::string before;
+    std::string stdoutTo;
+    bool pipedInput = false;
+};
+
 // Runs murvo in the test's folder, so that relative names land there.
 class CliTest : public testing::Test {
 protected:
-    Outcome Murvo(const std::vector<std::string>& arguments, const std::string& input = "") {
+    Outcome Murvo(const std::vector<std::string>& arguments, const std::string& input = "", const Shell& shell = {}) {
+        const std::string in = Quoted((work / "stdin").string());
+        const std::string out = shell.stdoutTo.empty() ? (work / "stdout").string() : shell.stdoutTo;
         test::WriteBytes(work / "stdin", input);
-        std::string command = "cd " + Quoted(folder.Path().string()) + " && " + Quoted(MURVO_EXE);
+        test::WriteBytes(work / "stdout", "");
+        std::string command = "cd " + Quoted(folder.Path().string()) + " && " + shell.before;
+        if (shell.pipedInput) command += "cat " + in + " | ";
+        command += Quoted(MURVO_EXE);
         for (const std::string& argument : arguments) command += " " + Quoted(argument);
-        command += " <" + Quoted((work / "stdin").string()) + " >" + Quoted((work / "stdout").string()) + " 2>" +
-                   Quoted((work / "stderr").string());
+        if (!shell.pipedInput) command += " <" + in;
+        command += " >" + Quoted(out) + " 2>" + Quoted((work / "stderr").string());
         const int status = std::system(command.c_str());
         return {WEXITSTATUS(status), test::ReadBytes(work / "stdout"), test::ReadBytes(work / "stderr")};
     }
@@ -100,6 +113,7 @@ TEST_F(CliTest, FailuresExitByKindNameTheFileAndLeaveNoOutput) {
     test::WriteBytes(folder / "MurvoCr.bin", GameBytes::Consistent({{0, 0}}, "A\0"s, "x\ry\0"s).Bytes());
     test::WriteBytes(folder / "unix.txt", "ID\nValue\n");
     test::WriteBytes(folder / "nul.txt", "A\0B\r\nvalue\r\n"s);
+    test::WriteBytes(folder / "lone-cr.txt", "A\rX\r\nvalue\r\n");
     test::WriteBytes(folder / "existing.txt", "kept");
     test::WriteBytes(folder / "plain", "a file");
     test::fs::copy_file(kData + "/MurvoEdges.bin", folder / "MurvoEdges.bin");
@@ -122,7 +136,9 @@ TEST_F(CliTest, FailuresExitByKindNameTheFileAndLeaveNoOutput) {
         {{"convert", "MurvoCr.bin", "existing.txt"}, 2, "the Value of entry 1 holds a CR byte"},
         {{"convert", "--to", "txt", "MurvoDamaged.bin", "-"}, 2, "MurvoDamaged.bin"},
         {{"convert", "unix.txt", "out.bin"}, 2, "unix.txt: no line ends in CR LF"},
-        {{"convert", "nul.txt", "out.bin"}, 2, "entry 1 (ID \"A\\0B\") holds a NUL byte"},
+        {{"convert", "nul.txt", "out.bin"}, 2, "entry 1 (ID \"A\\0B\"): its ID holds a NUL byte"},
+        {{"convert", "lone-cr.txt", "out.bin"}, 2, "entry 1 (ID \"A\\rX\"): its ID holds a CR byte"},
+        {{"convert", "lone-cr.txt", "out.txt"}, 2, "entry 1 (ID \"A\\rX\"): its ID holds a CR byte"},
         {{"convert", "MurvoEdges.bin", "gone/out.txt"}, 3, "gone/out.txt"},
         {{"convert", "MurvoEdges.bin", "plain/out.txt"}, 3, "is not a folder"},
         {{"info", "MurvoMissing.bin"}, 2, "MurvoMissing.bin"},
@@ -141,11 +157,11 @@ TEST_F(CliTest, FailuresExitByKindNameTheFileAndLeaveNoOutput) {
     }
 }
 
-TEST_F(CliTest, WarnsWhenAnOddLineCountLeavesTheLastLineOut) {
+TEST_F(CliTest, WarnsWhenTheLastLineIsLeftOut) {
     const Outcome run = Murvo({"convert", "--from", "txt", "--to", "txt", "-", "-"}, "A\r\nB\r\nleft out\r\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "A\r\nB\r\n");
-    EXPECT_NE(run.err.find("standard input has an odd number of CR bytes"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "murvo: warning: the last line of standard input has no pair, so it was left out.\n");
 }
 
 TEST_F(CliTest, TagsAndCodesFilterStandardInputByteForByte) {
@@ -166,12 +182,50 @@ TEST_F(CliTest, InfoDescribesTheFileAndItsProblems) {
     EXPECT_NE(good.out.find("ID block: 25 bytes\n"), std::string::npos) << good.out;
     EXPECT_NE(good.out.find("longest ID: 15 bytes, entry 2 (ID \"MENU_START_GAME\")"), std::string::npos) << good.out;
     EXPECT_NE(good.out.find("problems: none"), std::string::npos) << good.out;
+    EXPECT_EQ(good.err, "");
 
+    // What the header says, and the refusal on standard error.
     test::WriteBytes(folder / "MurvoDamaged.bin", GameBytes::Consistent({{0, 0}}, "A\nB\0"s, "\0"s).Bytes());
     const Outcome damaged = Murvo({"info", "MurvoDamaged.bin"});
     EXPECT_EQ(damaged.exitCode, 2);
     EXPECT_NE(damaged.out.find("entries: 1\n"), std::string::npos) << damaged.out;
-    EXPECT_NE(damaged.out.find("problem: MurvoDamaged.bin is not a valid"), std::string::npos) << damaged.out;
+    EXPECT_EQ(damaged.out.find("problem"), std::string::npos) << damaged.out;
+    EXPECT_NE(damaged.err.find("murvo: MurvoDamaged.bin is not a valid"), std::string::npos) << damaged.err;
+}
+
+// Every entry the table cannot be saved with, every lone CR of an ID line, and a left-out
+// line only when one was.
+TEST_F(CliTest, InfoNamesEveryProblemOfATextFile) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {"sound", "A\r\nB\r\nv\r\nw\r\n", {}},
+        {"lone CRs in two ID lines, an odd count, nothing left out",
+         "A\rX\r\nB\r\nC\rY\r\nv1\r\nv2\r\n"s,
+         {"entry 1 (ID \"A\\rX\"): its ID line holds a lone CR byte, counted as a line end, so every later entry "
+          "is shifted; it can be saved neither as text nor as a game file.",
+          "entry 3 (ID \"C\\rY\"): its ID line holds a lone CR byte, counted as a line end, so every later entry "
+          "is shifted; it can be saved neither as text nor as a game file."}},
+        {"NULs in two IDs, a line left out",
+         "A\0\r\nB\0\r\nv\r\nw\r\nleft out"s,
+         {"entry 1 (ID \"A\\0\"): it cannot be saved as a game file: its ID holds a NUL byte.",
+          "entry 2 (ID \"B\\0\"): it cannot be saved as a game file: its ID holds a NUL byte.",
+          "the last line of list.txt has no pair, so it was left out."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteBytes(folder / "list.txt", c.text);
+        const Outcome run = Murvo({"info", "list.txt"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        std::string expected;
+        for (const std::string& problem : c.problems) expected += "problem: " + problem + "\n";
+        if (c.problems.empty()) expected = "problems: none\n";
+        EXPECT_EQ(run.out.substr(run.out.find("\nproblem") + 1), expected) << run.out;
+    }
 }
 
 TEST_F(CliTest, PrintsItsVersionAndHelp) {
