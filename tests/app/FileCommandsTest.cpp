@@ -255,6 +255,19 @@ TEST_F(FileCommandsTest, OddLineCountLoadsWithoutTheLastLineAndSaysSo) {
     EXPECT_TRUE(Contains(prompts.messages[0].text, "last line"));
 }
 
+// The lone CR is counted as a line end, so the count is odd, yet no line is left out.
+TEST_F(FileCommandsTest, LoneCrInAnIdLineIsNamedWhenOpened) {
+    const std::string path = PathIn("lone.txt");
+    WriteBytes(path, "a\rX\r\nb\r\nA\r\nB\r\n");
+    prompts.AnswerMessage(IDOK);
+    OpenTxt(path);
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"a\rX", "A"}, {"b", "B"}}));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(Contains(prompts.messages[0].text, "entry 1 (ID \"a\\rX\"): its ID line holds a lone CR byte"))
+        << prompts.messages[0].text;
+    EXPECT_FALSE(Contains(prompts.messages[0].text, "last line")) << prompts.messages[0].text;
+}
+
 TEST_F(FileCommandsTest, StaleWorkFileDoesNotDisturbAnOpen) {
     WriteBytes(Dlg().m_strWorkFile, "left\r\nover\r\nfrom\r\na crash\r\n");
     const std::string path = PathIn("list.txt");

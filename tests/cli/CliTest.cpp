@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "FileHandling.h"
@@ -10,6 +11,8 @@
 #include "Markup.h"
 
 #ifdef __unix__
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #endif
 
@@ -233,6 +236,103 @@ TEST_F(CliTest, PrintsItsVersionAndHelp) {
     const Outcome help = Murvo({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("murvo convert"), std::string::npos);
+    for (const std::string command : {"convert", "tags", "codes", "info"}) {
+        SCOPED_TRACE(command);
+        const Outcome own = Murvo({command, "--help"});
+        EXPECT_EQ(own.exitCode, 0);
+        EXPECT_EQ(own.out.rfind("Usage:\n  murvo " + command + " ", 0), 0u) << own.out;
+        EXPECT_EQ(own.out.find("murvo --version"), std::string::npos) << own.out;
+    }
+}
+
+// A game file from a pipe or a FIFO, whose size shows only at its end, reads as from a file.
+TEST_F(CliTest, ReadsAGameFileFromAPathThatCannotSeek) {
+    const std::string edges = test::ReadBytes(kData + "/MurvoEdges.bin");
+    const std::string edgesText = test::ReadBytes(kData + "/MurvoEdges.txt");
+    test::WriteBytes(work / "MurvoEdges.bin", edges);
+    test::WriteBytes(work / "MurvoShort.bin", edges.substr(0, 50));
+    const auto fromFifo = [&](const char* source) {
+        return Shell{"rm -f fifo && mkfifo fifo && (timeout 20 sh -c " +
+                         Quoted("cat " + Quoted((work / source).string()) + " > fifo") + " &) && ",
+                     {},
+                     false};
+    };
+    const Outcome fifo = Murvo({"convert", "--from", "bin", "fifo", "fifo.txt"}, "", fromFifo("MurvoEdges.bin"));
+    EXPECT_EQ(fifo.exitCode, 0) << fifo.err;
+    EXPECT_EQ(test::ReadBytes(folder / "fifo.txt"), edgesText);
+
+    const Outcome piped = Murvo({"convert", "--from", "bin", "--to", "txt", "-", "-"}, edges, {{}, {}, true});
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, edgesText);
+    const Outcome table = Murvo({"convert", "--from", "bin", "--to", "bin", "-", "-"}, edges, {{}, {}, true});
+    EXPECT_EQ(table.out, CanonicalGameFile(edgesText));
+
+    const Outcome info = Murvo({"info", "--from", "bin", "fifo"}, "", fromFifo("MurvoEdges.bin"));
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("entries: 4\n"), std::string::npos) << info.out;
+
+    // A short file is refused as it is from a file of known size.
+    const Outcome shortFifo = Murvo({"convert", "--from", "bin", "fifo", "short.txt"}, "", fromFifo("MurvoShort.bin"));
+    EXPECT_EQ(shortFifo.exitCode, 2);
+    EXPECT_NE(shortFifo.err.find("fifo is not a valid game string table file: its header says the file holds"),
+              std::string::npos)
+        << shortFifo.err;
+    EXPECT_FALSE(test::fs::exists(folder / "short.txt"));
+}
+
+// Standard output on a full device: every command that writes there says so and exits 3.
+TEST_F(CliTest, AFailedWriteToStandardOutputExitsThree) {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << "making a device node needs root";
+    const path full = work / "full";
+    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);
+    test::fs::copy_file(kData + "/MurvoEdges.bin", folder / "MurvoEdges.bin");
+    const std::vector<std::string> commands[] = {
+        {"convert", "--to", "txt", "MurvoEdges.bin", "-"},
+        {"convert", "--to", "bin", "MurvoEdges.bin", "-"},
+        {"tags"},
+        {"codes"},
+        {"info", "MurvoEdges.bin"},
+        {"--help"},
+        {"--version"},
+        {"info", "--help"},
+    };
+    for (const std::vector<std::string>& arguments : commands) {
+        SCOPED_TRACE(arguments[0] + " " + arguments.back());
+        const Outcome run = Murvo(arguments, "some ~1text^\n", {{}, full.string(), false});
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_EQ(run.err, "murvo: Cannot write standard output: No space left on device.\n");
+    }
+}
+
+// Files whose texts need more memory than murvo may take: a clear refusal, exit 2, no output.
+TEST_F(CliTest, AFileThatNeedsMoreMemoryThanThereIsIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+    // Sparse files: a Value of 1 GiB of NULs takes no room on the disk.
+    constexpr std::uint64_t kHuge = std::uint64_t{1} << 30;
+    test::WriteBytes(folder / "MurvoHuge.bin", GameBytes::WithHeader(1, 2, kHuge + 1, {{0, 0}}, "A\0"s).Bytes());
+    test::fs::resize_file(folder / "MurvoHuge.bin", 22 + kHuge + 1);
+    test::WriteBytes(folder / "huge.txt", "A\r\n");
+    test::fs::resize_file(folder / "huge.txt", 3 + kHuge);
+    std::ofstream(folder / "huge.txt", std::ios::binary | std::ios::app) << "\r\n";
+    const std::vector<std::string> commands[] = {
+        {"convert", "MurvoHuge.bin", "out.txt"},
+        {"convert", "MurvoHuge.bin", "out.bin"},
+        {"convert", "--to", "txt", "MurvoHuge.bin", "-"},
+        {"info", "MurvoHuge.bin"},
+        {"convert", "huge.txt", "out.bin"},
+        {"info", "huge.txt"},
+    };
+    const std::vector<std::string> before = folder.Names();
+    for (const std::vector<std::string>& arguments : commands) {
+        const std::string input = arguments.front() == "info" ? arguments.back() : arguments[arguments.size() - 2];
+        SCOPED_TRACE(arguments.front() + " " + input + " " + arguments.back());
+        const Outcome run = Murvo(arguments, "", {"ulimit -v 262144 && ", {}, false});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("murvo: Not enough memory to load " + input + ".\n"), std::string::npos) << run.err;
+        EXPECT_EQ(folder.Names(), before);
+    }
 }
 
 }  // namespace
