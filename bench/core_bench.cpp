@@ -17,6 +17,7 @@
 #include "Markup.h"
 #include "Search.h"
 #include "StringTable.h"
+#include "TableProblems.h"
 
 namespace {
 
@@ -138,6 +139,14 @@ void BM_LoadLinePairsIntoTable(benchmark::State& state) {
     SetBytes(state, text.size());
 }
 BENCHMARK(BM_LoadLinePairsIntoTable)->Unit(benchmark::kMillisecond);
+
+// The check that follows every load, over a table without problems.
+void BM_FindTableProblems(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            murvo::FindTableProblems(LoadedTable(), kEntries, murvo::FileFormat::kText, false, "bench.txt").total);
+}
+BENCHMARK(BM_FindTableProblems)->Unit(benchmark::kMillisecond);
 
 void BM_WriteLinePairs(benchmark::State& state) {
     DiscardBuffer discard;

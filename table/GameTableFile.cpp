@@ -271,7 +271,7 @@ Status WriteLines(const SlotBounds& bounds, StreamSlots& slots, const std::strin
 
 // Runs a read, turning a lack of memory into a refusal that names the file.
 template <class Read>
-Status WithoutRunningOutOfMemory(const std::string& fileName, const Read& read) {
+Status RefuseWhenOutOfMemory(const std::string& fileName, const Read& read) {
     try {
         return read();
     } catch (const std::bad_alloc&) {
@@ -284,6 +284,11 @@ Status WithoutRunningOutOfMemory(const std::string& fileName, const Read& read) 
 namespace game_layout {
 
 const char* IdProblem(std::string_view id) {
+    // The writer asks this of every row, and most IDs hold no byte below CR at all: the
+    // smallest byte tells at once.
+    unsigned char smallest = 0xFF;
+    for (const char byte : id) smallest = std::min(smallest, static_cast<unsigned char>(byte));
+    if (smallest > '\r') return nullptr;
     if (Holds(id, '\r')) return "a CR byte";
     if (Holds(id, '\n')) return "a line feed";
     if (Holds(id, '\0')) return "a NUL byte";
@@ -313,7 +318,7 @@ Status GameFileConverter::Open(std::istream& in, std::optional<std::uint64_t> si
     taken_ = 0;
     hasHeader_ = false;
     header_ = {};
-    return WithoutRunningOutOfMemory(fileName_, [this] { return ReadEntryTable(); });
+    return RefuseWhenOutOfMemory(fileName_, [this] { return ReadEntryTable(); });
 }
 
 Status GameFileConverter::ReadEntryTable() {
@@ -334,7 +339,7 @@ Status GameFileConverter::ReadEntryTable() {
 }
 
 Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& outName) {
-    return WithoutRunningOutOfMemory(fileName_, [&] {
+    return RefuseWhenOutOfMemory(fileName_, [&] {
         StreamSource source(*in_, size_.has_value(), taken_);
         StreamSlots slots(source, BlocksSize(header_));
         return WriteLines(
@@ -343,7 +348,7 @@ Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& o
 }
 
 Status GameFileConverter::ReadEntries(StringTable& table) {
-    return WithoutRunningOutOfMemory(fileName_, [&] {
+    return RefuseWhenOutOfMemory(fileName_, [&] {
         StreamSource source(*in_, size_.has_value(), taken_);
         StreamSlots slots(source, BlocksSize(header_));
         const SlotBounds bounds(header_, records_);

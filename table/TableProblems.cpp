@@ -18,14 +18,14 @@ std::string LoneCarriageReturns(std::string_view id) {
 
 // Why one entry cannot be saved in either form, or empty. `game` has seen the rows before it.
 std::string EntryProblem(std::string_view id, std::string_view value, FileFormat readFrom, GameRowCheck& game) {
-    const char* text = LinePairProblem(id, value);
+    // Whatever a line-pair text cannot hold, a game file cannot hold either.
     const std::string gameWhy = game.Next(id, value);
-    if (text == nullptr && gameWhy.empty()) return {};
+    if (gameWhy.empty()) return {};
+    const char* text = LinePairProblem(id, value);
     if (readFrom == FileFormat::kText && id.find('\r') != std::string_view::npos)
         return LoneCarriageReturns(id) + "; it can be saved neither as text nor as a game file";
     if (text != nullptr && gameWhy == text) return "it can be saved neither as text nor as a game file: " + gameWhy;
     if (text == nullptr) return "it cannot be saved as a game file: " + gameWhy;
-    if (gameWhy.empty()) return std::string("it cannot be saved as text: ") + text;
     return std::string("it cannot be saved as text: ") + text + "; nor as a game file: " + gameWhy;
 }
 
