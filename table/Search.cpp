@@ -28,8 +28,9 @@ std::size_t FindFirstByte(std::string_view cell, std::size_t from, std::size_t l
         return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - cell.data())
                                 : std::string_view::npos;
     }
+    // For a letter, setting bit 0x20 turns exactly its capital into it.
     for (std::size_t i = from; i <= last; ++i) {
-        if (AsciiLower(cell[i]) == first) {
+        if ((static_cast<unsigned char>(cell[i]) | 0x20) == first) {
             return i;
         }
     }
