@@ -11,11 +11,14 @@
 #include <optional>
 #include <string_view>
 
+#include "AsciiCase.h"
 #include "AtomicFile.h"
+#include "FileFormat.h"
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "Prompts.h"
 #include "StringTableDlg.h"
+#include "TableProblems.h"
 #include "resource.h"
 
 namespace {
@@ -35,18 +38,8 @@ std::string& WorkFolderOverride() {
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// True when `path` ends in `extension`, each letter in either case.
-bool HasExtension(std::string_view path, std::string_view extension) {
-    if (path.size() < extension.size()) return false;
-    const std::string_view tail = path.substr(path.size() - extension.size());
-    return std::equal(tail.begin(), tail.end(), extension.begin(),
-                      [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
-}
-
 std::string WithExtension(const std::string& path, std::string_view extension) {
-    return HasExtension(path, extension) ? path : path + std::string(extension);
+    return murvo::EndsWithIgnoringCase(path, extension) ? path : path + std::string(extension);
 }
 
 bool FolderIsWritable(const std::string& folder) {
@@ -187,6 +180,7 @@ bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName) {
         m_list.SetItemText(static_cast<int>(i), murvo::StringTable::kValueColumn, reader.NextValue());
         progress.SetPos(n + i);
     }
+    const bool linesLeftOut = reader.LinesLeftOut();
     m_list.EndBatch();
     m_loadingDlg.DestroyWindow();
     // A read that failed after the count (the file changed or the disk failed meanwhile)
@@ -205,9 +199,9 @@ bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName) {
     std::filesystem::remove(m_strWorkFile, error);
     m_bModified = false;
 
-    if (reader.LastLineLeftOut())
-        MessageBox(shownName + " has an odd number of lines, so its last line was left out.", {},
-                   MB_OK | MB_ICONWARNING);
+    const murvo::TableProblems problems =
+        murvo::FindTableProblems(m_list.Table(), n, murvo::FileFormat::kText, linesLeftOut, shownName, 10);
+    if (problems.total > 0) MessageBox(murvo::TableProblemsWarning(shownName, problems), {}, MB_OK | MB_ICONWARNING);
     return true;
 }
 
@@ -246,7 +240,7 @@ void CStringTableDlg::OnOpenTxt() {
 }
 
 void CStringTableDlg::OpenFileAtStart(const std::string& path) {
-    if (HasExtension(path, ".bin")) OpenGameFile(path);
+    if (murvo::FileFormatOfName(path) == murvo::FileFormat::kGame) OpenGameFile(path);
     else OpenTextFile(path);
 }
 

@@ -17,6 +17,7 @@
 #include "Markup.h"
 #include "Search.h"
 #include "StringTable.h"
+#include "TableProblems.h"
 
 namespace {
 
@@ -33,14 +34,32 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
+// An input stream over bytes in memory, without a copy of them.
+class ViewBuffer : public std::streambuf {
+public:
+    explicit ViewBuffer(const std::string& bytes) {
+        char* begin = const_cast<char*>(bytes.data());
+        setg(begin, begin, begin + bytes.size());
+    }
+};
+
 const std::string& GameFile() {
     static const std::string bytes = murvo::bench::MakeGameTableBytes(kEntries);
     return bytes;
 }
 
+// The game file in memory, through the converter's stream road.
+murvo::Status ConvertGameFile(std::ostream& out) {
+    ViewBuffer view(GameFile());
+    std::istream in(&view);
+    murvo::GameFileConverter converter;
+    if (murvo::Status opened = converter.Open(in, GameFile().size(), "bench.bin"); !opened.ok()) return opened;
+    return converter.WriteLinePairs(out, "bench.txt");
+}
+
 std::string LinePairText() {
     std::ostringstream text;
-    if (!murvo::WriteGameTableAsLinePairs(GameFile(), "bench.bin", text, "bench.txt").ok()) std::abort();
+    if (!ConvertGameFile(text).ok()) std::abort();
     return std::move(text).str();
 }
 
@@ -77,11 +96,19 @@ void SetBytes(benchmark::State& state, std::size_t bytesPerIteration) {
 }
 
 void BM_ReadGameTable(benchmark::State& state) {
-    std::size_t visited = 0;
     for (auto _ : state) {
-        const murvo::Status read = murvo::ReadGameTable(
-            GameFile(), "bench.bin", [&](std::uint32_t, std::string_view, std::string_view) { ++visited; });
+        state.PauseTiming();
+        ViewBuffer view(GameFile());
+        std::istream in(&view);
+        auto table = std::make_unique<StringTable>();
+        state.ResumeTiming();
+        murvo::GameFileConverter converter;
+        murvo::Status read = converter.Open(in, GameFile().size(), "bench.bin");
+        if (read.ok()) read = converter.ReadEntries(*table);
         benchmark::DoNotOptimize(read.ok());
+        state.PauseTiming();  // Freeing the rows is not part of the read.
+        table.reset();
+        state.ResumeTiming();
     }
     SetBytes(state, GameFile().size());
 }
@@ -90,8 +117,7 @@ BENCHMARK(BM_ReadGameTable)->Unit(benchmark::kMillisecond);
 void BM_GameTableToLinePairs(benchmark::State& state) {
     DiscardBuffer discard;
     std::ostream out(&discard);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(murvo::WriteGameTableAsLinePairs(GameFile(), "bench.bin", out, "-").ok());
+    for (auto _ : state) benchmark::DoNotOptimize(ConvertGameFile(out).ok());
     SetBytes(state, GameFile().size());
 }
 BENCHMARK(BM_GameTableToLinePairs)->Unit(benchmark::kMillisecond);
@@ -113,6 +139,14 @@ void BM_LoadLinePairsIntoTable(benchmark::State& state) {
     SetBytes(state, text.size());
 }
 BENCHMARK(BM_LoadLinePairsIntoTable)->Unit(benchmark::kMillisecond);
+
+// The check that follows every load, over a table without problems.
+void BM_FindTableProblems(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            murvo::FindTableProblems(LoadedTable(), kEntries, murvo::FileFormat::kText, false, "bench.txt").total);
+}
+BENCHMARK(BM_FindTableProblems)->Unit(benchmark::kMillisecond);
 
 void BM_WriteLinePairs(benchmark::State& state) {
     DiscardBuffer discard;

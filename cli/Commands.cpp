@@ -1,9 +1,9 @@
 #include "Commands.h"
 
-#include <algorithm>
-#include <cctype>
+#include <cerrno>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include "AtomicFile.h"
@@ -13,6 +13,7 @@
 #include "Markup.h"
 #include "ReadFile.h"
 #include "StringTable.h"
+#include "TableProblems.h"
 
 namespace murvo::cli {
 
@@ -35,11 +36,17 @@ Status ReadInput(const std::string& argument, std::string& bytes) {
     return ReadWholeFile(argument, bytes);
 }
 
+// A game file from a path, which may be a pipe, or from standard input, read as it comes.
+Status OpenGameFile(GameFileConverter& converter, const std::string& argument) {
+    if (IsStandardStream(argument)) return converter.Open(std::cin, std::nullopt, "standard input");
+    return converter.Open(argument);
+}
+
 using Producer = std::function<Status(std::ostream& out, const std::string& outName)>;
 
 // Writes the whole result or nothing: a file atomically, standard output only once the
 // result is complete. A producer's refusal is a format error, a stream's failure a write error.
-int WriteOutput(const std::string& argument, const Producer& produce) {
+int WriteOutput(const std::string& argument, const std::string& inName, const Producer& produce) {
     const std::string name = OutputName(argument);
     bool refused = false;
     const auto run = [&](std::ostream& out) {
@@ -49,11 +56,11 @@ int WriteOutput(const std::string& argument, const Producer& produce) {
     };
     if (IsStandardStream(argument)) {
         std::ostringstream result;
-        if (Status produced = run(result); !produced.ok()) return Report(produced.message, kReadError);
-        const std::string_view bytes = result.view();
-        std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        std::cout.flush();
-        return std::cout ? kSuccess : Report("Cannot write standard output: write error.", kWriteError);
+        const Status produced = run(result);
+        // A string stream stops taking bytes only when memory runs out.
+        if (!result) return Report(NotEnoughMemoryToLoad(inName), kReadError);
+        if (!produced.ok()) return Report(produced.message, kReadError);
+        return WriteStandardOutput(result.view());
     }
     if (Status written = WriteFileAtomically(argument, run); !written.ok())
         return Report(written.message, refused ? kReadError : kWriteError);
@@ -62,36 +69,33 @@ int WriteOutput(const std::string& argument, const Producer& produce) {
 
 std::uint32_t CountOf(const StringTable& table) { return static_cast<std::uint32_t>(table.GetItemCount()); }
 
-Status LoadGameTable(std::string_view bytes, const std::string& name, StringTable& table,
-                     GameTableHeader* header = nullptr) {
-    return ReadGameTable(
-        bytes, name,
-        [&](std::uint32_t, std::string_view id, std::string_view value) {
-            const int row = table.InsertItem(table.GetItemCount(), id);
-            table.SetItemText(row, StringTable::kValueColumn, value);
-        },
-        header);
-}
-
-std::string LastLineLeftOutWarning(const std::string& name) {
-    return name + " has an odd number of CR bytes, so its last line was left out.";
-}
-
 // The two passes of the editor's loader, with its refusal.
 Status LoadLinePairs(std::string bytes, const std::string& name, StringTable& table, bool& lastLineLeftOut) {
     LinePairReader reader(std::move(bytes));
     if (Status checked = CheckLinePairText(reader, name); !checked.ok()) return checked;
-    lastLineLeftOut = reader.LastLineLeftOut();
     const std::uint32_t count = reader.EntryCount();
     table.Reserve(count);
     for (std::uint32_t row = 0; row < count; ++row) table.InsertItem(static_cast<int>(row), reader.NextId());
     for (std::uint32_t row = 0; row < count; ++row)
         table.SetItemText(static_cast<int>(row), StringTable::kValueColumn, reader.NextValue());
+    lastLineLeftOut = reader.LinesLeftOut();
     return Status::Ok();
 }
 
+// Reads IN of either form into `table`.
+Status LoadTable(const std::string& argument, Format format, StringTable& table, bool& linesLeftOut) {
+    if (format == Format::kGame) {
+        GameFileConverter converter;
+        if (Status opened = OpenGameFile(converter, argument); !opened.ok()) return opened;
+        return converter.ReadEntries(table);
+    }
+    std::string bytes;
+    if (Status read = ReadInput(argument, bytes); !read.ok()) return read;
+    return LoadLinePairs(std::move(bytes), InputName(argument), table, linesLeftOut);
+}
+
 std::optional<Format> ChosenFormat(const std::optional<Format>& given, const std::string& argument) {
-    return given ? given : FormatOfName(argument);
+    return given ? given : FileFormatOfName(argument);
 }
 
 int UnknownFormat(const std::string& name, const char* option) {
@@ -119,7 +123,9 @@ struct Longest {
     }
 };
 
-void PrintLongest(const StringTable& table) {
+// The longest texts and every problem of a loaded table.
+void DescribeTable(const StringTable& table, Format readFrom, bool linesLeftOut, const std::string& name,
+                   std::ostream& out) {
     Longest id;
     Longest value;
     for (int row = 0; row < table.GetItemCount(); ++row) {
@@ -127,111 +133,95 @@ void PrintLongest(const StringTable& table) {
         id.Offer(static_cast<std::size_t>(row), rowId, rowId.size());
         value.Offer(static_cast<std::size_t>(row), rowId, table.PeekItemText(row, StringTable::kValueColumn).size());
     }
-    std::cout << "longest ID: " << id.Describe() << '\n' << "longest Value: " << value.Describe() << '\n';
+    out << "longest ID: " << id.Describe() << '\n' << "longest Value: " << value.Describe() << '\n';
+    const TableProblems problems = FindTableProblems(table, CountOf(table), readFrom, linesLeftOut, name);
+    for (const std::string& problem : problems.listed) out << "problem: " << problem << '\n';
+    if (problems.total == 0) out << "problems: none\n";
 }
 
-int GameFileInfo(std::string_view bytes, const std::string& name) {
+// What `info` says of a game file; the header is shown even when the file is refused.
+Status DescribeGameFile(const std::string& argument, const std::string& name, std::ostream& out) {
+    GameFileConverter converter;
+    const Status opened = OpenGameFile(converter, argument);
+    if (converter.HasHeader()) {
+        const GameTableHeader& header = converter.Header();
+        out << "file: " << name << '\n'
+            << "format: game string table\n"
+            << "entries: " << header.entryCount << '\n'
+            << "ID block: " << header.idBlockSize << " bytes\n"
+            << "Value block: " << header.valueBlockSize << " bytes\n";
+    }
+    if (!opened.ok()) return opened;
     StringTable table;
-    GameTableHeader header;
-    const Status loaded = LoadGameTable(bytes, name, table, &header);
-    std::cout << "format: game string table\n";
-    if (bytes.size() >= sizeof(std::uint32_t) * 3) {
-        std::cout << "entries: " << header.entryCount << '\n'
-                  << "ID block: " << header.idBlockSize << " bytes\n"
-                  << "Value block: " << header.valueBlockSize << " bytes\n";
-    }
-    if (!loaded.ok()) {
-        std::cout << "problem: " << loaded.message << '\n';
-        return kReadError;
-    }
-    PrintLongest(table);
-    std::cout << "problems: none\n";
-    return kSuccess;
+    if (Status read = converter.ReadEntries(table); !read.ok()) return read;
+    DescribeTable(table, Format::kGame, false, name, out);
+    return Status::Ok();
 }
 
-int TextFileInfo(std::string bytes, const std::string& name) {
+Status DescribeTextFile(const std::string& argument, const std::string& name, std::ostream& out) {
+    std::string bytes;
+    if (Status read = ReadInput(argument, bytes); !read.ok()) return read;
+    out << "file: " << name << '\n'
+        << "format: line-pair text\n"
+        << "size: " << bytes.size() << " bytes\n";
     StringTable table;
-    const std::size_t size = bytes.size();
-    bool lastLineLeftOut = false;
-    const Status loaded = LoadLinePairs(std::move(bytes), name, table, lastLineLeftOut);
-    std::cout << "format: line-pair text\n"
-              << "size: " << size << " bytes\n";
-    if (!loaded.ok()) {
-        std::cout << "problem: " << loaded.message << '\n';
-        return kReadError;
-    }
-    std::cout << "entries: " << table.GetItemCount() << '\n';
-    PrintLongest(table);
-    std::string why;
-    const int unwritable = FirstUnwritableGameRow(table, CountOf(table), &why);
-    if (lastLineLeftOut) std::cout << "warning: " << LastLineLeftOutWarning(name) << '\n';
-    if (unwritable >= 0)
-        std::cout << "warning: it cannot become a game file: "
-                  << EntryName(static_cast<std::size_t>(unwritable),
-                               table.PeekItemText(unwritable, StringTable::kIdColumn))
-                  << ' ' << why << ".\n";
-    if (!lastLineLeftOut && unwritable < 0) std::cout << "problems: none\n";
-    return kSuccess;
+    bool linesLeftOut = false;
+    if (Status loaded = LoadLinePairs(std::move(bytes), name, table, linesLeftOut); !loaded.ok()) return loaded;
+    out << "entries: " << table.GetItemCount() << '\n';
+    DescribeTable(table, Format::kText, linesLeftOut, name, out);
+    return Status::Ok();
 }
 
-int RunFilter(std::string (*convert)(std::string_view)) {
+int RunFilter(std::string (*convert)(std::string_view)) try {
     std::string bytes;
     if (Status read = ReadWholeStream(std::cin, "standard input", bytes); !read.ok())
         return Report(read.message, kReadError);
-    const std::string converted = convert(bytes);
-    std::cout.write(converted.data(), static_cast<std::streamsize>(converted.size()));
-    std::cout.flush();
-    return std::cout ? kSuccess : Report("Cannot write standard output: write error.", kWriteError);
+    return WriteStandardOutput(convert(bytes));
+} catch (const std::bad_alloc&) {
+    return Report(NotEnoughMemoryToLoad("standard input"), kReadError);
 }
 
 std::string CodesToTagsOnly(std::string_view bytes) { return CodesToTags(bytes); }
 
-}  // namespace
-
-std::optional<Format> FormatOfName(const std::string& name) {
-    if (name.size() < 4) return std::nullopt;
-    std::string extension = name.substr(name.size() - 4);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".bin") return Format::kGame;
-    if (extension == ".txt") return Format::kText;
-    return std::nullopt;
+// Through the table: any form into any form.
+int ConvertThroughTable(const ConvertOptions& options, Format from, Format to) {
+    const std::string inName = InputName(options.input);
+    StringTable table;
+    bool linesLeftOut = false;
+    if (Status loaded = LoadTable(options.input, from, table, linesLeftOut); !loaded.ok())
+        return Report(loaded.message, kReadError);
+    if (linesLeftOut) std::cerr << "murvo: warning: " << LinesLeftOutProblem(inName) << '\n';
+    return WriteOutput(options.output, inName, [&](std::ostream& out, const std::string& outName) {
+        return to == Format::kGame ? WriteGameTable(out, table, CountOf(table), outName)
+                                   : WriteLinePairs(out, table, CountOf(table), outName);
+    });
 }
 
-int Convert(const ConvertOptions& options) {
+}  // namespace
+
+int WriteStandardOutput(std::string_view bytes) {
+    errno = 0;
+    std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::cout.flush();
+    if (std::cout) return kSuccess;
+    return Report("Cannot write standard output: " + SystemReason(errno, "write error") + ".", kWriteError);
+}
+
+int Convert(const ConvertOptions& options) try {
     const std::optional<Format> from = ChosenFormat(options.from, options.input);
     if (!from) return UnknownFormat(InputName(options.input), "--from");
     const std::optional<Format> to = ChosenFormat(options.to, options.output);
     if (!to) return UnknownFormat(OutputName(options.output), "--to");
+    if (*from != Format::kGame || *to != Format::kText) return ConvertThroughTable(options, *from, *to);
 
     // The editor's own road from a game file to text, without building a table.
-    if (*from == Format::kGame && *to == Format::kText && !IsStandardStream(options.input)) {
-        GameFileConverter converter;
-        if (Status opened = converter.Open(options.input); !opened.ok()) return Report(opened.message, kReadError);
-        return WriteOutput(options.output, [&](std::ostream& out, const std::string& outName) {
-            return converter.WriteLinePairs(out, outName);
-        });
-    }
-
-    std::string bytes;
-    if (Status read = ReadInput(options.input, bytes); !read.ok()) return Report(read.message, kReadError);
-    const std::string inName = InputName(options.input);
-    if (*from == Format::kGame && *to == Format::kText)
-        return WriteOutput(options.output, [&](std::ostream& out, const std::string& outName) {
-            return WriteGameTableAsLinePairs(bytes, inName, out, outName);
-        });
-
-    StringTable table;
-    bool lastLineLeftOut = false;
-    const Status loaded = *from == Format::kGame ? LoadGameTable(bytes, inName, table)
-                                                 : LoadLinePairs(std::move(bytes), inName, table, lastLineLeftOut);
-    if (!loaded.ok()) return Report(loaded.message, kReadError);
-    if (lastLineLeftOut) std::cerr << "murvo: warning: " << LastLineLeftOutWarning(inName) << '\n';
-    std::string().swap(bytes);
-    return WriteOutput(options.output, [&](std::ostream& out, const std::string& outName) {
-        return *to == Format::kGame ? WriteGameTable(out, table, CountOf(table), outName)
-                                    : WriteLinePairs(out, table, CountOf(table), outName);
+    GameFileConverter converter;
+    if (Status opened = OpenGameFile(converter, options.input); !opened.ok()) return Report(opened.message, kReadError);
+    return WriteOutput(options.output, InputName(options.input), [&](std::ostream& out, const std::string& outName) {
+        return converter.WriteLinePairs(out, outName);
     });
+} catch (const std::bad_alloc&) {
+    return Report(NotEnoughMemoryToLoad(InputName(options.input)), kReadError);
 }
 
 int CodesToTagsFilter() { return RunFilter(&CodesToTagsOnly); }
@@ -240,11 +230,16 @@ int TagsToCodesFilter() { return RunFilter(&TagsToCodes); }
 int Info(const std::string& file, std::optional<Format> format) {
     const std::optional<Format> chosen = ChosenFormat(format, file);
     if (!chosen) return UnknownFormat(InputName(file), "--from");
-    std::string bytes;
-    if (Status read = ReadInput(file, bytes); !read.ok()) return Report(read.message, kReadError);
     const std::string name = InputName(file);
-    std::cout << "file: " << name << '\n';
-    return *chosen == Format::kGame ? GameFileInfo(bytes, name) : TextFileInfo(std::move(bytes), name);
+    std::ostringstream out;
+    Status described;
+    try {
+        described = *chosen == Format::kGame ? DescribeGameFile(file, name, out) : DescribeTextFile(file, name, out);
+    } catch (const std::bad_alloc&) {
+        described = Status::Fail(NotEnoughMemoryToLoad(name));
+    }
+    if (const int written = WriteStandardOutput(out.view()); written != kSuccess) return written;
+    return described.ok() ? kSuccess : Report(described.message, kReadError);
 }
 
 }  // namespace murvo::cli

@@ -2,12 +2,15 @@
 // The commands of the murvo tool, each returning the tool's exit code.
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "FileFormat.h"
 
 namespace murvo::cli {
 
 enum ExitCode { kSuccess = 0, kUsageError = 1, kReadError = 2, kWriteError = 3 };
 
-enum class Format { kGame, kText };
+using Format = FileFormat;
 
 // An IN or OUT argument: a path, or "-" for standard input or output.
 inline constexpr const char* kStandardStream = "-";
@@ -19,12 +22,13 @@ struct ConvertOptions {
     std::optional<Format> to;
 };
 
-// The format a file name's extension names (.bin or .txt, any case), if any.
-std::optional<Format> FormatOfName(const std::string& name);
-
 int Convert(const ConvertOptions& options);
 int CodesToTagsFilter();
 int TagsToCodesFilter();
 int Info(const std::string& file, std::optional<Format> format);
+
+// Writes `bytes` to standard output: kSuccess, or kWriteError with a message when any of them
+// did not arrive.
+int WriteStandardOutput(std::string_view bytes);
 
 }  // namespace murvo::cli

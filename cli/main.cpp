@@ -1,7 +1,9 @@
 // murvo: converts Brannox string tables between the game's binary form and line-pair text,
 // and turns control codes into markup tags and back.
+#include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,22 +19,41 @@ namespace {
 
 using murvo::cli::Format;
 
-constexpr const char* kUsage =
-    "Usage:\n"
-    "  murvo convert [--from bin|txt] [--to bin|txt] IN OUT\n"
-    "      Converts a game string table (.bin) to line-pair text (.txt) or back. The formats\n"
-    "      come from the extensions unless --from or --to names them; \"-\" is standard input\n"
-    "      or output.\n"
-    "  murvo tags      Standard input to standard output, control codes shown as markup tags.\n"
-    "  murvo codes     Standard input to standard output, markup tags turned into codes.\n"
-    "  murvo info [--from bin|txt] FILE\n"
-    "      Entry count, block sizes, the longest ID and Value, and any problem found.\n"
-    "  murvo --help | --version\n"
-    "\n"
-    "Exit codes: 0 success, 1 usage, 2 read or format error, 3 write error.\n";
+struct CommandUsage {
+    const char* command;
+    const char* usage;
+};
+
+constexpr CommandUsage kCommands[] = {
+    {"convert",
+     "  murvo convert [--from bin|txt] [--to bin|txt] IN OUT\n"
+     "      Converts a game string table (.bin) to line-pair text (.txt) or back. The formats\n"
+     "      come from the extensions unless --from or --to names them; \"-\" is standard input\n"
+     "      or output.\n"},
+    {"tags", "  murvo tags      Standard input to standard output, control codes shown as markup tags.\n"},
+    {"codes", "  murvo codes     Standard input to standard output, markup tags turned into codes.\n"},
+    {"info",
+     "  murvo info [--from bin|txt] FILE\n"
+     "      Entry count, block sizes, the longest ID and Value, and every problem found.\n"},
+};
+
+constexpr const char* kExitCodes = "Exit codes: 0 success, 1 usage, 2 read or format error, 3 write error.\n";
+
+// The usage of every command, or of `command` alone.
+std::string Usage(const std::string& command = {}) {
+    std::string usage = "Usage:\n";
+    for (const CommandUsage& each : kCommands)
+        if (command.empty() || command == each.command) usage += each.usage;
+    if (command.empty()) usage += "  murvo --help | --version\n";
+    usage += "\n";
+    usage += kExitCodes;
+    return usage;
+}
+
+bool AsksForHelp(const std::string& word) { return word == "--help" || word == "-h"; }
 
 int UsageError(const std::string& problem) {
-    std::cerr << "murvo: " << problem << "\n\n" << kUsage;
+    std::cerr << "murvo: " << problem << "\n\n" << Usage();
     return murvo::cli::kUsageError;
 }
 
@@ -73,6 +94,10 @@ Arguments ParseArguments(const std::vector<std::string>& words, bool allowTo) {
 }
 
 int RunCommand(const std::string& command, const std::vector<std::string>& words) {
+    const bool known = std::any_of(std::begin(kCommands), std::end(kCommands),
+                                   [&](const CommandUsage& each) { return command == each.command; });
+    if (known && std::any_of(words.begin(), words.end(), AsksForHelp))
+        return murvo::cli::WriteStandardOutput(Usage(command));
     if (command == "convert") {
         const Arguments parsed = ParseArguments(words, true);
         if (!parsed.problem.empty()) return UsageError(parsed.problem);
@@ -105,13 +130,7 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     if (argc < 2) return UsageError("no command given");
     const std::string command = argv[1];
-    if (command == "--help" || command == "-h") {
-        std::cout << kUsage;
-        return murvo::cli::kSuccess;
-    }
-    if (command == "--version") {
-        std::cout << "murvo " << MURVO_VERSION << '\n';
-        return murvo::cli::kSuccess;
-    }
+    if (AsksForHelp(command)) return murvo::cli::WriteStandardOutput(Usage());
+    if (command == "--version") return murvo::cli::WriteStandardOutput("murvo " MURVO_VERSION "\n");
     return RunCommand(command, std::vector<std::string>(argv + 2, argv + argc));
 }

@@ -47,4 +47,7 @@ inline std::string EntryName(std::size_t row, std::string_view id) {
     return "entry " + std::to_string(row + 1) + " (ID \"" + shown + "\")";
 }
 
+// The message of a read that ran out of memory.
+inline std::string NotEnoughMemoryToLoad(const std::string& name) { return "Not enough memory to load " + name + "."; }
+
 }  // namespace murvo

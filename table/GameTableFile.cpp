@@ -3,22 +3,22 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <memory>
+#include <new>
 
 #include "AtomicFile.h"
 #include "BufferedOutput.h"
 #include "Bytes.h"
 #include "FileMessages.h"
+#include "GameTableLayout.h"
 #include "ReadFile.h"
 
 namespace murvo {
 
-namespace {
+using game_layout::kHeaderSize;
+using game_layout::kRecordSize;
 
-constexpr std::uint64_t kHeaderSize = 12;
-constexpr std::uint64_t kRecordSize = 8;
-constexpr std::uint64_t kMaxBlockSize = std::numeric_limits<std::uint32_t>::max();
+namespace {
 
 std::uint32_t WordAt(const char* bytes) {
     unsigned char b[4];
@@ -34,13 +34,15 @@ Status Refuse(const std::string& fileName, const std::string& problem) {
     return Status::Fail(fileName + " is not a valid game string table file: " + problem + ".");
 }
 
-// Checks that the file is as long as its header says; `firstBytes` holds its first 12 bytes
-// or, in a shorter file, all of them.
-Status CheckHeader(std::string_view firstBytes, std::uint64_t fileSize, const std::string& fileName,
-                   GameTableHeader& header) {
-    if (fileSize < kHeaderSize)
+GameTableHeader HeaderOf(std::string_view firstBytes) {
+    return {WordAt(firstBytes.data()), WordAt(firstBytes.data() + 4), WordAt(firstBytes.data() + 8)};
+}
+
+// Checks that a file of `fileSize` bytes is as long as its header says; without a header
+// (`hasHeader` false) it is too short for one.
+Status CheckLength(const GameTableHeader& header, bool hasHeader, std::uint64_t fileSize, const std::string& fileName) {
+    if (!hasHeader || fileSize < kHeaderSize)
         return Refuse(fileName, "it has " + std::to_string(fileSize) + " bytes, fewer than the 12 of a header");
-    header = {WordAt(firstBytes.data()), WordAt(firstBytes.data() + 4), WordAt(firstBytes.data() + 8)};
     // 64-bit sums: no entry count or block size can wrap them.
     const std::uint64_t tableEnd = kHeaderSize + kRecordSize * header.entryCount;
     if (tableEnd > fileSize)
@@ -55,6 +57,9 @@ Status CheckHeader(std::string_view firstBytes, std::uint64_t fileSize, const st
 }
 
 std::uint64_t EntryTableSize(const GameTableHeader& header) { return kRecordSize * header.entryCount; }
+std::uint64_t BlocksSize(const GameTableHeader& header) {
+    return std::uint64_t{header.idBlockSize} + header.valueBlockSize;
+}
 
 // Where the slots of each block end, from the entry table: slot k of a column runs from record
 // k's offset (0 for the first record, whose offsets are ignored) to record k + 1's offset, the
@@ -129,37 +134,60 @@ struct LineBreaks {
     static LineBreaks In(std::string_view bytes) { return {Holds(bytes, '\r'), Holds(bytes, '\n')}; }
 };
 
-// Hands out the slots of the two blocks of a file held in memory, one after another.
-class MemorySlots {
+// Takes bytes from a stream and counts them, so that a stream of unknown size shows its
+// length where it ends.
+class StreamSource {
 public:
-    MemorySlots(std::string_view blocks, std::size_t idBlockSize)
-        : blocks_(blocks),
-          idBlockSize_(idBlockSize),
-          idBreaks_(LineBreaks::In(blocks.substr(0, idBlockSize))),
-          valueBreaks_(LineBreaks::In(blocks.substr(idBlockSize))) {}
-    bool Next(std::uint32_t length, std::string_view& slot) {
-        slot = blocks_.substr(position_, length);
-        position_ += length;
+    StreamSource(std::istream& in, bool sizeKnown, std::uint64_t& taken)
+        : in_(in), sizeKnown_(sizeKnown), taken_(taken) {}
+
+    // Appends `count` bytes to `bytes`; false when the stream ends or fails first. A stream
+    // of known size was checked against its header, so its bytes are there to read at once;
+    // otherwise `bytes` grows as they come, so that a stream shorter than its header says
+    // costs no more memory than it holds.
+    bool Append(std::string& bytes, std::uint64_t count) {
+        constexpr std::uint64_t kFirstStep = 1 << 16;
+        const std::uint64_t end = bytes.size() + count;
+        while (bytes.size() < end) {
+            const std::size_t filled = bytes.size();
+            const std::uint64_t step = sizeKnown_ ? count : std::max<std::uint64_t>(filled, kFirstStep);
+            const auto wanted = static_cast<std::size_t>(std::min(end - filled, step));
+            bytes.resize(filled + wanted);
+            const std::size_t got = Read(bytes.data() + filled, wanted);
+            bytes.resize(filled + got);
+            if (got < wanted) return false;
+        }
         return true;
     }
-    // Which line breaks the block that the last slot came from may hold.
-    LineBreaks Breaks() const { return position_ <= idBlockSize_ ? idBreaks_ : valueBreaks_; }
+    // Passes over `count` bytes; false when the stream ends or fails first.
+    bool Skip(std::uint64_t count) {
+        errno = 0;
+        in_.ignore(static_cast<std::streamsize>(count));
+        taken_ += static_cast<std::uint64_t>(in_.gcount());
+        return static_cast<std::uint64_t>(in_.gcount()) == count;
+    }
+    // Reads up to `count` bytes into `into`; how many came.
+    std::size_t Read(char* into, std::size_t count) {
+        errno = 0;
+        in_.read(into, static_cast<std::streamsize>(count));
+        const auto got = static_cast<std::size_t>(in_.gcount());
+        taken_ += got;
+        return got;
+    }
 
 private:
-    std::string_view blocks_;
-    std::size_t idBlockSize_;
-    LineBreaks idBreaks_;
-    LineBreaks valueBreaks_;
-    std::size_t position_ = 0;
+    std::istream& in_;
+    bool sizeKnown_;
+    std::uint64_t& taken_;
 };
 
-// The same from a stream, through one reused buffer, so that a large file costs no more
-// memory than its largest slot.
+// Hands out the slots of the two blocks one after another, through one reused buffer, so
+// that a large file costs no more memory than its largest slot.
 class StreamSlots {
 public:
     // `blocksSize` bounds what will be read, so that a small file takes a small buffer.
-    StreamSlots(std::istream& in, std::uint64_t blocksSize)
-        : in_(in),
+    StreamSlots(StreamSource& source, std::uint64_t blocksSize)
+        : source_(source),
           capacity_(static_cast<std::size_t>(std::clamp<std::uint64_t>(blocksSize, 1, kBufferSize))),
           buffer_(new char[capacity_]) {}
     // False when the stream ends or fails before `length` more bytes.
@@ -173,6 +201,7 @@ public:
         }
         return true;
     }
+    // Which line breaks the stretch that the last slot came from may hold.
     LineBreaks Breaks() const { return breaks_; }
 
 private:
@@ -183,22 +212,19 @@ private:
         if (length > capacity_) {
             // A slot larger than the buffer is gathered on its own.
             large_.assign(buffer_.get() + begin_, kept);
-            large_.resize(length);
-            in_.read(large_.data() + kept, static_cast<std::streamsize>(length - kept));
             begin_ = end_ = 0;
+            const bool complete = source_.Append(large_, length - kept);
             breaks_ = LineBreaks::In(large_);
-            return static_cast<std::size_t>(in_.gcount()) == length - kept;
+            return complete;
         }
         std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
         begin_ = 0;
-        end_ = kept;
-        in_.read(buffer_.get() + end_, static_cast<std::streamsize>(capacity_ - end_));
-        end_ += static_cast<std::size_t>(in_.gcount());
+        end_ = kept + source_.Read(buffer_.get() + kept, capacity_ - kept);
         breaks_ = LineBreaks::In(std::string_view(buffer_.get(), end_));
         return end_ >= length;
     }
 
-    std::istream& in_;
+    StreamSource& source_;
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;
@@ -209,8 +235,8 @@ private:
 
 // Walks the texts of one column in table order, refusing one that the text form cannot hold.
 // `onText(k, text)` receives each; when `slots` runs out, the walk ends with `ended()`.
-template <class Slots, class Ended, class OnText>
-Status WalkColumn(const SlotBounds& bounds, Column column, Slots& slots, const std::string& fileName,
+template <class Ended, class OnText>
+Status WalkColumn(const SlotBounds& bounds, Column column, StreamSlots& slots, const std::string& fileName,
                   const Ended& ended, OnText&& onText) {
     std::uint32_t start = 0;
     std::string_view slot;
@@ -219,23 +245,20 @@ Status WalkColumn(const SlotBounds& bounds, Column column, Slots& slots, const s
         if (!slots.Next(end - start, slot)) return ended();
         start = end;
         const LineBreaks breaks = slots.Breaks();
-        if (column == kIds) {
-            const std::string_view id = IdTextOf(slot);
-            if (breaks.carriageReturn && Holds(id, '\r')) return RefuseText(fileName, kIds, k, "a CR byte");
-            if (breaks.lineFeed && Holds(id, '\n')) return RefuseText(fileName, kIds, k, "a line feed");
-            onText(k, id);
-        } else {
-            const std::string_view value = ValueTextOf(slot);
-            if (breaks.carriageReturn && Holds(value, '\r')) return RefuseText(fileName, kValues, k, "a CR byte");
-            onText(k, value);
+        const std::string_view text = column == kIds ? IdTextOf(slot) : ValueTextOf(slot);
+        const bool mayBreak = breaks.carriageReturn || (column == kIds && breaks.lineFeed);
+        if (mayBreak) {
+            const char* what = column == kIds ? game_layout::IdProblem(text) : game_layout::ValueProblem(text);
+            if (what != nullptr) return RefuseText(fileName, column, k, what);
         }
+        onText(k, text);
     }
     return Status::Ok();
 }
 
 // Every ID line, then every Value line, each ended by CR LF.
-template <class Slots, class Ended>
-Status WriteLines(const SlotBounds& bounds, Slots& slots, const std::string& fileName, const Ended& ended,
+template <class Ended>
+Status WriteLines(const SlotBounds& bounds, StreamSlots& slots, const std::string& fileName, const Ended& ended,
                   std::ostream& out, const std::string& outName) {
     // Each text is at most its slot, and each line adds its CR LF.
     const std::uint64_t blocksSize = std::uint64_t{bounds.BlockSize(kIds)} + bounds.BlockSize(kValues);
@@ -246,169 +269,109 @@ Status WriteLines(const SlotBounds& bounds, Slots& slots, const std::string& fil
     return lines.Finish() ? Status::Ok() : CannotWrite(outName, "write error");
 }
 
-void IgnoreText(std::uint32_t, std::string_view) {}
-
-// A whole game file held in memory, checked through before anything is visited or written.
-class MemoryGameFile {
-public:
-    MemoryGameFile(std::string_view bytes, const std::string& fileName)
-        : bytes_(bytes), fileName_(fileName), bounds_({}, {}) {}
-
-    Status Parse(GameTableHeader* header) {
-        if (Status checked = CheckHeader(bytes_, bytes_.size(), fileName_, header_); !checked.ok()) {
-            if (header != nullptr && bytes_.size() >= kHeaderSize) *header = header_;
-            return checked;
-        }
-        if (header != nullptr) *header = header_;
-        const std::size_t tableSize = static_cast<std::size_t>(EntryTableSize(header_));
-        bounds_ = SlotBounds(header_, bytes_.substr(kHeaderSize, tableSize));
-        blocks_ = bytes_.substr(kHeaderSize + tableSize,
-                                std::size_t{header_.idBlockSize} + std::size_t{header_.valueBlockSize});
-        if (Status offsets = bounds_.Check(fileName_); !offsets.ok()) return offsets;
-        return CheckTexts();
+// Runs a read, turning a lack of memory into a refusal that names the file.
+template <class Read>
+Status RefuseWhenOutOfMemory(const std::string& fileName, const Read& read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return Status::Fail(NotEnoughMemoryToLoad(fileName));
     }
-
-    const SlotBounds& Bounds() const { return bounds_; }
-    MemorySlots Slots() const { return MemorySlots(blocks_, header_.idBlockSize); }
-    std::string_view Slot(Column column, std::uint32_t k) const {
-        const std::size_t blockStart = column == kIds ? 0 : header_.idBlockSize;
-        const std::uint32_t start = bounds_.Start(column, k);
-        return blocks_.substr(blockStart + start, bounds_.End(column, k) - start);
-    }
-
-private:
-    Status CheckTexts() const {
-        MemorySlots slots = Slots();
-        for (Column column : {kIds, kValues})
-            if (Status walked = WalkColumn(bounds_, column, slots, fileName_, Status::Ok, IgnoreText); !walked.ok())
-                return walked;
-        return Status::Ok();
-    }
-
-    std::string_view bytes_;
-    const std::string& fileName_;
-    GameTableHeader header_;
-    SlotBounds bounds_;
-    std::string_view blocks_;
-};
+}
 
 }  // namespace
 
-Status ReadGameTable(std::string_view bytes, const std::string& fileName, const GameEntryVisitor& visit,
-                     GameTableHeader* header) {
-    MemoryGameFile file(bytes, fileName);
-    if (Status parsed = file.Parse(header); !parsed.ok()) return parsed;
-    for (std::uint32_t k = 0; k < file.Bounds().Count(); ++k)
-        visit(k, IdTextOf(file.Slot(kIds, k)), ValueTextOf(file.Slot(kValues, k)));
-    return Status::Ok();
+namespace game_layout {
+
+const char* IdProblem(std::string_view id) {
+    // The writer asks this of every row, and most IDs hold no byte below CR at all: the
+    // smallest byte tells at once.
+    unsigned char smallest = 0xFF;
+    for (const char byte : id) smallest = std::min(smallest, static_cast<unsigned char>(byte));
+    if (smallest > '\r') return nullptr;
+    if (Holds(id, '\r')) return "a CR byte";
+    if (Holds(id, '\n')) return "a line feed";
+    if (Holds(id, '\0')) return "a NUL byte";
+    return nullptr;
 }
 
-Status WriteGameTableAsLinePairs(std::string_view gameBytes, const std::string& gameFileName, std::ostream& out,
-                                 const std::string& outName, GameTableHeader* header) {
-    MemoryGameFile file(gameBytes, gameFileName);
-    if (Status parsed = file.Parse(header); !parsed.ok()) return parsed;
-    MemorySlots slots = file.Slots();
-    return WriteLines(file.Bounds(), slots, gameFileName, Status::Ok, out, outName);
-}
+const char* ValueProblem(std::string_view value) { return Holds(value, '\r') ? "a CR byte" : nullptr; }
+
+}  // namespace game_layout
 
 Status GameFileConverter::Open(const std::filesystem::path& file) {
     if (Status opened = OpenForReading(file, file_); !opened.ok()) return opened;
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) return CannotRead(file.string(), error.message());
+    std::optional<std::uint64_t> size;
+    if (std::filesystem::is_regular_file(file, error)) {
+        const std::uintmax_t bytes = std::filesystem::file_size(file, error);
+        if (error) return CannotRead(file.string(), error.message());
+        size = bytes;
+    }
     return Open(file_, size, file.string());
 }
 
-Status GameFileConverter::Open(std::istream& in, std::uint64_t size, const std::string& fileName) {
+Status GameFileConverter::Open(std::istream& in, std::optional<std::uint64_t> size, const std::string& fileName) {
     in_ = &in;
+    size_ = size;
     fileName_ = fileName;
-    // The header and the entry table, whose size the header has been checked against.
-    records_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderSize)));
-    if (!ReadFully(records_.data(), records_.size())) return Ended();
-    if (Status checked = CheckHeader(records_, size, fileName_, header_); !checked.ok()) return checked;
-    records_.resize(static_cast<std::size_t>(EntryTableSize(header_)));
-    if (!ReadFully(records_.data(), records_.size())) return Ended();
+    taken_ = 0;
+    hasHeader_ = false;
+    header_ = {};
+    return RefuseWhenOutOfMemory(fileName_, [this] { return ReadEntryTable(); });
+}
+
+Status GameFileConverter::ReadEntryTable() {
+    StreamSource source(*in_, size_.has_value(), taken_);
+    headerBytes_.clear();
+    if (!source.Append(headerBytes_, std::min(size_.value_or(kHeaderSize), kHeaderSize))) return Ended();
+    hasHeader_ = headerBytes_.size() == kHeaderSize;
+    if (hasHeader_) header_ = HeaderOf(headerBytes_);
+    // Without a size, the length checks wait for the stream's end, should it come early.
+    if (size_) {
+        if (Status checked = CheckLength(header_, hasHeader_, *size_, fileName_); !checked.ok()) return checked;
+    }
+    records_.clear();
+    if (!source.Append(records_, EntryTableSize(header_))) return Ended();
+    // Without entries no slot is read, so a stream's blocks are made sure of here.
+    if (!size_ && header_.entryCount == 0 && !source.Skip(BlocksSize(header_))) return Ended();
     return SlotBounds(header_, records_).Check(fileName_);
 }
 
 Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& outName) {
-    StreamSlots slots(*in_, std::uint64_t{header_.idBlockSize} + header_.valueBlockSize);
-    return WriteLines(
-        SlotBounds(header_, records_), slots, fileName_, [this] { return Ended(); }, out, outName);
+    return RefuseWhenOutOfMemory(fileName_, [&] {
+        StreamSource source(*in_, size_.has_value(), taken_);
+        StreamSlots slots(source, BlocksSize(header_));
+        return WriteLines(
+            SlotBounds(header_, records_), slots, fileName_, [this] { return Ended(); }, out, outName);
+    });
 }
 
-bool GameFileConverter::ReadFully(char* bytes, std::size_t count) {
-    errno = 0;
-    in_->read(bytes, static_cast<std::streamsize>(count));
-    return static_cast<std::size_t>(in_->gcount()) == count;
+Status GameFileConverter::ReadEntries(StringTable& table) {
+    return RefuseWhenOutOfMemory(fileName_, [&] {
+        StreamSource source(*in_, size_.has_value(), taken_);
+        StreamSlots slots(source, BlocksSize(header_));
+        const SlotBounds bounds(header_, records_);
+        const int first = table.GetItemCount();
+        table.Reserve(static_cast<std::size_t>(first) + header_.entryCount);
+        const auto ended = [this] { return Ended(); };
+        const Status ids = WalkColumn(bounds, kIds, slots, fileName_, ended, [&](std::uint32_t k, std::string_view id) {
+            table.InsertItem(first + static_cast<int>(k), id);
+        });
+        if (!ids.ok()) return ids;
+        return WalkColumn(bounds, kValues, slots, fileName_, ended, [&](std::uint32_t k, std::string_view value) {
+            table.SetItemText(first + static_cast<int>(k), StringTable::kValueColumn, value);
+        });
+    });
 }
 
 Status GameFileConverter::Ended() const {
-    const std::string reason = in_->bad() ? SystemReason(errno, "read error") : "the file ended early";
-    return CannotRead(fileName_, reason);
-}
-
-int FirstUnwritableGameRow(const StringTable& table, std::uint32_t count, std::string* why) {
-    std::uint64_t idBlockSize = 0;
-    std::uint64_t valueBlockSize = 0;
-    const auto refuse = [&](std::uint32_t row, const char* reason) {
-        if (why != nullptr) *why = reason;
-        return static_cast<int>(row);
-    };
-    for (std::uint32_t row = 0; row < count; ++row) {
-        const std::string_view id = table.PeekItemText(static_cast<int>(row), StringTable::kIdColumn);
-        if (Holds(id, '\0')) return refuse(row, "holds a NUL byte, which would end the ID early in a game file");
-        idBlockSize += id.size() + 1;
-        valueBlockSize += table.PeekItemText(static_cast<int>(row), StringTable::kValueColumn).size() + 1;
-        if (idBlockSize > kMaxBlockSize)
-            return refuse(row, "takes the ID block past 4 GiB, the most a game file can hold");
-        if (valueBlockSize > kMaxBlockSize)
-            return refuse(row, "takes the Value block past 4 GiB, the most a game file can hold");
+    if (in_->bad()) return CannotRead(fileName_, SystemReason(errno, "read error"));
+    // A stream of unknown size has shown its length: it gets the refusal that length gives.
+    if (!size_) {
+        if (Status checked = CheckLength(header_, hasHeader_, taken_, fileName_); !checked.ok()) return checked;
     }
-    return -1;
-}
-
-Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t count, const std::string& fileName) {
-    std::string why;
-    const int unwritable = FirstUnwritableGameRow(table, count, &why);
-    if (unwritable >= 0)
-        return CannotWrite(
-            fileName + " as a game file",
-            EntryName(static_cast<std::size_t>(unwritable), table.PeekItemText(unwritable, StringTable::kIdColumn)) +
-                " " + why + ". Nothing was written");
-
-    const auto text = [&](std::uint32_t row, int column) { return table.PeekItemText(static_cast<int>(row), column); };
-    std::uint32_t idBlockSize = 0;
-    std::uint32_t valueBlockSize = 0;
-    for (std::uint32_t row = 0; row < count; ++row) {
-        idBlockSize += static_cast<std::uint32_t>(text(row, StringTable::kIdColumn).size() + 1);
-        valueBlockSize += static_cast<std::uint32_t>(text(row, StringTable::kValueColumn).size() + 1);
-    }
-    BufferedOutput file(out, kHeaderSize + kRecordSize * count + std::uint64_t{idBlockSize} + valueBlockSize);
-    file.AppendWord(count);
-    file.AppendWord(idBlockSize);
-    file.AppendWord(valueBlockSize);
-    std::uint32_t idOffset = 0;
-    std::uint32_t valueOffset = 0;
-    for (std::uint32_t row = 0; row < count; ++row) {
-        file.AppendWord(idOffset);
-        file.AppendWord(valueOffset);
-        idOffset += static_cast<std::uint32_t>(text(row, StringTable::kIdColumn).size() + 1);
-        valueOffset += static_cast<std::uint32_t>(text(row, StringTable::kValueColumn).size() + 1);
-    }
-    const std::string_view nul("\0", 1);
-    for (int column : {StringTable::kIdColumn, StringTable::kValueColumn}) {
-        for (std::uint32_t row = 0; row < count; ++row) {
-            file.Append(text(row, column));
-            file.Append(nul);
-        }
-    }
-    return file.Finish() ? Status::Ok() : CannotWrite(fileName, "write error");
-}
-
-Status WriteGameTableFile(const std::filesystem::path& file, const StringTable& table, std::uint32_t count) {
-    return WriteFileAtomically(file,
-                               [&](std::ostream& out) { return WriteGameTable(out, table, count, file.string()); });
+    return CannotRead(fileName_, "the file ended early");
 }
 
 }  // namespace murvo

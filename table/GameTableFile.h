@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -21,52 +21,69 @@ struct GameTableHeader {
     std::uint32_t valueBlockSize = 0;
 };
 
-// Called once for each entry in table order with its ID text and Value text.
-using GameEntryVisitor = std::function<void(std::uint32_t index, std::string_view id, std::string_view value)>;
-
-// Parses a whole game file held in memory. Refuses, before visiting anything, a file shorter
-// than its header and entry table say, offsets (after the first record's, which are ignored)
-// that decrease or lie past their block, a CR in any text and an LF in an ID; the message
-// names `fileName` and the problem. Bytes after the Value block are ignored. `header`
-// receives the header whenever the file is long enough to hold one, even when refused.
-Status ReadGameTable(std::string_view bytes, const std::string& fileName, const GameEntryVisitor& visit,
-                     GameTableHeader* header = nullptr);
-
-// Converts a game file into line-pair text: every ID then CR LF, then every Value then CR LF.
-Status WriteGameTableAsLinePairs(std::string_view gameBytes, const std::string& gameFileName, std::ostream& out,
-                                 const std::string& outName, GameTableHeader* header = nullptr);
-
-// The same conversion from a game file on disk, read in blocks rather than whole, so that a
-// large file costs little memory and time. Open reads the header and entry table and makes
-// the checks that need no more; a text the line-pair form cannot hold is found only while
-// writing, when `out` may already hold part of the text: write into a temporary file
-// (WriteFileAtomically), so that nothing of it reaches the target.
+// Reads a game file from a stream, in blocks rather than whole, so that a large file costs
+// little memory and time. Refused, with a message naming the file and the problem: a file
+// shorter than its header and entry table say, offsets (after the first record's, which are
+// ignored) that decrease or lie past their block, a CR in any text and an LF in an ID. Bytes
+// after the Value block are ignored. Open makes the checks that need no more than the header
+// and the entry table; a text the line-pair form cannot hold is found only on its way out,
+// when part of the output is written: write into a temporary file (WriteFileAtomically), or
+// drop the table, so that nothing of it is kept.
 class GameFileConverter {
 public:
+    // A file that cannot seek (a pipe, a FIFO) is read as a stream of unknown size.
     Status Open(const std::filesystem::path& file);
-    // The same from a stream of `size` bytes, read from its start; it must outlive the converter.
-    Status Open(std::istream& in, std::uint64_t size, const std::string& fileName);
-    // Valid after a successful Open.
+    // Reads from `in`'s position on; `size` is the stream's length when known (a file, bytes in
+    // memory), none for a pipe, whose length shows only at its end. A file shorter than its
+    // header says gets the same refusal either way, but without the size, a CR in a text before
+    // the end may be found first. The stream must outlive the converter.
+    Status Open(std::istream& in, std::optional<std::uint64_t> size, const std::string& fileName);
+
+    // Whether Header() holds the file's header: after an Open that read 12 bytes, even a
+    // refused one.
+    bool HasHeader() const { return hasHeader_; }
     const GameTableHeader& Header() const { return header_; }
+
+    // After a successful Open: every ID then CR LF, then every Value then CR LF.
     Status WriteLinePairs(std::ostream& out, const std::string& outName);
+    // After a successful Open: appends the entries to `table` as rows.
+    Status ReadEntries(StringTable& table);
 
 private:
-    bool ReadFully(char* bytes, std::size_t count);
+    Status ReadEntryTable();
     Status Ended() const;
 
     std::string fileName_;
     std::ifstream file_;
     std::istream* in_ = nullptr;
+    std::optional<std::uint64_t> size_;
+    std::uint64_t taken_ = 0;
+    bool hasHeader_ = false;
     GameTableHeader header_;
+    std::string headerBytes_;
     std::string records_;
 };
 
-// The first of rows 0..count-1 that the game format cannot hold (a NUL in an ID, sizes past
-// 32 bits), or -1; `why` receives the reason.
+// Checks rows in table order for what a game file cannot hold, so that whatever the writer
+// writes, the reader opens again as the same entries.
+class GameRowCheck {
+public:
+    // What in the next row keeps it out of a game file ("its ID holds a NUL byte"), or empty:
+    // a text the reader refuses, a NUL in an ID, or blocks past 32 bits with the rows before.
+    std::string Next(std::string_view id, std::string_view value);
+
+private:
+    std::uint64_t idBlockSize_ = 0;
+    std::uint64_t valueBlockSize_ = 0;
+};
+
+// The first of rows 0..count-1 that the game format cannot hold, or -1; `why` receives the
+// reason.
 int FirstUnwritableGameRow(const StringTable& table, std::uint32_t count, std::string* why = nullptr);
 
 // Writes rows 0..count-1 as a canonical game file: each ID slot the ID plus one NUL, each
-// Value slot the Value plus one NUL, offsets from 0, block sizes the sums.
+// Value slot the Value plus one NUL, offsets from 0, block sizes the sums. Refuses, writing
+// nothing, a table that FirstUnwritableGameRow rejects; the message names the entry.
 Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t count, const std::string& fileName);
 Status WriteGameTableFile(const std::filesystem::path& file, const StringTable& table, std::uint32_t count);
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "AtomicFile.h"
 #include "BufferedOutput.h"
@@ -22,23 +23,41 @@ std::uint32_t AddCarriageReturns(std::uint32_t count, std::string_view bytes) {
         std::min<std::uint64_t>(count + found, std::numeric_limits<std::uint32_t>::max()));
 }
 
-// Why row `row` cannot be a line pair, or nullptr.
-const char* LinePairProblem(const StringTable& table, int row) {
-    const std::string_view id = table.PeekItemText(row, StringTable::kIdColumn);
-    if (Holds(id, '\r')) return "its ID holds a CR byte";
-    if (Holds(id, '\n')) return "its ID holds a line feed";
-    if (Holds(table.PeekItemText(row, StringTable::kValueColumn), '\r')) return "its Value holds a CR byte";
-    return nullptr;
+const char* RowProblem(const StringTable& table, int row) {
+    return LinePairProblem(table.PeekItemText(row, StringTable::kIdColumn),
+                           table.PeekItemText(row, StringTable::kValueColumn));
 }
 
 }  // namespace
 
-LinePairReader::LinePairReader(std::string bytes)
-    : bytes_(std::move(bytes)), end_(bytes_.size()), size_(bytes_.size()), crCount_(AddCarriageReturns(0, bytes_)) {}
+const char* LinePairProblem(std::string_view id, std::string_view value) {
+    if (Holds(id, '\r')) return "its ID holds a CR byte";
+    if (Holds(id, '\n')) return "its ID holds a line feed";
+    if (Holds(value, '\r')) return "its Value holds a CR byte";
+    return nullptr;
+}
 
-Status LinePairReader::Open(const std::filesystem::path& file, std::size_t blockSize) {
+LinePairReader::LinePairReader(std::string bytes) { Hold(std::move(bytes)); }
+
+void LinePairReader::Hold(std::string bytes) {
+    bytes_ = std::move(bytes);
+    pos_ = 0;
+    end_ = size_ = bytes_.size();
+    crCount_ = AddCarriageReturns(0, bytes_);
+    more_ = false;
+}
+
+Status LinePairReader::Open(const std::filesystem::path& file, std::size_t blockSize) try {
     fileName_ = file.string();
     if (Status opened = OpenForReading(file, file_); !opened.ok()) return opened;
+    readStatus_ = Status::Ok();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        std::string bytes;
+        if (Status read = ReadWholeStream(file_, fileName_, bytes); !read.ok()) return read;
+        Hold(std::move(bytes));
+        return Status::Ok();
+    }
     bytes_.assign(std::max<std::size_t>(blockSize, 1), '\0');
     crCount_ = 0;
     size_ = 0;
@@ -56,8 +75,9 @@ Status LinePairReader::Open(const std::filesystem::path& file, std::size_t block
     if (!file_) return ReadFailed(fileName_);
     pos_ = end_ = 0;
     more_ = true;
-    readStatus_ = Status::Ok();
     return Status::Ok();
+} catch (const std::bad_alloc&) {
+    return Status::Fail(NotEnoughMemoryToLoad(fileName_));
 }
 
 void LinePairReader::ReadMore() {
@@ -65,8 +85,16 @@ void LinePairReader::ReadMore() {
     std::memmove(bytes_.data(), bytes_.data() + pos_, kept);
     pos_ = 0;
     end_ = kept;
-    // A line longer than the buffer makes it grow.
-    if (end_ == bytes_.size()) bytes_.resize(2 * bytes_.size());
+    // A line longer than the buffer makes it grow; without the memory for it, the texts end.
+    if (end_ == bytes_.size()) {
+        try {
+            bytes_.resize(2 * bytes_.size());
+        } catch (const std::bad_alloc&) {
+            more_ = false;
+            readStatus_ = Status::Fail(NotEnoughMemoryToLoad(fileName_));
+            return;
+        }
+    }
     errno = 0;
     file_.read(bytes_.data() + end_, static_cast<std::streamsize>(bytes_.size() - end_));
     end_ += static_cast<std::size_t>(file_.gcount());
@@ -118,6 +146,8 @@ std::string_view LinePairReader::NextValue() {
     return std::string_view(bytes_).substr(start, carriageReturn - start);
 }
 
+bool LinePairReader::LinesLeftOut() { return !Exhausted(); }
+
 Status CheckLinePairText(const LinePairReader& reader, const std::string& fileName) {
     if (reader.HasNoCarriageReturn())
         return Status::Fail(fileName + ": no line ends in CR LF; the file's line ends may have been converted.");
@@ -126,17 +156,17 @@ Status CheckLinePairText(const LinePairReader& reader, const std::string& fileNa
 
 int FirstUnwritableLinePairRow(const StringTable& table, std::uint32_t count) {
     for (std::uint32_t row = 0; row < count; ++row)
-        if (LinePairProblem(table, static_cast<int>(row)) != nullptr) return static_cast<int>(row);
+        if (RowProblem(table, static_cast<int>(row)) != nullptr) return static_cast<int>(row);
     return -1;
 }
 
 Status WriteLinePairs(std::ostream& out, const StringTable& table, std::uint32_t count, const std::string& fileName) {
     const int unwritable = FirstUnwritableLinePairRow(table, count);
     if (unwritable >= 0)
-        return CannotWrite(fileName, EntryName(static_cast<std::size_t>(unwritable),
-                                               table.PeekItemText(unwritable, StringTable::kIdColumn)) +
-                                         ": " + LinePairProblem(table, unwritable) +
-                                         ", which a line-pair text cannot hold. Nothing was written");
+        return CannotWrite(
+            fileName,
+            EntryName(static_cast<std::size_t>(unwritable), table.PeekItemText(unwritable, StringTable::kIdColumn)) +
+                ": " + RowProblem(table, unwritable) + ", which a line-pair text cannot hold. Nothing was written");
 
     std::uint64_t size = 0;
     for (int column : {StringTable::kIdColumn, StringTable::kValueColumn})

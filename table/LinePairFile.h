@@ -26,14 +26,13 @@ public:
     explicit LinePairReader(std::string bytes);
 
     // Reads `file` through to its end to count its CR bytes, then hands its lines out as the
-    // Next calls ask, `blockSize` bytes at a time. The message names the file and the reason
-    // when it cannot be opened or read.
+    // Next calls ask, `blockSize` bytes at a time. A file that cannot be read twice (a pipe, a
+    // FIFO) is held in memory instead. The message names the file and the reason when it
+    // cannot be opened or read, or when memory runs out.
     Status Open(const std::filesystem::path& file, std::size_t blockSize = kBlockSize);
 
     std::uint32_t CrCount() const { return crCount_; }
     std::uint32_t EntryCount() const { return crCount_ / 2; }
-    // True when the CR count is odd, so the file's last line is not loaded.
-    bool LastLineLeftOut() const { return crCount_ % 2 != 0; }
     // A non-empty file without a single CR (its line ends were converted to LF): refused.
     bool HasNoCarriageReturn() const { return size_ != 0 && crCount_ == 0; }
 
@@ -42,12 +41,17 @@ public:
     std::string_view NextId();
     // The next Value: the bytes up to the next CR; the byte after that CR is dropped.
     std::string_view NextValue();
+    // After EntryCount() IDs and Values: whether bytes are left that no entry took, so that the
+    // last line was left out. An odd CR count alone does not tell: a lone CR inside an ID line
+    // is counted too, and then every line is taken.
+    bool LinesLeftOut();
 
     // Whether every read of the file after Open succeeded; when one failed, the texts ended
     // there and the message names the file and the reason.
     const Status& ReadStatus() const { return readStatus_; }
 
 private:
+    void Hold(std::string bytes);
     // True when no byte is left, reading on from the file as needed.
     bool Exhausted();
     // Where `byte` next occurs from pos_ on, reading on as needed; end_ when the text ends first.
@@ -68,11 +72,14 @@ private:
 };
 
 // Checks the problems that make the file unloadable (no CR at all) and returns a message
-// naming `fileName`; Ok otherwise. An odd CR count is not an error (see LastLineLeftOut).
+// naming `fileName`; Ok otherwise. Lines left out are not an error (see LinesLeftOut).
 Status CheckLinePairText(const LinePairReader& reader, const std::string& fileName);
 
-// The first of rows 0..count-1 that the format cannot hold (a CR in a text, an LF in an ID),
-// or -1 when every row can be written.
+// What in an entry the format cannot hold ("its ID holds a CR byte"), or nullptr: a CR in a
+// text, an LF in an ID.
+const char* LinePairProblem(std::string_view id, std::string_view value);
+
+// The first of rows 0..count-1 that the format cannot hold, or -1 when every row can be written.
 int FirstUnwritableLinePairRow(const StringTable& table, std::uint32_t count);
 
 // Writes rows 0..count-1: every ID then CR LF, then every Value then CR LF. Refuses, writing

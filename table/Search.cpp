@@ -1,31 +1,19 @@
 #include "Search.h"
 
-#include <array>
 #include <cstddef>
 #include <cstring>
+
+#include "AsciiCase.h"
 
 namespace murvo {
 
 namespace {
 
-constexpr bool IsUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool IsLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
-
-constexpr std::array<unsigned char, 256> MakeFoldTable() {
-    std::array<unsigned char, 256> fold{};
-    for (int c = 0; c < 256; ++c) {
-        const auto byte = static_cast<unsigned char>(c);
-        fold[byte] = IsUpper(byte) ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
-    }
-    return fold;
-}
-constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
-
-unsigned char Fold(char c) { return kFold[static_cast<unsigned char>(c)]; }
 
 bool EqualNoCase(const char* a, const char* b, std::size_t length) {
     for (std::size_t k = 0; k < length; ++k) {
-        if (Fold(a[k]) != Fold(b[k])) {
+        if (AsciiLower(a[k]) != AsciiLower(b[k])) {
             return false;
         }
     }
@@ -58,7 +46,7 @@ bool ContainsNoCase(std::string_view search, std::string_view cell) {
     if (search.size() > cell.size()) {
         return false;
     }
-    const unsigned char first = Fold(search.front());
+    const unsigned char first = AsciiLower(search.front());
     const std::size_t lastStart = cell.size() - search.size();
     for (std::size_t i = 0; i <= lastStart; ++i) {
         i = FindFirstByte(cell, i, lastStart, first);

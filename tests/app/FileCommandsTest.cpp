@@ -255,6 +255,19 @@ TEST_F(FileCommandsTest, OddLineCountLoadsWithoutTheLastLineAndSaysSo) {
     EXPECT_TRUE(Contains(prompts.messages[0].text, "last line"));
 }
 
+// The lone CR is counted as a line end, so the count is odd, yet no line is left out.
+TEST_F(FileCommandsTest, LoneCrInAnIdLineIsNamedWhenOpened) {
+    const std::string path = PathIn("lone.txt");
+    WriteBytes(path, "a\rX\r\nb\r\nA\r\nB\r\n");
+    prompts.AnswerMessage(IDOK);
+    OpenTxt(path);
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"a\rX", "A"}, {"b", "B"}}));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(Contains(prompts.messages[0].text, "entry 1 (ID \"a\\rX\"): its ID line holds a lone CR byte"))
+        << prompts.messages[0].text;
+    EXPECT_FALSE(Contains(prompts.messages[0].text, "last line")) << prompts.messages[0].text;
+}
+
 TEST_F(FileCommandsTest, StaleWorkFileDoesNotDisturbAnOpen) {
     WriteBytes(Dlg().m_strWorkFile, "left\r\nover\r\nfrom\r\na crash\r\n");
     const std::string path = PathIn("list.txt");
@@ -501,8 +514,15 @@ TEST_F(FileCommandsTest, EntryTheGameFormatCannotHoldIsRefusedBeforeWriting) {
     rows[3].id = std::string("bad\0id", 6);
     const std::string source = PathIn("nul.txt");
     WriteBytes(source, LinePairBytes(rows));
+    // The open loads the file and warns that the entry cannot become a game file.
+    prompts.AnswerMessage(IDOK);
     OpenTxt(source);
     ASSERT_EQ(Rows(), rows);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(Contains(prompts.messages[0].text, "entry 4 (ID \"bad\\0id\"): it cannot be saved as a game file"))
+        << prompts.messages[0].text;
+    EXPECT_EQ(prompts.messages[0].type & MB_ICON_MASK, MB_ICONWARNING);
+    prompts.messages.clear();
     Dlg().MarkModified();
 
     const std::string existing = PathIn("MurvoKept.bin");

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -38,17 +39,28 @@ struct Outcome {
     std::string err;
 };
 
+// How the shell starts murvo: what runs first in the test's folder, where standard output goes,
+// and whether standard input is a pipe rather than a file.
+struct Shell {
+    std::string before;
+    std::string stdoutTo;
+    bool pipedInput = false;
+};
+
 // Runs murvo in the test's folder, so that relative names land there.
 class CliTest : public testing::Test {
 protected:
-    // `shellFirst` runs in the same shell first, to set a limit.
-    Outcome Murvo(const std::vector<std::string>& arguments, const std::string& input = "",
-                  const std::string& shellFirst = "") {
+    Outcome Murvo(const std::vector<std::string>& arguments, const std::string& input = "", const Shell& shell = {}) {
+        const std::string in = Quoted((work / "stdin").string());
+        const std::string out = shell.stdoutTo.empty() ? (work / "stdout").string() : shell.stdoutTo;
         test::WriteBytes(work / "stdin", input);
-        std::string command = "cd " + Quoted(folder.Path().string()) + " && " + shellFirst + Quoted(MURVO_EXE);
+        test::WriteBytes(work / "stdout", "");
+        std::string command = "cd " + Quoted(folder.Path().string()) + " && " + shell.before;
+        if (shell.pipedInput) command += "cat " + in + " | ";
+        command += Quoted(MURVO_EXE);
         for (const std::string& argument : arguments) command += " " + Quoted(argument);
-        command += " <" + Quoted((work / "stdin").string()) + " >" + Quoted((work / "stdout").string()) + " 2>" +
-                   Quoted((work / "stderr").string());
+        if (!shell.pipedInput) command += " <" + in;
+        command += " >" + Quoted(out) + " 2>" + Quoted((work / "stderr").string());
         const int status = std::system(command.c_str());
         return {WEXITSTATUS(status), test::ReadBytes(work / "stdout"), test::ReadBytes(work / "stderr")};
     }
@@ -106,6 +118,7 @@ TEST_F(CliTest, FailuresExitByKindNameTheFileAndLeaveNoOutput) {
     test::WriteBytes(folder / "MurvoCr.bin", GameBytes::Consistent({{0, 0}}, "A\0"s, "x\ry\0"s).Bytes());
     test::WriteBytes(folder / "unix.txt", "ID\nValue\n");
     test::WriteBytes(folder / "nul.txt", "A\0B\r\nvalue\r\n"s);
+    test::WriteBytes(folder / "lone-cr.txt", "A\rX\r\nvalue\r\n");
     test::WriteBytes(folder / "existing.txt", "kept");
     test::WriteBytes(folder / "plain", "a file");
     test::fs::copy_file(kData + "/MurvoEdges.bin", folder / "MurvoEdges.bin");
@@ -128,7 +141,9 @@ TEST_F(CliTest, FailuresExitByKindNameTheFileAndLeaveNoOutput) {
         {{"convert", "MurvoCr.bin", "existing.txt"}, 2, "the Value of entry 1 holds a CR byte"},
         {{"convert", "--to", "txt", "MurvoDamaged.bin", "-"}, 2, "MurvoDamaged.bin"},
         {{"convert", "unix.txt", "out.bin"}, 2, "unix.txt: no line ends in CR LF"},
-        {{"convert", "nul.txt", "out.bin"}, 2, "entry 1 (ID \"A\\0B\") holds a NUL byte"},
+        {{"convert", "nul.txt", "out.bin"}, 2, "entry 1 (ID \"A\\0B\"): its ID holds a NUL byte"},
+        {{"convert", "lone-cr.txt", "out.bin"}, 2, "entry 1 (ID \"A\\rX\"): its ID holds a CR byte"},
+        {{"convert", "lone-cr.txt", "out.txt"}, 2, "entry 1 (ID \"A\\rX\"): its ID holds a CR byte"},
         {{"convert", "MurvoEdges.bin", "gone/out.txt"}, 3, "gone/out.txt"},
         {{"convert", "MurvoEdges.bin", "plain/out.txt"}, 3, "is not a folder"},
         {{"info", "MurvoMissing.bin"}, 2, "MurvoMissing.bin"},
@@ -186,18 +201,19 @@ TEST_F(CliTest, AFileSizeLimitIsAWriteError) {
     for (int i = 0; i < 4000; ++i) text += "a value long enough to pass the limit " + std::to_string(i) + "\r\n";
     test::WriteBytes(work / "big.txt", text);
     test::WriteBytes(folder / "MurvoBig.bin", "old");
-    const Outcome run = Murvo({"convert", (work / "big.txt").string(), "MurvoBig.bin"}, "", "ulimit -f 64 && ");
+    const Outcome run =
+        Murvo({"convert", (work / "big.txt").string(), "MurvoBig.bin"}, "", Shell{"ulimit -f 64 && ", {}, false});
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_NE(run.err.find("Cannot write MurvoBig.bin: File too large."), std::string::npos) << run.err;
     EXPECT_EQ(test::ReadBytes(folder / "MurvoBig.bin"), "old");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"MurvoBig.bin"});
 }
 
-TEST_F(CliTest, WarnsWhenAnOddLineCountLeavesTheLastLineOut) {
+TEST_F(CliTest, WarnsWhenTheLastLineIsLeftOut) {
     const Outcome run = Murvo({"convert", "--from", "txt", "--to", "txt", "-", "-"}, "A\r\nB\r\nleft out\r\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "A\r\nB\r\n");
-    EXPECT_NE(run.err.find("standard input has an odd number of CR bytes"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "murvo: warning: the last line of standard input has no pair, so it was left out.\n");
 }
 
 TEST_F(CliTest, TagsAndCodesFilterStandardInputByteForByte) {
@@ -218,12 +234,50 @@ TEST_F(CliTest, InfoDescribesTheFileAndItsProblems) {
     EXPECT_NE(good.out.find("ID block: 25 bytes\n"), std::string::npos) << good.out;
     EXPECT_NE(good.out.find("longest ID: 15 bytes, entry 2 (ID \"MENU_START_GAME\")"), std::string::npos) << good.out;
     EXPECT_NE(good.out.find("problems: none"), std::string::npos) << good.out;
+    EXPECT_EQ(good.err, "");
 
+    // What the header says, and the refusal on standard error.
     test::WriteBytes(folder / "MurvoDamaged.bin", GameBytes::Consistent({{0, 0}}, "A\nB\0"s, "\0"s).Bytes());
     const Outcome damaged = Murvo({"info", "MurvoDamaged.bin"});
     EXPECT_EQ(damaged.exitCode, 2);
     EXPECT_NE(damaged.out.find("entries: 1\n"), std::string::npos) << damaged.out;
-    EXPECT_NE(damaged.out.find("problem: MurvoDamaged.bin is not a valid"), std::string::npos) << damaged.out;
+    EXPECT_EQ(damaged.out.find("problem"), std::string::npos) << damaged.out;
+    EXPECT_NE(damaged.err.find("murvo: MurvoDamaged.bin is not a valid"), std::string::npos) << damaged.err;
+}
+
+// Every entry the table cannot be saved with, every lone CR of an ID line, and a left-out
+// line only when one was.
+TEST_F(CliTest, InfoNamesEveryProblemOfATextFile) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {"sound", "A\r\nB\r\nv\r\nw\r\n", {}},
+        {"lone CRs in two ID lines, an odd count, nothing left out",
+         "A\rX\r\nB\r\nC\rY\r\nv1\r\nv2\r\n"s,
+         {"entry 1 (ID \"A\\rX\"): its ID line holds a lone CR byte, counted as a line end, so every later entry "
+          "is shifted; it can be saved neither as text nor as a game file.",
+          "entry 3 (ID \"C\\rY\"): its ID line holds a lone CR byte, counted as a line end, so every later entry "
+          "is shifted; it can be saved neither as text nor as a game file."}},
+        {"NULs in two IDs, a line left out",
+         "A\0\r\nB\0\r\nv\r\nw\r\nleft out"s,
+         {"entry 1 (ID \"A\\0\"): it cannot be saved as a game file: its ID holds a NUL byte.",
+          "entry 2 (ID \"B\\0\"): it cannot be saved as a game file: its ID holds a NUL byte.",
+          "the last line of list.txt has no pair, so it was left out."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteBytes(folder / "list.txt", c.text);
+        const Outcome run = Murvo({"info", "list.txt"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        std::string expected;
+        for (const std::string& problem : c.problems) expected += "problem: " + problem + "\n";
+        if (c.problems.empty()) expected = "problems: none\n";
+        EXPECT_EQ(run.out.substr(run.out.find("\nproblem") + 1), expected) << run.out;
+    }
 }
 
 TEST_F(CliTest, PrintsItsVersionAndHelp) {
@@ -231,6 +285,103 @@ TEST_F(CliTest, PrintsItsVersionAndHelp) {
     const Outcome help = Murvo({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("murvo convert"), std::string::npos);
+    for (const std::string command : {"convert", "tags", "codes", "info"}) {
+        SCOPED_TRACE(command);
+        const Outcome own = Murvo({command, "--help"});
+        EXPECT_EQ(own.exitCode, 0);
+        EXPECT_EQ(own.out.rfind("Usage:\n  murvo " + command + " ", 0), 0u) << own.out;
+        EXPECT_EQ(own.out.find("murvo --version"), std::string::npos) << own.out;
+    }
+}
+
+// A game file from a pipe or a FIFO, whose size shows only at its end, reads as from a file.
+TEST_F(CliTest, ReadsAGameFileFromAPathThatCannotSeek) {
+    const std::string edges = test::ReadBytes(kData + "/MurvoEdges.bin");
+    const std::string edgesText = test::ReadBytes(kData + "/MurvoEdges.txt");
+    test::WriteBytes(work / "MurvoEdges.bin", edges);
+    test::WriteBytes(work / "MurvoShort.bin", edges.substr(0, 50));
+    const auto fromFifo = [&](const char* source) {
+        return Shell{"rm -f fifo && mkfifo fifo && (timeout 20 sh -c " +
+                         Quoted("cat " + Quoted((work / source).string()) + " > fifo") + " &) && ",
+                     {},
+                     false};
+    };
+    const Outcome fifo = Murvo({"convert", "--from", "bin", "fifo", "fifo.txt"}, "", fromFifo("MurvoEdges.bin"));
+    EXPECT_EQ(fifo.exitCode, 0) << fifo.err;
+    EXPECT_EQ(test::ReadBytes(folder / "fifo.txt"), edgesText);
+
+    const Outcome piped = Murvo({"convert", "--from", "bin", "--to", "txt", "-", "-"}, edges, {{}, {}, true});
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, edgesText);
+    const Outcome table = Murvo({"convert", "--from", "bin", "--to", "bin", "-", "-"}, edges, {{}, {}, true});
+    EXPECT_EQ(table.out, CanonicalGameFile(edgesText));
+
+    const Outcome info = Murvo({"info", "--from", "bin", "fifo"}, "", fromFifo("MurvoEdges.bin"));
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("entries: 4\n"), std::string::npos) << info.out;
+
+    // A short file is refused as it is from a file of known size.
+    const Outcome shortFifo = Murvo({"convert", "--from", "bin", "fifo", "short.txt"}, "", fromFifo("MurvoShort.bin"));
+    EXPECT_EQ(shortFifo.exitCode, 2);
+    EXPECT_NE(shortFifo.err.find("fifo is not a valid game string table file: its header says the file holds"),
+              std::string::npos)
+        << shortFifo.err;
+    EXPECT_FALSE(test::fs::exists(folder / "short.txt"));
+}
+
+// Standard output on a full device: every command that writes there says so and exits 3.
+TEST_F(CliTest, AFailedWriteToStandardOutputExitsThree) {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << "making a device node needs root";
+    const path full = work / "full";
+    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);
+    test::fs::copy_file(kData + "/MurvoEdges.bin", folder / "MurvoEdges.bin");
+    const std::vector<std::string> commands[] = {
+        {"convert", "--to", "txt", "MurvoEdges.bin", "-"},
+        {"convert", "--to", "bin", "MurvoEdges.bin", "-"},
+        {"tags"},
+        {"codes"},
+        {"info", "MurvoEdges.bin"},
+        {"--help"},
+        {"--version"},
+        {"info", "--help"},
+    };
+    for (const std::vector<std::string>& arguments : commands) {
+        SCOPED_TRACE(arguments[0] + " " + arguments.back());
+        const Outcome run = Murvo(arguments, "some ~1text^\n", {{}, full.string(), false});
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_EQ(run.err, "murvo: Cannot write standard output: No space left on device.\n");
+    }
+}
+
+// Files whose texts need more memory than murvo may take: a clear refusal, exit 2, no output.
+TEST_F(CliTest, AFileThatNeedsMoreMemoryThanThereIsIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+    // Sparse files: a Value of 1 GiB of NULs takes no room on the disk.
+    constexpr std::uint64_t kHuge = std::uint64_t{1} << 30;
+    test::WriteBytes(folder / "MurvoHuge.bin", GameBytes::WithHeader(1, 2, kHuge + 1, {{0, 0}}, "A\0"s).Bytes());
+    test::fs::resize_file(folder / "MurvoHuge.bin", 22 + kHuge + 1);
+    test::WriteBytes(folder / "huge.txt", "A\r\n");
+    test::fs::resize_file(folder / "huge.txt", 3 + kHuge);
+    std::ofstream(folder / "huge.txt", std::ios::binary | std::ios::app) << "\r\n";
+    const std::vector<std::string> commands[] = {
+        {"convert", "MurvoHuge.bin", "out.txt"},
+        {"convert", "MurvoHuge.bin", "out.bin"},
+        {"convert", "--to", "txt", "MurvoHuge.bin", "-"},
+        {"info", "MurvoHuge.bin"},
+        {"convert", "huge.txt", "out.bin"},
+        {"info", "huge.txt"},
+    };
+    const std::vector<std::string> before = folder.Names();
+    for (const std::vector<std::string>& arguments : commands) {
+        const std::string input = arguments.front() == "info" ? arguments.back() : arguments[arguments.size() - 2];
+        SCOPED_TRACE(arguments.front() + " " + input + " " + arguments.back());
+        const Outcome run = Murvo(arguments, "", {"ulimit -v 262144 && ", {}, false});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("murvo: Not enough memory to load " + input + ".\n"), std::string::npos) << run.err;
+        EXPECT_EQ(folder.Names(), before);
+    }
 }
 
 }  // namespace

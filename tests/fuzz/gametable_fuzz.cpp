@@ -1,11 +1,13 @@
-// Game file reading on any bytes: the in-memory reader, its line-pair converter and the
-// converter that reads in blocks agree on every file, accepting it or refusing it alike; an
-// accepted file's text reads back as the same entries, and those entries written as a
-// canonical game file read back unchanged.
+// Game file reading on any bytes: a stream of known size and one whose size shows only at its
+// end (a pipe) accept or refuse every file alike, and the entries read and the line-pair text
+// agree; an accepted file's text reads back as the same entries, and those entries written as
+// a canonical game file read back unchanged. Whatever the writer takes reads back as itself.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -25,12 +27,44 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
     std::abort();
 }
 
-murvo::Status Read(std::string_view bytes, Entries& entries) {
-    return murvo::ReadGameTable(bytes, "fuzz.bin",
-                                [&](std::uint32_t index, std::string_view id, std::string_view value) {
-                                    if (index != entries.size()) Fail("entries visited out of order");
-                                    entries.emplace_back(id, value);
-                                });
+// The entries of a game file read from a stream, of known size or not.
+murvo::Status Read(std::string_view bytes, bool sizeKnown, Entries& entries) {
+    std::istringstream in{std::string(bytes)};
+    murvo::GameFileConverter converter;
+    murvo::StringTable table;
+    murvo::Status read =
+        converter.Open(in, sizeKnown ? std::optional<std::uint64_t>(bytes.size()) : std::nullopt, "fuzz.bin");
+    if (read.ok()) read = converter.ReadEntries(table);
+    for (int row = 0; row < table.GetItemCount(); ++row)
+        entries.emplace_back(table.GetItemText(row, murvo::StringTable::kIdColumn),
+                             table.GetItemText(row, murvo::StringTable::kValueColumn));
+    return read;
+}
+
+murvo::Status Convert(std::string_view bytes, bool sizeKnown, std::string& text) {
+    std::istringstream in{std::string(bytes)};
+    murvo::GameFileConverter converter;
+    std::ostringstream out;
+    murvo::Status converted =
+        converter.Open(in, sizeKnown ? std::optional<std::uint64_t>(bytes.size()) : std::nullopt, "fuzz.bin");
+    if (converted.ok()) converted = converter.WriteLinePairs(out, "fuzz.txt");
+    text = out.str();
+    return converted;
+}
+
+// The bytes cut at each 0xFF into IDs and Values, taken in turn: texts of any other byte.
+Entries EntriesCutFrom(std::string_view bytes) {
+    Entries entries;
+    bool isValue = false;
+    for (std::size_t start = 0; start <= bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\xff', start), bytes.size());
+        const std::string piece(bytes.substr(start, end - start));
+        if (isValue) entries.back().second = piece;
+        else entries.emplace_back(piece, "");
+        isValue = !isValue;
+        start = end + 1;
+    }
+    return entries;
 }
 
 murvo::StringTable TableOf(const Entries& entries) {
@@ -46,37 +80,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     Entries entries;
-    const murvo::Status read = Read(bytes, entries);
-    std::ostringstream text;
-    const murvo::Status converted = murvo::WriteGameTableAsLinePairs(bytes, "fuzz.bin", text, "fuzz.txt");
+    const murvo::Status read = Read(bytes, true, entries);
+    Entries streamed;
+    if (Read(bytes, false, streamed).ok() != read.ok()) Fail("a stream of unknown size is judged otherwise");
+    std::string text;
+    const murvo::Status converted = Convert(bytes, true, text);
     if (converted.message != read.message) Fail("reader and converter disagree");
-
-    std::istringstream stream{std::string(bytes)};
-    murvo::GameFileConverter blocks;
-    std::ostringstream blockText;
-    murvo::Status streamed = blocks.Open(stream, size, "fuzz.bin");
-    if (streamed.ok()) streamed = blocks.WriteLinePairs(blockText, "fuzz.txt");
-    if (streamed.message != read.message) Fail("block converter disagrees");
-
-    if (!read.ok()) {
-        if (!entries.empty() || !text.str().empty()) Fail("a refused file was visited or written");
-        return 0;
+    std::string streamedText;
+    if (Convert(bytes, false, streamedText).ok() != read.ok()) Fail("converting a stream is judged otherwise");
+    // Whatever the writer takes, the reader opens again as the same entries.
+    const Entries cut = EntriesCutFrom(bytes);
+    std::ostringstream written;
+    if (murvo::WriteGameTable(written, TableOf(cut), static_cast<std::uint32_t>(cut.size()), "cut.bin").ok()) {
+        Entries back;
+        if (!Read(written.str(), true, back).ok() || back != cut) Fail("a written file reads back as other entries");
     }
-    if (blockText.str() != text.str()) Fail("block converter wrote other text");
 
-    murvo::LinePairReader reader(text.str());
-    if (reader.LastLineLeftOut() || reader.EntryCount() != entries.size()) Fail("text has the wrong line count");
+    if (!read.ok()) return 0;
+    if (streamed != entries) Fail("a stream of unknown size reads as other entries");
+    if (streamedText != text) Fail("a stream of unknown size converts to other text");
+
+    murvo::LinePairReader reader(text);
+    if (reader.EntryCount() != entries.size()) Fail("text has the wrong line count");
     Entries reread(entries.size());
     for (auto& entry : reread) entry.first = reader.NextId();
     for (auto& entry : reread) entry.second = reader.NextValue();
-    if (reread != entries) Fail("text reads back as other entries");
+    if (reread != entries || reader.LinesLeftOut()) Fail("text reads back as other entries");
 
     const murvo::StringTable table = TableOf(entries);
     const auto count = static_cast<std::uint32_t>(entries.size());
     std::ostringstream canonical;
     if (!murvo::WriteGameTable(canonical, table, count, "canonical.bin").ok()) Fail("read entries cannot be written");
     Entries again;
-    if (!Read(canonical.str(), again).ok() || again != entries) Fail("canonical file reads back as other entries");
+    if (!Read(canonical.str(), true, again).ok() || again != entries)
+        Fail("canonical file reads back as other entries");
     std::ostringstream canonicalAgain;
     murvo::WriteGameTable(canonicalAgain, TableOf(again), count, "canonical.bin");
     if (canonicalAgain.str() != canonical.str()) Fail("canonical file is not written back byte for byte");

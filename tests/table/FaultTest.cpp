@@ -341,7 +341,12 @@ TEST(SaveFaultTest, WritersReportAStreamThatStopsPartWay) {
         {"game file", gameBytes,
          [&](std::ostream& out) { return WriteGameTable(out, table, count, "/data/list.txt"); }},
         {"game file as line pairs", test::LinePairText(entries),
-         [&](std::ostream& out) { return WriteGameTableAsLinePairs(gameBytes, "MurvoIn.bin", out, "/data/list.txt"); }},
+         [&](std::ostream& out) {
+             std::istringstream in(gameBytes);
+             GameFileConverter converter;
+             if (Status opened = converter.Open(in, gameBytes.size(), "MurvoIn.bin"); !opened.ok()) return opened;
+             return converter.WriteLinePairs(out, "/data/list.txt");
+         }},
     };
     for (const Writer& writer : writers) {
         const std::size_t total = writer.expected.size();

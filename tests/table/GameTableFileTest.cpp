@@ -16,14 +16,27 @@ using test::LinePairText;
 
 const std::string kName = "MurvoTest.bin";
 
-Status Read(const std::string& bytes, Entries& entries, GameTableHeader* header = nullptr) {
-    return ReadGameTable(
-        bytes, kName,
-        [&](std::uint32_t index, std::string_view id, std::string_view value) {
-            EXPECT_EQ(index, entries.size());
-            entries.emplace_back(id, value);
-        },
-        header);
+// Reads game file bytes from a stream, of known size or, as from a pipe, of unknown size.
+Status Read(const std::string& bytes, Entries& entries, GameTableHeader* header = nullptr, bool sizeKnown = true) {
+    std::istringstream in(bytes);
+    GameFileConverter converter;
+    StringTable table;
+    Status read = converter.Open(in, sizeKnown ? std::optional<std::uint64_t>(bytes.size()) : std::nullopt, kName);
+    if (header != nullptr && converter.HasHeader()) *header = converter.Header();
+    if (read.ok()) read = converter.ReadEntries(table);
+    entries = test::EntriesOf(table);
+    return read;
+}
+
+// The same as line-pair text.
+Status Convert(const std::string& bytes, std::string& text, bool sizeKnown = true) {
+    std::istringstream in(bytes);
+    GameFileConverter converter;
+    std::ostringstream out;
+    Status converted = converter.Open(in, sizeKnown ? std::optional<std::uint64_t>(bytes.size()) : std::nullopt, kName);
+    if (converted.ok()) converted = converter.WriteLinePairs(out, "work.txt");
+    text = out.str();
+    return converted;
 }
 
 std::string Canonical(const Entries& entries) {
@@ -82,9 +95,9 @@ TEST(GameTableFileTest, ReadsSlotsAsTheEntryTableGivesThem) {
             EXPECT_EQ(entries, c.expected);
             EXPECT_EQ(header.entryCount, file.entryCount);
 
-            std::ostringstream text;
-            ASSERT_TRUE(WriteGameTableAsLinePairs(file.Bytes(), kName, text, "work.txt").ok());
-            EXPECT_EQ(text.str(), LinePairText(c.expected));
+            std::string text;
+            ASSERT_TRUE(Convert(file.Bytes(), text).ok());
+            EXPECT_EQ(text, LinePairText(c.expected));
         }
     }
 }
@@ -128,62 +141,55 @@ const MalformedCase kMalformedCases[] = {
     {"block sizes that wrap in 32 bits", WithHeader(0, 0xFFFFFFF8, 0x10, "12345678").Bytes(), "holds 4294967316 bytes"},
 };
 
-TEST(GameTableFileTest, RefusesMalformedFilesBeforeVisitingOrWritingAnything) {
+TEST(GameTableFileTest, RefusesMalformedFilesNamingTheProblem) {
     for (const MalformedCase& c : kMalformedCases) {
         SCOPED_TRACE(c.name);
         Entries entries;
         const Status read = Read(c.bytes, entries);
         EXPECT_FALSE(read.ok());
-        EXPECT_TRUE(entries.empty());
         EXPECT_NE(read.message.find(kName), std::string::npos) << read.message;
         EXPECT_NE(read.message.find(c.problem), std::string::npos) << read.message;
 
-        std::ostringstream text;
-        const Status converted = WriteGameTableAsLinePairs(c.bytes, kName, text, "work.txt");
-        EXPECT_EQ(converted.message, read.message);
-        EXPECT_TRUE(text.str().empty());
+        std::string text;
+        EXPECT_EQ(Convert(c.bytes, text).message, read.message);
     }
 }
 
-// The converter that reads a file in blocks must agree with the one over memory: the same
-// text, or the same refusal.
-void ExpectFileConversionAgrees(const std::string& bytes) {
-    test::TempFolder folder;
-    const std::string file = (folder / "MurvoTest.bin").string();
-    test::WriteBytes(file, bytes);
-    std::ostringstream expected;
-    GameTableHeader header;
-    const Status inMemory = WriteGameTableAsLinePairs(bytes, file, expected, "work.txt", &header);
-
-    GameFileConverter converter;
-    std::ostringstream text;
-    Status converted = converter.Open(file);
-    if (converted.ok()) {
-        EXPECT_EQ(converter.Header().entryCount, header.entryCount);
-        EXPECT_EQ(converter.Header().idBlockSize, header.idBlockSize);
-        EXPECT_EQ(converter.Header().valueBlockSize, header.valueBlockSize);
-        converted = converter.WriteLinePairs(text, "work.txt");
+// A stream whose size shows only at its end (a pipe) reads as one of known size: the same
+// entries and text, or a refusal. Its refusal differs only in which problem comes first.
+void ExpectUnknownSizeAgrees(const std::string& bytes, const char* problem = nullptr) {
+    Entries known;
+    Entries unknown;
+    const Status knownRead = Read(bytes, known);
+    const Status unknownRead = Read(bytes, unknown, nullptr, false);
+    ASSERT_EQ(unknownRead.ok(), knownRead.ok()) << unknownRead.message;
+    if (problem != nullptr) {
+        EXPECT_NE(unknownRead.message.find(problem), std::string::npos) << unknownRead.message;
     }
-    EXPECT_EQ(converted.message, inMemory.message);
-    if (inMemory.ok()) {
-        EXPECT_EQ(text.str(), expected.str());
-    }
+    if (!knownRead.ok()) return;
+    EXPECT_EQ(unknown, known);
+    std::string knownText;
+    std::string unknownText;
+    ASSERT_TRUE(Convert(bytes, knownText).ok());
+    ASSERT_TRUE(Convert(bytes, unknownText, false).ok());
+    EXPECT_EQ(unknownText, knownText);
+    EXPECT_EQ(knownText, LinePairText(known));
 }
 
-TEST(GameTableFileTest, ConvertingAFileInBlocksAgreesWithConvertingItInMemory) {
+TEST(GameTableFileTest, AStreamOfUnknownSizeReadsAsOneOfKnownSize) {
     for (const ReadCase& c : kReadCases) {
         SCOPED_TRACE(c.name);
-        ExpectFileConversionAgrees(c.file.Bytes());
+        ExpectUnknownSizeAgrees(c.file.Bytes());
     }
     for (const MalformedCase& c : kMalformedCases) {
         SCOPED_TRACE(c.name);
-        ExpectFileConversionAgrees(c.bytes);
+        ExpectUnknownSizeAgrees(c.bytes, c.problem);
     }
     // Slots that cross the reader's blocks, and one larger than a block.
     std::mt19937 random(99);
     test::Entries entries = test::RandomEntries(random, 8000);
     entries[5000].second = std::string(3 << 20, 'L');
-    ExpectFileConversionAgrees(Canonical(entries));
+    ExpectUnknownSizeAgrees(Canonical(entries));
 }
 
 TEST(GameTableFileTest, AFileThatShrinksWhileConvertedIsReported) {
@@ -223,25 +229,57 @@ TEST(GameTableFileTest, RandomTablesRoundTripByteForByte) {
         EXPECT_EQ(Canonical(read), bytes);
 
         // The converter's text is what the line-pair writer makes of the same table.
-        std::ostringstream converted;
-        ASSERT_TRUE(WriteGameTableAsLinePairs(bytes, kName, converted, "work.txt").ok());
-        EXPECT_EQ(converted.str(), LinePairText(entries));
+        std::string converted;
+        ASSERT_TRUE(Convert(bytes, converted).ok());
+        EXPECT_EQ(converted, LinePairText(entries));
     }
 }
 
-TEST(GameTableFileTest, RefusesToWriteAnIdHoldingNul) {
-    const StringTable table = test::TableOf({{"GOOD", "a"}, {"BA\0D"s, "b"}, {"X\0"s, "c"}});
-    std::string why;
-    EXPECT_EQ(FirstUnwritableGameRow(table, 3, &why), 1);
-    EXPECT_NE(why.find("NUL"), std::string::npos);
-    EXPECT_EQ(FirstUnwritableGameRow(table, 1), -1);
+TEST(GameTableFileTest, RefusesToWriteWhatTheReaderRefusesNamingTheFirstSuchEntry) {
+    struct Case {
+        std::string id;
+        std::string value;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"BA\0D"s, "b", "entry 2 (ID \"BA\\0D\"): its ID holds a NUL byte"},
+        {"BA\rD", "b", "entry 2 (ID \"BA\\rD\"): its ID holds a CR byte"},
+        {"BA\nD", "b", "entry 2 (ID \"BA\\nD\"): its ID holds a line feed"},
+        {"BAD", "b\r", "entry 2 (ID \"BAD\"): its Value holds a CR byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        const StringTable table = test::TableOf({{"GOOD", "a\n\0"s}, {c.id, c.value}, {"X\0\r"s, "c\r"}});
+        std::string why;
+        EXPECT_EQ(FirstUnwritableGameRow(table, 3, &why), 1);
+        EXPECT_EQ(FirstUnwritableGameRow(table, 1), -1);
 
-    std::ostringstream out;
-    const Status written = WriteGameTable(out, table, 3, kName);
-    EXPECT_FALSE(written.ok());
-    EXPECT_NE(written.message.find(kName), std::string::npos);
-    EXPECT_NE(written.message.find("entry 2 (ID \"BA\\0D\")"), std::string::npos) << written.message;
-    EXPECT_TRUE(out.str().empty());
+        std::ostringstream out;
+        const Status written = WriteGameTable(out, table, 3, kName);
+        EXPECT_NE(written.message.find("Cannot write " + kName + " as a game file: "), std::string::npos);
+        EXPECT_NE(written.message.find(c.problem), std::string::npos) << written.message;
+        EXPECT_TRUE(out.str().empty());
+    }
+}
+
+// Whatever the writer takes, the reader opens again as the same entries: random texts of any
+// bytes, CR, LF and NUL included.
+TEST(GameTableFileTest, WhatTheWriterWritesReadsBackAsTheSameEntries) {
+    std::mt19937 random(4711);
+    int written = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        Entries entries;
+        for (std::size_t i = random() % 4; i > 0; --i)
+            entries.emplace_back(test::RandomText(random, {}).substr(0, 3), test::RandomText(random, {}).substr(0, 5));
+        std::ostringstream out;
+        if (!WriteGameTable(out, test::TableOf(entries), static_cast<std::uint32_t>(entries.size()), kName).ok())
+            continue;
+        ++written;
+        Entries read;
+        ASSERT_TRUE(Read(out.str(), read).ok()) << testing::PrintToString(entries);
+        EXPECT_EQ(read, entries);
+    }
+    EXPECT_GT(written, 40);
 }
 
 TEST(GameTableFileTest, WritesTheFileAtomically) {

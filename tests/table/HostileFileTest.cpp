@@ -24,9 +24,12 @@ namespace {
 
 std::atomic<std::size_t> liveBytes{0};
 std::atomic<std::size_t> peakBytes{0};
+// Allocations larger than this fail, as they would when memory runs out.
+std::atomic<std::size_t> largestAllowed{SIZE_MAX};
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
 void* CountedAllocation(std::size_t size) noexcept {
+    if (size > largestAllowed) return nullptr;
     void* block = std::malloc(size + kHeader);
     if (block == nullptr) return nullptr;
     *static_cast<std::size_t*>(block) = size;
@@ -121,7 +124,7 @@ Status LoadTextFile(const fs::path& file, StringTable& table, bool& lastLineLeft
     for (std::uint32_t row = 0; row < count; ++row) table.InsertItem(static_cast<int>(row), reader.NextId());
     for (std::uint32_t row = 0; row < count; ++row)
         table.SetItemText(static_cast<int>(row), StringTable::kValueColumn, reader.NextValue());
-    lastLineLeftOut = reader.LastLineLeftOut();
+    lastLineLeftOut = reader.LinesLeftOut();
     return Status::Ok();
 }
 
@@ -153,7 +156,8 @@ TEST(HostileFileTest, TextFilesLoadAsTheRulesSayOrAreRefused) {
         {"lone CRs inside texts", "I\rD\r\nV\ral\r\n", std::nullopt, Entries{{"I\rD", ""}, {"V\ral", ""}}},
         {"NUL bytes", "A\0B\r\n\0\0\r\nv\0\r\n\0\r\n"s, std::nullopt, Entries{{"A\0B"s, "v\0"s}, {"\0\0"s, "\0"s}}},
         {"nothing but NULs", std::string(1000, '\0'), "no line ends in CR LF", std::nullopt},
-        {"nothing but CRs", std::string(1001, '\r'), std::nullopt, std::nullopt, true},
+        {"nothing but CRs: all of them one ID", std::string(1001, '\r'), std::nullopt, std::nullopt, false},
+        {"a line left out", "A\r\nB\r\nC", std::nullopt, std::nullopt, true},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,6 +301,49 @@ TEST(HostileFileTest, LargeGameFileConvertsWithoutCopiesOfItsSlots) {
     EXPECT_LE(peak, fs::file_size(file) + kBuffering);
     EXPECT_EQ(files.m_nCount, 2u);
     EXPECT_TRUE(test::ReadBytes(files.m_strWorkFile) == "ID\r\nK\r\n\r\n" + clean + "\r\n");
+}
+
+// Until it ends, allocations larger than the limit fail as when memory runs out.
+class MemoryLimit {
+public:
+    explicit MemoryLimit(std::size_t bytes) { largestAllowed = bytes; }
+    ~MemoryLimit() { largestAllowed = SIZE_MAX; }
+    MemoryLimit(const MemoryLimit&) = delete;
+    MemoryLimit& operator=(const MemoryLimit&) = delete;
+};
+
+// Reads whose texts need more memory than there is are refused with a message naming the
+// file; nothing is thrown and no file is left behind.
+TEST(HostileFileTest, ReadsWithoutMemoryForTheirTextsAreRefusedNamingTheFile) {
+    TempFolder folder;
+    const std::string value(40 * kMiB, 'v');
+    const fs::path game = folder / "MurvoLarge.bin";
+    test::WriteBytes(game, GameBytes::Consistent({{0, 0}}, "ID\0"s, value + "\0"s).Bytes());
+    const fs::path text = folder / "large.txt";
+    test::WriteBytes(text, "ID\r\n" + value + "\r\n");
+    const std::string workFile = (folder / "temp.txt").string();
+    const std::vector<std::string> before = folder.Names();
+    const auto notEnoughMemory = [](const fs::path& file) {
+        return "Not enough memory to load " + file.string() + ".";
+    };
+
+    const MemoryLimit limit(8 * kMiB);
+    FileHandling files;
+    files.m_strWorkFile = workFile;
+    EXPECT_EQ(files.LoadBin(game.string()), E_FAIL);
+    EXPECT_EQ(files.ErrorMessage(), notEnoughMemory(game));
+
+    GameFileConverter converter;
+    ASSERT_TRUE(converter.Open(game).ok());
+    StringTable table;
+    EXPECT_EQ(converter.ReadEntries(table).message, notEnoughMemory(game));
+
+    LinePairReader reader;
+    ASSERT_TRUE(reader.Open(text).ok());
+    reader.NextId();
+    reader.NextValue();
+    EXPECT_EQ(reader.ReadStatus().message, notEnoughMemory(text));
+    EXPECT_EQ(folder.Names(), before);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
+#include <thread>
 
 #include "FileTestSupport.h"
 
@@ -34,7 +37,12 @@ const ReadCase kReadCases[] = {
     {"empty texts", "\r\nB\r\nv\r\n\r\n", {{"", "v"}, {"B", ""}}, false},
     {"line feeds inside a Value", "A\r\none\ntwo\n\r\n", {{"A", "one\ntwo\n"}}, false},
     {"odd CR count leaves the last line out", "A\r\nB\r\nx\r\n", {{"A", "B"}}, true},
-    {"a lone LF ends an ID line without cutting it", "AB\nX\r\nvalue\r\n", {{"AB", "X"}}, false},
+    {"a line without CR after the last entry is left out", "A\r\nB\r\nx", {{"A", "B"}}, true},
+    {"a lone CR in an ID line makes the count odd, yet every line is taken", "A\rX\r\nB\r\n", {{"A\rX", "B"}}, false},
+    {"a lone LF ends an ID line without cutting it, and the last line is left out",
+     "AB\nX\r\nvalue\r\n",
+     {{"AB", "X"}},
+     true},
     {"a last Value without CR runs to the end", "A\rX\r\nB\r\nv1\r\nv2", {{"A\rX", "v1"}, {"B", "v2"}}, false},
     {"an ID line ended by the end of the file loses only its CR", "X\r\r", {{"X\r", ""}}, false},
     {"accented bytes and NULs pass unchanged",
@@ -48,8 +56,8 @@ TEST(LinePairFileTest, ReadsIdLinesThenValuesUpToTheirCarriageReturn) {
         SCOPED_TRACE(c.name);
         LinePairReader reader(c.bytes);
         EXPECT_TRUE(CheckLinePairText(reader, "list.txt").ok());
-        EXPECT_EQ(reader.LastLineLeftOut(), c.lastLineLeftOut);
         EXPECT_EQ(Load(reader), c.expected);
+        EXPECT_EQ(reader.LinesLeftOut(), c.lastLineLeftOut);
     }
 }
 
@@ -85,6 +93,21 @@ TEST(LinePairFileTest, AFileReadInBlocksGivesWhatTheTextInMemoryGives) {
     }
 }
 
+// A FIFO cannot be read twice, so its text is held in memory and read as from a file.
+TEST(LinePairFileTest, ReadsAFifo) {
+    test::TempFolder folder;
+    const test::fs::path fifo = folder / "fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string bytes = LinePairText({{"A", "one\ntwo"}, {"B", ""}});
+    std::thread writer([&] { test::WriteBytes(fifo, bytes); });
+    LinePairReader reader;
+    const Status opened = reader.Open(fifo, 3);
+    writer.join();
+    ASSERT_TRUE(opened.ok()) << opened.message;
+    EXPECT_EQ(Load(reader), (Entries{{"A", "one\ntwo"}, {"B", ""}}));
+    EXPECT_FALSE(reader.LinesLeftOut());
+}
+
 TEST(LinePairFileTest, AFileThatCannotBeOpenedIsNamed) {
     test::TempFolder folder;
     LinePairReader reader;
@@ -105,7 +128,6 @@ TEST(LinePairFileTest, CountsEveryCarriageReturnOfTheFile) {
     LinePairReader reader("\r\r\r\rabc\r\n\r"s);
     EXPECT_EQ(reader.CrCount(), 6u);
     EXPECT_EQ(reader.EntryCount(), 3u);
-    EXPECT_FALSE(reader.LastLineLeftOut());
 }
 
 TEST(LinePairFileTest, ReadsLinesLongerThanTheOldBufferWhole) {
@@ -176,8 +198,8 @@ TEST(LinePairFileTest, RandomTablesRoundTripByteForByte) {
         EXPECT_EQ(bytes, LinePairText(entries));
 
         LinePairReader reader(bytes);
-        EXPECT_FALSE(reader.LastLineLeftOut());
         EXPECT_EQ(Load(reader), entries);
+        EXPECT_FALSE(reader.LinesLeftOut());
     }
 }
 

@@ -1,0 +1,88 @@
+// Writing a table as a canonical game file, and the checks that keep out what would not read
+// back.
+#include <string>
+
+#include "AtomicFile.h"
+#include "BufferedOutput.h"
+#include "FileMessages.h"
+#include "GameTableFile.h"
+#include "GameTableLayout.h"
+
+namespace murvo {
+
+using game_layout::kHeaderSize;
+using game_layout::kMaxBlockSize;
+using game_layout::kRecordSize;
+
+std::string GameRowCheck::Next(std::string_view id, std::string_view value) {
+    // A block that is already too large was reported with the row that made it so.
+    const bool idBlockWasFull = idBlockSize_ > kMaxBlockSize;
+    const bool valueBlockWasFull = valueBlockSize_ > kMaxBlockSize;
+    idBlockSize_ += id.size() + 1;
+    valueBlockSize_ += value.size() + 1;
+    if (const char* what = game_layout::IdProblem(id)) return std::string("its ID holds ") + what;
+    if (const char* what = game_layout::ValueProblem(value)) return std::string("its Value holds ") + what;
+    if (!idBlockWasFull && idBlockSize_ > kMaxBlockSize)
+        return "it takes the ID block past 4 GiB, the most a game file can hold";
+    if (!valueBlockWasFull && valueBlockSize_ > kMaxBlockSize)
+        return "it takes the Value block past 4 GiB, the most a game file can hold";
+    return {};
+}
+
+int FirstUnwritableGameRow(const StringTable& table, std::uint32_t count, std::string* why) {
+    GameRowCheck check;
+    for (std::uint32_t row = 0; row < count; ++row) {
+        const auto r = static_cast<int>(row);
+        std::string problem =
+            check.Next(table.PeekItemText(r, StringTable::kIdColumn), table.PeekItemText(r, StringTable::kValueColumn));
+        if (problem.empty()) continue;
+        if (why != nullptr) *why = std::move(problem);
+        return r;
+    }
+    return -1;
+}
+
+Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t count, const std::string& fileName) {
+    std::string why;
+    const int unwritable = FirstUnwritableGameRow(table, count, &why);
+    if (unwritable >= 0)
+        return CannotWrite(
+            fileName + " as a game file",
+            EntryName(static_cast<std::size_t>(unwritable), table.PeekItemText(unwritable, StringTable::kIdColumn)) +
+                ": " + why + ". Nothing was written");
+
+    const auto text = [&](std::uint32_t row, int column) { return table.PeekItemText(static_cast<int>(row), column); };
+    std::uint32_t idBlockSize = 0;
+    std::uint32_t valueBlockSize = 0;
+    for (std::uint32_t row = 0; row < count; ++row) {
+        idBlockSize += static_cast<std::uint32_t>(text(row, StringTable::kIdColumn).size() + 1);
+        valueBlockSize += static_cast<std::uint32_t>(text(row, StringTable::kValueColumn).size() + 1);
+    }
+    BufferedOutput file(out, kHeaderSize + kRecordSize * count + std::uint64_t{idBlockSize} + valueBlockSize);
+    file.AppendWord(count);
+    file.AppendWord(idBlockSize);
+    file.AppendWord(valueBlockSize);
+    std::uint32_t idOffset = 0;
+    std::uint32_t valueOffset = 0;
+    for (std::uint32_t row = 0; row < count; ++row) {
+        file.AppendWord(idOffset);
+        file.AppendWord(valueOffset);
+        idOffset += static_cast<std::uint32_t>(text(row, StringTable::kIdColumn).size() + 1);
+        valueOffset += static_cast<std::uint32_t>(text(row, StringTable::kValueColumn).size() + 1);
+    }
+    const std::string_view nul("\0", 1);
+    for (int column : {StringTable::kIdColumn, StringTable::kValueColumn}) {
+        for (std::uint32_t row = 0; row < count; ++row) {
+            file.Append(text(row, column));
+            file.Append(nul);
+        }
+    }
+    return file.Finish() ? Status::Ok() : CannotWrite(fileName, "write error");
+}
+
+Status WriteGameTableFile(const std::filesystem::path& file, const StringTable& table, std::uint32_t count) {
+    return WriteFileAtomically(file,
+                               [&](std::ostream& out) { return WriteGameTable(out, table, count, file.string()); });
+}
+
+}  // namespace murvo

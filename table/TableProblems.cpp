@@ -1,0 +1,63 @@
+#include "TableProblems.h"
+
+#include <algorithm>
+
+#include "FileMessages.h"
+#include "GameTableFile.h"
+#include "LinePairFile.h"
+
+namespace murvo {
+
+namespace {
+
+std::string LoneCarriageReturns(std::string_view id) {
+    const auto count = static_cast<std::size_t>(std::count(id.begin(), id.end(), '\r'));
+    const std::string which = count == 1 ? "a lone CR byte" : std::to_string(count) + " lone CR bytes";
+    return "its ID line holds " + which + ", counted as a line end, so every later entry is shifted";
+}
+
+// Why one entry cannot be saved in either form, or empty. `game` has seen the rows before it.
+std::string EntryProblem(std::string_view id, std::string_view value, FileFormat readFrom, GameRowCheck& game) {
+    // Whatever a line-pair text cannot hold, a game file cannot hold either.
+    const std::string gameWhy = game.Next(id, value);
+    if (gameWhy.empty()) return {};
+    const char* text = LinePairProblem(id, value);
+    if (readFrom == FileFormat::kText && id.find('\r') != std::string_view::npos)
+        return LoneCarriageReturns(id) + "; it can be saved neither as text nor as a game file";
+    if (text != nullptr && gameWhy == text) return "it can be saved neither as text nor as a game file: " + gameWhy;
+    if (text == nullptr) return "it cannot be saved as a game file: " + gameWhy;
+    return std::string("it cannot be saved as text: ") + text + "; nor as a game file: " + gameWhy;
+}
+
+}  // namespace
+
+TableProblems FindTableProblems(const StringTable& table, std::uint32_t count, FileFormat readFrom, bool linesLeftOut,
+                                const std::string& fileName, std::size_t listed) {
+    TableProblems problems;
+    const auto add = [&](const std::string& sentence) {
+        if (problems.total++ < listed) problems.listed.push_back(sentence);
+    };
+    GameRowCheck game;
+    for (std::uint32_t row = 0; row < count; ++row) {
+        const auto r = static_cast<int>(row);
+        const std::string_view id = table.PeekItemText(r, StringTable::kIdColumn);
+        const std::string why = EntryProblem(id, table.PeekItemText(r, StringTable::kValueColumn), readFrom, game);
+        if (!why.empty()) add(EntryName(row, id) + ": " + why + ".");
+    }
+    if (linesLeftOut) add(LinesLeftOutProblem(fileName));
+    return problems;
+}
+
+std::string LinesLeftOutProblem(const std::string& fileName) {
+    return "the last line of " + fileName + " has no pair, so it was left out.";
+}
+
+std::string TableProblemsWarning(const std::string& fileName, const TableProblems& problems) {
+    std::string warning = fileName + " was opened, but:\n";
+    for (const std::string& problem : problems.listed) warning += "\n- " + problem;
+    if (problems.total > problems.listed.size())
+        warning += "\n- and " + std::to_string(problems.total - problems.listed.size()) + " more.";
+    return warning;
+}
+
+}  // namespace murvo
