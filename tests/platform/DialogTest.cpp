@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Dialog.h"
+#include "Eventually.h"
 #include "ScriptedPrompts.h"
 #include "Templates.h"
 
@@ -277,7 +278,7 @@ TEST(DialogTest, SettingATimerAgainRestartsTheOneTimer) {
     const QList<QTimer*> timers = dialog.findChildren<QTimer*>();
     ASSERT_EQ(timers.size(), 1);
     EXPECT_EQ(timers[0]->interval(), 10);
-    QTRY_VERIFY(dialog.ticks.size() >= 2);
+    ASSERT_EVENTUALLY(dialog.ticks.size() >= 2);
     EXPECT_EQ(dialog.ticks[0], 1u);
     EXPECT_TRUE(dialog.KillTimer(1));
     EXPECT_FALSE(dialog.KillTimer(2));
@@ -315,10 +316,10 @@ TEST(DialogTest, EscapeIsCancelAndACloseRequestGoesToOnClose) {
     // Enter in the multi-line box is a line break, not the default button.
     auto* value = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(1006));
     dialog.Window()->activateWindow();
-    QTRY_COMPARE(QApplication::focusWidget(), dialog.GetDlgItem(1004));
+    ASSERT_EVENTUALLY_EQ(QApplication::focusWidget(), dialog.GetDlgItem(1004));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
     // The label's mnemonic reaches the box after it.
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(value));
+    ASSERT_EVENTUALLY_EQ(QApplication::focusWidget(), static_cast<QWidget*>(value));
     QTest::keyClick(value, Qt::Key_Return);
     EXPECT_EQ(value->toPlainText(), "\n");
     EXPECT_TRUE(dialog.commands.empty());
@@ -366,7 +367,7 @@ TEST(DialogTest, DestroyingTheWindowFromItsOwnButtonHidesItAtOnce) {
     EXPECT_EQ(dialog.Window(), nullptr);
     ASSERT_FALSE(window.isNull());
     EXPECT_FALSE(window->isVisible());
-    QTRY_VERIFY(window.isNull());
+    ASSERT_EVENTUALLY(window.isNull());
 }
 
 TEST(DialogTest, AMultiLineBoxWithoutSidewaysScrollingWrapsAtItsWidth) {
