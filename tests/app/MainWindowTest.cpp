@@ -5,7 +5,11 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdlib>
 
+#include "Eventually.h"
+#include "GameTableFile.h"
+#include "Keyboard.h"
 #include "MainWindowFixture.h"
 
 namespace {
@@ -125,6 +129,67 @@ TEST_F(MainWindowTest, ApplyWithoutATakenEntryChangesNoRow) {
     EXPECT_EQ(Rows(), kRows);
     EXPECT_FALSE(Dlg().IsModified()) << "nothing changed, so nothing to save";
 }
+
+// Each road a table comes in by.
+enum class Road { OpenTxt, OpenBin, NamedAtStart };
+
+struct LoadRoadCase {
+    const char* name;
+    Road road;
+};
+
+void PrintTo(const LoadRoadCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadRoadTest : public MainWindowTest, public ::testing::WithParamInterface<LoadRoadCase> {
+protected:
+    void LoadBy(Road road, const std::vector<Row>& rows, const std::string& name) {
+        murvo::StringTable table;
+        for (const Row& row : rows) table.SetItemText(table.InsertItem(table.GetItemCount(), row.id), 1, row.value);
+        const std::string path = PathIn(name + (road == Road::OpenBin ? ".bin" : ".txt"));
+        if (road == Road::OpenBin)
+            ASSERT_TRUE(murvo::WriteGameTableFile(path, table, static_cast<std::uint32_t>(rows.size())).ok());
+        else WriteBytes(path, LinePairBytes(rows));
+        if (road == Road::NamedAtStart) {
+            Dlg().OpenFileAtStart(path);
+            return;
+        }
+        prompts.AnswerFile(path);
+        Dlg().SendCommand(road == Road::OpenBin ? ids::kOpenBin : ids::kOpenTxt);
+    }
+};
+
+TEST_P(LoadRoadTest, ALoadLeavesNoCurrentEntry) {
+    const std::vector<Row> next = {{"one", "uno"}, {"two", "dos"}};
+    LoadBy(GetParam().road, kRows, "first");
+    ClickRow(1);
+    Type(ids::kValueBox, "typed, not applied");
+
+    LoadBy(GetParam().road, next, "second");
+
+    ASSERT_EQ(Rows(), next);
+    EXPECT_EQ(Dlg().m_nSelected, -1);
+    EXPECT_EQ(Box(ids::kIdBox)->text(), "");
+    EXPECT_EQ(Box(ids::kValueBox)->text(), "");
+    EXPECT_FALSE(Enabled(ids::kApply));
+    EXPECT_FALSE(Enabled(ids::kAdvanced));
+    if (const char* shots = std::getenv("MURVO_SHOTS")) Dlg().Window()->grab().save(QString(shots) + "/after-load.png");
+    // Apply has no entry to write to; a search starts as from no entry.
+    Type(ids::kIdBox, "x");
+    Dlg().SendCommand(ids::kApply);
+    EXPECT_EQ(Rows(), next);
+    Dlg().FindNext();
+    EXPECT_EQ(Dlg().m_nSelected, 1);
+    EXPECT_EQ(BoxBytes(ids::kIdBox), "two");
+}
+
+const LoadRoadCase kLoadRoads[] = {
+    {"OpenTxt", Road::OpenTxt},
+    {"OpenBin", Road::OpenBin},
+    {"NamedAtStart", Road::NamedAtStart},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, LoadRoadTest, ::testing::ValuesIn(kLoadRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, NewAndHelpDoNothing) {
     Load(kRows);
