@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "ByteText.h"
+#include "ByteTextInput.h"
 #include "Icon.h"
 #include "ListCtrl.h"
 #include "ProgressCtrl.h"
@@ -306,6 +307,10 @@ void DialogBuilder::AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& 
 QWidget* DialogBuilder::BuildControl(const res::ControlTemplate& control, QWidget* client) {
     using K = res::ControlKind;
     const QString text = Latin1(control.text);
+    CDialog* dialog = &dialog_;
+    const platform::CharacterRefused refused = [dialog](const QString& character) {
+        if (dialog->Window()) dialog->MessageBox(platform::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
+    };
     QWidget* widget = nullptr;
     switch (control.kind) {
     case K::Label: {
@@ -318,12 +323,13 @@ QWidget* DialogBuilder::BuildControl(const res::ControlTemplate& control, QWidge
     case K::Edit: {
         auto* edit = new QLineEdit(client);
         edit->setMaxLength(INT_MAX);
+        platform::RefuseUnencodableInput(edit, refused);
         edit->setFrame((control.style & res::kBorder) != 0);
         widget = edit;
         break;
     }
     case K::MultiLineEdit: {
-        auto* edit = new QPlainTextEdit(client);
+        auto* edit = new platform::ByteTextEdit(client, refused);
         edit->setTabChangesFocus(true);
         // Without sideways scrolling the box wraps at its width and has no horizontal bar.
         const bool scrollsSideways = (control.style & res::kAutoHScroll) != 0;
@@ -450,10 +456,8 @@ void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
     }
     std::optional<std::string> bytes = platform::TextToBytes(shown);
     if (!bytes) {
-        const QString character = platform::FirstUnencodableCharacter(shown);
-        const std::string message = "The character \u201C" + character.toStdString() +
-                                    "\u201D cannot be stored in this text: the table's texts are Windows-1252 bytes.";
-        pDX->m_pDlgWnd->MessageBox(message, {}, MB_OK | MB_ICONWARNING);
+        pDX->m_pDlgWnd->MessageBox(platform::RefusalMessage(platform::FirstUnencodableCharacter(shown)), {},
+                                   MB_OK | MB_ICONWARNING);
         pDX->Fail();
         return;
     }

@@ -191,6 +191,26 @@ const LoadRoadCase kLoadRoads[] = {
 INSTANTIATE_TEST_SUITE_P(Roads, LoadRoadTest, ::testing::ValuesIn(kLoadRoads),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MainWindowTest, ARefusedCharacterIsToldOnceAndTheNextKeysWork) {
+    Load(kRows);
+    ClickRow(0);
+    Dlg().Window()->activateWindow();
+    ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
+    Box(ids::kIdBox)->setFocus();
+    Box(ids::kIdBox)->end(false);
+    prompts.AnswerMessage(IDOK);
+    TypeKeys(QString::fromUtf8("\u03A9"));
+    ASSERT_EVENTUALLY_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(Box(ids::kIdBox)->text(), "alpha");
+    EXPECT_FALSE(Enabled(ids::kApply));
+
+    TypeKeys("XY");
+    QTest::qWait(20);
+    EXPECT_EQ(prompts.messages.size(), 1u) << "the keys after a refusal raise nothing";
+    EXPECT_EQ(Box(ids::kIdBox)->text(), "alphaXY");
+    EXPECT_TRUE(Enabled(ids::kApply));
+}
+
 TEST_F(MainWindowTest, NewAndHelpDoNothing) {
     Load(kRows);
     Dlg().SendCommand(ids::kFileNew);

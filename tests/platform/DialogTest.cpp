@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QGroupBox>
 #include <QImage>
@@ -24,6 +25,7 @@
 
 #include "Dialog.h"
 #include "Eventually.h"
+#include "Keyboard.h"
 #include "ScriptedPrompts.h"
 #include "Templates.h"
 
@@ -65,6 +67,7 @@ QString Text(QWidget* control) {
     if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
     if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+    if (auto* multi = qobject_cast<QPlainTextEdit*>(control)) return multi->toPlainText();
     return {};
 }
 
@@ -247,6 +250,63 @@ TEST(DialogTest, ATypedCharacterTheTableCannotHoldIsRefusedWithAMessage) {
     dialog.SendCommand(IDOK);
     EXPECT_EQ(prompts.messages.size(), 2u);
 }
+
+// A character the code page cannot hold, typed or pasted into each kind of box.
+struct RefusedInputCase {
+    const char* name;
+    int templateId;
+    int control;
+    bool pasted;
+};
+
+void PrintTo(const RefusedInputCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedInputTest : public ::testing::TestWithParam<RefusedInputCase> {};
+
+TEST_P(RefusedInputTest, LeavesTheBoxAsItWasWithOneMessage) {
+    const RefusedInputCase& c = GetParam();
+    ScriptedPrompts prompts;
+    Probe dialog(c.templateId);
+    ASSERT_TRUE(dialog.Create(c.templateId));
+    dialog.EnableControl(c.control, TRUE);
+    dialog.ShowWindow(SW_SHOW);
+    dialog.Window()->activateWindow();
+    QWidget* box = dialog.GetDlgItem(c.control);
+    box->setFocus();
+    ASSERT_EVENTUALLY_EQ(QApplication::focusWidget(), box);
+    TypeKeys("ab");
+
+    prompts.AnswerMessage(IDOK);
+    if (c.pasted) {
+        QApplication::clipboard()->setText(QStringLiteral("x\u0101y"));
+        PressKey(Qt::Key_V, Qt::ControlModifier);
+    } else {
+        TypeKeys(QStringLiteral("\u0101"));
+    }
+    ASSERT_EVENTUALLY_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find("\u201C\u0101\u201D"), std::string::npos) << prompts.messages[0].text;
+    EXPECT_EQ(prompts.messages[0].type, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(Text(box), "ab");
+
+    TypeKeys("c");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts.messages.size(), 1u) << "the next keys raise nothing";
+    EXPECT_EQ(Text(box), "abc");
+    EXPECT_EQ(dialog.edits, std::vector<int>(3, c.control)) << "the refused edit is no change";
+}
+
+const RefusedInputCase kRefusedInputs[] = {
+    {"MainIdTyped", res::kMainDialog, 1004, false},
+    {"MainValueTyped", res::kMainDialog, 1006, false},
+    {"MainIdPasted", res::kMainDialog, 1004, true},
+    {"AdvancedIdTyped", res::kAdvancedEditDialog, 1004, false},
+    {"AdvancedValueTyped", res::kAdvancedEditDialog, 1006, false},
+    {"AdvancedValuePasted", res::kAdvancedEditDialog, 1006, true},
+    {"SearchTextTyped", res::kSearchDialog, 1009, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, RefusedInputTest, ::testing::ValuesIn(kRefusedInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DialogTest, RadioGroupsExchangeThePositionOfTheCheckedButton) {
     Probe dialog(res::kSearchDialog);
