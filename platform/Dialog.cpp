@@ -34,6 +34,7 @@
 #include "ByteTextInput.h"
 #include "Icon.h"
 #include "ListCtrl.h"
+#include "MenuBarKeys.h"
 #include "ProgressCtrl.h"
 #include "Prompts.h"
 #include "Templates.h"
@@ -150,6 +151,7 @@ public:
     ~FrameDialog() override;
     // The dialog object lets go of its window before deleting it itself.
     void Release() { dialog_ = nullptr; }
+    void setVisible(bool visible) override;
 
 protected:
     void reject() override;
@@ -201,6 +203,17 @@ private:
 
 FrameDialog::~FrameDialog() {
     if (dialog_) DialogBuilder::WindowGone(*dialog_);
+}
+
+void FrameDialog::setVisible(bool visible) {
+    // When an owned window that has (or is about to get) the activation goes, its owner takes
+    // it back, so that the keys reach the owner again; the display server alone leaves no
+    // window active when no window manager runs.
+    QWidget* owner = parentWidget();
+    QWidget* active = QApplication::activeWindow();
+    const bool handBack = !visible && isVisible() && owner && owner->isVisible() && (!active || active == this);
+    QDialog::setVisible(visible);
+    if (handBack) owner->activateWindow();
 }
 
 void FrameDialog::reject() {
@@ -279,6 +292,7 @@ FrameDialog* DialogBuilder::Build(QWidget* ownerWindow, CDialog* ownerDialog) {
 QMenuBar* DialogBuilder::BuildMenuBar(QDialog* window, const std::vector<res::MenuItem>& menu) {
     auto* menuBar = new QMenuBar(window);
     menuBar->setNativeMenuBar(false);
+    platform::PassKeysWhileIdle(menuBar);
     for (const res::MenuItem& popup : menu) {
         QMenu* sub = menuBar->addMenu(Latin1(popup.text));
         AddMenuItems(sub, popup.items, window);
@@ -539,13 +553,11 @@ void CDialog::TearDownWindow() {
     menuBar_ = nullptr;
     client_ = nullptr;
     controls_.clear();
-    if (dispatchDepth_ > 0) {
-        // Still inside one of its own notifications: out of sight now, gone after it.
-        window->hide();
-        window->deleteLater();
-    } else {
-        delete window;
-    }
+    // Hidden first, so that its owner takes the activation back.
+    window->hide();
+    // Still inside one of its own notifications: out of sight now, gone after it.
+    if (dispatchDepth_ > 0) window->deleteLater();
+    else delete window;
 }
 
 BOOL CDialog::Create(int templateId, CDialog* owner) {

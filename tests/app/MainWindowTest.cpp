@@ -311,4 +311,72 @@ const WayOutCase kWaysOut[] = {
 INSTANTIATE_TEST_SUITE_P(Ways, WayOutTest, ::testing::ValuesIn(kWaysOut),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Escape after the menu was used from the keyboard while no control had the focus.
+enum class MenuUse { FileNew, OpenTxt, About };
+
+struct MenuEscapeCase {
+    const char* name;
+    MenuUse use;
+    bool modified;
+};
+
+void PrintTo(const MenuEscapeCase& c, std::ostream* os) { *os << c.name; }
+
+class MenuEscapeTest : public MainWindowTest, public ::testing::WithParamInterface<MenuEscapeCase> {};
+
+TEST_P(MenuEscapeTest, EscapeThenTakesTheWayOut) {
+    const MenuEscapeCase& c = GetParam();
+    Dlg().Window()->activateWindow();
+    ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
+    ASSERT_EQ(QApplication::focusWidget(), nullptr) << "before a load no control takes the focus";
+    QTimer closeAbout;  // OK in the About box, by its key, once it is up
+    QObject::connect(&closeAbout, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != Dlg().Window()) PressKey(Qt::Key_Return);
+    });
+    switch (c.use) {
+    case MenuUse::FileNew:
+        PressKey(Qt::Key_F, Qt::AltModifier);
+        PressKey(Qt::Key_N);
+        break;
+    case MenuUse::OpenTxt:
+        WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
+        prompts.AnswerFile(PathIn("list.txt"));
+        PressKey(Qt::Key_F, Qt::AltModifier);
+        PressKey(Qt::Key_O);
+        PressKey(Qt::Key_T);
+        ASSERT_EQ(Rows(), kRows);
+        break;
+    case MenuUse::About:
+        closeAbout.start(10);
+        PressKey(Qt::Key_H, Qt::AltModifier);
+        PressKey(Qt::Key_A);
+        closeAbout.stop();
+        break;
+    }
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_FALSE(WindowEnded());
+    if (c.modified) {
+        Dlg().MarkModified();
+        prompts.AnswerMessage(IDNO);
+    }
+
+    // The windows that came and went (Loading, About) handed the activation back.
+    ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
+    PressKey(Qt::Key_Escape);
+
+    EXPECT_TRUE(WindowEnded());
+    EXPECT_EQ(prompts.messages.size(), c.modified ? 1u : 0u);
+}
+
+const MenuEscapeCase kMenuEscapes[] = {
+    {"AfterFileNew", MenuUse::FileNew, false},
+    {"AfterOpenTxt", MenuUse::OpenTxt, false},
+    {"AfterOpenTxtAsksFirst", MenuUse::OpenTxt, true},
+    {"AfterAbout", MenuUse::About, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuEscapeTest, ::testing::ValuesIn(kMenuEscapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
