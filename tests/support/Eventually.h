@@ -9,16 +9,10 @@
 
 #define MURVO_WAIT_FOR(condition) QTest::qWaitFor([&] { return static_cast<bool>(condition); }, 5000)
 
-#define EXPECT_EVENTUALLY(condition) EXPECT_TRUE(MURVO_WAIT_FOR(condition)) << #condition
 #define ASSERT_EVENTUALLY(condition) ASSERT_TRUE(MURVO_WAIT_FOR(condition)) << #condition
 // The values are compared once more after the wait, so that a failure shows them.
-#define EXPECT_EVENTUALLY_EQ(actual, expected)  \
-    do {                                        \
-        MURVO_WAIT_FOR((actual) == (expected)); \
-        EXPECT_EQ(actual, expected);            \
-    } while (false)
-#define ASSERT_EVENTUALLY_EQ(actual, expected)  \
-    do {                                        \
-        MURVO_WAIT_FOR((actual) == (expected)); \
-        ASSERT_EQ(actual, expected);            \
+#define ASSERT_EVENTUALLY_EQ(actual, expected)         \
+    do {                                               \
+        if (MURVO_WAIT_FOR((actual) == (expected))) {} \
+        ASSERT_EQ(actual, expected);                   \
     } while (false)
