@@ -5,17 +5,22 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QValidator>
+#include <utility>
 
 #include "ByteText.h"
 
 namespace platform {
 namespace {
 
-// Told after the edit has been undone, so that a message box does not open inside the box's
-// own change handling; nothing is told once the box is gone.
-void ReportLater(QObject* box, const CharacterRefused& refused, const QString& text) {
+// True when `text` holds a character the codec cannot hold; then `refused` is told of it after
+// the edit has been undone, so that no message box opens inside the box's own change
+// handling, and not at all once the box is gone. The scan copies nothing.
+bool RefuseLater(QObject* box, const CharacterRefused& refused, const QString& text) {
+    const QString character = FirstUnencodableCharacter(text);
+    if (character.isEmpty()) return false;
     QMetaObject::invokeMethod(
-        box, [refused, character = FirstUnencodableCharacter(text)] { refused(character); }, Qt::QueuedConnection);
+        box, [refused, character] { refused(character); }, Qt::QueuedConnection);
+    return true;
 }
 
 // A line edit asks its validator about every edit the user makes, and undoes one found Invalid.
@@ -24,9 +29,7 @@ public:
     EncodableText(QLineEdit* edit, CharacterRefused refused) : QValidator(edit), refused_(std::move(refused)) {}
 
     State validate(QString& input, int&) const override {
-        if (TextToBytes(input)) return Acceptable;
-        ReportLater(parent(), refused_, input);
-        return Invalid;
+        return RefuseLater(parent(), refused_, input) ? Invalid : Acceptable;
     }
 
 private:
@@ -47,11 +50,7 @@ void RefuseUnencodableInput(QLineEdit* edit, CharacterRefused refused) {
 ByteTextEdit::ByteTextEdit(QWidget* parent, CharacterRefused refused)
     : QPlainTextEdit(parent), refused_(std::move(refused)) {}
 
-bool ByteTextEdit::Refuses(const QString& text) {
-    if (TextToBytes(text)) return false;
-    ReportLater(this, refused_, text);
-    return true;
-}
+bool ByteTextEdit::Refuses(const QString& text) { return RefuseLater(this, refused_, text); }
 
 void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
     if (!event->text().isEmpty() && Refuses(event->text())) {
