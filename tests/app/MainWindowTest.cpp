@@ -254,7 +254,11 @@ protected:
     void TakeWayOut(Way way) {
         switch (way) {
         case Way::Exit: Dlg().SendCommand(ids::kExit); break;
-        case Way::Escape: QTest::keyClick(Dlg().Window(), Qt::Key_Escape); break;
+        case Way::Escape:
+            Dlg().Window()->activateWindow();
+            ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
+            PressKey(Qt::Key_Escape);
+            break;
         case Way::CloseBox: Dlg().Window()->close(); break;
         }
     }
