@@ -163,6 +163,7 @@ bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName) {
 
     m_list.DeleteAllItems();
     for (int id : kEnabledByLoad) EnableControl(id, TRUE);
+    ForgetCurrentEntry();
 
     const std::uint32_t n = reader.EntryCount();
     m_loadingDlg.Create(ids::kLoadingDialog, this);

@@ -1,8 +1,6 @@
 // The search window, the timer that takes its command word, and find-next.
 #include <QDialog>
-#include <algorithm>
 #include <cstdint>
-#include <string_view>
 
 #include "Search.h"
 #include "StringTableDlg.h"
@@ -13,17 +11,6 @@ using murvo::StringTable;
 namespace {
 
 constexpr UINT kSearchTimerMs = 10;
-
-// The first row whose `column` text contains `search`, walking from `from` by `step` (+1 or
-// -1) while inside the first `count` rows; -1 when there is none. The texts are read in
-// place: a scan over a large table copies nothing.
-std::int64_t FindRow(const StringTable& table, int column, std::string_view search, std::int64_t from,
-                     std::int64_t step, std::int64_t count) {
-    for (std::int64_t row = from; row >= 0 && row < count; row += step) {
-        if (murvo::ContainsNoCase(search, table.PeekItemText(static_cast<int>(row), column))) return row;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -50,13 +37,14 @@ void CStringTableDlg::OnTimer(UINT_PTR id) {
 }
 
 void CStringTableDlg::FindNext() {
-    if (m_nSelected == -1) m_nSelected = 0;
+    // With no current entry the walk starts as from entry 0, which it never examines. Entry 0
+    // becomes current only by a hit, since until then the boxes show none of its texts.
+    const std::int64_t current = m_nSelected == -1 ? 0 : m_nSelected;
     const int column = m_searchDlg.m_nTarget == 1 ? StringTable::kValueColumn : StringTable::kIdColumn;
-    const std::int64_t count = m_nCount;
-    const bool down = m_searchDlg.m_nDirection == 0;
-    // Up from past the end starts at the last entry; the current entry is never examined.
-    const std::int64_t from = down ? std::int64_t{m_nSelected} + 1 : std::min<std::int64_t>(m_nSelected - 1, count - 1);
-    const std::int64_t hit = FindRow(m_list.Table(), column, m_searchDlg.m_strFind, from, down ? 1 : -1, count);
+    const murvo::SearchDirection direction =
+        m_searchDlg.m_nDirection == 0 ? murvo::SearchDirection::kDown : murvo::SearchDirection::kUp;
+    const std::int64_t hit =
+        murvo::FindRow(m_list.Table(), column, m_searchDlg.m_strFind, current, direction, std::int64_t{m_nCount});
 
     if (hit < 0) {
         MessageBox("End of list reached", {}, MB_OK);
@@ -66,5 +54,7 @@ void CStringTableDlg::FindNext() {
     m_list.SetFocus();
     m_list.SetItemState(row);
     m_list.EnsureVisible(row);
-    m_nSelected = row;
+    // The hit is taken as a click takes a row, so that Apply writes the texts the boxes show.
+    m_list.SetSelectionMark(row);
+    ShowSelectedEntry();
 }

@@ -73,6 +73,17 @@ void CStringTableDlg::ShowSelectedEntry() {
     UpdateData(FALSE);
 }
 
+void CStringTableDlg::ForgetCurrentEntry() {
+    // The boxes and the index belonged to the table before; Apply must not write them into
+    // whatever row now has that index.
+    m_nSelected = -1;
+    m_strID.clear();
+    m_strValue.clear();
+    EnableControl(ids::kApply, FALSE);
+    EnableControl(ids::kAdvanced, FALSE);
+    UpdateData(FALSE);
+}
+
 void CStringTableDlg::OnChangeID() { CompareBoxesWithRow(); }
 
 void CStringTableDlg::OnChangeValue() { CompareBoxesWithRow(); }

@@ -34,6 +34,8 @@ public:
 
     void OnClickList();
     void ShowSelectedEntry();
+    // After a new table came in: no current entry, both boxes empty, Apply and Advanced off.
+    void ForgetCurrentEntry();
     void OnChangeID();
     void OnChangeValue();
     void OnApply();

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 
 #include "ByteText.h"
+#include "ByteTextInput.h"
 #include "Dialog.h"
 #include "ListCtrl.h"
 #include "ProgressCtrl.h"
@@ -70,10 +71,8 @@ void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
     }
     std::optional<std::string> bytes = platform::TextToBytes(shown);
     if (!bytes) {
-        const QString character = platform::FirstUnencodableCharacter(shown);
-        const std::string message = "The character \u201C" + character.toStdString() +
-                                    "\u201D cannot be stored in this text: the table's texts are Windows-1252 bytes.";
-        pDX->m_pDlgWnd->MessageBox(message, {}, MB_OK | MB_ICONWARNING);
+        pDX->m_pDlgWnd->MessageBox(platform::RefusalMessage(platform::FirstUnencodableCharacter(shown)), {},
+                                   MB_OK | MB_ICONWARNING);
         pDX->Fail();
         return;
     }

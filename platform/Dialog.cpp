@@ -39,6 +39,17 @@ FrameDialog::~FrameDialog() {
     if (dialog_) DialogBuilder::WindowGone(*dialog_);
 }
 
+void FrameDialog::setVisible(bool visible) {
+    // When an owned window that has (or is about to get) the activation goes, its owner takes
+    // it back, so that the keys reach the owner again; the display server alone leaves no
+    // window active when no window manager runs.
+    QWidget* owner = parentWidget();
+    QWidget* active = QApplication::activeWindow();
+    const bool handBack = !visible && isVisible() && owner && owner->isVisible() && (!active || active == this);
+    QDialog::setVisible(visible);
+    if (handBack) owner->activateWindow();
+}
+
 void FrameDialog::reject() {
     if (dialog_) DialogBuilder::Dispatch(*dialog_, [this] { dialog_->SendCommand(IDCANCEL); });
 }
@@ -81,13 +92,11 @@ void CDialog::TearDownWindow() {
     auto* window = static_cast<FrameDialog*>(window_);
     window->Release();
     ForgetWindow();
-    if (dispatchDepth_ > 0) {
-        // Still inside one of its own notifications: out of sight now, gone after it.
-        window->hide();
-        window->deleteLater();
-    } else {
-        delete window;
-    }
+    // Hidden first, so that its owner takes the activation back.
+    window->hide();
+    // Still inside one of its own notifications: out of sight now, gone after it.
+    if (dispatchDepth_ > 0) window->deleteLater();
+    else delete window;
 }
 
 void CDialog::ForgetWindow() {

@@ -22,7 +22,9 @@
 #include <QVBoxLayout>
 #include <climits>
 
+#include "ByteTextInput.h"
 #include "Icon.h"
+#include "MenuBarKeys.h"
 
 namespace {
 
@@ -72,15 +74,17 @@ QWidget* NewLabel(const res::ControlTemplate& control, QWidget* client) {
     return label;
 }
 
-QWidget* NewEdit(const res::ControlTemplate& control, QWidget* client) {
+QWidget* NewEdit(const res::ControlTemplate& control, QWidget* client, const platform::CharacterRefused& refused) {
     auto* edit = new QLineEdit(client);
     edit->setMaxLength(INT_MAX);
+    platform::RefuseUnencodableInput(edit, refused);
     edit->setFrame((control.style & res::kBorder) != 0);
     return edit;
 }
 
-QWidget* NewMultiLineEdit(const res::ControlTemplate& control, QWidget* client) {
-    auto* edit = new QPlainTextEdit(client);
+QWidget* NewMultiLineEdit(const res::ControlTemplate& control, QWidget* client,
+                          const platform::CharacterRefused& refused) {
+    auto* edit = new platform::ByteTextEdit(client, refused);
     edit->setTabChangesFocus(true);
     // Without sideways scrolling the box wraps at its width and has no horizontal bar.
     const bool scrollsSideways = (control.style & res::kAutoHScroll) != 0;
@@ -207,6 +211,7 @@ FrameDialog* DialogBuilder::Build(QWidget* ownerWindow, CDialog* ownerDialog) {
 QMenuBar* DialogBuilder::BuildMenuBar(QDialog* window, const std::vector<res::MenuItem>& menu) {
     auto* menuBar = new QMenuBar(window);
     menuBar->setNativeMenuBar(false);
+    platform::PassKeysWhileIdle(menuBar);
     for (const res::MenuItem& popup : menu) {
         QMenu* sub = menuBar->addMenu(Latin1(popup.text));
         AddMenuItems(sub, popup.items, window);
@@ -245,10 +250,14 @@ QWidget* DialogBuilder::BuildControl(const res::ControlTemplate& control, QWidge
 
 QWidget* DialogBuilder::NewControl(const res::ControlTemplate& control, QWidget* client) {
     using K = res::ControlKind;
+    CDialog* dialog = &dialog_;
+    const platform::CharacterRefused refused = [dialog](const QString& character) {
+        if (dialog->Window()) dialog->MessageBox(platform::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
+    };
     switch (control.kind) {
     case K::Label: return NewLabel(control, client);
-    case K::Edit: return NewEdit(control, client);
-    case K::MultiLineEdit: return NewMultiLineEdit(control, client);
+    case K::Edit: return NewEdit(control, client, refused);
+    case K::MultiLineEdit: return NewMultiLineEdit(control, client, refused);
     case K::PushButton:
     case K::DefaultPushButton: return NewPushButton(control, client);
     case K::RadioButton: return NewRadioButton(control, client);

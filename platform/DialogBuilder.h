@@ -40,6 +40,7 @@ public:
     ~FrameDialog() override;
     // The dialog object lets go of its window before deleting it itself.
     void Release() { dialog_ = nullptr; }
+    void setVisible(bool visible) override;
 
 protected:
     void reject() override;

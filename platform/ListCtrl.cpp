@@ -128,7 +128,11 @@ BOOL CListCtrl::EnsureVisible(int item) {
 }
 
 void CListCtrl::SetFocus() {
-    if (view_) view_->setFocus(Qt::OtherFocusReason);
+    if (!view_) return;
+    // Focusing a control of a window that is not active makes that window active, so that the
+    // keys reach the control. Not raised: the windows it owns stay in front of it.
+    if (QWidget* window = view_->window(); !window->isActiveWindow()) window->activateWindow();
+    view_->setFocus(Qt::OtherFocusReason);
 }
 
 int CListCtrl::GetItemCount() const { return table_.GetItemCount(); }

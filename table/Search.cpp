@@ -1,5 +1,7 @@
 #include "Search.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -58,6 +60,19 @@ bool ContainsNoCase(std::string_view search, std::string_view cell) {
         }
     }
     return false;
+}
+
+std::int64_t FindRow(const StringTable& table, int column, std::string_view search, std::int64_t current,
+                     SearchDirection direction, std::int64_t count) {
+    const bool down = direction == SearchDirection::kDown;
+    const std::int64_t step = down ? 1 : -1;
+    for (std::int64_t row = down ? current + 1 : std::min(current - 1, count - 1); row >= 0 && row < count;
+         row += step) {
+        if (ContainsNoCase(search, table.PeekItemText(static_cast<int>(row), column))) {
+            return row;
+        }
+    }
+    return -1;
 }
 
 }  // namespace murvo

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteText.h"
 #include "ListCtrl.h"
 #include "ScriptedPrompts.h"
 #include "StringTableDlg.h"
@@ -85,6 +86,8 @@ protected:
     bool Enabled(int id) { return Dlg().GetDlgItem(id)->isEnabled(); }
 
     QLineEdit* Box(int id) { return qobject_cast<QLineEdit*>(Dlg().GetDlgItem(id)); }
+    // A box's text as the table's bytes.
+    std::string BoxBytes(int id) { return platform::TextToBytes(Box(id)->text()).value_or("(not storable)"); }
     // Replaces a box's text as typing does, so the box reports the change.
     void Type(int id, const QString& text) {
         QLineEdit* box = Box(id);

@@ -5,7 +5,11 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdlib>
 
+#include "Eventually.h"
+#include "GameTableFile.h"
+#include "Keyboard.h"
 #include "MainWindowFixture.h"
 
 namespace {
@@ -126,6 +130,87 @@ TEST_F(MainWindowTest, ApplyWithoutATakenEntryChangesNoRow) {
     EXPECT_FALSE(Dlg().IsModified()) << "nothing changed, so nothing to save";
 }
 
+// Each road a table comes in by.
+enum class Road { OpenTxt, OpenBin, NamedAtStart };
+
+struct LoadRoadCase {
+    const char* name;
+    Road road;
+};
+
+void PrintTo(const LoadRoadCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadRoadTest : public MainWindowTest, public ::testing::WithParamInterface<LoadRoadCase> {
+protected:
+    void LoadBy(Road road, const std::vector<Row>& rows, const std::string& name) {
+        murvo::StringTable table;
+        for (const Row& row : rows) table.SetItemText(table.InsertItem(table.GetItemCount(), row.id), 1, row.value);
+        const std::string path = PathIn(name + (road == Road::OpenBin ? ".bin" : ".txt"));
+        if (road == Road::OpenBin)
+            ASSERT_TRUE(murvo::WriteGameTableFile(path, table, static_cast<std::uint32_t>(rows.size())).ok());
+        else WriteBytes(path, LinePairBytes(rows));
+        if (road == Road::NamedAtStart) {
+            Dlg().OpenFileAtStart(path);
+            return;
+        }
+        prompts.AnswerFile(path);
+        Dlg().SendCommand(road == Road::OpenBin ? ids::kOpenBin : ids::kOpenTxt);
+    }
+};
+
+TEST_P(LoadRoadTest, ALoadLeavesNoCurrentEntry) {
+    const std::vector<Row> next = {{"one", "uno"}, {"two", "dos"}};
+    LoadBy(GetParam().road, kRows, "first");
+    ClickRow(1);
+    Type(ids::kValueBox, "typed, not applied");
+
+    LoadBy(GetParam().road, next, "second");
+
+    ASSERT_EQ(Rows(), next);
+    EXPECT_EQ(Dlg().m_nSelected, -1);
+    EXPECT_EQ(Box(ids::kIdBox)->text(), "");
+    EXPECT_EQ(Box(ids::kValueBox)->text(), "");
+    EXPECT_FALSE(Enabled(ids::kApply));
+    EXPECT_FALSE(Enabled(ids::kAdvanced));
+    if (const char* shots = std::getenv("MURVO_SHOTS")) Dlg().Window()->grab().save(QString(shots) + "/after-load.png");
+    // Apply has no entry to write to; a search starts as from no entry.
+    Type(ids::kIdBox, "x");
+    Dlg().SendCommand(ids::kApply);
+    EXPECT_EQ(Rows(), next);
+    Dlg().FindNext();
+    EXPECT_EQ(Dlg().m_nSelected, 1);
+    EXPECT_EQ(BoxBytes(ids::kIdBox), "two");
+}
+
+const LoadRoadCase kLoadRoads[] = {
+    {"OpenTxt", Road::OpenTxt},
+    {"OpenBin", Road::OpenBin},
+    {"NamedAtStart", Road::NamedAtStart},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, LoadRoadTest, ::testing::ValuesIn(kLoadRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, ARefusedCharacterIsToldOnceAndTheNextKeysWork) {
+    Load(kRows);
+    ClickRow(0);
+    Dlg().Window()->activateWindow();
+    ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
+    Box(ids::kIdBox)->setFocus();
+    Box(ids::kIdBox)->end(false);
+    prompts.AnswerMessage(IDOK);
+    TypeKeys(QString::fromUtf8("\u03A9"));
+    ASSERT_EVENTUALLY_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(Box(ids::kIdBox)->text(), "alpha");
+    EXPECT_FALSE(Enabled(ids::kApply));
+
+    TypeKeys("XY");
+    QTest::qWait(20);
+    EXPECT_EQ(prompts.messages.size(), 1u) << "the keys after a refusal raise nothing";
+    EXPECT_EQ(Box(ids::kIdBox)->text(), "alphaXY");
+    EXPECT_TRUE(Enabled(ids::kApply));
+}
+
 TEST_F(MainWindowTest, NewAndHelpDoNothing) {
     Load(kRows);
     Dlg().SendCommand(ids::kFileNew);
@@ -169,7 +254,11 @@ protected:
     void TakeWayOut(Way way) {
         switch (way) {
         case Way::Exit: Dlg().SendCommand(ids::kExit); break;
-        case Way::Escape: QTest::keyClick(Dlg().Window(), Qt::Key_Escape); break;
+        case Way::Escape:
+            Dlg().Window()->activateWindow();
+            ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
+            PressKey(Qt::Key_Escape);
+            break;
         case Way::CloseBox: Dlg().Window()->close(); break;
         }
     }
@@ -224,6 +313,74 @@ const WayOutCase kWaysOut[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, WayOutTest, ::testing::ValuesIn(kWaysOut),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Escape after the menu was used from the keyboard while no control had the focus.
+enum class MenuUse { FileNew, OpenTxt, About };
+
+struct MenuEscapeCase {
+    const char* name;
+    MenuUse use;
+    bool modified;
+};
+
+void PrintTo(const MenuEscapeCase& c, std::ostream* os) { *os << c.name; }
+
+class MenuEscapeTest : public MainWindowTest, public ::testing::WithParamInterface<MenuEscapeCase> {};
+
+TEST_P(MenuEscapeTest, EscapeThenTakesTheWayOut) {
+    const MenuEscapeCase& c = GetParam();
+    Dlg().Window()->activateWindow();
+    ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
+    ASSERT_EQ(QApplication::focusWidget(), nullptr) << "before a load no control takes the focus";
+    QTimer closeAbout;  // OK in the About box, by its key, once it is up
+    QObject::connect(&closeAbout, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != Dlg().Window()) PressKey(Qt::Key_Return);
+    });
+    switch (c.use) {
+    case MenuUse::FileNew:
+        PressKey(Qt::Key_F, Qt::AltModifier);
+        PressKey(Qt::Key_N);
+        break;
+    case MenuUse::OpenTxt:
+        WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
+        prompts.AnswerFile(PathIn("list.txt"));
+        PressKey(Qt::Key_F, Qt::AltModifier);
+        PressKey(Qt::Key_O);
+        PressKey(Qt::Key_T);
+        ASSERT_EQ(Rows(), kRows);
+        break;
+    case MenuUse::About:
+        closeAbout.start(10);
+        PressKey(Qt::Key_H, Qt::AltModifier);
+        PressKey(Qt::Key_A);
+        closeAbout.stop();
+        break;
+    }
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_FALSE(WindowEnded());
+    if (c.modified) {
+        Dlg().MarkModified();
+        prompts.AnswerMessage(IDNO);
+    }
+
+    // The windows that came and went (Loading, About) handed the activation back.
+    ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
+    PressKey(Qt::Key_Escape);
+
+    EXPECT_TRUE(WindowEnded());
+    EXPECT_EQ(prompts.messages.size(), c.modified ? 1u : 0u);
+}
+
+const MenuEscapeCase kMenuEscapes[] = {
+    {"AfterFileNew", MenuUse::FileNew, false},
+    {"AfterOpenTxt", MenuUse::OpenTxt, false},
+    {"AfterOpenTxtAsksFirst", MenuUse::OpenTxt, true},
+    {"AfterAbout", MenuUse::About, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuEscapeTest, ::testing::ValuesIn(kMenuEscapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "Eventually.h"
 #include "MainWindowFixture.h"
 #include "Prompts.h"
 
@@ -120,22 +121,61 @@ TEST_P(FindNextTest, FindsTheNextContainingEntryOrReachesTheEnd) {
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_TRUE(EndReported(0));
         EXPECT_EQ(prompts.messages[0].caption, platform::AfxGetAppName());
-        EXPECT_EQ(Dlg().m_nSelected, c.start == -1 ? 0 : c.start);
+        // Without a hit the current entry stays, none included.
+        EXPECT_EQ(Dlg().m_nSelected, c.start);
         EXPECT_EQ(SelectedRows(), std::set<int>{kClickedRow});
+        EXPECT_EQ(BoxBytes(ids::kIdBox), kRows[kClickedRow].id);
+        EXPECT_EQ(BoxBytes(ids::kValueBox), kRows[kClickedRow].value);
     } else {
         EXPECT_TRUE(prompts.messages.empty());
         EXPECT_EQ(Dlg().m_nSelected, c.expected);
         EXPECT_EQ(SelectedRows(), std::set<int>{c.expected});
         EXPECT_EQ(Dlg().m_list.View()->currentIndex().row(), c.expected);
         EXPECT_EQ(Dlg().Window()->focusWidget(), Dlg().m_list.View());
+        // The hit is taken into the boxes as a click takes a row.
+        const Row& hit = kRows[static_cast<std::size_t>(c.expected)];
+        EXPECT_EQ(BoxBytes(ids::kIdBox), hit.id);
+        EXPECT_EQ(BoxBytes(ids::kValueBox), hit.value);
+        EXPECT_EQ(Dlg().m_list.GetSelectionMark(), c.expected);
+        EXPECT_FALSE(Enabled(ids::kApply));
+        EXPECT_TRUE(Enabled(ids::kAdvanced));
     }
-    // A hit makes the entry current without taking it into the boxes.
-    EXPECT_EQ(Box(ids::kIdBox)->text().toStdString(), kRows[kClickedRow].id);
-    EXPECT_EQ(Box(ids::kValueBox)->text().toStdString(), kRows[kClickedRow].value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindNextTest, ::testing::ValuesIn(kFindCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SearchTest, ApplyAfterAHitWritesOnlyTheFoundEntry) {
+    Load(kRows);
+    ClickRow(0);
+    Search().m_strFind = "gamma";
+    Dlg().FindNext();
+    ASSERT_EQ(Dlg().m_nSelected, 2);
+    Type(ids::kIdBox, "GAMMA2");
+    ASSERT_TRUE(Enabled(ids::kApply));
+    Dlg().SendCommand(ids::kApply);
+    std::vector<Row> expected = kRows;
+    expected[2].id = "GAMMA2";
+    EXPECT_EQ(Rows(), expected);
+}
+
+TEST_F(SearchTest, AHitGivesTheKeysToTheListInTheActiveMainWindow) {
+    Load(kRows);
+    OpenAndFill("abc", kValues, kDown);
+    ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Search().Window());
+    Press(1001);
+    ASSERT_EVENTUALLY_EQ(Dlg().m_nSelected, 1);
+    ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
+    EXPECT_EQ(QGuiApplication::focusWindow(), Dlg().Window()->windowHandle());
+    ASSERT_EQ(QApplication::focusWidget(), Dlg().m_list.View());
+    EXPECT_TRUE(Search().Window()->isVisible());
+    if (const char* shots = std::getenv("MURVO_SHOTS")) Dlg().Window()->grab().save(QString(shots) + "/search-hit.png");
+
+    // The arrow keys move from the hit, as from a clicked row.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(Dlg().m_list.View()->currentIndex().row(), 2);
+    EXPECT_EQ(Dlg().m_list.GetSelectionMark(), 2);
+}
 
 TEST_F(SearchTest, AnEmptyTableEndsInBothDirections) {
     for (int direction : {kDown, kUp}) {
@@ -143,7 +183,7 @@ TEST_F(SearchTest, AnEmptyTableEndsInBothDirections) {
         prompts.AnswerMessage(IDOK);
         Dlg().FindNext();
         EXPECT_TRUE(EndReported(prompts.messages.size() - 1)) << "direction " << direction;
-        EXPECT_EQ(Dlg().m_nSelected, 0);
+        EXPECT_EQ(Dlg().m_nSelected, -1);
     }
 }
 
@@ -162,7 +202,7 @@ TEST_F(SearchTest, FindNextPressesWalkTheMatchesAndEndAtEitherEnd) {
         Press(1001);
         EXPECT_EQ(Search().m_strCommand, "search");
         // The real timer takes the word.
-        QTRY_VERIFY(Search().m_strCommand.empty());
+        ASSERT_EVENTUALLY(Search().m_strCommand.empty());
         if (press.expected == kEnd) {
             EXPECT_TRUE(EndReported(asked));
         } else {
@@ -204,12 +244,12 @@ TEST_F(SearchTest, AfterCancelTheWindowGoesAtTheNextTickAndReopensWithTheLastFin
     OpenAndFill("gamma", kValues, kUp);
     prompts.AnswerMessage(IDOK);
     Press(1001);
-    QTRY_VERIFY(Search().m_strCommand.empty());
+    ASSERT_EVENTUALLY(Search().m_strCommand.empty());
     // Typed and abandoned: not kept.
     FindBox()->setText("abandoned");
     Radio(1017)->click();
     Press(1020);
-    QTRY_COMPARE(Search().Window(), nullptr);
+    ASSERT_EVENTUALLY_EQ(Search().Window(), nullptr);
 
     Dlg().SendCommand(ids::kSearch);
     ASSERT_NE(Search().Window(), nullptr);

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QGroupBox>
 #include <QImage>
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "Dialog.h"
+#include "Eventually.h"
+#include "Keyboard.h"
 #include "ScriptedPrompts.h"
 #include "resource.h"
 
@@ -64,6 +67,7 @@ QString Text(QWidget* control) {
     if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
     if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+    if (auto* multi = qobject_cast<QPlainTextEdit*>(control)) return multi->toPlainText();
     return {};
 }
 
@@ -247,6 +251,63 @@ TEST(DialogTest, ATypedCharacterTheTableCannotHoldIsRefusedWithAMessage) {
     EXPECT_EQ(prompts.messages.size(), 2u);
 }
 
+// A character the code page cannot hold, typed or pasted into each kind of box.
+struct RefusedInputCase {
+    const char* name;
+    int templateId;
+    int control;
+    bool pasted;
+};
+
+void PrintTo(const RefusedInputCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedInputTest : public ::testing::TestWithParam<RefusedInputCase> {};
+
+TEST_P(RefusedInputTest, LeavesTheBoxAsItWasWithOneMessage) {
+    const RefusedInputCase& c = GetParam();
+    ScriptedPrompts prompts;
+    Probe dialog(c.templateId);
+    ASSERT_TRUE(dialog.Create(c.templateId));
+    dialog.EnableControl(c.control, TRUE);
+    dialog.ShowWindow(SW_SHOW);
+    dialog.Window()->activateWindow();
+    QWidget* box = dialog.GetDlgItem(c.control);
+    box->setFocus();
+    ASSERT_EVENTUALLY_EQ(QApplication::focusWidget(), box);
+    TypeKeys("ab");
+
+    prompts.AnswerMessage(IDOK);
+    if (c.pasted) {
+        QApplication::clipboard()->setText(QStringLiteral("x\u0101y"));
+        PressKey(Qt::Key_V, Qt::ControlModifier);
+    } else {
+        TypeKeys(QStringLiteral("\u0101"));
+    }
+    ASSERT_EVENTUALLY_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find("\u201C\u0101\u201D"), std::string::npos) << prompts.messages[0].text;
+    EXPECT_EQ(prompts.messages[0].type, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(Text(box), "ab");
+
+    TypeKeys("c");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts.messages.size(), 1u) << "the next keys raise nothing";
+    EXPECT_EQ(Text(box), "abc");
+    EXPECT_EQ(dialog.edits, std::vector<int>(3, c.control)) << "the refused edit is no change";
+}
+
+const RefusedInputCase kRefusedInputs[] = {
+    {"MainIdTyped", ids::kMainDialog, ids::kIdBox, false},
+    {"MainValueTyped", ids::kMainDialog, ids::kValueBox, false},
+    {"MainIdPasted", ids::kMainDialog, ids::kIdBox, true},
+    {"AdvancedIdTyped", ids::kAdvancedEditDialog, ids::kIdBox, false},
+    {"AdvancedValueTyped", ids::kAdvancedEditDialog, ids::kValueBox, false},
+    {"AdvancedValuePasted", ids::kAdvancedEditDialog, ids::kValueBox, true},
+    {"SearchTextTyped", ids::kSearchDialog, ids::kFindBox, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, RefusedInputTest, ::testing::ValuesIn(kRefusedInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DialogTest, RadioGroupsExchangeThePositionOfTheCheckedButton) {
     Probe dialog(ids::kSearchDialog);
     int direction = 1;
@@ -277,7 +338,7 @@ TEST(DialogTest, SettingATimerAgainRestartsTheOneTimer) {
     const QList<QTimer*> timers = dialog.findChildren<QTimer*>();
     ASSERT_EQ(timers.size(), 1);
     EXPECT_EQ(timers[0]->interval(), 10);
-    QTRY_VERIFY(dialog.ticks.size() >= 2);
+    ASSERT_EVENTUALLY(dialog.ticks.size() >= 2);
     EXPECT_EQ(dialog.ticks[0], 1u);
     EXPECT_TRUE(dialog.KillTimer(1));
     EXPECT_FALSE(dialog.KillTimer(2));
@@ -315,10 +376,10 @@ TEST(DialogTest, EscapeIsCancelAndACloseRequestGoesToOnClose) {
     // Enter in the multi-line box is a line break, not the default button.
     auto* value = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(1006));
     dialog.Window()->activateWindow();
-    QTRY_COMPARE(QApplication::focusWidget(), dialog.GetDlgItem(1004));
+    ASSERT_EVENTUALLY_EQ(QApplication::focusWidget(), dialog.GetDlgItem(1004));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
     // The label's mnemonic reaches the box after it.
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(value));
+    ASSERT_EVENTUALLY_EQ(QApplication::focusWidget(), static_cast<QWidget*>(value));
     QTest::keyClick(value, Qt::Key_Return);
     EXPECT_EQ(value->toPlainText(), "\n");
     EXPECT_TRUE(dialog.commands.empty());
@@ -366,7 +427,7 @@ TEST(DialogTest, DestroyingTheWindowFromItsOwnButtonHidesItAtOnce) {
     EXPECT_EQ(dialog.Window(), nullptr);
     ASSERT_FALSE(window.isNull());
     EXPECT_FALSE(window->isVisible());
-    QTRY_VERIFY(window.isNull());
+    ASSERT_EVENTUALLY(window.isNull());
 }
 
 TEST(DialogTest, AMultiLineBoxWithoutSidewaysScrollingWrapsAtItsWidth) {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "Dialog.h"
+#include "Eventually.h"
 #include "ListCtrl.h"
 #include "StringTableModel.h"
 #include "resource.h"
@@ -144,7 +145,7 @@ TEST_F(ListCtrlTest, ManyChangesReachTheViewAsOneReset) {
 TEST_F(ListCtrlTest, TheRowUnderThePointerIsUnderlined) {
     auto* model = window.list.Model();
     QTest::mouseMove(View()->viewport(), Cell(2, 1).center());
-    QTRY_COMPARE(model->HoveredRow(), 2);
+    ASSERT_EVENTUALLY_EQ(model->HoveredRow(), 2);
     EXPECT_TRUE(model->data(model->index(2, 1), Qt::FontRole).value<QFont>().underline());
     EXPECT_FALSE(model->data(model->index(1, 1), Qt::FontRole).isValid());
 }
@@ -165,7 +166,7 @@ TEST_F(ListCtrlTest, KeyboardMovesCarryTheSelectionMarkWithoutReachingTheOwner) 
     // Tabbing into the list gives it a current row, but the user has moved nothing yet.
     window.Window()->activateWindow();
     View()->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(View()->currentIndex().isValid());
+    ASSERT_EVENTUALLY(View()->currentIndex().isValid());
     EXPECT_EQ(window.list.GetSelectionMark(), -1);
     Click(Cell(1, 1).center());
     window.clicks.clear();

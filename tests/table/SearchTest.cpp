@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -80,6 +81,59 @@ TEST(SearchTest, ContainsNoCaseAgreesWithLoweredCopies) {
             << testing::PrintToString(search) << " in " << testing::PrintToString(cell);
     }
 }
+
+// Rows "Alpha", "beta", "GAMMA", "alphabet" with Values "red", "ABC", "abc", "".
+StringTable FourRows() {
+    StringTable table;
+    const char* rows[][2] = {{"Alpha", "red"}, {"beta", "ABC"}, {"GAMMA", "abc"}, {"alphabet", ""}};
+    for (const auto& row : rows) {
+        const int index = table.InsertItem(table.GetItemCount(), row[0]);
+        table.SetItemText(index, StringTable::kValueColumn, row[1]);
+    }
+    return table;
+}
+
+struct FindRowCase {
+    const char* name;
+    int column;
+    SearchDirection direction;
+    std::int64_t current;
+    std::string search;
+    std::int64_t count;
+    std::int64_t found;
+};
+
+void PrintTo(const FindRowCase& c, std::ostream* os) { *os << c.name; }
+
+class FindRowTest : public testing::TestWithParam<FindRowCase> {};
+
+TEST_P(FindRowTest, FindsTheNextRowOrNone) {
+    const FindRowCase& c = GetParam();
+    EXPECT_EQ(FindRow(FourRows(), c.column, c.search, c.current, c.direction, c.count), c.found);
+}
+
+constexpr int kId = StringTable::kIdColumn;
+constexpr int kValue = StringTable::kValueColumn;
+constexpr SearchDirection kDown = SearchDirection::kDown;
+constexpr SearchDirection kUp = SearchDirection::kUp;
+
+const FindRowCase kFindRowCases[] = {
+    {"DownSkipsTheCurrentRow", kId, kDown, 0, "alpha", 4, 3},
+    {"UpReachesRowZero", kId, kUp, 3, "ALPHA", 4, 0},
+    {"UpFoldsToCapitals", kId, kUp, 3, "gamma", 4, 2},
+    {"DownFromTheLastRowFindsNone", kId, kDown, 3, "", 4, -1},
+    {"UpFromRowZeroFindsNone", kId, kUp, 0, "", 4, -1},
+    {"EmptyTextIsTheNextRow", kId, kDown, 1, "", 4, 2},
+    {"ValuesNotIds", kValue, kDown, 0, "abc", 4, 1},
+    {"IdsNotValues", kId, kDown, 0, "red", 4, -1},
+    {"OnlyTheFirstCountRows", kId, kDown, 0, "alpha", 3, -1},
+    {"UpFromPastTheCountBeginsAtItsLastRow", kId, kUp, 10, "", 3, 2},
+    {"DownFromPastTheCountFindsNone", kId, kDown, 10, "", 4, -1},
+    {"NoRowsFindsNone", kId, kUp, 0, "", 0, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindRowTest, testing::ValuesIn(kFindRowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace murvo

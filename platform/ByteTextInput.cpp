@@ -1,0 +1,78 @@
+#include "ByteTextInput.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QValidator>
+#include <utility>
+
+#include "ByteText.h"
+
+namespace platform {
+namespace {
+
+// True when `text` holds a character the codec cannot hold; then `refused` is told of it after
+// the edit has been undone, so that no message box opens inside the box's own change
+// handling, and not at all once the box is gone. The scan copies nothing.
+bool RefuseLater(QObject* box, const CharacterRefused& refused, const QString& text) {
+    const QString character = FirstUnencodableCharacter(text);
+    if (character.isEmpty()) return false;
+    QMetaObject::invokeMethod(
+        box, [refused, character] { refused(character); }, Qt::QueuedConnection);
+    return true;
+}
+
+// A line edit asks its validator about every edit the user makes, and undoes one found Invalid.
+class EncodableText final : public QValidator {
+public:
+    EncodableText(QLineEdit* edit, CharacterRefused refused) : QValidator(edit), refused_(std::move(refused)) {}
+
+    State validate(QString& input, int&) const override {
+        return RefuseLater(parent(), refused_, input) ? Invalid : Acceptable;
+    }
+
+private:
+    CharacterRefused refused_;
+};
+
+}  // namespace
+
+std::string RefusalMessage(const QString& character) {
+    return "The character \u201C" + character.toStdString() +
+           "\u201D cannot be stored in this text: the table's texts are Windows-1252 bytes.";
+}
+
+void RefuseUnencodableInput(QLineEdit* edit, CharacterRefused refused) {
+    edit->setValidator(new EncodableText(edit, std::move(refused)));
+}
+
+ByteTextEdit::ByteTextEdit(QWidget* parent, CharacterRefused refused)
+    : QPlainTextEdit(parent), refused_(std::move(refused)) {}
+
+bool ByteTextEdit::Refuses(const QString& text) { return RefuseLater(this, refused_, text); }
+
+void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
+    if (!event->text().isEmpty() && Refuses(event->text())) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void ByteTextEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!Refuses(event->commitString())) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    // The composition ends without its text.
+    QInputMethodEvent ended;
+    QPlainTextEdit::inputMethodEvent(&ended);
+}
+
+void ByteTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (source->hasText() && Refuses(source->text())) return;
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+}  // namespace platform

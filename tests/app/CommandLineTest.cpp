@@ -1,0 +1,50 @@
+// The editor's command line, read without a window.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+
+namespace {
+
+using Action = CommandLine::Action;
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    Action action;
+    std::string file;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, ReadsTheArguments) {
+    const CommandLineCase& c = GetParam();
+    const CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.file, c.file);
+    EXPECT_EQ(line.problem.empty(), c.action != Action::kUsageError) << line.problem;
+}
+
+const CommandLineCase kCases[] = {
+    {"Nothing", {}, Action::kRun, ""},
+    {"AFile", {"MurvoEnglish.bin"}, Action::kRun, "MurvoEnglish.bin"},
+    {"Help", {"--help"}, Action::kHelp, ""},
+    {"ShortHelp", {"-h"}, Action::kHelp, ""},
+    {"Version", {"--version"}, Action::kVersion, ""},
+    {"HelpAfterOtherOptions", {"-platform", "offscreen", "--help"}, Action::kHelp, ""},
+    {"HelpAfterAFile", {"list.txt", "--help"}, Action::kHelp, ""},
+    {"FileNamedLikeAnOption", {"--", "--help"}, Action::kRun, "--help"},
+    {"DashIsAFile", {"-"}, Action::kRun, "-"},
+    {"UnknownOption", {"--bogus"}, Action::kUsageError, ""},
+    {"TwoFiles", {"a.txt", "b.txt"}, Action::kUsageError, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
