@@ -10,6 +10,7 @@
 #include "FileMessages.h"
 #include "GameTableFile.h"
 #include "LinePairFile.h"
+#include "LinePairLoader.h"
 #include "Markup.h"
 #include "StringTable.h"
 
@@ -76,17 +77,9 @@ std::string LastLineLeftOutWarning(const std::string& name) {
     return name + " has an odd number of CR bytes, so its last line was left out.";
 }
 
-// The two passes of the editor's loader, with its refusal.
+// The editor's two-pass loader, with its refusal.
 Status LoadLinePairs(std::string bytes, const std::string& name, StringTable& table, bool& lastLineLeftOut) {
-    LinePairReader reader(std::move(bytes));
-    if (Status checked = CheckLinePairText(reader, name); !checked.ok()) return checked;
-    lastLineLeftOut = reader.LastLineLeftOut();
-    const std::uint32_t count = reader.EntryCount();
-    table.Reserve(count);
-    for (std::uint32_t row = 0; row < count; ++row) table.InsertItem(static_cast<int>(row), reader.NextId());
-    for (std::uint32_t row = 0; row < count; ++row)
-        table.SetItemText(static_cast<int>(row), StringTable::kValueColumn, reader.NextValue());
-    return Status::Ok();
+    return murvo::LoadLinePairs(std::move(bytes), name, table, &lastLineLeftOut);
 }
 
 std::optional<Format> ChosenFormat(const std::optional<Format>& given, const std::string& argument) {

@@ -15,21 +15,16 @@ public:
     std::string m_strWorkFile;
 
     // Reads the game file at `gameFile` and writes its entries into m_strWorkFile as a
-    // line-pair text file (atomically). On failure nothing is touched and ErrorMessage() names
-    // the file and the reason.
-    HRESULT LoadBin(const std::string& gameFile);
+    // line-pair text file (atomically). On failure nothing is touched and the message names
+    // the file and the reason; a source that is not a regular file (a FIFO, a device) is
+    // refused before anything is read.
+    Status LoadBin(const std::string& gameFile);
 
-    // Copies `source` over `destination`, atomically: S_OK when every byte arrived, E_FAIL
-    // (with ErrorMessage()) when either file cannot be opened, read or written. A copy to any
-    // file but m_strWorkFile waits until its bytes are on the disk.
-    HRESULT CopyFileBytes(std::string source, std::string destination);
-
-    const std::string& ErrorMessage() const { return errorMessage_; }
-
-private:
-    HRESULT Fail(const Status& status);
-
-    std::string errorMessage_;
+    // Copies `source` over `destination`, atomically; fails, naming the file and the reason,
+    // when either cannot be opened, read or written, and refuses a source that is not a regular
+    // file. A file copied onto itself (the same file by any path) is left as it is. A copy to
+    // any file but m_strWorkFile waits until its bytes are on the disk.
+    Status CopyFileBytes(std::string source, std::string destination);
 };
 
 }  // namespace murvo

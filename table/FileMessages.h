@@ -13,6 +13,11 @@ inline std::string SystemReason(int error, const char* fallback) {
     return error != 0 ? std::string(std::strerror(error)) : std::string(fallback);
 }
 
+// "Not enough memory to load NAME.": what a failed allocation while `doing` NAME tells the user.
+inline std::string NotEnoughMemoryMessage(std::string_view doing, const std::string& name) {
+    return "Not enough memory to " + std::string(doing) + " " + name + ".";
+}
+
 // `entry 3 (ID "MENU_START")`, counting from 1 as the user does; line breaks and NULs in the
 // ID are spelled out so that the message keeps its shape, and a long ID is cut.
 inline std::string EntryName(std::size_t row, std::string_view id) {

@@ -21,7 +21,8 @@ protected:
 };
 
 TEST_F(FileHandlingTest, LoadBinWritesTheEntriesAsLinePairsIntoTheWorkFile) {
-    ASSERT_EQ(files.LoadBin(kData + "/MurvoEdges.bin"), S_OK) << files.ErrorMessage();
+    const Status loaded = files.LoadBin(kData + "/MurvoEdges.bin");
+    ASSERT_TRUE(loaded.ok()) << loaded.message;
     EXPECT_EQ(files.m_nCount, 4u);
     EXPECT_EQ(test::ReadBytes(files.m_strWorkFile), test::ReadBytes(kData + "/MurvoEdges.txt"));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"temp.txt"});
@@ -30,7 +31,7 @@ TEST_F(FileHandlingTest, LoadBinWritesTheEntriesAsLinePairsIntoTheWorkFile) {
 TEST_F(FileHandlingTest, LoadBinOfNoEntriesCreatesAnEmptyWorkFile) {
     test::WriteBytes(folder / "MurvoEmpty.bin", GameBytes::Consistent({}, "", "").Bytes());
     files.m_nCount = 9;
-    ASSERT_EQ(files.LoadBin((folder / "MurvoEmpty.bin").string()), S_OK);
+    ASSERT_TRUE(files.LoadBin((folder / "MurvoEmpty.bin").string()).ok());
     EXPECT_EQ(files.m_nCount, 0u);
     EXPECT_TRUE(test::fs::exists(files.m_strWorkFile));
     EXPECT_EQ(test::ReadBytes(files.m_strWorkFile), "");
@@ -56,8 +57,9 @@ TEST_F(FileHandlingTest, AFailedLoadBinChangesNeitherTheCountNorTheWorkFile) {
         test::WriteBytes(folder / "temp.txt", "previous work file");
         files.m_nCount = 7;
         files.m_strWorkFile = c.workFile;
-        EXPECT_EQ(files.LoadBin(c.gameFile), E_FAIL);
-        EXPECT_NE(files.ErrorMessage().find(c.reason), std::string::npos) << files.ErrorMessage();
+        const Status loaded = files.LoadBin(c.gameFile);
+        EXPECT_FALSE(loaded.ok());
+        EXPECT_NE(loaded.message.find(c.reason), std::string::npos) << loaded.message;
         EXPECT_EQ(files.m_nCount, 7u);
         EXPECT_EQ(test::ReadBytes(folder / "temp.txt"), "previous work file");
         EXPECT_FALSE(test::fs::exists(folder / "gone"));
@@ -70,10 +72,10 @@ TEST_F(FileHandlingTest, CopyFileBytesCopiesEveryByte) {
     const test::fs::path source = folder / "source.txt";
     test::WriteBytes(source, bytes);
     test::WriteBytes(folder / "copy.txt", "an older, longer content that must not survive the copy");
-    ASSERT_EQ(files.CopyFileBytes(source.string(), (folder / "copy.txt").string()), S_OK);
+    ASSERT_TRUE(files.CopyFileBytes(source.string(), (folder / "copy.txt").string()).ok());
     EXPECT_EQ(test::ReadBytes(folder / "copy.txt"), bytes);
     // A file copied onto itself keeps its content.
-    ASSERT_EQ(files.CopyFileBytes(source.string(), source.string()), S_OK);
+    ASSERT_TRUE(files.CopyFileBytes(source.string(), source.string()).ok());
     EXPECT_EQ(test::ReadBytes(source), bytes);
 }
 
@@ -95,8 +97,9 @@ TEST_F(FileHandlingTest, AFailedCopyNamesTheFileAndLeavesTheDestinationAlone) {
     const std::vector<std::string> before = folder.Names();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(files.CopyFileBytes((folder / c.source).string(), (folder / c.destination).string()), E_FAIL);
-        EXPECT_NE(files.ErrorMessage().find(c.named), std::string::npos) << files.ErrorMessage();
+        const Status copied = files.CopyFileBytes((folder / c.source).string(), (folder / c.destination).string());
+        EXPECT_FALSE(copied.ok());
+        EXPECT_NE(copied.message.find(c.named), std::string::npos) << copied.message;
         EXPECT_EQ(test::ReadBytes(folder / "kept.txt"), "old");
         EXPECT_EQ(folder.Names(), before);
     }
