@@ -1,5 +1,8 @@
 #include "FileHandling.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <gtest/gtest.h>
 
 #include "FileTestSupport.h"
@@ -74,9 +77,37 @@ TEST_F(FileHandlingTest, CopyFileBytesCopiesEveryByte) {
     test::WriteBytes(folder / "copy.txt", "an older, longer content that must not survive the copy");
     ASSERT_TRUE(files.CopyFileBytes(source.string(), (folder / "copy.txt").string()).ok());
     EXPECT_EQ(test::ReadBytes(folder / "copy.txt"), bytes);
-    // A file copied onto itself keeps its content.
-    ASSERT_TRUE(files.CopyFileBytes(source.string(), source.string()).ok());
-    EXPECT_EQ(test::ReadBytes(source), bytes);
+    // A file copied onto itself, by its path or through a link, keeps its content.
+    test::fs::create_symlink(source, folder / "link.txt");
+    test::fs::create_hard_link(source, folder / "hard.txt");
+    for (const char* name : {"source.txt", "link.txt", "hard.txt"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(files.CopyFileBytes(source.string(), (folder / name).string()).ok());
+        EXPECT_EQ(test::ReadBytes(source), bytes);
+    }
+}
+
+// A FIFO or a device as the source is refused before it is opened: its reader would wait for
+// a writer, or never reach an end.
+TEST_F(FileHandlingTest, ASourceThatIsNotARegularFileIsRefusedUnread) {
+    const std::string fifo = (folder / "MurvoPipe.bin").string(), zero = (folder / "MurvoZero.bin").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> sources = {fifo};
+    if (::mknod(zero.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0) sources.push_back(zero);
+    test::fs::create_symlink(fifo, folder / "link.bin");
+    sources.push_back((folder / "link.bin").string());
+    test::WriteBytes(folder / "kept.txt", "old");
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        for (const Status& refused :
+             {files.LoadBin(source), files.CopyFileBytes(source, (folder / "kept.txt").string())}) {
+            EXPECT_FALSE(refused.ok());
+            EXPECT_NE(refused.message.find(source + ": it is a"), std::string::npos) << refused.message;
+            EXPECT_NE(refused.message.find("not a regular file"), std::string::npos) << refused.message;
+        }
+        EXPECT_FALSE(test::fs::exists(files.m_strWorkFile));
+        EXPECT_EQ(test::ReadBytes(folder / "kept.txt"), "old");
+    }
 }
 
 TEST_F(FileHandlingTest, AFailedCopyNamesTheFileAndLeavesTheDestinationAlone) {
