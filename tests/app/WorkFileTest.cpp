@@ -1,7 +1,10 @@
 // The work file through which every load and the text save pass: a folder of each editor's
 // own, made safely and removed with the editor; where it goes when the runtime folder is
 // missing or lost; and that a user's file is never taken for it.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -132,6 +135,38 @@ TEST_F(WorkFileTest, TwoEditorsHavePrivateWorkFilesOfTheirOwn) {
         EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
     }
     EXPECT_TRUE(NamesIn(runtime).empty()) << "each editor removes its folder";
+}
+
+// Two editor processes save different tables at the same moment, round after round: each
+// target holds its own editor's table, and neither leaves its folder behind.
+TEST_F(WorkFileTest, TwoEditorProcessesNeverSaveEachOthersTable) {
+    const auto start = [&](int seed, const std::string& target) {
+        std::string arguments[] = {MURVO_SAVE_VICTIM, "txt", "5000", std::to_string(seed), runtime, target};
+        char* argv[std::size(arguments) + 1] = {};
+        for (std::size_t i = 0; i < std::size(arguments); ++i) argv[i] = arguments[i].data();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, MURVO_SAVE_VICTIM, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return spawned == 0 ? child : pid_t{-1};
+    };
+    const auto saved = [](pid_t child) {
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    ASSERT_TRUE(saved(start(1, PathIn("alone-1.txt"))));
+    ASSERT_TRUE(saved(start(2, PathIn("alone-2.txt"))));
+    ASSERT_NE(ReadBytes(PathIn("alone-1.txt")), ReadBytes(PathIn("alone-2.txt")));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t first = start(1, PathIn("together-1.txt")), second = start(2, PathIn("together-2.txt"));
+        ASSERT_TRUE(saved(first) && saved(second));
+        EXPECT_EQ(ReadBytes(PathIn("together-1.txt")), ReadBytes(PathIn("alone-1.txt")));
+        EXPECT_EQ(ReadBytes(PathIn("together-2.txt")), ReadBytes(PathIn("alone-2.txt")));
+    }
+    EXPECT_TRUE(NamesIn(runtime).empty());
 }
 
 // Without a runtime folder of this user's, the work folder goes into the user's data folder,
