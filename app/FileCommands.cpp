@@ -129,8 +129,19 @@ void CStringTableDlg::InitWorkFileAndList() {
 void CStringTableDlg::LoadWorkFile() { LoadWorkFileFrom(m_strWorkFile); }
 
 bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName) {
-    // The work file goes whatever the outcome, so a refused or failed load leaves none behind.
-    const RemoveOnExit workFileGoes(m_strWorkFile);
+    bool lastLineLeftOut = false;
+    {
+        // The work file goes whatever the outcome, so a refused or failed load leaves none behind.
+        const RemoveOnExit workFileGoes(m_strWorkFile);
+        if (!ReadWorkFileIntoTable(shownName, lastLineLeftOut)) return false;
+    }
+    if (lastLineLeftOut)
+        MessageBox(shownName + " has an odd number of lines, so its last line was left out.", {},
+                   MB_OK | MB_ICONWARNING);
+    return true;
+}
+
+bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& lastLineLeftOut) {
     // Counted in one pass, then filled in a second, so that a large table does not sit in
     // memory twice; the rows are swapped in whole, so a failure leaves the table as it was.
     murvo::LinePairLoader loader;
@@ -155,10 +166,7 @@ bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName) {
     m_nCount = n;
     UpdateData(FALSE);
     m_bModified = false;
-
-    if (loader.LastLineLeftOut())
-        MessageBox(shownName + " has an odd number of lines, so its last line was left out.", {},
-                   MB_OK | MB_ICONWARNING);
+    lastLineLeftOut = loader.LastLineLeftOut();
     return true;
 }
 

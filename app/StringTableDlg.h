@@ -113,10 +113,11 @@ public:
     // The format of the file the table came from or went to last: the unsaved-changes
     // question saves in it.
     bool m_bGameFormat = false;
+
+private:
     // The folder, private to this window, that holds m_strWorkFile; removed with the window.
     WorkFolder m_workFolder;
 
-private:
     // The work folder and the work file (WorkFile.cpp). A new private folder, and
     // m_strWorkFile in it; the previous folder is removed.
     murvo::Status MakeWorkFolder();
@@ -136,6 +137,8 @@ private:
     // Loads the work file after a successful open of `shownName`, telling the user of a
     // refusal or of a last line left out.
     bool LoadWorkFileFrom(const std::string& shownName);
+    // The table from the work file, or a message and the table as it was.
+    bool ReadWorkFileIntoTable(const std::string& shownName, bool& lastLineLeftOut);
     // Saves in the line-pair format to a path the user chooses; true when saved.
     bool SaveTxtThroughDialog();
     bool SaveBinThroughDialog();
