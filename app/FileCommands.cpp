@@ -57,21 +57,6 @@ std::string GameFileInitialName() {
     return ToPath(folder) + "/" + std::string(kGameFileName);
 }
 
-// Removes a file when the scope ends, however it ends.
-class RemoveOnExit {
-public:
-    explicit RemoveOnExit(std::string path) : path_(std::move(path)) {}
-    ~RemoveOnExit() {
-        std::error_code error;
-        if (!path_.empty()) std::filesystem::remove(path_, error);
-    }
-    RemoveOnExit(const RemoveOnExit&) = delete;
-    RemoveOnExit& operator=(const RemoveOnExit&) = delete;
-
-private:
-    std::string path_;
-};
-
 void ReportFailure(CDialog& window, const std::string& message) {
     window.MessageBox(message, {}, MB_OK | MB_ICONERROR);
 }
@@ -130,11 +115,10 @@ void CStringTableDlg::LoadWorkFile() { LoadWorkFileFrom(m_strWorkFile); }
 
 bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName) {
     bool lastLineLeftOut = false;
-    {
-        // The work file goes whatever the outcome, so a refused or failed load leaves none behind.
-        const RemoveOnExit workFileGoes(m_strWorkFile);
-        if (!ReadWorkFileIntoTable(shownName, lastLineLeftOut)) return false;
-    }
+    const bool loaded = ReadWorkFileIntoTable(shownName, lastLineLeftOut);
+    // The work file goes whatever the outcome, so a refused or failed load leaves none behind.
+    RemoveWorkFile();
+    if (!loaded) return false;
     if (lastLineLeftOut)
         MessageBox(shownName + " has an odd number of lines, so its last line was left out.", {},
                    MB_OK | MB_ICONWARNING);
@@ -227,7 +211,9 @@ bool CStringTableDlg::SaveTxtThroughDialog() {
         [this, &target] {
             // The work file is copied to the target next; only that copy waits for the disk.
             const murvo::Status written = WriteWorkFile([this] {
-                return murvo::WriteLinePairFile(m_strWorkFile, m_list.Table(), m_nCount, murvo::Durability::kWorkFile);
+                return m_fileHandling.WriteWorkFile([this](std::ostream& out) {
+                    return murvo::WriteLinePairs(out, m_list.Table(), m_nCount, m_strWorkFile);
+                });
             });
             if (!written.ok()) return murvo::Status::Fail(NamingChosenFile("Cannot save", *target, written.message));
             return m_fileHandling.CopyFileBytes(m_strWorkFile, *target);

@@ -79,7 +79,7 @@ bool WorkFolder::Usable() const {
 
 murvo::Status WorkFolder::PrepareWorkFile() const {
     std::error_code error;
-    if (fs::is_regular_file(fs::symlink_status(WorkFile(), error))) return murvo::Status::Ok();
+    fs::remove(WorkFile(), error);
     QFile file(FromPath(WorkFile()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return murvo::Status::Fail("Cannot write " + WorkFile() + ": " + file.errorString().toStdString() + ".");

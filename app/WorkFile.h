@@ -24,7 +24,7 @@ public:
     std::string WorkFile() const;
     // True while the folder is there and this user may write into it.
     bool Usable() const;
-    // Makes the work file, empty, with exclusive create and mode 0600, unless it is there.
+    // Makes the work file afresh, empty, with exclusive create and mode 0600.
     murvo::Status PrepareWorkFile() const;
     // Leaves the folder and its work file where they are for good: the user named the work
     // file as a file of their own.

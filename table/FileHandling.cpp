@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <new>
 
@@ -43,25 +44,31 @@ bool SameFile(const std::string& a, const std::string& b) {
     return fs::equivalent(a, b, error) && !error;
 }
 
-Status CopyThroughBuffer(const std::string& source, const std::string& destination, Durability durability) {
-    std::ifstream in;
-    if (Status opened = OpenForReading(source, in); !opened.ok()) return opened;
-    return WriteFileAtomically(
-        destination,
-        [&](std::ostream& out) {
-            // Through one reused buffer: a large file costs neither its size in memory nor the
-            // time to fill that much fresh memory.
-            constexpr std::size_t kChunk = 1 << 18;
-            const std::unique_ptr<char[]> chunk(new char[kChunk]);
-            errno = 0;
-            while (in && out) {
-                in.read(chunk.get(), static_cast<std::streamsize>(kChunk));
-                out.write(chunk.get(), in.gcount());
-            }
-            if (in.bad()) return Status::Fail("Cannot read " + source + ": " + SystemReason(errno, "read error") + ".");
-            return Status::Ok();
-        },
-        durability);
+// Through one reused buffer: a large file costs neither its size in memory nor the time to
+// fill that much fresh memory.
+Status CopyStream(std::istream& in, const std::string& source, std::ostream& out) {
+    constexpr std::size_t kChunk = 1 << 18;
+    const std::unique_ptr<char[]> chunk(new char[kChunk]);
+    errno = 0;
+    while (in && out) {
+        in.read(chunk.get(), static_cast<std::streamsize>(kChunk));
+        out.write(chunk.get(), in.gcount());
+    }
+    if (in.bad()) return Status::Fail("Cannot read " + source + ": " + SystemReason(errno, "read error") + ".");
+    return Status::Ok();
+}
+
+Status CannotWrite(const std::string& file, const std::string& why) {
+    return Status::Fail("Cannot write " + file + ": " + why + ".");
+}
+
+// The writer's own refusal as it stands; a stream that stopped taking bytes with the system's reason.
+Status Finish(std::ofstream& out, Status written, const std::string& file) {
+    if (!written.ok()) return out ? written : CannotWrite(file, SystemReason(errno, "write error"));
+    out.flush();
+    if (out) out.close();
+    if (out.fail()) return CannotWrite(file, SystemReason(errno, "write error"));
+    return Status::Ok();
 }
 
 }  // namespace
@@ -72,9 +79,8 @@ Status FileHandling::LoadBin(const std::string& gameFile) {
     try {
         GameFileConverter converter;
         if (Status opened = converter.Open(gameFile); !opened.ok()) return opened;
-        const Status written = WriteFileAtomically(
-            m_strWorkFile, [&](std::ostream& out) { return converter.WriteLinePairs(out, m_strWorkFile); },
-            Durability::kWorkFile);
+        const Status written =
+            WriteWorkFile([&](std::ostream& out) { return converter.WriteLinePairs(out, m_strWorkFile); });
         if (!written.ok()) return written;
         m_nCount = converter.Header().entryCount;
     } catch (const std::bad_alloc&) {
@@ -87,11 +93,37 @@ Status FileHandling::CopyFileBytes(std::string source, std::string destination) 
     if (Status refused = RefuseSpecialSource(source); !refused.ok()) return refused;
     if (SameFile(source, destination)) return Status::Ok();
     try {
-        return CopyThroughBuffer(source, destination,
-                                 destination == m_strWorkFile ? Durability::kWorkFile : Durability::kOnDisk);
+        std::ifstream in;
+        if (Status opened = OpenForReading(source, in); !opened.ok()) return opened;
+        const auto copy = [&](std::ostream& out) { return CopyStream(in, source, out); };
+        return destination == m_strWorkFile ? WriteWorkFile(copy) : WriteFileAtomically(destination, copy);
     } catch (const std::bad_alloc&) {
         return Status::Fail(NotEnoughMemoryMessage("copy", source));
     }
+}
+
+Status FileHandling::WriteWorkFile(const std::function<Status(std::ostream& out)>& write) const {
+    if (m_strWorkFile.empty()) return Status::Fail("Cannot write the work file: no work file is set.");
+    std::error_code error;
+    const fs::path folder = fs::path(m_strWorkFile).parent_path();
+    if (!fs::is_directory(folder, error))
+        return CannotWrite(m_strWorkFile, "the folder " + folder.string() + " does not exist");
+    // An empty work file is written as it stands, keeping the mode it was made with; any other
+    // goes first. Emptying a file in place instead would make the file system hurry its blocks
+    // to the disk, which the work file never needs.
+    const fs::file_status status = fs::symlink_status(m_strWorkFile, error);
+    const bool empty = fs::is_regular_file(status) && fs::file_size(m_strWorkFile, error) == 0 && !error;
+    if (!empty && fs::exists(status)) fs::remove(m_strWorkFile, error);
+    errno = 0;
+    std::ofstream out(m_strWorkFile, std::ios::binary | (empty ? std::ios::in | std::ios::out : std::ios::out));
+    if (!out) return CannotWrite(m_strWorkFile, SystemReason(errno, "the file cannot be created"));
+    errno = 0;
+    const Status written = Finish(out, write(out), m_strWorkFile);
+    if (!written.ok()) {
+        out.close();
+        fs::remove(m_strWorkFile, error);
+    }
+    return written;
 }
 
 }  // namespace murvo

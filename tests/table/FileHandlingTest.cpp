@@ -40,20 +40,24 @@ TEST_F(FileHandlingTest, LoadBinOfNoEntriesCreatesAnEmptyWorkFile) {
     EXPECT_EQ(test::ReadBytes(files.m_strWorkFile), "");
 }
 
-TEST_F(FileHandlingTest, AFailedLoadBinChangesNeitherTheCountNorTheWorkFile) {
+// A game file refused before its entries are read leaves the work file alone; one that fails
+// while its entries are written leaves no half-written work file.
+TEST_F(FileHandlingTest, AFailedLoadBinKeepsTheCountAndLeavesNoPartialWorkFile) {
     struct Case {
         const char* name;
         std::string gameFile;
         std::string workFile;
         const char* reason;
+        bool workFileKept;
     };
     const std::string damaged = (folder / "MurvoDamaged.bin").string();
-    test::WriteBytes(damaged, GameBytes::Consistent({{0, 0}}, "A\0"s, "v\r\0"s).Bytes());
+    test::WriteBytes(damaged, GameBytes::Consistent({{0, 0}, {2, 2}}, "A\0B\0"s, "v\0\r\0"s).Bytes());
     const Case cases[] = {
-        {"the game file is missing", (folder / "MurvoMissing.bin").string(), files.m_strWorkFile, "MurvoMissing.bin"},
-        {"the game file is malformed", damaged, files.m_strWorkFile, "CR byte"},
+        {"the game file is missing", (folder / "MurvoMissing.bin").string(), files.m_strWorkFile, "MurvoMissing.bin",
+         true},
+        {"the game file is malformed", damaged, files.m_strWorkFile, "CR byte", false},
         {"the work file's folder is missing", kData + "/MurvoEdges.bin", (folder / "gone/temp.txt").string(),
-         "does not exist"},
+         "does not exist", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +68,11 @@ TEST_F(FileHandlingTest, AFailedLoadBinChangesNeitherTheCountNorTheWorkFile) {
         EXPECT_FALSE(loaded.ok());
         EXPECT_NE(loaded.message.find(c.reason), std::string::npos) << loaded.message;
         EXPECT_EQ(files.m_nCount, 7u);
-        EXPECT_EQ(test::ReadBytes(folder / "temp.txt"), "previous work file");
+        if (c.workFileKept) {
+            EXPECT_EQ(test::ReadBytes(folder / "temp.txt"), "previous work file");
+        } else {
+            EXPECT_FALSE(test::fs::exists(folder / "temp.txt"));
+        }
         EXPECT_FALSE(test::fs::exists(folder / "gone"));
     }
 }
