@@ -67,6 +67,7 @@ murvo::Status WorkFolder::Make(const std::vector<std::string>& parents) {
         }
         reasons += "\n" + parent + ": " + made.errorString().toStdString();
     }
+    if (parents.empty()) reasons = "\nThere is neither a runtime folder nor a data folder to make it in.";
     return murvo::Status::Fail("Cannot make a folder for the work file." + reasons);
 }
 

@@ -195,6 +195,25 @@ TEST_F(WorkFileTest, WithoutARuntimeFolderTheDataFolderServes) {
     EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
 }
 
+// Nowhere to make a work folder: the editor starts as usual, and a command that needs the work
+// file says why it cannot run.
+TEST_F(WorkFileTest, WithoutAPlaceForTheWorkFolderCommandsSayWhy) {
+    CStringTableDlg::SetWorkFolderForTesting(PathIn("missing"));
+    Editor editor;
+    ASSERT_TRUE(editor.Created());
+    EXPECT_TRUE(editor->m_strWorkFile.empty());
+    EXPECT_TRUE(prompts.messages.empty()) << "the start shows nothing";
+    WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
+    prompts.AnswerMessage(IDOK);
+    Run(*editor, ids::kOpenTxt, PathIn("list.txt"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(Contains(prompts.messages[0].text, PathIn("list.txt"))) << prompts.messages[0].text;
+    EXPECT_TRUE(Contains(prompts.messages[0].text, "Cannot make a folder for the work file"))
+        << prompts.messages[0].text;
+    EXPECT_TRUE(RowsOf(*editor).empty());
+    EXPECT_FALSE(Exists(PathIn("missing")));
+}
+
 // The runtime folder is lost while the editor runs (the session ended under it). A command
 // that needs the work file moves it to the user's data folder, says so once, and goes on;
 // the game-file save, which needs no work file, works without a word.
