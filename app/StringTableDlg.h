@@ -5,6 +5,7 @@
 // work file), EditCommands.cpp (Advanced, Add), DeleteCommands.cpp, SearchCommands.cpp.
 #include <QIcon>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "AdvancedEdit.h"
@@ -13,6 +14,7 @@
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
 #include "SearchDialog.h"
+#include "WorkFile.h"
 #include "resource.h"
 
 class CStringTableDlg : public CDialog {
@@ -51,13 +53,8 @@ public:
     void OnSaveBin();
     // Opens a file named on the command line, by its extension, without a dialog.
     void OpenFileAtStart(const std::string& path);
-    // The work file beside the executable in `exeDir` when that folder is writable, else in
-    // the user's application data folder.
-    static std::string ChooseWorkFile(const std::string& exeDir);
-    // The work file in the user's own data folder, which is made when missing.
-    static std::string FallbackWorkFile();
-    // Puts the work file of every main window built afterwards into `folder` (empty: the
-    // usual place), so tests running side by side do not share one.
+    // Makes the private work folders of the main windows built afterwards under `folder`
+    // (empty: the usual places), so tests running side by side keep to their own folders.
     static void SetWorkFolderForTesting(const std::string& folder);
 
     // Advanced Edit and Add (EditCommands.cpp).
@@ -96,18 +93,38 @@ public:
     bool m_bGameFormat = false;
 
 private:
-    // When the work file's folder can no longer be written, moves the work file to the
-    // user's data folder and says so; true when the caller should try once more.
+    // The folder, private to this window, that holds m_strWorkFile; removed with the window.
+    WorkFolder m_workFolder;
+
+    // The work folder and the work file (WorkFile.cpp). A new private folder, and
+    // m_strWorkFile in it; the previous folder is removed.
+    murvo::Status MakeWorkFolder();
+    // When `chosen` (a file to open or to save) is the work file, leaves that file to the user
+    // and takes a new work folder, so the file is never deleted or emptied as the work file.
+    void GiveUpWorkFileIfChosen(const std::string& chosen);
+    // When the work file's folder is gone or can no longer be written, moves to a new work
+    // folder and says so; true when the caller should try once more.
     bool MoveWorkFileAfterFailure();
+    // Runs `write` on a freshly made work file (exclusive create, mode 0600), once more in a new
+    // work folder when the old one was lost.
+    murvo::Status WriteWorkFile(const std::function<murvo::Status()>& write);
+    murvo::Status WriteWorkFileOnce(const std::function<murvo::Status()>& write);
+    void RemoveWorkFile() const;
     // Shared by OnChangeID and OnChangeValue.
     void CompareBoxesWithRow();
     // Loads the work file after a successful open of `shownName`, telling the user of a
     // refusal or of a last line left out.
     bool LoadWorkFileFrom(const std::string& shownName);
+    // The table from the work file, or a message and the table as it was.
+    bool ReadWorkFileIntoTable(const std::string& shownName, bool& lastLineLeftOut);
     // Saves in the line-pair format to a path the user chooses; true when saved.
     bool SaveTxtThroughDialog();
     bool SaveBinThroughDialog();
-    // The two open roads after the file has been chosen.
+    // The two open roads after the file has been chosen, and what they share: `write` fills
+    // the work file from `path`, which is then loaded; no work file stays behind.
     void OpenGameFile(const std::string& path);
     void OpenTextFile(const std::string& path);
+    void OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write, bool gameFormat);
+    // What both saves share: runs `save` for `target`, reports a failure, and records the save.
+    bool SaveTo(const std::string& target, const std::function<murvo::Status()>& save, bool gameFormat);
 };

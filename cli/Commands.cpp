@@ -10,6 +10,7 @@
 #include "FileMessages.h"
 #include "GameTableFile.h"
 #include "LinePairFile.h"
+#include "LinePairLoader.h"
 #include "Markup.h"
 #include "ReadFile.h"
 #include "StringTable.h"
@@ -58,7 +59,7 @@ int WriteOutput(const std::string& argument, const std::string& inName, const Pr
         std::ostringstream result;
         const Status produced = run(result);
         // A string stream stops taking bytes only when memory runs out.
-        if (!result) return Report(NotEnoughMemoryToLoad(inName), kReadError);
+        if (!result) return Report(NotEnoughMemoryMessage("load", inName), kReadError);
         if (!produced.ok()) return Report(produced.message, kReadError);
         return WriteStandardOutput(result.view());
     }
@@ -69,17 +70,9 @@ int WriteOutput(const std::string& argument, const std::string& inName, const Pr
 
 std::uint32_t CountOf(const StringTable& table) { return static_cast<std::uint32_t>(table.GetItemCount()); }
 
-// The two passes of the editor's loader, with its refusal.
+// The editor's two-pass loader, with its refusal.
 Status LoadLinePairs(std::string bytes, const std::string& name, StringTable& table, bool& lastLineLeftOut) {
-    LinePairReader reader(std::move(bytes));
-    if (Status checked = CheckLinePairText(reader, name); !checked.ok()) return checked;
-    const std::uint32_t count = reader.EntryCount();
-    table.Reserve(count);
-    for (std::uint32_t row = 0; row < count; ++row) table.InsertItem(static_cast<int>(row), reader.NextId());
-    for (std::uint32_t row = 0; row < count; ++row)
-        table.SetItemText(static_cast<int>(row), StringTable::kValueColumn, reader.NextValue());
-    lastLineLeftOut = reader.LinesLeftOut();
-    return Status::Ok();
+    return murvo::LoadLinePairs(std::move(bytes), name, table, &lastLineLeftOut);
 }
 
 // Reads IN of either form into `table`.
@@ -178,7 +171,7 @@ int RunFilter(std::string (*convert)(std::string_view)) try {
         return Report(read.message, kReadError);
     return WriteStandardOutput(convert(bytes));
 } catch (const std::bad_alloc&) {
-    return Report(NotEnoughMemoryToLoad("standard input"), kReadError);
+    return Report(NotEnoughMemoryMessage("load", "standard input"), kReadError);
 }
 
 std::string CodesToTagsOnly(std::string_view bytes) { return CodesToTags(bytes); }
@@ -221,7 +214,7 @@ int Convert(const ConvertOptions& options) try {
         return converter.WriteLinePairs(out, outName);
     });
 } catch (const std::bad_alloc&) {
-    return Report(NotEnoughMemoryToLoad(InputName(options.input)), kReadError);
+    return Report(NotEnoughMemoryMessage("load", InputName(options.input)), kReadError);
 }
 
 int CodesToTagsFilter() { return RunFilter(&CodesToTagsOnly); }
@@ -236,7 +229,7 @@ int Info(const std::string& file, std::optional<Format> format) {
     try {
         described = *chosen == Format::kGame ? DescribeGameFile(file, name, out) : DescribeTextFile(file, name, out);
     } catch (const std::bad_alloc&) {
-        described = Status::Fail(NotEnoughMemoryToLoad(name));
+        described = Status::Fail(NotEnoughMemoryMessage("load", name));
     }
     if (const int written = WriteStandardOutput(out.view()); written != kSuccess) return written;
     return described.ok() ? kSuccess : Report(described.message, kReadError);

@@ -1,7 +1,10 @@
 #include "FileHandling.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <new>
 
 #include "AtomicFile.h"
 #include "FileMessages.h"
@@ -10,46 +13,114 @@
 
 namespace murvo {
 
-HRESULT FileHandling::LoadBin(const std::string& gameFile) {
-    if (m_strWorkFile.empty()) return Fail(CannotRead(gameFile, "no work file is set"));
-    GameFileConverter converter;
-    if (Status opened = converter.Open(gameFile); !opened.ok()) return Fail(opened);
-    const Status written = WriteFileAtomically(
-        m_strWorkFile, [&](std::ostream& out) { return converter.WriteLinePairs(out, m_strWorkFile); },
-        Durability::kWorkFile);
-    if (!written.ok()) return Fail(written);
-    m_nCount = converter.Header().entryCount;
-    errorMessage_.clear();
-    return S_OK;
+namespace {
+
+namespace fs = std::filesystem;
+
+// What `status` names when it is neither a regular file nor a folder, or nullptr.
+const char* SpecialKind(const fs::file_status& status) {
+    switch (status.type()) {
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::character:
+    case fs::file_type::block: return "a device";
+    case fs::file_type::socket: return "a socket";
+    case fs::file_type::regular:
+    case fs::file_type::directory:
+    case fs::file_type::not_found:
+    case fs::file_type::none: return nullptr;
+    default: return "not a regular file";
+    }
 }
 
-HRESULT FileHandling::CopyFileBytes(std::string source, std::string destination) {
-    std::ifstream in;
-    if (Status opened = OpenForReading(source, in); !opened.ok()) return Fail(opened);
-    const Status written = WriteFileAtomically(
-        destination,
-        [&](std::ostream& out) {
-            // Through one reused buffer: a large file costs neither its size in memory nor the
-            // time to fill that much fresh memory.
-            constexpr std::size_t kChunk = 1 << 18;
-            const std::unique_ptr<char[]> chunk(new char[kChunk]);
-            errno = 0;
-            while (in && out) {
-                in.read(chunk.get(), static_cast<std::streamsize>(kChunk));
-                out.write(chunk.get(), in.gcount());
-            }
-            if (in.bad()) return ReadFailed(source);
-            return Status::Ok();
-        },
-        destination == m_strWorkFile ? Durability::kWorkFile : Durability::kOnDisk);
-    if (!written.ok()) return Fail(written);
-    errorMessage_.clear();
-    return S_OK;
+// A FIFO or a device is never opened: its reader would wait for a writer, or read for ever.
+Status RefuseSpecialSource(const std::string& source) {
+    std::error_code error;
+    const char* kind = SpecialKind(fs::status(source, error));
+    if (kind == nullptr) return Status::Ok();
+    return CannotOpen(source, std::string("it is ") + kind + ", not a regular file, so it is not read");
 }
 
-HRESULT FileHandling::Fail(const Status& status) {
-    errorMessage_ = status.message;
-    return E_FAIL;
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
+// Through one reused buffer: a large file costs neither its size in memory nor the time to
+// fill that much fresh memory.
+Status CopyStream(std::istream& in, const std::string& source, std::ostream& out) {
+    constexpr std::size_t kChunk = 1 << 18;
+    const std::unique_ptr<char[]> chunk(new char[kChunk]);
+    errno = 0;
+    while (in && out) {
+        in.read(chunk.get(), static_cast<std::streamsize>(kChunk));
+        out.write(chunk.get(), in.gcount());
+    }
+    if (in.bad()) return ReadFailed(source);
+    return Status::Ok();
+}
+
+// The writer's own refusal as it stands; a stream that stopped taking bytes with the system's reason.
+Status Finish(std::ofstream& out, Status written, const std::string& file) {
+    if (!written.ok()) return out ? written : CannotWrite(file, SystemReason(errno, "write error"));
+    out.flush();
+    if (out) out.close();
+    if (out.fail()) return CannotWrite(file, SystemReason(errno, "write error"));
+    return Status::Ok();
+}
+
+}  // namespace
+
+Status FileHandling::LoadBin(const std::string& gameFile) {
+    if (m_strWorkFile.empty()) return CannotRead(gameFile, "no work file is set");
+    if (Status refused = RefuseSpecialSource(gameFile); !refused.ok()) return refused;
+    try {
+        GameFileConverter converter;
+        if (Status opened = converter.Open(gameFile); !opened.ok()) return opened;
+        const Status written =
+            WriteWorkFile([&](std::ostream& out) { return converter.WriteLinePairs(out, m_strWorkFile); });
+        if (!written.ok()) return written;
+        m_nCount = converter.Header().entryCount;
+    } catch (const std::bad_alloc&) {
+        return Status::Fail(NotEnoughMemoryMessage("load", gameFile));
+    }
+    return Status::Ok();
+}
+
+Status FileHandling::CopyFileBytes(std::string source, std::string destination) {
+    if (Status refused = RefuseSpecialSource(source); !refused.ok()) return refused;
+    if (SameFile(source, destination)) return Status::Ok();
+    try {
+        std::ifstream in;
+        if (Status opened = OpenForReading(source, in); !opened.ok()) return opened;
+        const auto copy = [&](std::ostream& out) { return CopyStream(in, source, out); };
+        return destination == m_strWorkFile ? WriteWorkFile(copy) : WriteFileAtomically(destination, copy);
+    } catch (const std::bad_alloc&) {
+        return Status::Fail(NotEnoughMemoryMessage("copy", source));
+    }
+}
+
+Status FileHandling::WriteWorkFile(const std::function<Status(std::ostream& out)>& write) const {
+    if (m_strWorkFile.empty()) return CannotWrite("the work file", "no work file is set");
+    std::error_code error;
+    const fs::path folder = fs::path(m_strWorkFile).parent_path();
+    if (!fs::is_directory(folder, error))
+        return CannotWrite(m_strWorkFile, "the folder " + folder.string() + " does not exist");
+    // An empty work file is written as it stands, keeping the mode it was made with; any other
+    // goes first. Emptying a file in place instead would make the file system hurry its blocks
+    // to the disk, which the work file never needs.
+    const fs::file_status status = fs::symlink_status(m_strWorkFile, error);
+    const bool empty = fs::is_regular_file(status) && fs::file_size(m_strWorkFile, error) == 0 && !error;
+    if (!empty && fs::exists(status)) fs::remove(m_strWorkFile, error);
+    errno = 0;
+    std::ofstream out(m_strWorkFile, std::ios::binary | (empty ? std::ios::in | std::ios::out : std::ios::out));
+    if (!out) return CannotWrite(m_strWorkFile, SystemReason(errno, "the file cannot be created"));
+    errno = 0;
+    const Status written = Finish(out, write(out), m_strWorkFile);
+    if (!written.ok()) {
+        out.close();
+        fs::remove(m_strWorkFile, error);
+    }
+    return written;
 }
 
 }  // namespace murvo

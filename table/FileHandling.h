@@ -1,6 +1,8 @@
 #pragma once
 // The editor's file operations: a game file into the work file, and plain file copies.
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "Status.h"
@@ -15,21 +17,22 @@ public:
     std::string m_strWorkFile;
 
     // Reads the game file at `gameFile` and writes its entries into m_strWorkFile as a
-    // line-pair text file (atomically). On failure nothing is touched and ErrorMessage() names
-    // the file and the reason.
-    HRESULT LoadBin(const std::string& gameFile);
+    // line-pair text file. A game file refused before its entries are read leaves the work
+    // file as it was; one that fails part-way leaves none. The message names the file and the
+    // reason; a source that is not a regular file (a FIFO, a device) is refused unread.
+    Status LoadBin(const std::string& gameFile);
 
-    // Copies `source` over `destination`, atomically: S_OK when every byte arrived, E_FAIL
-    // (with ErrorMessage()) when either file cannot be opened, read or written. A copy to any
-    // file but m_strWorkFile waits until its bytes are on the disk.
-    HRESULT CopyFileBytes(std::string source, std::string destination);
+    // Copies `source` over `destination`; fails, naming the file and the reason, when either
+    // cannot be opened, read or written, and refuses a source that is not a regular file. A
+    // copy to m_strWorkFile is written as WriteWorkFile writes; any other is atomic and waits
+    // until its bytes are on the disk. A file copied onto itself (by any path) is left as it is.
+    Status CopyFileBytes(std::string source, std::string destination);
 
-    const std::string& ErrorMessage() const { return errorMessage_; }
-
-private:
-    HRESULT Fail(const Status& status);
-
-    std::string errorMessage_;
+    // Runs `write` on m_strWorkFile: an empty one, as the editor makes it, is written as it
+    // stands and keeps its mode; any other is replaced by a new file. The work file lies in a
+    // folder of the editor's own and is read back at once, so no old content need survive a
+    // failure; a failed write removes it.
+    Status WriteWorkFile(const std::function<Status(std::ostream& out)>& write) const;
 };
 
 }  // namespace murvo

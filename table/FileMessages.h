@@ -30,6 +30,11 @@ inline std::string SystemReason(int error, const char* fallback) {
 // A read of `name` that failed just now, in the system's words when it left an error number.
 inline Status ReadFailed(const std::string& name) { return CannotRead(name, SystemReason(errno, "read error")); }
 
+// "Not enough memory to load NAME.": what a failed allocation while `doing` NAME tells the user.
+inline std::string NotEnoughMemoryMessage(std::string_view doing, const std::string& name) {
+    return "Not enough memory to " + std::string(doing) + " " + name + ".";
+}
+
 // `entry 3 (ID "MENU_START")`, counting from 1 as the user does; line breaks and NULs in the
 // ID are spelled out so that the message keeps its shape, and a long ID is cut.
 inline std::string EntryName(std::size_t row, std::string_view id) {
@@ -46,8 +51,5 @@ inline std::string EntryName(std::size_t row, std::string_view id) {
     if (id.size() > kShownBytes) shown += "...";
     return "entry " + std::to_string(row + 1) + " (ID \"" + shown + "\")";
 }
-
-// The message of a read that ran out of memory.
-inline std::string NotEnoughMemoryToLoad(const std::string& name) { return "Not enough memory to load " + name + "."; }
 
 }  // namespace murvo

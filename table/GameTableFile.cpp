@@ -275,7 +275,7 @@ Status RefuseWhenOutOfMemory(const std::string& fileName, const Read& read) {
     try {
         return read();
     } catch (const std::bad_alloc&) {
-        return Status::Fail(NotEnoughMemoryToLoad(fileName));
+        return Status::Fail(NotEnoughMemoryMessage("load", fileName));
     }
 }
 

@@ -77,7 +77,7 @@ Status LinePairReader::Open(const std::filesystem::path& file, std::size_t block
     more_ = true;
     return Status::Ok();
 } catch (const std::bad_alloc&) {
-    return Status::Fail(NotEnoughMemoryToLoad(fileName_));
+    return Status::Fail(NotEnoughMemoryMessage("load", fileName_));
 }
 
 void LinePairReader::ReadMore() {
@@ -91,7 +91,7 @@ void LinePairReader::ReadMore() {
             bytes_.resize(2 * bytes_.size());
         } catch (const std::bad_alloc&) {
             more_ = false;
-            readStatus_ = Status::Fail(NotEnoughMemoryToLoad(fileName_));
+            readStatus_ = Status::Fail(NotEnoughMemoryMessage("load", fileName_));
             return;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace murvo {
 
@@ -88,6 +89,14 @@ bool StringTable::DeleteItem(int row) {
 void StringTable::DeleteAllItems() {
     BeginBatch();
     rows_.clear();
+    selectionMark_ = -1;
+    EndBatch();
+}
+
+void StringTable::ReplaceRows(StringTable&& other) {
+    BeginBatch();
+    rows_ = std::move(other.rows_);
+    other.rows_.clear();
     selectionMark_ = -1;
     EndBatch();
 }

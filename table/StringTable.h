@@ -53,6 +53,9 @@ public:
     bool DeleteItem(int row);
     // Removes every row and sets the selection mark to -1.
     void DeleteAllItems();
+    // Takes every row of `other` in place of this table's rows, in one step; the selection mark
+    // goes to -1, as after DeleteAllItems, and the listener hears one reset.
+    void ReplaceRows(StringTable&& other);
     // Removes every checked row among the first `limit` rows in one pass, keeping the order
     // of the others; the same result as DeleteItem from the last such row to the first.
     // Returns the number of rows removed.

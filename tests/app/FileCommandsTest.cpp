@@ -418,19 +418,6 @@ std::string GameFileBytes(const std::vector<Slot>& ids, const std::vector<Slot>&
     return bytes + idBlock + valueBlock;
 }
 
-// The canonical form: each text and one NUL, offsets from 0.
-std::string CanonicalGameFileBytes(const std::vector<Row>& rows) {
-    std::vector<Slot> ids, values;
-    std::uint32_t idOffset = 0, valueOffset = 0;
-    for (const Row& row : rows) {
-        ids.push_back({row.id + '\0', idOffset});
-        values.push_back({row.value + '\0', valueOffset});
-        idOffset += static_cast<std::uint32_t>(row.id.size() + 1);
-        valueOffset += static_cast<std::uint32_t>(row.value.size() + 1);
-    }
-    return GameFileBytes(ids, values);
-}
-
 // The question saves in the format the table came from: a game file opened is saved as one.
 TEST_F(FileCommandsTest, GuardSavesInTheFormatTheTableCameFrom) {
     const std::string source = PathIn("MurvoOpened.bin");

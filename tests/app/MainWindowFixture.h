@@ -70,6 +70,24 @@ protected:
         return bytes;
     }
 
+    // The canonical game file of `rows`: each text and one NUL, offsets from 0.
+    static std::string CanonicalGameFileBytes(const std::vector<Row>& rows) {
+        std::string header, records, ids, values;
+        const auto word = [](std::string& to, std::size_t value) {
+            for (int shift = 0; shift < 32; shift += 8) to += static_cast<char>((value >> shift) & 0xFF);
+        };
+        for (const Row& row : rows) {
+            word(records, ids.size());
+            word(records, values.size());
+            ids += row.id + '\0';
+            values += row.value + '\0';
+        }
+        word(header, rows.size());
+        word(header, ids.size());
+        word(header, values.size());
+        return header + records + ids + values;
+    }
+
     // Fills the table as a load does: the rows go into the work file, which is then loaded.
     void Load(const std::vector<Row>& rows) {
         WriteBytes(Dlg().m_strWorkFile, LinePairBytes(rows));

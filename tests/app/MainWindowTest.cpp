@@ -48,22 +48,14 @@ TEST_F(MainWindowTest, StartsEmptyWithEveryControlButTheLabelsDisabled) {
     EXPECT_FALSE(Dlg().Window()->windowIcon().isNull());
 }
 
-TEST_F(MainWindowTest, WorkFileSitsBesideTheProgramOrInTheUsersDataFolder) {
-    EXPECT_EQ(Dlg().m_strWorkFile, PathIn("temp.txt")) << "the test's own folder";
+TEST_F(MainWindowTest, WorkFileSitsInAFolderOfItsOwn) {
+    const std::filesystem::path workFile = Dlg().m_strWorkFile;
+    EXPECT_EQ(workFile.filename(), "temp.txt");
+    EXPECT_EQ(workFile.parent_path().parent_path(), Folder()) << "under the test's own folder";
+    EXPECT_TRUE(std::filesystem::is_directory(workFile.parent_path()));
     ASSERT_FALSE(Dlg().m_strExeDir.empty());
     EXPECT_EQ(Dlg().m_strExeDir.back(), '/');
     EXPECT_EQ(Dlg().m_strExePath.rfind(Dlg().m_strExeDir, 0), 0u);
-
-    EXPECT_EQ(CStringTableDlg::ChooseWorkFile(Folder() + "/"), PathIn("temp.txt"));
-    // A folder that cannot take the file (here: one that does not exist) sends it to the
-    // user's data folder, made on the way.
-    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(PathIn("data")));
-    const std::string chosen = CStringTableDlg::ChooseWorkFile(PathIn("no-such-folder/"));
-    qputenv("XDG_DATA_HOME", oldDataHome);
-    EXPECT_EQ(chosen.rfind(PathIn("data/"), 0), 0u) << chosen;
-    EXPECT_EQ(std::filesystem::path(chosen).filename(), "temp.txt");
-    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(chosen).parent_path()));
 }
 
 TEST_F(MainWindowTest, LoadEnablesTheListAndItsCommandsButNotAdvancedOrApply) {

@@ -1,6 +1,10 @@
-// The work file through which every load and the text save pass: where it goes when the
-// executable's folder cannot be written, where it moves when its folder is lost, and
-// that a work file left behind by a crash disturbs neither the next start nor the next open.
+// The work file through which every load and the text save pass: a folder of each editor's
+// own, made safely and removed with the editor; where it goes when the runtime folder is
+// missing or lost; and that a user's file is never taken for it.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -18,24 +22,6 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 const std::vector<Row> kRows = {{"greeting", "Hello^world"}, {"lines", "first\nsecond"}, {"", "an empty ID"}};
 const std::vector<Row> kOtherRows = {{"other", "table"}, {"colours", "~1red~9"}};
 
-// The canonical game file of `rows`: each text and one NUL, offsets from 0.
-std::string GameFileBytes(const std::vector<Row>& rows) {
-    std::string header, records, ids, values;
-    const auto word = [](std::string& to, std::size_t value) {
-        for (int shift = 0; shift < 32; shift += 8) to += static_cast<char>((value >> shift) & 0xFF);
-    };
-    for (const Row& row : rows) {
-        word(records, ids.size());
-        word(records, values.size());
-        ids += row.id + '\0';
-        values += row.value + '\0';
-    }
-    word(header, rows.size());
-    word(header, ids.size());
-    word(header, values.size());
-    return header + records + ids + values;
-}
-
 std::string Noise(std::size_t size) {
     std::mt19937 random(11);
     std::string bytes(size, '\0');
@@ -43,8 +29,47 @@ std::string Noise(std::size_t size) {
     return bytes;
 }
 
+unsigned ModeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777u : 0u;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A main window of the test's own, made after the test has set the environment.
+class Editor {
+public:
+    Editor() { created_ = window_.Create(102, nullptr); }
+    ~Editor() { window_.DestroyWindow(); }
+    CStringTableDlg& operator*() { return window_; }
+    CStringTableDlg* operator->() { return &window_; }
+    bool Created() const { return created_; }
+
+private:
+    CStringTableDlg window_;
+    bool created_ = false;
+};
+
 class WorkFileTest : public MainWindowFixture {
 protected:
+    // Work folders go where a running editor puts them: the test's runtime folder (mode 0700,
+    // as the system makes it), else its data folder.
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        runtime = PathIn("runtime");
+        dataHome = PathIn("data-home");
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        SetEnvironment("XDG_RUNTIME_DIR", runtime);
+        SetEnvironment("XDG_DATA_HOME", dataHome);
+        CStringTableDlg::SetWorkFolderForTesting({});
+    }
     // Restores the environment variable `name` when the test ends.
     void SetEnvironment(const char* name, const std::string& value) {
         saved_.emplace_back(name, qgetenv(name), qEnvironmentVariableIsSet(name));
@@ -70,49 +95,128 @@ protected:
         window.SendCommand(command);
     }
 
+    static std::string FolderOf(const std::string& file) { return fs::path(file).parent_path().string(); }
+
+    std::string runtime;
+    std::string dataHome;
+
 private:
     std::vector<std::tuple<const char*, QByteArray, bool>> saved_;
 };
 
-// An executable's folder that cannot be written sends the work file to the user's own data
-// folder, which is made when missing; the editor works there as it would beside the program.
-TEST_F(WorkFileTest, UnwritableProgramFolderFallsBackToTheUsersDataFolder) {
-    const std::string dataHome = PathIn("data-home");
-    SetEnvironment("XDG_DATA_HOME", dataHome);
-    WriteBytes(PathIn("plain"), "a file");
-    std::vector<std::string> unwritable = {PathIn("plain/"), PathIn("missing/")};
-    const std::string locked = PathIn("locked/");
-    fs::create_directory(locked);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    if (access(locked.c_str(), W_OK) != 0) unwritable.push_back(locked);
+// Two editors at once: each has a folder of its own (0700) in the runtime folder, a work file
+// made for its owner only (0600), and saves its own table however their saves interleave;
+// each folder goes with its editor.
+TEST_F(WorkFileTest, TwoEditorsHavePrivateWorkFilesOfTheirOwn) {
+    WriteBytes(PathIn("first.txt"), LinePairBytes(kRows));
+    WriteBytes(PathIn("second.txt"), LinePairBytes(kOtherRows));
+    {
+        Editor first, second;
+        ASSERT_TRUE(first.Created() && second.Created());
+        const std::string firstFolder = FolderOf(first->m_strWorkFile), secondFolder = FolderOf(second->m_strWorkFile);
+        EXPECT_NE(firstFolder, secondFolder);
+        for (const std::string& folder : {firstFolder, secondFolder}) {
+            EXPECT_EQ(FolderOf(folder), runtime);
+            EXPECT_EQ(ModeOf(folder), 0700u) << folder;
+        }
+        EXPECT_EQ(fs::path(first->m_strWorkFile).filename(), "temp.txt");
 
-    for (const std::string& programFolder : unwritable) {
-        SCOPED_TRACE(programFolder);
-        const std::string workFile = CStringTableDlg::ChooseWorkFile(programFolder);
-        EXPECT_EQ(workFile.rfind(dataHome + "/", 0), 0u) << workFile;
-        EXPECT_EQ(fs::path(workFile).filename(), "temp.txt");
-        EXPECT_TRUE(fs::is_directory(fs::path(workFile).parent_path()));
-        EXPECT_TRUE(fs::is_empty(fs::path(workFile).parent_path())) << "the choice leaves nothing behind";
+        Run(*first, ids::kOpenTxt, PathIn("first.txt"));
+        Run(*second, ids::kOpenTxt, PathIn("second.txt"));
+        for (int round = 0; round < 3; ++round) {
+            Run(*first, ids::kSaveTxt, PathIn("first-saved.txt"));
+            Run(*second, ids::kSaveTxt, PathIn("second-saved.txt"));
+            EXPECT_EQ(ReadBytes(PathIn("first-saved.txt")), LinePairBytes(kRows));
+            EXPECT_EQ(ReadBytes(PathIn("second-saved.txt")), LinePairBytes(kOtherRows));
+        }
+        EXPECT_EQ(ModeOf(first->m_strWorkFile), 0600u);
+        EXPECT_EQ(ReadBytes(second->m_strWorkFile), LinePairBytes(kOtherRows));
+        EXPECT_EQ(RowsOf(*first), kRows);
+        EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
     }
-    fs::permissions(locked, fs::perms::owner_all);
-    const std::string writable = PathIn("program/");
-    fs::create_directory(writable);
-    EXPECT_EQ(CStringTableDlg::ChooseWorkFile(writable), writable + "temp.txt");
-    EXPECT_TRUE(fs::is_empty(writable));
+    EXPECT_TRUE(NamesIn(runtime).empty()) << "each editor removes its folder";
+}
 
-    // The editor keeps working with the fallback: a text file opens and saves through it.
-    Dlg().m_strWorkFile = CStringTableDlg::ChooseWorkFile(PathIn("plain/"));
+// Two editor processes save different tables at the same moment, round after round: each
+// target holds its own editor's table, and neither leaves its folder behind.
+TEST_F(WorkFileTest, TwoEditorProcessesNeverSaveEachOthersTable) {
+    const auto start = [&](int seed, const std::string& target) {
+        std::string arguments[] = {MURVO_SAVE_VICTIM, "txt", "5000", std::to_string(seed), runtime, target};
+        char* argv[std::size(arguments) + 1] = {};
+        for (std::size_t i = 0; i < std::size(arguments); ++i) argv[i] = arguments[i].data();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, MURVO_SAVE_VICTIM, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return spawned == 0 ? child : pid_t{-1};
+    };
+    const auto saved = [](pid_t child) {
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    ASSERT_TRUE(saved(start(1, PathIn("alone-1.txt"))));
+    ASSERT_TRUE(saved(start(2, PathIn("alone-2.txt"))));
+    ASSERT_NE(ReadBytes(PathIn("alone-1.txt")), ReadBytes(PathIn("alone-2.txt")));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t first = start(1, PathIn("together-1.txt")), second = start(2, PathIn("together-2.txt"));
+        ASSERT_TRUE(saved(first) && saved(second));
+        EXPECT_EQ(ReadBytes(PathIn("together-1.txt")), ReadBytes(PathIn("alone-1.txt")));
+        EXPECT_EQ(ReadBytes(PathIn("together-2.txt")), ReadBytes(PathIn("alone-2.txt")));
+    }
+    EXPECT_TRUE(NamesIn(runtime).empty());
+}
+
+// Without a runtime folder of this user's, the work folder goes into the user's data folder,
+// which is made when missing; the editor works there as it would in the runtime folder.
+TEST_F(WorkFileTest, WithoutARuntimeFolderTheDataFolderServes) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> runtimeFolder;  // nothing: unset
+    };
+    WriteBytes(PathIn("plain"), "a file");
+    const Case cases[] = {{"unset", std::nullopt}, {"missing", PathIn("gone")}, {"a file", PathIn("plain")}};
     WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
-    Run(Dlg(), ids::kOpenTxt, PathIn("list.txt"));
-    EXPECT_EQ(Rows(), kRows);
-    Run(Dlg(), ids::kSaveTxt, PathIn("copy.txt"));
-    EXPECT_EQ(ReadBytes(PathIn("copy.txt")), LinePairBytes(kRows));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.runtimeFolder) qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*c.runtimeFolder));
+        else qunsetenv("XDG_RUNTIME_DIR");
+        Editor editor;
+        ASSERT_TRUE(editor.Created());
+        EXPECT_EQ(editor->m_strWorkFile.rfind(dataHome + "/", 0), 0u) << editor->m_strWorkFile;
+        EXPECT_EQ(ModeOf(FolderOf(editor->m_strWorkFile)), 0700u);
+        Run(*editor, ids::kOpenTxt, PathIn("list.txt"));
+        EXPECT_EQ(RowsOf(*editor), kRows);
+        Run(*editor, ids::kSaveTxt, PathIn("copy.txt"));
+        EXPECT_EQ(ReadBytes(PathIn("copy.txt")), LinePairBytes(kRows));
+    }
     EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
 }
 
-// The work file's folder is lost while the editor runs. A command that needs the work file
-// moves it to the user's data folder, says so once, and goes on; the game-file save, which
-// needs no work file, works without a word.
+// Nowhere to make a work folder: the editor starts as usual, and a command that needs the work
+// file says why it cannot run.
+TEST_F(WorkFileTest, WithoutAPlaceForTheWorkFolderCommandsSayWhy) {
+    CStringTableDlg::SetWorkFolderForTesting(PathIn("missing"));
+    Editor editor;
+    ASSERT_TRUE(editor.Created());
+    EXPECT_TRUE(editor->m_strWorkFile.empty());
+    EXPECT_TRUE(prompts.messages.empty()) << "the start shows nothing";
+    WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
+    prompts.AnswerMessage(IDOK);
+    Run(*editor, ids::kOpenTxt, PathIn("list.txt"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(Contains(prompts.messages[0].text, PathIn("list.txt"))) << prompts.messages[0].text;
+    EXPECT_TRUE(Contains(prompts.messages[0].text, "Cannot make a folder for the work file"))
+        << prompts.messages[0].text;
+    EXPECT_TRUE(RowsOf(*editor).empty());
+    EXPECT_FALSE(Exists(PathIn("missing")));
+}
+
+// The runtime folder is lost while the editor runs (the session ended under it). A command
+// that needs the work file moves it to the user's data folder, says so once, and goes on;
+// the game-file save, which needs no work file, works without a word.
 struct LostFolderCase {
     const char* name;
     int command;
@@ -126,45 +230,44 @@ class LostWorkFolderTest : public WorkFileTest, public testing::WithParamInterfa
 
 TEST_P(LostWorkFolderTest, CommandsMoveTheWorkFileSaySoAndGoOn) {
     const LostFolderCase& c = GetParam();
-    const std::string dataHome = PathIn("data-home");
-    SetEnvironment("XDG_DATA_HOME", dataHome);
     WriteBytes(PathIn("list.txt"), LinePairBytes(kOtherRows));
-    WriteBytes(PathIn("MurvoOther.bin"), GameFileBytes(kOtherRows));
+    WriteBytes(PathIn("MurvoOther.bin"), CanonicalGameFileBytes(kOtherRows));
     WriteBytes(PathIn("saved.txt"), "the old saved text");
-    Load(kRows);
-    Dlg().MarkModified();
-    fs::create_directory(PathIn("work"));
-    Dlg().m_strWorkFile = PathIn("work/temp.txt");
-    fs::remove_all(PathIn("work"));
+    Editor editor;
+    WriteBytes(editor->m_strWorkFile, LinePairBytes(kRows));
+    editor->LoadWorkFile();
+    editor->MarkModified();
+    const std::string lostFolder = FolderOf(editor->m_strWorkFile);
+    fs::remove_all(runtime);
 
     const bool opening = c.command == ids::kOpenTxt || c.command == ids::kOpenBin;
     if (opening) prompts.AnswerMessage(IDNO);  // discard the changes
     prompts.AnswerFile(PathIn(c.chosen));
     if (c.needsWorkFile) prompts.AnswerMessage(IDOK);
-    Dlg().SendCommand(c.command);
+    editor->SendCommand(c.command);
 
     EXPECT_TRUE(prompts.AllAnswersUsed());
     if (c.needsWorkFile) {
         ASSERT_EQ(prompts.messages.size(), opening ? 2u : 1u);
         const AskedMessage& told = prompts.messages.back();
         EXPECT_EQ(told.type & MB_ICON_MASK, MB_ICONINFORMATION);
-        EXPECT_TRUE(Contains(told.text, PathIn("work/"))) << told.text;
+        EXPECT_TRUE(Contains(told.text, lostFolder + "/")) << told.text;
         EXPECT_TRUE(Contains(told.text, dataHome)) << told.text;
-        EXPECT_EQ(Dlg().m_strWorkFile.rfind(dataHome + "/", 0), 0u) << Dlg().m_strWorkFile;
+        EXPECT_EQ(editor->m_strWorkFile.rfind(dataHome + "/", 0), 0u) << editor->m_strWorkFile;
     } else {
         EXPECT_EQ(prompts.messages.size(), 0u);
     }
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_FALSE(editor->IsModified());
     if (opening) {
-        EXPECT_EQ(Rows(), kOtherRows);
-        EXPECT_FALSE(Exists(Dlg().m_strWorkFile)) << "a load deletes the work file";
+        EXPECT_EQ(RowsOf(*editor), kOtherRows);
+        EXPECT_FALSE(Exists(editor->m_strWorkFile)) << "a load deletes the work file";
     } else if (c.command == ids::kSaveTxt) {
         EXPECT_EQ(ReadBytes(PathIn(c.chosen)), LinePairBytes(kRows));
-        EXPECT_EQ(ReadBytes(Dlg().m_strWorkFile), LinePairBytes(kRows));
+        EXPECT_EQ(ReadBytes(editor->m_strWorkFile), LinePairBytes(kRows));
     } else {
-        EXPECT_EQ(ReadBytes(PathIn(c.chosen)), GameFileBytes(kRows));
+        EXPECT_EQ(ReadBytes(PathIn(c.chosen)), CanonicalGameFileBytes(kRows));
     }
-    EXPECT_FALSE(Exists(PathIn("work")));
+    EXPECT_FALSE(Exists(runtime));
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, LostWorkFolderTest,
@@ -174,12 +277,12 @@ INSTANTIATE_TEST_SUITE_P(Commands, LostWorkFolderTest,
                                          LostFolderCase{"SaveBin", ids::kSaveBin, "MurvoSaved.bin", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// What a crash may leave in the work folder: a work file never loaded and deleted, holding
-// anything, and the temporary files of a write that never reached its rename.
+// What a crashed editor may leave in its folder: a work file never loaded and deleted, holding
+// anything, and the temporary files of a write that never reached its rename. The next editor
+// makes a folder of its own and sees none of it.
 struct LeftoverCase {
     const char* name;
-    std::vector<std::pair<std::string, std::string>> files;  // name in the work folder, bytes
-    bool readOnly;                                           // the work file cannot be written over in place
+    std::vector<std::pair<std::string, std::string>> files;  // name in the crashed editor's folder, bytes
 };
 
 void PrintTo(const LeftoverCase& c, std::ostream* out) { *out << c.name; }
@@ -188,42 +291,40 @@ class CrashLeftoversTest : public WorkFileTest, public testing::WithParamInterfa
 
 TEST_P(CrashLeftoversTest, DisturbNeitherTheNextStartNorTheNextOpenOrSave) {
     const LeftoverCase& c = GetParam();
-    for (const auto& [name, bytes] : c.files) WriteBytes(PathIn(name), bytes);
-    if (c.readOnly) fs::permissions(PathIn("temp.txt"), fs::perms::owner_read);
+    const std::string crashed = runtime + "/murvoedit-crashd";
+    fs::create_directory(crashed);
+    for (const auto& [name, bytes] : c.files) WriteBytes(crashed + "/" + name, bytes);
     WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
-    WriteBytes(PathIn("MurvoOther.bin"), GameFileBytes(kOtherRows));
+    WriteBytes(PathIn("MurvoOther.bin"), CanonicalGameFileBytes(kOtherRows));
 
-    // The next start: the same work folder, nothing asked, nothing loaded.
-    CStringTableDlg next;
-    ASSERT_TRUE(next.Create(102, nullptr));
-    EXPECT_EQ(next.m_strWorkFile, Dlg().m_strWorkFile);
-    EXPECT_TRUE(RowsOf(next).empty());
-    EXPECT_FALSE(next.GetDlgItem(ids::kList)->isEnabled());
-    EXPECT_TRUE(prompts.messages.empty());
+    Editor next;
+    ASSERT_TRUE(next.Created());
+    EXPECT_NE(FolderOf(next->m_strWorkFile), crashed);
+    EXPECT_TRUE(RowsOf(*next).empty());
+    EXPECT_FALSE(next->GetDlgItem(ids::kList)->isEnabled());
 
-    Run(next, ids::kOpenTxt, PathIn("list.txt"));
-    EXPECT_EQ(RowsOf(next), kRows);
-    EXPECT_FALSE(Exists(next.m_strWorkFile)) << "the load deletes the work file";
-    Run(next, ids::kOpenBin, PathIn("MurvoOther.bin"));
-    EXPECT_EQ(RowsOf(next), kOtherRows);
-    Run(next, ids::kSaveTxt, PathIn("saved.txt"));
+    Run(*next, ids::kOpenTxt, PathIn("list.txt"));
+    EXPECT_EQ(RowsOf(*next), kRows);
+    EXPECT_FALSE(Exists(next->m_strWorkFile)) << "the load deletes the work file";
+    Run(*next, ids::kOpenBin, PathIn("MurvoOther.bin"));
+    EXPECT_EQ(RowsOf(*next), kOtherRows);
+    Run(*next, ids::kSaveTxt, PathIn("saved.txt"));
     EXPECT_EQ(ReadBytes(PathIn("saved.txt")), LinePairBytes(kOtherRows));
-    EXPECT_EQ(ReadBytes(next.m_strWorkFile), LinePairBytes(kOtherRows));
+    EXPECT_EQ(ReadBytes(next->m_strWorkFile), LinePairBytes(kOtherRows));
     EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
-    next.DestroyWindow();
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(ReadBytes(crashed + "/" + name), bytes) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Leftovers, CrashLeftoversTest,
-    testing::Values(
-        LeftoverCase{"StaleLinePairs", {{"temp.txt", "left\r\nover\r\nfrom\r\na crash\r\n"}}, false},
-        LeftoverCase{"BinaryNoise", {{"temp.txt", Noise(1 << 20)}}, false},
-        LeftoverCase{"HalfALine", {{"temp.txt", "an ID cut off in the mid"}}, false},
-        LeftoverCase{"ReadOnlyWorkFile", {{"temp.txt", "left\r\nover\r\n"}}, true},
-        LeftoverCase{"TemporaryFilesOfAKilledWrite",
-                     {{".temp.txt.tmp-a1b2c3", "half a wri"}, {".temp.txt.tmp-zz9zz9", ""}, {"temp.txt", Noise(4096)}},
-                     false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Leftovers, CrashLeftoversTest,
+                         testing::Values(LeftoverCase{"StaleLinePairs",
+                                                      {{"temp.txt", "left\r\nover\r\nfrom\r\na crash\r\n"}}},
+                                         LeftoverCase{"BinaryNoise", {{"temp.txt", Noise(1 << 20)}}},
+                                         LeftoverCase{"HalfALine", {{"temp.txt", "an ID cut off in the mid"}}},
+                                         LeftoverCase{"TemporaryFilesOfAKilledWrite",
+                                                      {{".temp.txt.tmp-a1b2c3", "half a wri"},
+                                                       {".temp.txt.tmp-zz9zz9", ""},
+                                                       {"temp.txt", Noise(4096)}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A file that cannot be loaded is refused on its way into the work file or out of it: the
 // user hears which file and why, the table stays as it was, and no work file stays behind.
@@ -263,10 +364,67 @@ TEST_F(WorkFileTest, RefusedFilesLeaveTheTableAndNoWorkFile) {
         EXPECT_TRUE(Contains(prompts.messages[0].text, c.problem)) << prompts.messages[0].text;
         EXPECT_EQ(Rows(), kRows);
         EXPECT_EQ(Dlg().m_nCount, kRows.size());
-        EXPECT_FALSE(Exists(Dlg().m_strWorkFile));
-        for (const auto& entry : fs::directory_iterator(Folder()))
-            EXPECT_FALSE(Contains(entry.path().filename().string(), ".tmp-")) << entry.path();
+        EXPECT_TRUE(NamesIn(FolderOf(Dlg().m_strWorkFile)).empty()) << "no work file, no temporary file";
     }
 }
+
+// The user names the work file itself, by its path or through a link, to open or to save. The
+// file becomes the user's: no command deletes or empties it, nor does the editor's end, and
+// the editor goes on with a new work file.
+enum class Naming { kPath, kSymbolicLink, kHardLink, kDanglingLink };
+
+struct NamedWorkFileCase {
+    const char* name;
+    int command;
+    Naming naming;
+};
+
+void PrintTo(const NamedWorkFileCase& c, std::ostream* out) { *out << c.name; }
+
+class NamedWorkFileTest : public WorkFileTest, public testing::WithParamInterface<NamedWorkFileCase> {};
+
+TEST_P(NamedWorkFileTest, IsNeverDeletedOrEmptied) {
+    const NamedWorkFileCase& c = GetParam();
+    std::string named, kept;
+    {
+        Editor editor;
+        WriteBytes(editor->m_strWorkFile, LinePairBytes(kRows));
+        editor->LoadWorkFile();
+        // What a save leaves in the work file, unless the link is to point at nothing.
+        const std::string workFile = editor->m_strWorkFile;
+        if (c.naming != Naming::kDanglingLink) WriteBytes(workFile, LinePairBytes(kOtherRows));
+        named = c.naming == Naming::kPath ? workFile : PathIn(c.command == ids::kSaveBin ? "named.bin" : "named.txt");
+        if (c.naming == Naming::kSymbolicLink || c.naming == Naming::kDanglingLink) fs::create_symlink(workFile, named);
+        if (c.naming == Naming::kHardLink) fs::create_hard_link(workFile, named);
+
+        Run(*editor, c.command, named);
+        EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
+        kept = c.command == ids::kOpenTxt   ? LinePairBytes(kOtherRows)
+               : c.command == ids::kSaveTxt ? LinePairBytes(kRows)
+                                            : CanonicalGameFileBytes(kRows);
+        EXPECT_EQ(ReadBytes(named), kept);
+        if (c.command == ids::kOpenTxt) {
+            EXPECT_EQ(RowsOf(*editor), kOtherRows);
+        }
+        EXPECT_NE(editor->m_strWorkFile, workFile) << "the editor took a new work file";
+
+        // The editor goes on as usual with its new work file.
+        WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
+        Run(*editor, ids::kOpenTxt, PathIn("list.txt"));
+        EXPECT_EQ(RowsOf(*editor), kRows);
+    }
+    EXPECT_EQ(ReadBytes(named), kept) << "the editor's end leaves the user's file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Namings, NamedWorkFileTest,
+                         testing::Values(NamedWorkFileCase{"OpenTxtPath", ids::kOpenTxt, Naming::kPath},
+                                         NamedWorkFileCase{"OpenTxtLink", ids::kOpenTxt, Naming::kSymbolicLink},
+                                         NamedWorkFileCase{"OpenTxtHardLink", ids::kOpenTxt, Naming::kHardLink},
+                                         NamedWorkFileCase{"SaveTxtPath", ids::kSaveTxt, Naming::kPath},
+                                         NamedWorkFileCase{"SaveTxtLink", ids::kSaveTxt, Naming::kSymbolicLink},
+                                         NamedWorkFileCase{"SaveTxtDanglingLink", ids::kSaveTxt, Naming::kDanglingLink},
+                                         NamedWorkFileCase{"SaveBinLink", ids::kSaveBin, Naming::kSymbolicLink},
+                                         NamedWorkFileCase{"SaveBinHardLink", ids::kSaveBin, Naming::kHardLink}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

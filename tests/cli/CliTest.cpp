@@ -88,7 +88,7 @@ TEST_F(CliTest, ConvertsAGameFileIntoWhatTheEditorsLoadWrites) {
     test::fs::copy_file(kData + "/MurvoEdges.bin", folder / "EDGES.BIN");
     FileHandling files;
     files.m_strWorkFile = (work / "temp.txt").string();
-    ASSERT_EQ(files.LoadBin(kData + "/MurvoEdges.bin"), S_OK);
+    ASSERT_TRUE(files.LoadBin(kData + "/MurvoEdges.bin").ok());
 
     const Outcome run = Murvo({"convert", "EDGES.BIN", "edges.Txt"});
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -57,8 +57,7 @@ std::string GameFileOf(const Entries& entries) {
 
 Status CopyThroughFileHandling(const path& source, const path& target) {
     FileHandling files;
-    if (files.CopyFileBytes(source.string(), target.string()) == S_OK) return Status::Ok();
-    return Status::Fail(files.ErrorMessage());
+    return files.CopyFileBytes(source.string(), target.string());
 }
 
 // One way the editor writes a file. `source` is a file that holds `Bytes` of the same

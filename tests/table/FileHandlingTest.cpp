@@ -1,5 +1,8 @@
 #include "FileHandling.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <gtest/gtest.h>
 
 #include "FileTestSupport.h"
@@ -21,7 +24,8 @@ protected:
 };
 
 TEST_F(FileHandlingTest, LoadBinWritesTheEntriesAsLinePairsIntoTheWorkFile) {
-    ASSERT_EQ(files.LoadBin(kData + "/MurvoEdges.bin"), S_OK) << files.ErrorMessage();
+    const Status loaded = files.LoadBin(kData + "/MurvoEdges.bin");
+    ASSERT_TRUE(loaded.ok()) << loaded.message;
     EXPECT_EQ(files.m_nCount, 4u);
     EXPECT_EQ(test::ReadBytes(files.m_strWorkFile), test::ReadBytes(kData + "/MurvoEdges.txt"));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"temp.txt"});
@@ -30,36 +34,45 @@ TEST_F(FileHandlingTest, LoadBinWritesTheEntriesAsLinePairsIntoTheWorkFile) {
 TEST_F(FileHandlingTest, LoadBinOfNoEntriesCreatesAnEmptyWorkFile) {
     test::WriteBytes(folder / "MurvoEmpty.bin", GameBytes::Consistent({}, "", "").Bytes());
     files.m_nCount = 9;
-    ASSERT_EQ(files.LoadBin((folder / "MurvoEmpty.bin").string()), S_OK);
+    ASSERT_TRUE(files.LoadBin((folder / "MurvoEmpty.bin").string()).ok());
     EXPECT_EQ(files.m_nCount, 0u);
     EXPECT_TRUE(test::fs::exists(files.m_strWorkFile));
     EXPECT_EQ(test::ReadBytes(files.m_strWorkFile), "");
 }
 
-TEST_F(FileHandlingTest, AFailedLoadBinChangesNeitherTheCountNorTheWorkFile) {
+// A game file refused before its entries are read leaves the work file alone; one that fails
+// while its entries are written leaves no half-written work file.
+TEST_F(FileHandlingTest, AFailedLoadBinKeepsTheCountAndLeavesNoPartialWorkFile) {
     struct Case {
         const char* name;
         std::string gameFile;
         std::string workFile;
         const char* reason;
+        bool workFileKept;
     };
     const std::string damaged = (folder / "MurvoDamaged.bin").string();
-    test::WriteBytes(damaged, GameBytes::Consistent({{0, 0}}, "A\0"s, "v\r\0"s).Bytes());
+    test::WriteBytes(damaged, GameBytes::Consistent({{0, 0}, {2, 2}}, "A\0B\0"s, "v\0\r\0"s).Bytes());
     const Case cases[] = {
-        {"the game file is missing", (folder / "MurvoMissing.bin").string(), files.m_strWorkFile, "MurvoMissing.bin"},
-        {"the game file is malformed", damaged, files.m_strWorkFile, "CR byte"},
+        {"the game file is missing", (folder / "MurvoMissing.bin").string(), files.m_strWorkFile, "MurvoMissing.bin",
+         true},
+        {"the game file is malformed", damaged, files.m_strWorkFile, "CR byte", false},
         {"the work file's folder is missing", kData + "/MurvoEdges.bin", (folder / "gone/temp.txt").string(),
-         "does not exist"},
+         "does not exist", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::WriteBytes(folder / "temp.txt", "previous work file");
         files.m_nCount = 7;
         files.m_strWorkFile = c.workFile;
-        EXPECT_EQ(files.LoadBin(c.gameFile), E_FAIL);
-        EXPECT_NE(files.ErrorMessage().find(c.reason), std::string::npos) << files.ErrorMessage();
+        const Status loaded = files.LoadBin(c.gameFile);
+        EXPECT_FALSE(loaded.ok());
+        EXPECT_NE(loaded.message.find(c.reason), std::string::npos) << loaded.message;
         EXPECT_EQ(files.m_nCount, 7u);
-        EXPECT_EQ(test::ReadBytes(folder / "temp.txt"), "previous work file");
+        if (c.workFileKept) {
+            EXPECT_EQ(test::ReadBytes(folder / "temp.txt"), "previous work file");
+        } else {
+            EXPECT_FALSE(test::fs::exists(folder / "temp.txt"));
+        }
         EXPECT_FALSE(test::fs::exists(folder / "gone"));
     }
 }
@@ -70,11 +83,39 @@ TEST_F(FileHandlingTest, CopyFileBytesCopiesEveryByte) {
     const test::fs::path source = folder / "source.txt";
     test::WriteBytes(source, bytes);
     test::WriteBytes(folder / "copy.txt", "an older, longer content that must not survive the copy");
-    ASSERT_EQ(files.CopyFileBytes(source.string(), (folder / "copy.txt").string()), S_OK);
+    ASSERT_TRUE(files.CopyFileBytes(source.string(), (folder / "copy.txt").string()).ok());
     EXPECT_EQ(test::ReadBytes(folder / "copy.txt"), bytes);
-    // A file copied onto itself keeps its content.
-    ASSERT_EQ(files.CopyFileBytes(source.string(), source.string()), S_OK);
-    EXPECT_EQ(test::ReadBytes(source), bytes);
+    // A file copied onto itself, by its path or through a link, keeps its content.
+    test::fs::create_symlink(source, folder / "link.txt");
+    test::fs::create_hard_link(source, folder / "hard.txt");
+    for (const char* name : {"source.txt", "link.txt", "hard.txt"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(files.CopyFileBytes(source.string(), (folder / name).string()).ok());
+        EXPECT_EQ(test::ReadBytes(source), bytes);
+    }
+}
+
+// A FIFO or a device as the source is refused before it is opened: its reader would wait for
+// a writer, or never reach an end.
+TEST_F(FileHandlingTest, ASourceThatIsNotARegularFileIsRefusedUnread) {
+    const std::string fifo = (folder / "MurvoPipe.bin").string(), zero = (folder / "MurvoZero.bin").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> sources = {fifo};
+    if (::mknod(zero.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0) sources.push_back(zero);
+    test::fs::create_symlink(fifo, folder / "link.bin");
+    sources.push_back((folder / "link.bin").string());
+    test::WriteBytes(folder / "kept.txt", "old");
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        for (const Status& refused :
+             {files.LoadBin(source), files.CopyFileBytes(source, (folder / "kept.txt").string())}) {
+            EXPECT_FALSE(refused.ok());
+            EXPECT_NE(refused.message.find(source + ": it is a"), std::string::npos) << refused.message;
+            EXPECT_NE(refused.message.find("not a regular file"), std::string::npos) << refused.message;
+        }
+        EXPECT_FALSE(test::fs::exists(files.m_strWorkFile));
+        EXPECT_EQ(test::ReadBytes(folder / "kept.txt"), "old");
+    }
 }
 
 TEST_F(FileHandlingTest, AFailedCopyNamesTheFileAndLeavesTheDestinationAlone) {
@@ -95,8 +136,9 @@ TEST_F(FileHandlingTest, AFailedCopyNamesTheFileAndLeavesTheDestinationAlone) {
     const std::vector<std::string> before = folder.Names();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(files.CopyFileBytes((folder / c.source).string(), (folder / c.destination).string()), E_FAIL);
-        EXPECT_NE(files.ErrorMessage().find(c.named), std::string::npos) << files.ErrorMessage();
+        const Status copied = files.CopyFileBytes((folder / c.source).string(), (folder / c.destination).string());
+        EXPECT_FALSE(copied.ok());
+        EXPECT_NE(copied.message.find(c.named), std::string::npos) << copied.message;
         EXPECT_EQ(test::ReadBytes(folder / "kept.txt"), "old");
         EXPECT_EQ(folder.Names(), before);
     }

@@ -16,6 +16,7 @@
 #include "FileTestSupport.h"
 #include "GameTableFile.h"
 #include "LinePairFile.h"
+#include "LinePairLoader.h"
 #include "ReadFile.h"
 
 // Every allocation of this program is counted, so that a test can see the most memory that
@@ -116,16 +117,7 @@ Entries ByTheRules(const std::string& bytes) {
 Status LoadTextFile(const fs::path& file, StringTable& table, bool& lastLineLeftOut) {
     std::string bytes;
     if (Status read = ReadWholeFile(file, bytes); !read.ok()) return read;
-    LinePairReader reader(std::move(bytes));
-    if (Status checked = CheckLinePairText(reader, file.string()); !checked.ok()) return checked;
-    const std::uint32_t count = reader.EntryCount();
-    table.DeleteAllItems();
-    table.Reserve(count);
-    for (std::uint32_t row = 0; row < count; ++row) table.InsertItem(static_cast<int>(row), reader.NextId());
-    for (std::uint32_t row = 0; row < count; ++row)
-        table.SetItemText(static_cast<int>(row), StringTable::kValueColumn, reader.NextValue());
-    lastLineLeftOut = reader.LinesLeftOut();
-    return Status::Ok();
+    return LoadLinePairs(std::move(bytes), file.string(), table, &lastLineLeftOut);
 }
 
 std::string Noise(std::size_t size, unsigned seed) {
@@ -262,16 +254,16 @@ TEST(HostileFileTest, GameFilesThatPromiseTooMuchAreRefusedWithoutAllocatingIt) 
         files.m_nCount = 7;
         const std::vector<std::string> before = folder.Names();
 
-        HRESULT result = S_OK;
+        Status result;
         std::size_t peak = 0;
         {
             PeakAllocation measure;
             result = files.LoadBin(file.string());
             peak = measure.Bytes();
         }
-        EXPECT_EQ(result, E_FAIL);
-        EXPECT_TRUE(Contains(files.ErrorMessage(), file.string())) << files.ErrorMessage();
-        EXPECT_TRUE(Contains(files.ErrorMessage(), c.problem)) << files.ErrorMessage();
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(Contains(result.message, file.string())) << result.message;
+        EXPECT_TRUE(Contains(result.message, c.problem)) << result.message;
         // A few blocks of buffering at the most; what the header promises would be gigabytes.
         EXPECT_LE(peak, c.bytes.size() + kBuffering);
         EXPECT_EQ(files.m_nCount, 7u);
@@ -295,7 +287,8 @@ TEST(HostileFileTest, LargeGameFileConvertsWithoutCopiesOfItsSlots) {
     std::size_t peak = 0;
     {
         PeakAllocation measure;
-        ASSERT_EQ(files.LoadBin(file.string()), S_OK) << files.ErrorMessage();
+        const Status loaded = files.LoadBin(file.string());
+        ASSERT_TRUE(loaded.ok()) << loaded.message;
         peak = measure.Bytes();
     }
     EXPECT_LE(peak, fs::file_size(file) + kBuffering);
@@ -330,8 +323,7 @@ TEST(HostileFileTest, ReadsWithoutMemoryForTheirTextsAreRefusedNamingTheFile) {
     const MemoryLimit limit(8 * kMiB);
     FileHandling files;
     files.m_strWorkFile = workFile;
-    EXPECT_EQ(files.LoadBin(game.string()), E_FAIL);
-    EXPECT_EQ(files.ErrorMessage(), notEnoughMemory(game));
+    EXPECT_EQ(files.LoadBin(game.string()).message, notEnoughMemory(game));
 
     GameFileConverter converter;
     ASSERT_TRUE(converter.Open(game).ok());

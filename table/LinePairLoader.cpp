@@ -1,0 +1,57 @@
+#include "LinePairLoader.h"
+
+#include <new>
+
+#include "FileMessages.h"
+
+namespace murvo {
+
+Status LinePairLoader::CountFile(const std::filesystem::path& file, const std::string& shownName) {
+    shownName_ = shownName;
+    try {
+        reader_ = LinePairReader();
+        if (Status opened = reader_.Open(file); !opened.ok()) return opened;
+    } catch (const std::bad_alloc&) {
+        return Status::Fail(NotEnoughMemoryMessage("load", shownName_));
+    }
+    return CheckLinePairText(reader_, shownName_);
+}
+
+Status LinePairLoader::CountText(std::string bytes, const std::string& shownName) {
+    shownName_ = shownName;
+    reader_ = LinePairReader(std::move(bytes));
+    return CheckLinePairText(reader_, shownName_);
+}
+
+Status LinePairLoader::Fill(StringTable& table, const StepObserver& step) {
+    const std::uint32_t n = EntryCount();
+    try {
+        // Filled apart and swapped in whole, so that a failure leaves the caller's rows as they were.
+        StringTable loaded;
+        loaded.Reserve(n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            loaded.InsertItem(static_cast<int>(i), reader_.NextId());
+            if (step) step(i);
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            loaded.SetItemText(static_cast<int>(i), StringTable::kValueColumn, reader_.NextValue());
+            if (step) step(n + i);
+        }
+        // A read that failed after the count (the file changed or the disk failed meanwhile).
+        if (!reader_.ReadStatus().ok()) return reader_.ReadStatus();
+        table.ReplaceRows(std::move(loaded));
+    } catch (const std::bad_alloc&) {
+        return Status::Fail(NotEnoughMemoryMessage("load", shownName_));
+    }
+    return Status::Ok();
+}
+
+Status LoadLinePairs(std::string bytes, const std::string& shownName, StringTable& table, bool* linesLeftOut) {
+    LinePairLoader loader;
+    if (Status counted = loader.CountText(std::move(bytes), shownName); !counted.ok()) return counted;
+    if (Status filled = loader.Fill(table); !filled.ok()) return filled;
+    if (linesLeftOut != nullptr) *linesLeftOut = loader.LinesLeftOut();
+    return Status::Ok();
+}
+
+}  // namespace murvo
