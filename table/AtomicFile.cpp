@@ -312,8 +312,7 @@ void KeepModeAndOwner(int fd, const struct stat& old) {
 }
 
 // Writes a new or regular `file` through a temporary file renamed over it.
-Status Replace(const fs::path& target, const fs::path& file, const std::function<Status(std::ostream&)>& write,
-               Durability durability) {
+Status Replace(const fs::path& target, const fs::path& file, const std::function<Status(std::ostream&)>& write) {
     const fs::path folder = FolderOf(file);
     const std::string fileName = file.filename().string();
     RemoveLeftovers(folder, fileName);
@@ -329,7 +328,7 @@ Status Replace(const fs::path& target, const fs::path& file, const std::function
         return CannotWrite(Shown(target), SystemReason(failed, "the file cannot be created"));
 
     if (Status written = WriteThrough(temporary.Fd(), target, write); !written.ok()) return written;
-    if (durability == Durability::kOnDisk && ::fsync(temporary.Fd()) != 0)
+    if (::fsync(temporary.Fd()) != 0)
         return CannotWrite(Shown(target), SystemReason(errno, "the data did not reach the disk"));
     if (::stat(file.c_str(), &old) == 0) KeepModeAndOwner(temporary.Fd(), old);
     if (const int closed = temporary.Close(); closed != 0) return CannotWrite(Shown(target), Reason(closed));
@@ -349,8 +348,7 @@ std::string TemporaryFilePrefix(const std::string& fileName) {
     return ".murvo-" + std::string(hash) + ".tmp-";
 }
 
-Status WriteFileAtomically(const fs::path& target, const std::function<Status(std::ostream& out)>& write,
-                           Durability durability) {
+Status WriteFileAtomically(const fs::path& target, const std::function<Status(std::ostream& out)>& write) {
     fs::path file;
     if (Status followed = FollowLinks(target, file); !followed.ok()) return followed;
     if (Status checked = CheckTarget(target, file); !checked.ok()) return checked;
@@ -359,7 +357,7 @@ Status WriteFileAtomically(const fs::path& target, const std::function<Status(st
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         if (std::optional<Status> written = WriteInPlace(target, file, fs::is_fifo(status), write)) return *written;
     }
-    return Replace(target, file, write, durability);
+    return Replace(target, file, write);
 }
 
 }  // namespace murvo

@@ -9,17 +9,12 @@
 
 namespace murvo {
 
-// Whether a write waits for its bytes to reach the disk before it replaces the target. A file
-// the user keeps does, so that a power cut leaves it with its old or its whole new content.
-// The work file need not: the editor reads it back at once or copies it to the file the user
-// keeps, and a crash only means doing that again.
-enum class Durability { kOnDisk, kWorkFile };
-
 // Writes what `write` puts out to `target`, as a shell's `>` would, but never half:
 // - a symbolic link is followed through its whole chain to the file it names (created when
 //   the last link dangles), and the link stays a link;
 // - that file, when it is new or a regular file, is written to a temporary file in its own
-//   folder and renamed over it once every byte is written and flushed; the replaced file
+//   folder and renamed over it once every byte is on the disk, so that a power cut leaves
+//   the old content or the whole new one; the replaced file
 //   keeps its permissions (and its owner, where this user may give it);
 // - an existing FIFO or device gets the bytes directly, never a rename over it (a FIFO
 //   only once a program opens it for reading, waited for a few seconds);
@@ -31,8 +26,7 @@ enum class Durability { kOnDisk, kWorkFile };
 //
 // A temporary file left by a save that was killed is removed by the next save of the same
 // target, once no process holds it any more; one that another save is still writing stays.
-Status WriteFileAtomically(const std::filesystem::path& target, const std::function<Status(std::ostream& out)>& write,
-                           Durability durability = Durability::kOnDisk);
+Status WriteFileAtomically(const std::filesystem::path& target, const std::function<Status(std::ostream& out)>& write);
 
 // How the names of the temporary files of saves of a file called `fileName` begin; they lie
 // in the folder of the file written (after links). Each name goes on with the writer's

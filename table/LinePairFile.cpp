@@ -180,10 +180,9 @@ Status WriteLinePairs(std::ostream& out, const StringTable& table, std::uint32_t
     return Status::Ok();
 }
 
-Status WriteLinePairFile(const std::filesystem::path& file, const StringTable& table, std::uint32_t count,
-                         Durability durability) {
-    return WriteFileAtomically(
-        file, [&](std::ostream& out) { return WriteLinePairs(out, table, count, file.string()); }, durability);
+Status WriteLinePairFile(const std::filesystem::path& file, const StringTable& table, std::uint32_t count) {
+    return WriteFileAtomically(file,
+                               [&](std::ostream& out) { return WriteLinePairs(out, table, count, file.string()); });
 }
 
 }  // namespace murvo

@@ -86,7 +86,6 @@ int FirstUnwritableLinePairRow(const StringTable& table, std::uint32_t count);
 // nothing, a table that FirstUnwritableLinePairRow rejects; the message names the entry.
 Status WriteLinePairs(std::ostream& out, const StringTable& table, std::uint32_t count, const std::string& fileName);
 // The same into a file, atomically.
-Status WriteLinePairFile(const std::filesystem::path& file, const StringTable& table, std::uint32_t count,
-                         Durability durability = Durability::kOnDisk);
+Status WriteLinePairFile(const std::filesystem::path& file, const StringTable& table, std::uint32_t count);
 
 }  // namespace murvo
