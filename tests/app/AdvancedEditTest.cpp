@@ -221,7 +221,7 @@ TEST_F(AdvancedEditTest, AddWithEmptyBoxesAppendsAnEmptyEntry) {
     EXPECT_EQ(CountLabel(), "5");
 }
 
-TEST_F(AdvancedEditTest, EmptyValueOrNoMarkShowsARangeOfNothingAndApplyWithoutARowChangesNothing) {
+TEST_F(AdvancedEditTest, EmptyValueOrNoRowChangesNothing) {
     const struct {
         const char* what;
         int mark;  // -1: no click since the load

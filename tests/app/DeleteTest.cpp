@@ -53,7 +53,7 @@ protected:
     void Check(int row) { Dlg().m_list.Table().SetCheck(row, true); }
 };
 
-TEST_P(DeleteTest, AsksForWhatTheMarksNameAndRemovesItOnlyOnOk) {
+TEST_P(DeleteTest, AsksThenRemovesOnlyOnOk) {
     const DeleteCase& c = GetParam();
     Load(kRows);
     if (c.clicked != kNoClick) ClickRow(c.clicked);

@@ -96,7 +96,7 @@ protected:
     PromptsWithPause asked;
 };
 
-TEST_P(SaveFaultTest, SaysWhichFileAndWhyAndLosesNothing) {
+TEST_P(SaveFaultTest, SaysWhyAndLosesNothing) {
     const auto& [command, fault] = GetParam();
     const std::vector<Row> rows = LargeTable();
     Load(rows);

@@ -105,7 +105,7 @@ void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
 
 class FindNextTest : public SearchTest, public ::testing::WithParamInterface<FindCase> {};
 
-TEST_P(FindNextTest, FindsTheNextContainingEntryOrReachesTheEnd) {
+TEST_P(FindNextTest, FindsTheNextHitOrTheEnd) {
     const FindCase& c = GetParam();
     Load(kRows);
     ClickRow(kClickedRow);

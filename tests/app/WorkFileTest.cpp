@@ -289,7 +289,7 @@ void PrintTo(const LeftoverCase& c, std::ostream* out) { *out << c.name; }
 
 class CrashLeftoversTest : public WorkFileTest, public testing::WithParamInterface<LeftoverCase> {};
 
-TEST_P(CrashLeftoversTest, DisturbNeitherTheNextStartNorTheNextOpenOrSave) {
+TEST_P(CrashLeftoversTest, DisturbNothingThatComesLater) {
     const LeftoverCase& c = GetParam();
     const std::string crashed = runtime + "/murvoedit-crashd";
     fs::create_directory(crashed);

@@ -158,7 +158,7 @@ protected:
     const Entries newEntries = NumberedEntries(4000, 2);
 };
 
-TEST_P(SaveRoadFaultTest, TargetKeepsItsOldBytesAndNoTemporaryFileIsLeft) {
+TEST_P(SaveRoadFaultTest, KeepsTheOldBytesAndNoTemporary) {
     const std::string oldBytes = Road().bytes(oldEntries);
     const StringTable table = test::TableOf(newEntries);
     const path source = folder / "source.txt";
