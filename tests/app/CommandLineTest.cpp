@@ -58,7 +58,8 @@ TEST(EditorUsage, FitsAnEightyColumnTerminal) {
 TEST(EditorUsage, ListsOptionsTheEditorTakes) {
     const std::string usage = kEditorUsage;
     auto listed = [&](const std::string& option) {
-        return usage.find(" " + option + " ") != std::string::npos || usage.find(" " + option + ",") != std::string::npos;
+        return usage.find(" " + option + " ") != std::string::npos ||
+               usage.find(" " + option + ",") != std::string::npos;
     };
     for (const char* option : {"-h", "--help", "--version", "--"}) {
         EXPECT_TRUE(listed(option)) << option;
