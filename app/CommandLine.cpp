@@ -3,11 +3,27 @@
 #include <algorithm>
 
 const char* const kEditorUsage =
-    "Usage: murvoedit [--] [FILE]\n"
-    "  Starts the editor, with FILE open when one is named: a game string table file\n"
-    "  (a name ending in .bin, in any case) or a line-pair text file (any other name).\n"
-    "  murvoedit --help | --version\n"
-    "Qt's own options (for example -platform NAME) are taken as well.\n";
+    "Usage: murvoedit [OPTION]... [--] [FILE]\n"
+    "Edits the string tables of the game Brannox.\n"
+    "\n"
+    "FILE, when named, is open at start: a game string table file when its name\n"
+    "ends in .bin (in any case), such as MurvoEnglish.bin, else a line-pair text\n"
+    "file (every ID line, then every Value line). Without FILE the editor starts\n"
+    "empty; File > Open reads either kind and File > Save writes either kind.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     print this help and end\n"
+    "      --version  print the version and end\n"
+    "      --         take the word after it as FILE, even one that begins with -\n"
+    "Qt's own options are taken as well, for example -platform xcb or -style Fusion.\n"
+    "\n"
+    "Work folder: every open and every text save passes through temp.txt in a\n"
+    "folder of the running editor's own, $XDG_RUNTIME_DIR/murvoedit-XXXXXX/ (else\n"
+    "the same under ~/.local/share/murvoedit/), removed when the editor ends.\n"
+    "\n"
+    "The keyboard shortcuts are listed under Help > Keyboard Shortcuts.\n"
+    "Exit status: 0 done, 1 a usage error, 3 standard output could not be written.\n"
+    "See also: man murvoedit; murvo --help for the command-line tool.\n";
 
 namespace {
 

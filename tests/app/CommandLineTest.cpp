@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,24 @@ const CommandLineCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --help is read in a terminal: no line wraps at 80 columns.
+TEST(EditorUsage, FitsAnEightyColumnTerminal) {
+    std::istringstream usage(kEditorUsage);
+    for (std::string line; std::getline(usage, line);) EXPECT_LT(line.size(), 80u) << line;
+}
+
+// Each option the help lists is one the editor takes, alone on the command line.
+TEST(EditorUsage, ListsOptionsTheEditorTakes) {
+    const std::string usage = kEditorUsage;
+    auto listed = [&](const std::string& option) {
+        return usage.find(" " + option + " ") != std::string::npos ||
+               usage.find(" " + option + ",") != std::string::npos;
+    };
+    for (const char* option : {"-h", "--help", "--version", "--"}) {
+        EXPECT_TRUE(listed(option)) << option;
+        EXPECT_NE(ParseCommandLine({option}).action, Action::kUsageError) << option;
+    }
+}
 
 }  // namespace
