@@ -23,17 +23,32 @@ int windowsBeingExposed = 0;
 // every repaint() reach the screen. The offscreen platform has no server to wait for.
 void WaitUntilExposed(QWidget* window) {
     QWindow* handle = window->windowHandle();
-    if (!handle || handle->isExposed() || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
-    ++windowsBeingExposed;
-    QElapsedTimer waited;
-    waited.start();
-    while (!handle->isExposed() && waited.elapsed() < 250)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    --windowsBeingExposed;
+    if (handle && !handle->isExposed() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        ++windowsBeingExposed;
+        QElapsedTimer waited;
+        waited.start();
+        while (!handle->isExposed() && waited.elapsed() < 250)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers, 10);
+        --windowsBeingExposed;
+    }
+    // Qt draws a window only once it has handled the platform's expose, in the event loop: the
+    // window is taken as mapped now, so that it draws during the step too; the expose, when
+    // it comes, draws it once more.
+    window->setAttribute(Qt::WA_Mapped);
     window->repaint();
 }
 
+constexpr qint64 kBusyRepaintIntervalMs = 50;
+
 }  // namespace
+
+void platform::RepaintWindowsWhileBusy() {
+    static QElapsedTimer sinceLast;
+    if (sinceLast.isValid() && sinceLast.elapsed() < kBusyRepaintIntervalMs) return;
+    sinceLast.start();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && !window->isMinimized()) window->repaint();
+}
 
 FrameDialog::~FrameDialog() {
     if (dialog_) DialogBuilder::WindowGone(*dialog_);

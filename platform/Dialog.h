@@ -15,6 +15,16 @@ class QMenuBar;
 class QTimer;
 class QWidget;
 
+namespace platform {
+
+// For a long step that keeps the thread from the event loop: draws every shown window again,
+// whole, at most every few tens of milliseconds, so that a window moved over another leaves
+// no stale pixels. No event is handled meanwhile, so no input, timer or queued call can run
+// in the middle of the step; they all come after it, in their order.
+void RepaintWindowsWhileBusy();
+
+}  // namespace platform
+
 class CDialog : public QObject {
     Q_OBJECT
 public:
