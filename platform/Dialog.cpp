@@ -3,6 +3,7 @@
 #include "Dialog.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -46,8 +47,16 @@ void platform::RepaintWindowsWhileBusy() {
     static QElapsedTimer sinceLast;
     if (sinceLast.isValid() && sinceLast.elapsed() < kBusyRepaintIntervalMs) return;
     sinceLast.start();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && !window->isMinimized()) window->repaint();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->isMinimized()) continue;
+        // What changed is drawn, and only drawing is delivered.
+        QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+        // The whole window goes back on the screen: the display server may have cleared any
+        // part of it (a window moved away from over it), and the expose that would say which
+        // waits in the event loop.
+        if (QBackingStore* store = window->backingStore())
+            store->flush(QRegion(window->rect()), window->windowHandle());
+    }
 }
 
 FrameDialog::~FrameDialog() {

@@ -17,10 +17,11 @@ class QWidget;
 
 namespace platform {
 
-// For a long step that keeps the thread from the event loop: draws every shown window again,
-// whole, at most every few tens of milliseconds, so that a window moved over another leaves
-// no stale pixels. No event is handled meanwhile, so no input, timer or queued call can run
-// in the middle of the step; they all come after it, in their order.
+// For a long step that keeps the thread from the event loop, at most every few tens of
+// milliseconds: draws what changed in the shown windows and puts each of them whole on the
+// screen again, so that a window moved over another leaves no stale pixels. No other event is
+// handled, so no input, timer or queued call can run in the middle of the step; they all
+// come after it, in their order.
 void RepaintWindowsWhileBusy();
 
 }  // namespace platform
