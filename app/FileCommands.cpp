@@ -61,18 +61,25 @@ void ShowLoadingWindow(CLoadingDialog& loading, CDialog& owner) {
 
 // The bar follows a file's bytes as they are read into the work file: its range is the
 // file's size, halved as often as it takes to fit 32 bits.
-murvo::FileHandling::ReadObserver BytesReadOnBar(CProgressCtrl& progress) {
-    return [&progress, size = std::optional<std::uint64_t>(), shift = 0](std::uint64_t read,
-                                                                          std::uint64_t total) mutable {
-        if (size != total) {
-            size = total;
-            shift = 0;
-            while ((total >> shift) > std::numeric_limits<std::uint32_t>::max()) ++shift;
-            progress.SetRange32(0, static_cast<std::uint32_t>(total >> shift));
+class BytesReadOnBar {
+public:
+    explicit BytesReadOnBar(CProgressCtrl& progress) : progress_(&progress) {}
+
+    void operator()(std::uint64_t read, std::uint64_t size) {
+        if (size != size_) {
+            size_ = size;
+            shift_ = 0;
+            while ((size >> shift_) > std::numeric_limits<std::uint32_t>::max()) ++shift_;
+            progress_->SetRange32(0, static_cast<std::uint32_t>(size >> shift_));
         }
-        progress.SetPos(static_cast<std::uint32_t>(read >> shift));
-    };
-}
+        progress_->SetPos(static_cast<std::uint32_t>(read >> shift_));
+    }
+
+private:
+    CProgressCtrl* progress_;
+    std::optional<std::uint64_t> size_;
+    int shift_ = 0;
+};
 
 void ReportFailure(CDialog& window, const std::string& message) {
     window.MessageBox(message, {}, MB_OK | MB_ICONERROR);

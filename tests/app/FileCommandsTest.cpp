@@ -249,8 +249,8 @@ TEST_F(FileCommandsTest, AnOpenShowsOneLoadingWindowFromTheFirstByteReadToTheLas
                 workFileEmptyAtFirst = ReadBytes(Dlg().m_strWorkFile).empty();
             }
             positions.push_back(position);
-            oneWindowThroughout = oneWindowThroughout && window && window == Dlg().m_loadingDlg.Window() &&
-                                  window->isVisible();
+            oneWindowThroughout =
+                oneWindowThroughout && window && window == Dlg().m_loadingDlg.Window() && window->isVisible();
         });
 
         Run(c.command, c.path);
