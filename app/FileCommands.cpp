@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -49,6 +50,36 @@ std::string GameFileInitialName() {
     const QString folder = QFileInfo(wineFolder).isDir() ? wineFolder : QDir::homePath();
     return ToPath(folder) + "/" + std::string(kGameFileName);
 }
+
+// The Loading window stays up from the first byte read to the last row filled: shown once,
+// by whichever step comes first.
+void ShowLoadingWindow(CLoadingDialog& loading, CDialog& owner) {
+    if (loading.Window()) return;
+    loading.Create(ids::kLoadingDialog, &owner);
+    loading.ShowWindow(SW_SHOW);
+}
+
+// The bar follows a file's bytes as they are read into the work file: its range is the
+// file's size, halved as often as it takes to fit 32 bits.
+class BytesReadOnBar {
+public:
+    explicit BytesReadOnBar(CProgressCtrl& progress) : progress_(&progress) {}
+
+    void operator()(std::uint64_t read, std::uint64_t size) {
+        if (size != size_) {
+            size_ = size;
+            shift_ = 0;
+            while ((size >> shift_) > std::numeric_limits<std::uint32_t>::max()) ++shift_;
+            progress_->SetRange32(0, static_cast<std::uint32_t>(size >> shift_));
+        }
+        progress_->SetPos(static_cast<std::uint32_t>(read >> shift_));
+    }
+
+private:
+    CProgressCtrl* progress_;
+    std::optional<std::uint64_t> size_;
+    int shift_ = 0;
+};
 
 void ReportFailure(CDialog& window, const std::string& message) {
     window.MessageBox(message, {}, MB_OK | MB_ICONERROR);
@@ -122,13 +153,13 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
     // Counted in one pass, then filled in a second, so that a large table does not sit in
     // memory twice; the rows are swapped in whole, so a failure leaves the table as it was.
     murvo::LinePairLoader loader;
+    ShowLoadingWindow(m_loadingDlg, *this);
     if (const murvo::Status counted = loader.CountFile(m_strWorkFile, shownName); !counted.ok()) {
+        m_loadingDlg.DestroyWindow();
         ReportFailure(*this, NamingChosenFile("Cannot load", shownName, counted.message));
         return false;
     }
     const std::uint32_t n = loader.EntryCount();
-    m_loadingDlg.Create(ids::kLoadingDialog, this);
-    m_loadingDlg.ShowWindow(SW_SHOW);
     CProgressCtrl& progress = m_loadingDlg.m_progress;
     progress.SetRange32(0, 2 * n);  // n is half a 32-bit count, so 2n fits
     const murvo::Status filled =
@@ -152,8 +183,10 @@ void CStringTableDlg::OpenThroughWorkFile(const std::string& path, const std::fu
                                           bool gameFormat) {
     GiveUpWorkFileIfChosen(path);
     try {
+        ShowLoadingWindow(m_loadingDlg, *this);
         const murvo::Status written = WriteWorkFile(write);
         if (!written.ok()) {
+            m_loadingDlg.DestroyWindow();
             RemoveWorkFile();
             ReportFailure(*this, NamingChosenFile("Cannot open", path, written.message));
             return;
@@ -168,12 +201,16 @@ void CStringTableDlg::OpenThroughWorkFile(const std::string& path, const std::fu
 
 void CStringTableDlg::OpenGameFile(const std::string& path) {
     OpenThroughWorkFile(
-        path, [this, &path] { return m_fileHandling.LoadBin(path); }, true);
+        path, [this, &path] { return m_fileHandling.LoadBin(path, BytesReadOnBar(m_loadingDlg.m_progress)); }, true);
 }
 
 void CStringTableDlg::OpenTextFile(const std::string& path) {
     OpenThroughWorkFile(
-        path, [this, &path] { return m_fileHandling.CopyFileBytes(path, m_strWorkFile); }, false);
+        path,
+        [this, &path] {
+            return m_fileHandling.CopyFileBytes(path, m_strWorkFile, BytesReadOnBar(m_loadingDlg.m_progress));
+        },
+        false);
 }
 
 void CStringTableDlg::OnOpenBin() {

@@ -136,6 +136,8 @@ bool CStringTableDlg::MoveWorkFileAfterFailure() {
     if (m_workFolder.Path().empty() || m_workFolder.Usable()) return false;
     const std::string lost = m_workFolder.Path() + "/";
     if (!MakeWorkFolder().ok()) return false;
+    // A message never shows under the Loading window of an open.
+    m_loadingDlg.DestroyWindow();
     MessageBox("The work file's folder " + lost + " can no longer be written.\n\nMurvoEdit keeps its work file in " +
                    m_workFolder.Path() + "/ from now on.",
                {}, MB_OK | MB_ICONINFORMATION);

@@ -1,8 +1,16 @@
 #include "LoadingDialog.h"
 
+#include <QDialog>
+
 #include "resource.h"
 
 CLoadingDialog::CLoadingDialog(CDialog* parent) : CSecondaryDialog(ids::kLoadingDialog, parent) {}
+
+BOOL CLoadingDialog::OnInitDialog() {
+    const BOOL result = CSecondaryDialog::OnInitDialog();
+    Window()->setObjectName(QLatin1String(kWindowName));
+    return result;
+}
 
 void CLoadingDialog::DoDataExchange(CDataExchange* pDX) {
     CSecondaryDialog::DoDataExchange(pDX);

@@ -6,8 +6,12 @@
 class CLoadingDialog : public CSecondaryDialog {
     Q_OBJECT
 public:
+    // The window's object name, by which benchmarks and tests know it among the windows.
+    static constexpr const char* kWindowName = "LoadingWindow";
+
     explicit CLoadingDialog(CDialog* parent = nullptr);
 
+    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     // The bar is bound while the window exists.
     void OnDestroy() override;

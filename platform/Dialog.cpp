@@ -3,6 +3,7 @@
 #include "Dialog.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -23,17 +24,40 @@ int windowsBeingExposed = 0;
 // every repaint() reach the screen. The offscreen platform has no server to wait for.
 void WaitUntilExposed(QWidget* window) {
     QWindow* handle = window->windowHandle();
-    if (!handle || handle->isExposed() || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
-    ++windowsBeingExposed;
-    QElapsedTimer waited;
-    waited.start();
-    while (!handle->isExposed() && waited.elapsed() < 250)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    --windowsBeingExposed;
+    if (handle && !handle->isExposed() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        ++windowsBeingExposed;
+        QElapsedTimer waited;
+        waited.start();
+        while (!handle->isExposed() && waited.elapsed() < 250)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers, 10);
+        --windowsBeingExposed;
+    }
+    // Qt draws a window only once it has handled the platform's expose, in the event loop: the
+    // window is taken as mapped now, so that it draws during the step too; the expose, when
+    // it comes, draws it once more.
+    window->setAttribute(Qt::WA_Mapped);
     window->repaint();
 }
 
+constexpr qint64 kBusyRepaintIntervalMs = 50;
+
 }  // namespace
+
+void platform::RepaintWindowsWhileBusy() {
+    static QElapsedTimer sinceLast;
+    if (sinceLast.isValid() && sinceLast.elapsed() < kBusyRepaintIntervalMs) return;
+    sinceLast.start();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->isMinimized()) continue;
+        // What changed is drawn, and only drawing is delivered.
+        QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+        // The whole window goes back on the screen: the display server may have cleared any
+        // part of it (a window moved away from over it), and the expose that would say which
+        // waits in the event loop.
+        if (QBackingStore* store = window->backingStore())
+            store->flush(QRegion(window->rect()), window->windowHandle());
+    }
+}
 
 FrameDialog::~FrameDialog() {
     if (dialog_) DialogBuilder::WindowGone(*dialog_);

@@ -15,6 +15,17 @@ class QMenuBar;
 class QTimer;
 class QWidget;
 
+namespace platform {
+
+// For a long step that keeps the thread from the event loop, at most every few tens of
+// milliseconds: draws what changed in the shown windows and puts each of them whole on the
+// screen again, so that a window moved over another leaves no stale pixels. No other event is
+// handled, so no input, timer or queued call can run in the middle of the step; they all
+// come after it, in their order.
+void RepaintWindowsWhileBusy();
+
+}  // namespace platform
+
 class CDialog : public QObject {
     Q_OBJECT
 public:

@@ -1,11 +1,14 @@
 // The progress bar with 32-bit ranges over QProgressBar's int range, drawn at once on each
-// position but not more often than the eye can follow.
+// position but not more often than the eye can follow, and with it the other windows, which
+// the long step that moves the bar keeps from the event loop.
 #include "ProgressCtrl.h"
 
 #include <QProgressBar>
 #include <algorithm>
 #include <chrono>
 #include <climits>
+
+#include "Dialog.h"
 
 namespace {
 
@@ -68,6 +71,7 @@ void CProgressCtrl::UpdateBar(std::uint32_t position) {
     const std::uint32_t shown = std::clamp(position, lower_, std::max(lower_, upper_));
     bar_->setValue(static_cast<int>(shown >> ScaleShift(upper_)));
     bar_->repaint();
+    platform::RepaintWindowsWhileBusy();
 }
 
 void CProgressCtrl::SetPositions(std::uint32_t first, std::uint32_t last) {

@@ -1,8 +1,11 @@
 #include "FileHandling.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <memory>
 #include <new>
 
@@ -45,6 +48,66 @@ bool SameFile(const std::string& a, const std::string& b) {
     return fs::equivalent(a, b, error) && !error;
 }
 
+// A file's bytes as a stream that tells an observer how many have been read, block by block.
+class ObservedReads : public std::streambuf {
+public:
+    ObservedReads(std::streambuf& file, std::uint64_t size, const FileHandling::ReadObserver& observer)
+        : file_(file), size_(size), observer_(observer) {
+        Tell();
+    }
+
+protected:
+    int_type underflow() override {
+        if (!buffer_) buffer_.reset(new char[kBufferSize]);
+        const std::streamsize got = file_.sgetn(buffer_.get(), kBufferSize);
+        if (got <= 0) return traits_type::eof();
+        setg(buffer_.get(), buffer_.get(), buffer_.get() + got);
+        Advance(got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+    // Large reads go straight from the file into the caller's memory, told a piece at a time.
+    std::streamsize xsgetn(char* into, std::streamsize count) override {
+        std::streamsize done = std::min<std::streamsize>(count, egptr() - gptr());
+        if (done > 0) {
+            std::memcpy(into, gptr(), static_cast<std::size_t>(done));
+            gbump(static_cast<int>(done));
+        }
+        while (done < count) {
+            const std::streamsize got = file_.sgetn(into + done, std::min(count - done, kPiece));
+            if (got <= 0) break;
+            done += got;
+            Advance(got);
+        }
+        return done;
+    }
+
+private:
+    static constexpr std::streamsize kBufferSize = 1 << 16;
+    static constexpr std::streamsize kPiece = 1 << 20;
+
+    void Advance(std::streamsize got) {
+        read_ += static_cast<std::uint64_t>(got);
+        Tell();
+    }
+    void Tell() const {
+        if (observer_) observer_(read_, size_);
+    }
+
+    std::streambuf& file_;
+    std::uint64_t size_;
+    const FileHandling::ReadObserver& observer_;
+    std::uint64_t read_ = 0;
+    std::unique_ptr<char[]> buffer_;
+};
+
+// What an observer is told a file holds; 0 when its size cannot be had.
+std::uint64_t SizeOf(const std::string& file) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    return error ? 0 : size;
+}
+
 // Through one reused buffer: a large file costs neither its size in memory nor the time to
 // fill that much fresh memory.
 Status CopyStream(std::istream& in, const std::string& source, std::ostream& out) {
@@ -70,12 +133,19 @@ Status Finish(std::ofstream& out, Status written, const std::string& file) {
 
 }  // namespace
 
-Status FileHandling::LoadBin(const std::string& gameFile) {
+Status FileHandling::LoadBin(const std::string& gameFile, const ReadObserver& read) {
     if (m_strWorkFile.empty()) return CannotRead(gameFile, "no work file is set");
     if (Status refused = RefuseSpecialSource(gameFile); !refused.ok()) return refused;
     try {
+        std::ifstream file;
+        if (Status opened = OpenForReading(gameFile, file); !opened.ok()) return opened;
+        std::error_code error;
+        const std::uint64_t size = fs::file_size(gameFile, error);
+        if (error) return CannotRead(gameFile, error.message());
+        ObservedReads observed(*file.rdbuf(), size, read);
+        std::istream in(&observed);
         GameFileConverter converter;
-        if (Status opened = converter.Open(gameFile); !opened.ok()) return opened;
+        if (Status opened = converter.Open(in, size, gameFile); !opened.ok()) return opened;
         const Status written =
             WriteWorkFile([&](std::ostream& out) { return converter.WriteLinePairs(out, m_strWorkFile); });
         if (!written.ok()) return written;
@@ -86,12 +156,14 @@ Status FileHandling::LoadBin(const std::string& gameFile) {
     return Status::Ok();
 }
 
-Status FileHandling::CopyFileBytes(std::string source, std::string destination) {
+Status FileHandling::CopyFileBytes(std::string source, std::string destination, const ReadObserver& read) {
     if (Status refused = RefuseSpecialSource(source); !refused.ok()) return refused;
     if (SameFile(source, destination)) return Status::Ok();
     try {
-        std::ifstream in;
-        if (Status opened = OpenForReading(source, in); !opened.ok()) return opened;
+        std::ifstream file;
+        if (Status opened = OpenForReading(source, file); !opened.ok()) return opened;
+        ObservedReads observed(*file.rdbuf(), SizeOf(source), read);
+        std::istream in(&observed);
         const auto copy = [&](std::ostream& out) { return CopyStream(in, source, out); };
         return destination == m_strWorkFile ? WriteWorkFile(copy) : WriteFileAtomically(destination, copy);
     } catch (const std::bad_alloc&) {

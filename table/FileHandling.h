@@ -16,17 +16,22 @@ public:
     // Full path of the work file that LoadBin writes.
     std::string m_strWorkFile;
 
+    // Told, as a file is read, how many of its bytes have been read so far and how many it
+    // has: once before the first byte, then after each block, so that a window can show the
+    // progress of a long read.
+    using ReadObserver = std::function<void(std::uint64_t read, std::uint64_t size)>;
+
     // Reads the game file at `gameFile` and writes its entries into m_strWorkFile as a
     // line-pair text file. A game file refused before its entries are read leaves the work
     // file as it was; one that fails part-way leaves none. The message names the file and the
     // reason; a source that is not a regular file (a FIFO, a device) is refused unread.
-    Status LoadBin(const std::string& gameFile);
+    Status LoadBin(const std::string& gameFile, const ReadObserver& read = {});
 
     // Copies `source` over `destination`; fails, naming the file and the reason, when either
     // cannot be opened, read or written, and refuses a source that is not a regular file. A
     // copy to m_strWorkFile is written as WriteWorkFile writes; any other is atomic and waits
     // until its bytes are on the disk. A file copied onto itself (by any path) is left as it is.
-    Status CopyFileBytes(std::string source, std::string destination);
+    Status CopyFileBytes(std::string source, std::string destination, const ReadObserver& read = {});
 
     // Runs `write` on m_strWorkFile: an empty one, as the editor makes it, is written as it
     // stands and keeps its mode; any other is replaced by a new file. The work file lies in a

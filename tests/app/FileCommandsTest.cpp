@@ -9,10 +9,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
+#include <numeric>
 
+#include "Eventually.h"
 #include "MainWindowFixture.h"
 #include "StringTableApp.h"
 
@@ -188,8 +193,10 @@ TEST_F(FileCommandsTest, ProgressRunsOverTwiceTheEntryCountInOrder) {
         // For a picture mid-load, a pause lets the bar draw the next position.
         const char* shots = std::getenv("MURVO_SHOTS");
         if (shots && position == 59) QThread::msleep(20);
-        if (shots && position == 61 && Dlg().m_loadingDlg.Window())
+        if (shots && position == 61 && Dlg().m_loadingDlg.Window()) {
             Dlg().m_loadingDlg.Window()->grab().save(QString(shots) + "/loading.png");
+            Dlg().Window()->grab().save(QString(shots) + "/main-during-load.png");
+        }
     });
 
     for (int load = 0; load < 2; ++load) {
@@ -205,6 +212,169 @@ TEST_F(FileCommandsTest, ProgressRunsOverTwiceTheEntryCountInOrder) {
     EXPECT_EQ(ranges, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 80}, {0, 80}}));
     progress.SetRangeObserver({});
     progress.SetPositionObserver({});
+}
+
+// Rows enough for a load that a test can pause in the middle of.
+std::vector<Row> ManyRows(int count) {
+    std::vector<Row> rows;
+    for (int i = 0; i < count; ++i) rows.push_back({"id" + std::to_string(i), "value" + std::to_string(i)});
+    return rows;
+}
+
+TEST_F(FileCommandsTest, AnOpenShowsOneLoadingWindowFromTheFirstByteReadToTheLastRow) {
+    const std::vector<Row> rows = ManyRows(30);
+    struct Case {
+        const char* road;
+        int command;
+        std::string path;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"game file", ids::kOpenBin, PathIn("MurvoMany.bin"), CanonicalGameFileBytes(rows)},
+        {"text file", ids::kOpenTxt, PathIn("many.txt"), LinePairBytes(rows)},
+    };
+    CProgressCtrl& progress = Dlg().m_loadingDlg.m_progress;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        WriteBytes(c.path, c.bytes);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+        std::vector<std::uint32_t> positions;
+        QPointer<QDialog> window;
+        bool oneWindowThroughout = true;
+        bool workFileEmptyAtFirst = false;
+        progress.SetRangeObserver([&](std::uint32_t lower, std::uint32_t upper) { ranges.emplace_back(lower, upper); });
+        progress.SetPositionObserver([&](std::uint32_t position) {
+            if (positions.empty()) {
+                window = Dlg().m_loadingDlg.Window();
+                workFileEmptyAtFirst = ReadBytes(Dlg().m_strWorkFile).empty();
+            }
+            positions.push_back(position);
+            oneWindowThroughout =
+                oneWindowThroughout && window && window == Dlg().m_loadingDlg.Window() && window->isVisible();
+        });
+
+        Run(c.command, c.path);
+        progress.SetRangeObserver({});
+        progress.SetPositionObserver({});
+
+        EXPECT_EQ(Rows(), rows);
+        EXPECT_TRUE(workFileEmptyAtFirst) << "the window is up before the first byte is read";
+        EXPECT_TRUE(oneWindowThroughout) << "one window, shown from the first step to the last";
+        EXPECT_EQ(Dlg().m_loadingDlg.Window(), nullptr);
+        // The bar runs over the file's bytes as they are read, then over the load's steps.
+        const auto size = static_cast<std::uint32_t>(c.bytes.size());
+        const std::uint32_t steps = 2 * static_cast<std::uint32_t>(rows.size());
+        EXPECT_EQ(ranges, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, size}, {0, steps}}));
+        ASSERT_GT(positions.size(), steps);
+        const std::vector<std::uint32_t> read(positions.begin(), positions.end() - steps);
+        EXPECT_EQ(read.front(), 0u);
+        EXPECT_EQ(read.back(), size);
+        EXPECT_TRUE(std::is_sorted(read.begin(), read.end()));
+        std::vector<std::uint32_t> loadSteps(steps);
+        std::iota(loadSteps.begin(), loadSteps.end(), 0u);
+        EXPECT_EQ(std::vector<std::uint32_t>(positions.end() - steps, positions.end()), loadSteps);
+    }
+}
+
+// Counts the paint events of the main window and of the Loading window.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* mainWindow) : mainWindow_(mainWindow) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+
+    int mainPaints = 0;
+    int loadingPaints = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !object->isWidgetType()) return false;
+        const QWidget* window = static_cast<QWidget*>(object)->window();
+        if (window == mainWindow_) ++mainPaints;
+        if (window->objectName() == QLatin1String(CLoadingDialog::kWindowName)) ++loadingPaints;
+        return false;
+    }
+
+private:
+    QWidget* mainWindow_;
+};
+
+TEST_F(FileCommandsTest, WindowsThatChangeDuringALoadAreDrawnBeforeItEnds) {
+    const std::vector<Row> rows = ManyRows(100);
+    PaintCounter counter(Dlg().Window());
+    int mainPaintsBefore = -1;
+    int loadingPaintsBefore = -1;
+    int mainPaintsDuring = 0;
+    int loadingPaintsDuring = 0;
+    CProgressCtrl& progress = Dlg().m_loadingDlg.m_progress;
+    progress.SetPositionObserver([&](std::uint32_t position) {
+        if (position == 100) {
+            mainPaintsBefore = counter.mainPaints;
+            loadingPaintsBefore = counter.loadingPaints;
+            Dlg().Window()->update();
+            QThread::msleep(120);  // longer than the windows wait between two drawings
+        }
+        if (position == 199) {
+            mainPaintsDuring = counter.mainPaints - mainPaintsBefore;
+            loadingPaintsDuring = counter.loadingPaints - loadingPaintsBefore;
+        }
+    });
+    Load(rows);
+    progress.SetPositionObserver({});
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_GT(mainPaintsDuring, 0) << "the main window draws again in the middle of the load";
+    EXPECT_GT(loadingPaintsDuring, 0);
+}
+
+// During a load nothing but drawing happens: a click and the search timer's command that come
+// in the middle of it take their turn after it, in the table it brought.
+TEST_F(FileCommandsTest, ACommandThatComesDuringALoadRunsAfterIt) {
+    enum class Kind { kClick, kSearchCommand };
+    const std::vector<Row> rows = ManyRows(200);
+    constexpr int kClickedRow = 3;
+    constexpr int kFoundRow = 150;
+    for (const Kind kind : {Kind::kClick, Kind::kSearchCommand}) {
+        SCOPED_TRACE(kind == Kind::kClick ? "click" : "search command");
+        std::vector<Row> before = ManyRows(10);
+        for (Row& row : before) row.id = "old " + row.id;
+        Load(before);
+        if (kind == Kind::kSearchCommand) {
+            Dlg().SendCommand(ids::kSearch);
+            Dlg().m_searchDlg.m_strFind = "id" + std::to_string(kFoundRow);
+            Dlg().m_searchDlg.m_nTarget = 0;
+            Dlg().m_searchDlg.m_nDirection = 0;
+        }
+        bool ranDuringTheLoad = false;
+        CProgressCtrl& progress = Dlg().m_loadingDlg.m_progress;
+        progress.SetPositionObserver([&](std::uint32_t position) {
+            if (position == 100) {
+                if (kind == Kind::kClick) {
+                    QTableView* view = Dlg().m_list.View();
+                    const QPoint cell = view->visualRect(view->model()->index(kClickedRow, 1)).center();
+                    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                        QCoreApplication::postEvent(view->viewport(),
+                                                    new QMouseEvent(type, cell, view->viewport()->mapToGlobal(cell),
+                                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                } else {
+                    Dlg().m_searchDlg.m_strCommand = "search";  // what Find Next does
+                }
+                QThread::msleep(120);  // the timer falls due; the windows draw at the next step
+            }
+            if (position > 100)
+                ranDuringTheLoad = ranDuringTheLoad || Dlg().m_nSelected != -1 || !Dlg().m_strID.empty();
+        });
+        Load(rows);
+        progress.SetPositionObserver({});
+        EXPECT_FALSE(ranDuringTheLoad);
+        EXPECT_EQ(Dlg().m_nSelected, -1);
+        if (kind == Kind::kClick) {
+            ASSERT_EVENTUALLY_EQ(Dlg().m_nSelected, kClickedRow);
+            EXPECT_EQ(BoxBytes(ids::kIdBox), rows[kClickedRow].id);
+        } else {
+            ASSERT_EVENTUALLY_EQ(Dlg().m_nSelected, kFoundRow);
+            EXPECT_EQ(BoxBytes(ids::kIdBox), rows[kFoundRow].id);
+            Dlg().m_searchDlg.DestroyWindow();
+        }
+    }
 }
 
 TEST_F(FileCommandsTest, UnloadableFilesLeaveTheTableAsItWasAndSayWhy) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "FileTestSupport.h"
 
 namespace murvo {
@@ -92,6 +95,43 @@ TEST_F(FileHandlingTest, CopyFileBytesCopiesEveryByte) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(files.CopyFileBytes(source.string(), (folder / name).string()).ok());
         EXPECT_EQ(test::ReadBytes(source), bytes);
+    }
+}
+
+// Both reads tell their observer of each piece they read, from before the first byte to the
+// last, with the file's size; the bytes arrive as they would untold.
+TEST_F(FileHandlingTest, ReadsTellTheirObserverFromTheFirstByteToTheLast) {
+    const std::string value(3 << 20, 'v');
+    const test::fs::path game = folder / "MurvoLong.bin";
+    test::WriteBytes(game, GameBytes::Consistent({{0, 0}}, "A\0"s, value + '\0').Bytes());
+    const test::fs::path text = folder / "long.txt";
+    test::WriteBytes(text, "A\r\n" + value + "\r\n");
+    struct Case {
+        const char* name;
+        test::fs::path source;
+        std::function<Status(const FileHandling::ReadObserver&)> read;
+    };
+    const Case cases[] = {
+        {"LoadBin", game, [&](const auto& observer) { return files.LoadBin(game.string(), observer); }},
+        {"CopyFileBytes", text,
+         [&](const auto& observer) { return files.CopyFileBytes(text.string(), files.m_strWorkFile, observer); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t size = test::fs::file_size(c.source);
+        std::vector<std::uint64_t> told;
+        bool sizeKept = true;
+        const Status status = c.read([&](std::uint64_t read, std::uint64_t total) {
+            told.push_back(read);
+            sizeKept = sizeKept && total == size;
+        });
+        ASSERT_TRUE(status.ok()) << status.message;
+        EXPECT_EQ(test::ReadBytes(files.m_strWorkFile), test::ReadBytes(text));
+        EXPECT_TRUE(sizeKept);
+        ASSERT_GT(told.size(), 3u) << "a large read is told piece by piece";
+        EXPECT_EQ(told.front(), 0u);
+        EXPECT_EQ(told.back(), size);
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     }
 }
 
