@@ -112,8 +112,6 @@ private:
 double TimeClick(Editor& editor, int row) {
     CStringTableDlg& dlg = editor.Dlg();
     QTableView* view = dlg.m_list.View();
-    view->scrollTo(view->model()->index(row, 1), QAbstractItemView::PositionAtBottom);
-    QApplication::processEvents();
     const QPoint where = view->visualRect(view->model()->index(row, 1)).center();
     const auto start = Clock::now();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, where);
@@ -123,6 +121,15 @@ double TimeClick(Editor& editor, int row) {
     if (dlg.m_nSelected != row || platform::TextToBytes(valueBox->text()) != dlg.m_list.GetItemText(row, 1))
         Fail("the click did not fill the boxes with row " + std::to_string(row));
     return Seconds(start, end);
+}
+
+// A click on `to` after one on `from`, both rows in sight.
+double TimeClickAfter(Editor& editor, int from, int to) {
+    QTableView* view = editor.Dlg().m_list.View();
+    view->scrollTo(view->model()->index(editor.LongRow(), 1), QAbstractItemView::PositionAtBottom);
+    TimeClick(editor, from);
+    QApplication::processEvents();
+    return TimeClick(editor, to);
 }
 
 struct AdvancedTimes {
@@ -193,10 +200,12 @@ int main(int argc, char** argv) {
     Editor editor(args[0], value);
     if (wanted("click")) {
         // Each click runs once before it is timed, so that neither pays for first use alone.
-        TimeClick(editor, editor.ShortRow());
-        TimeClick(editor, editor.LongRow());
-        Report("click_short", TimeClick(editor, editor.ShortRow()));
-        Report("click_long", TimeClick(editor, editor.LongRow()));
+        // The short row's click comes from another short row, the long row's from a short one.
+        const int shortRow = editor.ShortRow();
+        TimeClickAfter(editor, shortRow - 1, shortRow);
+        TimeClickAfter(editor, shortRow, editor.LongRow());
+        Report("click_short", TimeClickAfter(editor, shortRow - 1, shortRow));
+        Report("click_long", TimeClickAfter(editor, shortRow, editor.LongRow()));
     }
     if (wanted("advanced")) {
         // A short row first, so that the long one does not pay for the dialog's first use; the

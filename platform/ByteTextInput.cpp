@@ -1,6 +1,7 @@
 #include "ByteTextInput.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -70,8 +71,13 @@ std::string RefusalMessage(const QString& character) {
            "\u201D cannot be stored in this text: the table's texts are Windows-1252 bytes.";
 }
 
-void RefuseUnencodableInput(QLineEdit* edit, CharacterRefused refused) {
+void SetUpByteLineEdit(QLineEdit* edit, CharacterRefused refused) {
     edit->setValidator(new EncodableText(edit, std::move(refused)));
+    // Without kerning or ligatures, as the classic edit control draws: the box lays out its
+    // whole text on every change and draws all of it, and shaping doubles that cost.
+    QFont unshaped;
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    edit->setFont(unshaped);
 }
 
 ByteTextEdit::ByteTextEdit(QWidget* parent, CharacterRefused refused)

@@ -16,8 +16,9 @@ using CharacterRefused = std::function<void(const QString& character)>;
 // The message that names a character the table's texts cannot hold.
 std::string RefusalMessage(const QString& character);
 
-// Makes a single-line box refuse such edits. Texts set from code are not checked.
-void RefuseUnencodableInput(QLineEdit* edit, CharacterRefused refused);
+// Sets a single-line box up for byte texts: it refuses such edits (texts set from code are not
+// checked) and draws without font shaping.
+void SetUpByteLineEdit(QLineEdit* edit, CharacterRefused refused);
 
 // A multi-line box that refuses such edits the same way. Whatever it holds, its text is laid
 // out in time linear in its length.
