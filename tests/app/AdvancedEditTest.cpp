@@ -168,14 +168,17 @@ TEST_F(AdvancedEditTest, ALongValueOfAnyKindShowsWithItsTagsWrappedAtTheBoxWidth
         const char* kind;
         std::string value;
         QTextOption::WrapMode wrap;
+        const char* shot;
     } cases[] = {
-        {"words and codes", repeated("Hi there^you~1 red\nword ", 800), QTextOption::WrapAtWordBoundaryOrAnywhere},
-        {"line feeds only", std::string(4000, '\n'), QTextOption::WrapAnywhere},
-        {"carets only", std::string(4000, '^'), QTextOption::WrapAnywhere},
-        {"no spaces", repeated("abcdefghij", 4000), QTextOption::WrapAnywhere},
+        {"words and codes", repeated("Hi there^you~1 red\nword ", 800), QTextOption::WrapAtWordBoundaryOrAnywhere,
+         "advanced-edit-long-words.png"},
+        {"line feeds only", std::string(4000, '\n'), QTextOption::WrapAnywhere, "advanced-edit-line-feeds.png"},
+        {"carets only", std::string(4000, '^'), QTextOption::WrapAnywhere, nullptr},
+        {"no spaces", repeated("abcdefghij", 4000), QTextOption::WrapAnywhere, nullptr},
         // Spaces are no break opportunity before a closing bracket.
-        {"spaced brackets", repeated("x )", 4000), QTextOption::WrapAnywhere},
-        {"words beside one long run", repeated("word ", 100) + std::string(300, '^'), QTextOption::WrapAnywhere},
+        {"spaced brackets", repeated("x )", 4000), QTextOption::WrapAnywhere, nullptr},
+        {"words beside one long run", repeated("word ", 100) + std::string(300, '^'), QTextOption::WrapAnywhere,
+         "advanced-edit-words-and-run.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -183,7 +186,7 @@ TEST_F(AdvancedEditTest, ALongValueOfAnyKindShowsWithItsTagsWrappedAtTheBoxWidth
         ASSERT_TRUE(Dlg().m_list.SetItemText(kGreeting, murvo::StringTable::kValueColumn, c.value));
         ClickRow(kGreeting);
 
-        const Shown shown = RunAnswering(ids::kAdvanced, {Close::Apply});
+        const Shown shown = RunAnswering(ids::kAdvanced, {Close::Apply}, c.shot);
 
         EXPECT_TRUE(shown.value == platform::BytesToText(murvo::CodesToTags(c.value))) << "the same characters";
         EXPECT_EQ(shown.wrap, c.wrap);

@@ -112,6 +112,7 @@ TEST_F(MainWindowTest, AClickOnALongRowFillsTheBoxesWithItsWholeTexts) {
     ASSERT_TRUE(Dlg().m_list.SetItemText(1, murvo::StringTable::kValueColumn, text));
 
     ClickRow(1);
+    if (const char* shots = std::getenv("MURVO_SHOTS")) Dlg().Window()->grab().save(QString(shots) + "/long-row.png");
     EXPECT_EQ(Dlg().m_nSelected, 1);
     EXPECT_TRUE(BoxBytes(ids::kIdBox) == id) << "the ID box holds the whole ID";
     EXPECT_TRUE(BoxBytes(ids::kValueBox) == text) << "the Value box holds the whole Value";

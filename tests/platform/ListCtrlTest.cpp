@@ -203,8 +203,13 @@ TEST_F(ListCtrlTest, ACellShowsAtMostItsFirstKilobyteWhileTheTableKeepsTheWholeT
         std::size_t shownBytes;
         bool cut;
     } cases[] = {
-        {0, 0, false},         {1, 1, false},           {kLimit - 1, kLimit - 1, false}, {kLimit, kLimit, false},
-        {kLimit + 1, kLimit, true}, {4 * kLimit, kLimit, true}, {std::size_t{1} << 20, kLimit, true},
+        {0, 0, false},
+        {1, 1, false},
+        {kLimit - 1, kLimit - 1, false},
+        {kLimit, kLimit, false},
+        {kLimit + 1, kLimit, true},
+        {4 * kLimit, kLimit, true},
+        {std::size_t{1} << 20, kLimit, true},
     };
     QAbstractItemModel* model = View()->model();
     for (const auto& c : cases) {
@@ -212,8 +217,8 @@ TEST_F(ListCtrlTest, ACellShowsAtMostItsFirstKilobyteWhileTheTableKeepsTheWholeT
         const std::string text = bytes(c.length);
         for (int column : {0, 1}) {
             ASSERT_TRUE(window.list.SetItemText(2, column, text));
-            const QString expected =
-                platform::BytesToText(std::string_view(text).substr(0, c.shownBytes)) + (c.cut ? QString(QChar(0x2026)) : QString());
+            const QString expected = platform::BytesToText(std::string_view(text).substr(0, c.shownBytes)) +
+                                     (c.cut ? QString(QChar(0x2026)) : QString());
             EXPECT_EQ(model->data(model->index(2, column)).toString(), expected) << "column " << column;
             EXPECT_EQ(window.list.GetItemText(2, column), text) << "column " << column;
         }
