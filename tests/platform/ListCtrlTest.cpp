@@ -220,7 +220,7 @@ TEST_F(ListCtrlTest, ACellShowsAtMostItsFirstKilobyteWhileTheTableKeepsTheWholeT
             const QString expected = platform::BytesToText(std::string_view(text).substr(0, c.shownBytes)) +
                                      (c.cut ? QString(QChar(0x2026)) : QString());
             EXPECT_EQ(model->data(model->index(2, column)).toString(), expected) << "column " << column;
-            EXPECT_EQ(window.list.GetItemText(2, column), text) << "column " << column;
+            EXPECT_TRUE(window.list.GetItemText(2, column) == text) << "column " << column;
         }
     }
 }
