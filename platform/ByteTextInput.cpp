@@ -1,9 +1,13 @@
 #include "ByteTextInput.h"
 
+#include <QCoreApplication>
+#include <QFont>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QResizeEvent>
+#include <QTextBoundaryFinder>
 #include <QValidator>
 #include <utility>
 
@@ -36,6 +40,30 @@ private:
     CharacterRefused refused_;
 };
 
+// Qt wraps a line at a word boundary by reading on to the next break opportunity and back, so
+// a run without one costs the square of its length (a Value of line feeds is one run of tags).
+// Above this length the box wraps anywhere, which costs the same for every character.
+constexpr qsizetype kLongestRunWrappedAtWords = 256;
+
+bool HoldsLongRunWithoutBreak(const QString& text) {
+    if (text.size() <= kLongestRunWrappedAtWords) return false;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype previous = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
+        if (at - previous > kLongestRunWrappedAtWords) return true;
+        previous = at;
+    }
+    return false;
+}
+
+// Delivers the resize that a widget not shown yet would get when it appears.
+void ResizeNow(QWidget* widget) {
+    if (!widget->testAttribute(Qt::WA_PendingResizeEvent)) return;
+    QResizeEvent resized(widget->size(), QSize());
+    QCoreApplication::sendEvent(widget, &resized);
+    widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+}
+
 }  // namespace
 
 std::string RefusalMessage(const QString& character) {
@@ -43,12 +71,31 @@ std::string RefusalMessage(const QString& character) {
            "\u201D cannot be stored in this text: the table's texts are Windows-1252 bytes.";
 }
 
-void RefuseUnencodableInput(QLineEdit* edit, CharacterRefused refused) {
+void SetUpByteLineEdit(QLineEdit* edit, CharacterRefused refused) {
     edit->setValidator(new EncodableText(edit, std::move(refused)));
+    // Without kerning or ligatures, as the classic edit control draws: the box lays out its
+    // whole text on every change and draws all of it, and shaping doubles that cost.
+    QFont unshaped;
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    edit->setFont(unshaped);
 }
 
 ByteTextEdit::ByteTextEdit(QWidget* parent, CharacterRefused refused)
     : QPlainTextEdit(parent), refused_(std::move(refused)) {}
+
+void ByteTextEdit::SetText(const QString& text) {
+    // The box first, which places its viewport, then the viewport, whose width the text takes.
+    ResizeNow(this);
+    ResizeNow(viewport());
+    WrapFor(text);
+    setPlainText(text);
+}
+
+void ByteTextEdit::WrapFor(const QString& text) {
+    const QTextOption::WrapMode wrap =
+        HoldsLongRunWithoutBreak(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != wrap) setWordWrapMode(wrap);
+}
 
 bool ByteTextEdit::Refuses(const QString& text) { return RefuseLater(this, refused_, text); }
 
@@ -72,6 +119,8 @@ void ByteTextEdit::inputMethodEvent(QInputMethodEvent* event) {
 
 void ByteTextEdit::insertFromMimeData(const QMimeData* source) {
     if (source->hasText() && Refuses(source->text())) return;
+    // A pasted long run would be laid out at a cost growing with its square.
+    if (source->hasText() && HoldsLongRunWithoutBreak(source->text())) setWordWrapMode(QTextOption::WrapAnywhere);
     QPlainTextEdit::insertFromMimeData(source);
 }
 

@@ -16,13 +16,20 @@ using CharacterRefused = std::function<void(const QString& character)>;
 // The message that names a character the table's texts cannot hold.
 std::string RefusalMessage(const QString& character);
 
-// Makes a single-line box refuse such edits. Texts set from code are not checked.
-void RefuseUnencodableInput(QLineEdit* edit, CharacterRefused refused);
+// Sets a single-line box up for byte texts: it refuses such edits (texts set from code are not
+// checked) and draws without font shaping.
+void SetUpByteLineEdit(QLineEdit* edit, CharacterRefused refused);
 
-// A multi-line box that refuses such edits the same way.
+// A multi-line box that refuses such edits the same way. Whatever it holds, its text is laid
+// out in time linear in its length.
 class ByteTextEdit final : public QPlainTextEdit {
+    Q_OBJECT
 public:
     ByteTextEdit(QWidget* parent, CharacterRefused refused);
+
+    // Replaces the text. A box not shown yet is given its size first, so that the text is laid
+    // out once, at the width it is shown at, rather than once more when it appears.
+    void SetText(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -30,6 +37,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // Wraps anywhere when `text` holds a long run without a line break opportunity.
+    void WrapFor(const QString& text);
     // True (and the refusal reported) when `text` holds a character the codec cannot hold.
     bool Refuses(const QString& text);
 

@@ -39,6 +39,7 @@ QString ControlText(const QWidget* control) {
 
 void SetControlText(QWidget* control, const QString& text) {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(text);
+    else if (auto* bytes = qobject_cast<platform::ByteTextEdit*>(control)) bytes->SetText(text);
     else if (auto* multi = qobject_cast<QPlainTextEdit*>(control)) multi->setPlainText(text);
     else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(text);

@@ -77,7 +77,7 @@ QWidget* NewLabel(const res::ControlTemplate& control, QWidget* client) {
 QWidget* NewEdit(const res::ControlTemplate& control, QWidget* client, const platform::CharacterRefused& refused) {
     auto* edit = new QLineEdit(client);
     edit->setMaxLength(INT_MAX);
-    platform::RefuseUnencodableInput(edit, refused);
+    platform::SetUpByteLineEdit(edit, refused);
     edit->setFrame((control.style & res::kBorder) != 0);
     return edit;
 }

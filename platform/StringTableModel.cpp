@@ -4,6 +4,15 @@
 
 #include "ByteText.h"
 
+namespace {
+
+QString DisplayedText(std::string_view text) {
+    if (text.size() <= StringTableModel::kDisplayedBytes) return platform::BytesToText(text);
+    return platform::BytesToText(text.substr(0, StringTableModel::kDisplayedBytes)) + QChar(0x2026);
+}
+
+}  // namespace
+
 StringTableModel::StringTableModel(murvo::StringTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table) {
     table_.SetListener(this);
@@ -42,7 +51,7 @@ int StringTableModel::columnCount(const QModelIndex& parent) const { return pare
 QVariant StringTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     switch (role) {
-    case Qt::DisplayRole: return platform::BytesToText(table_.PeekItemText(index.row(), index.column()));
+    case Qt::DisplayRole: return DisplayedText(table_.PeekItemText(index.row(), index.column()));
     case Qt::CheckStateRole:
         if (checkBoxes_ && index.column() == murvo::StringTable::kIdColumn)
             return table_.GetCheck(index.row()) == 1 ? Qt::Checked : Qt::Unchecked;

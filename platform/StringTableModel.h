@@ -4,12 +4,18 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
+#include <cstddef>
 
 #include "StringTable.h"
 
 class StringTableModel final : public QAbstractTableModel, public murvo::TableListener {
     Q_OBJECT
 public:
+    // A cell shows at most this many bytes of its text, then "…": the view elides to the
+    // column's width anyway, and shaping a megabyte on every repaint of its row would stall the
+    // list. Everything else reads the whole text from the table.
+    static constexpr std::size_t kDisplayedBytes = 1024;
+
     explicit StringTableModel(murvo::StringTable& table, QObject* parent = nullptr);
     ~StringTableModel() override;
 

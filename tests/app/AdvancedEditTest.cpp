@@ -2,12 +2,15 @@
 // entry at the selection mark, the appended entry and the count, and the ways to leave.
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
 #include "MainWindowFixture.h"
+#include "Markup.h"
 
 namespace {
 
@@ -29,6 +32,9 @@ struct Shown {
     QString id;
     QString value;
     bool loadingWindowGone = false;
+    QTextOption::WrapMode wrap = QTextOption::NoWrap;
+    // Every line of the Value box's first paragraph fits the box's width.
+    bool linesFit = false;
 };
 
 // What the user does in it: texts typed over the boxes' contents, then how it is left.
@@ -99,6 +105,11 @@ private:
         }
         shown.id = idBox->text();
         shown.value = valueBox->toPlainText();
+        shown.wrap = valueBox->wordWrapMode();
+        const QTextLayout* lines = valueBox->document()->firstBlock().layout();
+        shown.linesFit = lines->lineCount() > 0;
+        for (int i = 0; i < lines->lineCount(); ++i)
+            shown.linesFit = shown.linesFit && lines->lineAt(i).naturalTextWidth() <= valueBox->viewport()->width();
         if (shotName != nullptr) {
             if (const char* shots = std::getenv("MURVO_SHOTS")) window->grab().save(QString(shots) + "/" + shotName);
         }
@@ -145,6 +156,43 @@ TEST_F(AdvancedEditTest, ShowsTheValueWithTagsWhileTheLoadingBarRunsAndApplyWrit
     EXPECT_EQ(progress.positions, (std::vector<std::uint32_t>{0, 1, 2, 4, 5}));
     EXPECT_EQ(Rows(), kRows);
     EXPECT_TRUE(Dlg().IsModified());
+}
+
+TEST_F(AdvancedEditTest, ALongValueOfAnyKindShowsWithItsTagsWrappedAtTheBoxWidth) {
+    const auto repeated = [](std::string_view piece, std::size_t times) {
+        std::string text;
+        for (std::size_t i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    const struct {
+        const char* kind;
+        std::string value;
+        QTextOption::WrapMode wrap;
+        const char* shot;
+    } cases[] = {
+        {"words and codes", repeated("Hi there^you~1 red\nword ", 800), QTextOption::WrapAtWordBoundaryOrAnywhere,
+         "advanced-edit-long-words.png"},
+        {"line feeds only", std::string(4000, '\n'), QTextOption::WrapAnywhere, "advanced-edit-line-feeds.png"},
+        {"carets only", std::string(4000, '^'), QTextOption::WrapAnywhere, nullptr},
+        {"no spaces", repeated("abcdefghij", 4000), QTextOption::WrapAnywhere, nullptr},
+        // Spaces are no break opportunity before a closing bracket.
+        {"spaced brackets", repeated("x )", 4000), QTextOption::WrapAnywhere, nullptr},
+        {"words beside one long run", repeated("word ", 100) + std::string(300, '^'), QTextOption::WrapAnywhere,
+         "advanced-edit-words-and-run.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Load(kRows);
+        ASSERT_TRUE(Dlg().m_list.SetItemText(kGreeting, murvo::StringTable::kValueColumn, c.value));
+        ClickRow(kGreeting);
+
+        const Shown shown = RunAnswering(ids::kAdvanced, {Close::Apply}, c.shot);
+
+        EXPECT_TRUE(shown.value == platform::BytesToText(murvo::CodesToTags(c.value))) << "the same characters";
+        EXPECT_EQ(shown.wrap, c.wrap);
+        EXPECT_TRUE(shown.linesFit);
+        EXPECT_TRUE(Dlg().m_list.GetItemText(kGreeting, murvo::StringTable::kValueColumn) == c.value);
+    }
 }
 
 TEST_F(AdvancedEditTest, EditsTheEntryAtTheMarkAndLeavesTheMainWindowAsItWas) {

@@ -99,6 +99,29 @@ TEST_F(MainWindowTest, ClickedRowFillsTheBoxesAndApplyFollowsTheEdits) {
     EXPECT_EQ(CountLabel(), "3");
 }
 
+TEST_F(MainWindowTest, AClickOnALongRowFillsTheBoxesWithItsWholeTexts) {
+    Load(kRows);
+    // A megabyte of every byte value the line-pair format holds in a Value, in the ID too.
+    std::string text(std::size_t{1} << 20, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<char>(i % 256);
+        if (text[i] == '\r') text[i] = '\n';
+    }
+    const std::string id = text.substr(0, 70000);
+    ASSERT_TRUE(Dlg().m_list.SetItemText(1, murvo::StringTable::kIdColumn, id));
+    ASSERT_TRUE(Dlg().m_list.SetItemText(1, murvo::StringTable::kValueColumn, text));
+
+    ClickRow(1);
+    if (const char* shots = std::getenv("MURVO_SHOTS")) Dlg().Window()->grab().save(QString(shots) + "/long-row.png");
+    EXPECT_EQ(Dlg().m_nSelected, 1);
+    EXPECT_TRUE(BoxBytes(ids::kIdBox) == id) << "the ID box holds the whole ID";
+    EXPECT_TRUE(BoxBytes(ids::kValueBox) == text) << "the Value box holds the whole Value";
+    EXPECT_FALSE(Enabled(ids::kApply)) << "the boxes equal the row";
+    Dlg().SendCommand(ids::kApply);
+    EXPECT_TRUE(Dlg().m_list.GetItemText(1, murvo::StringTable::kValueColumn) == text);
+    EXPECT_TRUE(Dlg().m_list.GetItemText(1, murvo::StringTable::kIdColumn) == id);
+}
+
 TEST_F(MainWindowTest, ClickOverwritesEditsNotApplied) {
     Load(kRows);
     ClickRow(0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -454,6 +455,27 @@ TEST(DialogTest, AMultiLineBoxWithoutSidewaysScrollingWrapsAtItsWidth) {
         dialog.EndDialog(IDCANCEL);
     });
     dialog.DoModal();
+}
+
+TEST(DialogTest, AMultiLineBoxFilledBeforeItsWindowShowsLaysItsTextOutOnceAtTheShownWidth) {
+    Probe dialog(ids::kAdvancedEditDialog);
+    std::string value;
+    for (int i = 0; i < 400; ++i) value += "word<TextColor1> ";
+    dialog.exchange = [&](CDataExchange* pDX) { DDX_Text(pDX, 1006, value); };
+    // OnInitDialog fills the box while the window is hidden.
+    ASSERT_TRUE(dialog.Create(ids::kAdvancedEditDialog));
+    auto* box = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(1006));
+    ASSERT_NE(box, nullptr);
+    const int widthWhenFilled = box->viewport()->width();
+    int relayouts = 0;
+    QObject::connect(box->document()->documentLayout(), &QAbstractTextDocumentLayout::update, [&] { ++relayouts; });
+
+    dialog.ShowWindow(SW_SHOW);
+    box->viewport()->repaint();
+
+    EXPECT_EQ(box->viewport()->width(), widthWhenFilled);
+    EXPECT_EQ(relayouts, 0) << "the text was laid out again when the window appeared";
+    EXPECT_EQ(box->toPlainText().toStdString(), value);
 }
 
 TEST(DialogTest, AGroupBoxCaptionSitsOnItsFrameLineAboveTheControlsItFrames) {

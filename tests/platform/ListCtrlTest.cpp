@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "ByteText.h"
 #include "Dialog.h"
 #include "Eventually.h"
 #include "ListCtrl.h"
@@ -186,4 +187,40 @@ TEST_F(ListCtrlTest, KeyboardMovesCarryTheSelectionMarkWithoutReachingTheOwner) 
     EXPECT_TRUE(window.clicks.empty()) << "a keyboard move runs no handler";
     window.list.SetItemState(3);
     EXPECT_EQ(window.list.GetSelectionMark(), 0) << "a selection from code leaves the mark";
+}
+
+TEST_F(ListCtrlTest, ACellShowsAtMostItsFirstKilobyteWhileTheTableKeepsTheWholeText) {
+    constexpr std::size_t kLimit = StringTableModel::kDisplayedBytes;
+    ASSERT_EQ(kLimit, 1024u);
+    // Every byte value, so that the cut is seen to go through the byte-text codec.
+    const auto bytes = [](std::size_t length) {
+        std::string text(length, '\0');
+        for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>((i * 7 + 1) % 256);
+        return text;
+    };
+    const struct {
+        std::size_t length;
+        std::size_t shownBytes;
+        bool cut;
+    } cases[] = {
+        {0, 0, false},
+        {1, 1, false},
+        {kLimit - 1, kLimit - 1, false},
+        {kLimit, kLimit, false},
+        {kLimit + 1, kLimit, true},
+        {4 * kLimit, kLimit, true},
+        {std::size_t{1} << 20, kLimit, true},
+    };
+    QAbstractItemModel* model = View()->model();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string text = bytes(c.length);
+        for (int column : {0, 1}) {
+            ASSERT_TRUE(window.list.SetItemText(2, column, text));
+            const QString expected = platform::BytesToText(std::string_view(text).substr(0, c.shownBytes)) +
+                                     (c.cut ? QString(QChar(0x2026)) : QString());
+            EXPECT_EQ(model->data(model->index(2, column)).toString(), expected) << "column " << column;
+            EXPECT_TRUE(window.list.GetItemText(2, column) == text) << "column " << column;
+        }
+    }
 }
