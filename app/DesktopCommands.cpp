@@ -1,6 +1,7 @@
 // What a desktop user expects beyond the menu's own commands: the current file and Save to
 // Current File, the title naming the file, recent files, remembered folders and window place,
 // keys for the last search, drops, and ends by the session or a signal with nothing lost.
+#include <QApplication>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -217,6 +218,13 @@ void CStringTableDlg::OnEndRequest() {
         const murvo::Status kept = recovery::WriteCopy(m_list.Table(), m_nCount);
         if (kept.ok()) settings::SetRecoveredFrom({m_strCurrentFile, m_bGameFormat});
         else qWarning("murvoedit: the unsaved changes are lost: %s", kept.message.c_str());
+        // Kept or not, nothing is left to ask about on the way out.
+        SetModified(false);
+    }
+    // A prompt or dialog that is open ends too, so the editor does not wait for an answer.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && dialog != Window() && dialog->isVisible() && dialog->isModal()) dialog->done(QDialog::Rejected);
     }
     EndWithoutAsking();
 }

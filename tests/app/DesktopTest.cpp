@@ -441,7 +441,6 @@ TEST_P(EndFromOutsideTest, KeepsUnsavedChangesForTheNextStart) {
 
     Dlg().OfferRecoveryCopy();
     EXPECT_EQ(prompts.messages.size(), 1u) << "offered once";
-    Dlg().SetModified(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, EndFromOutsideTest, ::testing::Values(End::SessionWithoutQuestion, End::Signal),
@@ -465,6 +464,17 @@ TEST_F(DesktopTest, AnEndWithoutChangesLeavesNoCopyAndADeclinedCopyIsRemoved) {
     Dlg().OfferRecoveryCopy();
     EXPECT_TRUE(Rows().empty());
     EXPECT_FALSE(Exists(recovery::CopyPath()));
+}
+
+TEST_F(DesktopTest, ASignalEndsAnOpenDialogTooWithoutWaitingForTheUser) {
+    OpenFile("list.txt");
+    Dlg().MarkModified();
+    recovery::EndSignalWatch watch([this] { Dlg().OnEndRequest(); });
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    Dlg().SendCommand(ids::kKeyboardShortcuts);  // a modal window, left open by the user
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(WindowEnded());
+    EXPECT_TRUE(Exists(recovery::CopyPath()));
 }
 
 TEST_F(DesktopTest, ALogoutThatMayAskGoesThroughTheQuestion) {
