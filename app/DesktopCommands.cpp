@@ -235,9 +235,9 @@ void CStringTableDlg::OfferRecoveryCopy() {
     if (!std::filesystem::is_regular_file(copy, error)) return;
     const settings::RecoverySource source = settings::RecoveredFrom();
     const std::string name = source.path.empty() ? std::string("a table") : source.path;
-    const int answer = MessageBox("The editor was ended while " + name +
-                                      " had changes that were not saved. They were kept.\n\nRestore them?",
-                                  {}, MB_YESNO | MB_ICONQUESTION);
+    const int answer = MessageBox(
+        "The editor was ended while " + name + " had changes that were not saved. They were kept.\n\nRestore them?", {},
+        MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES) {
         OpenFileAtStart(copy.string());
         settings::RemoveRecentFile(copy.string());

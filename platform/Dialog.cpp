@@ -2,9 +2,9 @@
 // DoModal/EndDialog, commands, message boxes and the window timer.
 #include "Dialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QAction>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>

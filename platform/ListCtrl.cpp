@@ -4,9 +4,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QTableView>
 

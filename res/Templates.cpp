@@ -51,30 +51,30 @@ DialogTemplate MainDialog() {
     constexpr unsigned kRightBottom = kAnchorRight | kAnchorBottom;
     constexpr unsigned kLeftBottom = kAnchorLeft | kAnchorBottom;
     constexpr unsigned kWideBottom = kAnchorLeft | kAnchorRight | kAnchorBottom;
-    return {ids::kMainDialog,
-            "Brannox Text Editor version 1.2",
-            405,
-            228,
-            "Microsoft Sans Serif",
-            8,
-            kSystemMenu | kMinimizeBox | kAppWindow | kResizable | kMaximizeBox,
-            ids::kMainMenu,
-            {
-                {ids::kList, K::ListView, "", 7, 7, 324, 178, kBorder | kTabStop | kDisabled, kAnchorAll},
-                {ids::kSearch, K::DefaultPushButton, "&Search...", 335, 7, 50, 14, kPushButtonStyle | kDisabled,
-                 kRightTop},
-                {ids::kDelete, K::PushButton, "&Delete...", 335, 27, 50, 14, kPushButtonStyle | kDisabled, kRightTop},
-                {ids::kAdd, K::PushButton, "&Add...", 335, 49, 50, 14, kPushButtonStyle | kDisabled, kRightTop},
-                {-1, K::Label, "&ID", 17, 194, 8, 8, 0, kLeftBottom},
-                {ids::kIdBox, K::Edit, "", 32, 191, 246, 14, kEditStyle | kDisabled, kWideBottom},
-                {ids::kAdvanced, K::PushButton, "Ad&vanced...", 280, 191, 50, 14, kPushButtonStyle | kDisabled,
-                 kRightBottom},
-                {-1, K::Label, "Va&lue", 7, 210, 19, 8, 0, kLeftBottom},
-                {ids::kValueBox, K::Edit, "", 32, 207, 246, 14, kEditStyle | kDisabled, kWideBottom},
-                {ids::kApply, K::PushButton, "A&pply", 280, 207, 50, 14, kPushButtonStyle | kDisabled, kRightBottom},
-                {-1, K::Label, "Text Strings:", 332, 204, 66, 8, 0, kRightBottom},
-                {ids::kCountLabel, K::Label, "0", 332, 214, 66, 8, 0, kRightBottom},
-            }};
+    return {
+        ids::kMainDialog,
+        "Brannox Text Editor version 1.2",
+        405,
+        228,
+        "Microsoft Sans Serif",
+        8,
+        kSystemMenu | kMinimizeBox | kAppWindow | kResizable | kMaximizeBox,
+        ids::kMainMenu,
+        {
+            {ids::kList, K::ListView, "", 7, 7, 324, 178, kBorder | kTabStop | kDisabled, kAnchorAll},
+            {ids::kSearch, K::DefaultPushButton, "&Search...", 335, 7, 50, 14, kPushButtonStyle | kDisabled, kRightTop},
+            {ids::kDelete, K::PushButton, "&Delete...", 335, 27, 50, 14, kPushButtonStyle | kDisabled, kRightTop},
+            {ids::kAdd, K::PushButton, "&Add...", 335, 49, 50, 14, kPushButtonStyle | kDisabled, kRightTop},
+            {-1, K::Label, "&ID", 17, 194, 8, 8, 0, kLeftBottom},
+            {ids::kIdBox, K::Edit, "", 32, 191, 246, 14, kEditStyle | kDisabled, kWideBottom},
+            {ids::kAdvanced, K::PushButton, "Ad&vanced...", 280, 191, 50, 14, kPushButtonStyle | kDisabled,
+             kRightBottom},
+            {-1, K::Label, "Va&lue", 7, 210, 19, 8, 0, kLeftBottom},
+            {ids::kValueBox, K::Edit, "", 32, 207, 246, 14, kEditStyle | kDisabled, kWideBottom},
+            {ids::kApply, K::PushButton, "A&pply", 280, 207, 50, 14, kPushButtonStyle | kDisabled, kRightBottom},
+            {-1, K::Label, "Text Strings:", 332, 204, 66, 8, 0, kRightBottom},
+            {ids::kCountLabel, K::Label, "0", 332, 214, 66, 8, 0, kRightBottom},
+        }};
 }
 
 DialogTemplate AdvancedEditDialog() {

@@ -326,8 +326,8 @@ TEST_F(DesktopTest, FileDialogsStartWhereTheyWereLeftAndSavesProposeTheCurrentNa
 
     prompts.AnswerFile(folder + "/list.txt");
     Dlg().OnOpenTxt();
-    for (const auto& [command, proposed] : {std::pair{ids::kSaveBin, folder + "/list.bin"},
-                                            std::pair{ids::kSaveTxt, folder + "/list.txt"}}) {
+    for (const auto& [command, proposed] :
+         {std::pair{ids::kSaveBin, folder + "/list.bin"}, std::pair{ids::kSaveTxt, folder + "/list.txt"}}) {
         prompts.AnswerFile(std::nullopt);
         Dlg().SendCommand(command);
         EXPECT_EQ(prompts.fileDialogs.back().request.initialName, proposed);
@@ -371,12 +371,9 @@ TEST_P(DropTest, ADroppedTableFileOpensAfterTheQuestionAndAnythingElseIsRefused)
 }
 
 const DropCase kDrops[] = {
-    {"TextFile", "list.txt", false, 0, true},
-    {"GameFile", "MurvoList.bin", false, 0, true},
-    {"UpperCaseExtension", "LIST.TXT", false, 0, true},
-    {"AfterDiscard", "list.txt", true, IDNO, true},
-    {"Cancelled", "list.txt", true, IDCANCEL, false},
-    {"OtherFile", "picture.png", false, IDOK, false},
+    {"TextFile", "list.txt", false, 0, true},           {"GameFile", "MurvoList.bin", false, 0, true},
+    {"UpperCaseExtension", "LIST.TXT", false, 0, true}, {"AfterDiscard", "list.txt", true, IDNO, true},
+    {"Cancelled", "list.txt", true, IDCANCEL, false},   {"OtherFile", "picture.png", false, IDOK, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Drops, DropTest, ::testing::ValuesIn(kDrops),

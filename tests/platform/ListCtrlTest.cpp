@@ -179,9 +179,11 @@ TEST_F(ListCtrlTest, KeyboardMovesTakeTheRowAsAClickDoes) {
         Qt::KeyboardModifiers modifiers;
         int mark;
     } moves[] = {
-        {Qt::Key_Down, Qt::NoModifier, 2},     {Qt::Key_Down, Qt::NoModifier, 3},     {Qt::Key_Up, Qt::NoModifier, 2},
-        {Qt::Key_End, Qt::NoModifier, 4},      {Qt::Key_Home, Qt::NoModifier, 0},     {Qt::Key_PageDown, Qt::NoModifier, 4},
-        {Qt::Key_PageUp, Qt::NoModifier, 0},   {Qt::Key_End, Qt::ControlModifier, 4}, {Qt::Key_Home, Qt::ControlModifier, 0},
+        {Qt::Key_Down, Qt::NoModifier, 2},      {Qt::Key_Down, Qt::NoModifier, 3},
+        {Qt::Key_Up, Qt::NoModifier, 2},        {Qt::Key_End, Qt::NoModifier, 4},
+        {Qt::Key_Home, Qt::NoModifier, 0},      {Qt::Key_PageDown, Qt::NoModifier, 4},
+        {Qt::Key_PageUp, Qt::NoModifier, 0},    {Qt::Key_End, Qt::ControlModifier, 4},
+        {Qt::Key_Home, Qt::ControlModifier, 0},
     };
     std::vector<std::pair<int, int>> expectedClicks;
     for (const auto& move : moves) {
