@@ -191,7 +191,11 @@ void CDialog::SetPopupItems(int popup, const std::vector<PopupItem>& items) {
     if (found == popups_.end()) return;
     QMenu* menu = found->second;
     std::vector<QAction*>& placed = popupItems_[popup];
-    for (QAction* action : placed) delete action;
+    // Later, not now: the item chosen may be the one whose signal runs this.
+    for (QAction* action : placed) {
+        menu->removeAction(action);
+        action->deleteLater();
+    }
     placed.clear();
     if (items.empty()) return;
     QAction* ownFirst = menu->actions().isEmpty() ? nullptr : menu->actions().first();

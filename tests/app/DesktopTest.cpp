@@ -62,6 +62,15 @@ protected:
                     items << (item->isSeparator() ? QString("-") : item->text());
         return items;
     }
+    // Chooses item `number` of File > Recent Files as a click does.
+    void ChooseRecentFile(int number) {
+        QMenu* file = Dlg().MenuBar()->actions().first()->menu();
+        for (QAction* action : file->actions())
+            if (action->menu() && action->text() == "&Recent Files")
+                for (QAction* item : action->menu()->actions())
+                    if (item->text().startsWith("&" + QString::number(number) + " ")) return item->trigger();
+        ADD_FAILURE() << "no recent file " << number;
+    }
     // A file drop on `target`, as the window system delivers it; true when the drag was taken.
     bool Drop(QWidget* target, const std::string& path) {
         QMimeData data;
@@ -284,14 +293,14 @@ TEST_F(DesktopTest, RecentFilesComeBackAfterARestartAndOpenFromTheMenu) {
     RestartWindow();
     EXPECT_EQ(RecentItems(), expected);
     EXPECT_TRUE(Dlg().MenuItem(ids::kClearRecentFiles)->isEnabled());
-    Dlg().SendCommand(ids::kRecentFileFirst + 1);
+    ChooseRecentFile(2);
     EXPECT_EQ(Rows(), kRows);
     EXPECT_EQ(Dlg().m_strCurrentFile, PathIn("MurvoB.bin"));
     EXPECT_TRUE(Dlg().m_bGameFormat);
 
     std::filesystem::remove(PathIn("a.txt"));
     prompts.AnswerMessage(IDOK);
-    Dlg().SendCommand(ids::kRecentFileFirst + 1);
+    ChooseRecentFile(2);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_NE(prompts.messages[0].text.find(PathIn("a.txt")), std::string::npos);
     EXPECT_EQ(RecentItems(), (QStringList{"&1 " + b, "-", "&Clear Recent Files"})) << "the missing file is dropped";
