@@ -16,6 +16,9 @@
 #include "MainWindowFixture.h"
 #include "Recovery.h"
 
+// Qt's strings in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 constexpr const char* kTextFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
@@ -50,7 +53,7 @@ protected:
         Dlg().SendCommand(ids::kApply);
     }
     // The title as the window system shows it, the unsaved mark put in.
-    QString ShownTitle() { return Dlg().Window()->windowHandle()->title(); }
+    std::string ShownTitle() { return Dlg().Window()->windowHandle()->title().toStdString(); }
     bool WindowEnded() { return Dlg().Window() == nullptr || !Dlg().Window()->isVisible(); }
     // The texts of the items of File > Recent Files.
     QStringList RecentItems() {
@@ -253,12 +256,12 @@ TEST_F(DesktopTest, TheListHasTheFocusAfterALoad) {
 }
 
 TEST_F(DesktopTest, TheTitleNamesTheFileAndShowsUnsavedChanges) {
-    const QString caption = "Brannox Text Editor version 1.2";
+    const std::string caption = "Brannox Text Editor version 1.2";
     EXPECT_EQ(ShownTitle(), caption);
     const struct {
         const char* state;
         std::function<void()> reach;
-        QString title;
+        std::string title;
     } states[] = {
         {"opened", [&] { OpenFile("list.txt"); }, caption + " - list.txt"},
         {"changed", [&] { ChangeEntry(0, "x"); }, caption + " - list.txt*"},
@@ -278,7 +281,7 @@ TEST_F(DesktopTest, TheTitleNamesTheFileAndShowsUnsavedChanges) {
         EXPECT_EQ(ShownTitle(), s.title);
         EXPECT_EQ(Dlg().Window()->isWindowModified(), Dlg().IsModified());
     }
-    EXPECT_EQ(Dlg().Window()->windowFilePath(), QString::fromStdString(PathIn("odd[*].txt")));
+    EXPECT_EQ(Dlg().Window()->windowFilePath().toStdString(), PathIn("odd[*].txt"));
 }
 
 TEST_F(DesktopTest, RecentFilesComeBackAfterARestartAndOpenFromTheMenu) {
@@ -316,6 +319,11 @@ TEST_F(DesktopTest, AtMostEightRecentFilesAreKept) {
     ASSERT_EQ(items.size(), 8 + 2);
     EXPECT_EQ(items.first(), "&1 " + QString::fromStdString(PathIn("f9.txt")));
     EXPECT_EQ(items[7], "&8 " + QString::fromStdString(PathIn("f2.txt")));
+}
+
+TEST_F(DesktopTest, AnAmpersandInARecentFileIsShownNotTakenForTheItemsLetter) {
+    OpenFile("Tom&Jerry.txt");
+    EXPECT_EQ(RecentItems().first(), "&1 " + QString::fromStdString(PathIn("Tom&&Jerry.txt")));
 }
 
 TEST_F(DesktopTest, FileDialogsStartWhereTheyWereLeftAndSavesProposeTheCurrentName) {
