@@ -33,17 +33,11 @@ std::string DialogKind(const platform::FileDialogRequest& request) {
     return std::string(request.save ? "save" : "open") + (game ? ".bin" : ".txt");
 }
 
-// The local files among dropped URLs.
-std::vector<std::string> DroppedFiles(const QMimeData* data) {
-    std::vector<std::string> files;
-    if (!data || !data->hasUrls()) return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) files.push_back(ToPath(url.toLocalFile()));
-    return files;
-}
+bool CarriesUrls(const QMimeData* data) { return data && data->hasUrls() && !data->urls().isEmpty(); }
 
-// Takes files dragged onto the window or any control of it, so that a file dropped on an edit
-// box opens too instead of its name going into the box; other drags reach the controls.
+// Takes whatever names files or places dragged onto the window or any control of it, so that a
+// file dropped on an edit box opens instead of its name going into the box; other drags (text)
+// reach the controls.
 class FileDrops final : public QObject {
 public:
     FileDrops(CStringTableDlg& window, QObject* parent) : QObject(parent), window_(window) {}
@@ -54,17 +48,15 @@ protected:
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (DroppedFiles(drag->mimeData()).empty()) return false;
+            if (!CarriesUrls(drag->mimeData())) return false;
             drag->acceptProposedAction();
             return true;
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            const std::vector<std::string> files = DroppedFiles(drop->mimeData());
-            if (files.empty()) return false;
+            if (!CarriesUrls(drop->mimeData())) return false;
             drop->acceptProposedAction();
-            if (files.size() > 1) window_.MessageBox("Drop one file at a time.", {}, MB_OK | MB_ICONWARNING);
-            else window_.OnDropFile(files.front());
+            Take(drop->mimeData()->urls());
             return true;
         }
         default: return false;
@@ -72,6 +64,18 @@ protected:
     }
 
 private:
+    void Take(const QList<QUrl>& urls) {
+        if (urls.size() > 1) {
+            window_.MessageBox("Drop one file at a time.", {}, MB_OK | MB_ICONWARNING);
+        } else if (!urls.front().isLocalFile()) {
+            window_.MessageBox(urls.front().toDisplayString().toStdString() +
+                                   " cannot be opened: only files on this computer can be dropped here.",
+                               {}, MB_OK | MB_ICONWARNING);
+        } else {
+            window_.OnDropFile(ToPath(urls.front().toLocalFile()));
+        }
+    }
+
     CStringTableDlg& window_;
 };
 

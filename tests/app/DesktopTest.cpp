@@ -75,9 +75,11 @@ protected:
         ADD_FAILURE() << "no recent file " << number;
     }
     // A file drop on `target`, as the window system delivers it; true when the drag was taken.
-    bool Drop(QWidget* target, const std::string& path) {
+    bool Drop(QWidget* target, const std::string& path) { return Drop(target, QList<QUrl>{LocalUrl(path)}); }
+    static QUrl LocalUrl(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
+    bool Drop(QWidget* target, const QList<QUrl>& urls) {
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        data.setUrls(urls);
         const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
@@ -403,6 +405,28 @@ TEST_F(DesktopTest, AFileDroppedOnABoxOpensInsteadOfBecomingItsText) {
     EXPECT_TRUE(Drop(Box(ids::kValueBox), PathIn("list.txt")));
     EXPECT_EQ(Rows(), kRows);
     EXPECT_EQ(Box(ids::kValueBox)->text(), "") << "no entry is current after the load";
+}
+
+TEST_F(DesktopTest, SeveralFilesOrAPlaceElsewhereAreRefusedWithAMessage) {
+    OpenFile("before.txt", {{"old", "row"}});
+    WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
+    const struct {
+        const char* name;
+        QList<QUrl> urls;
+        const char* told;
+    } drops[] = {
+        {"two files", {LocalUrl(PathIn("list.txt")), LocalUrl(PathIn("before.txt"))}, "one file"},
+        {"a web address", {QUrl("https://example.org/MurvoEnglish.bin")}, "https://example.org/MurvoEnglish.bin"},
+    };
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.name);
+        prompts.AnswerMessage(IDOK);
+        EXPECT_TRUE(Drop(Box(ids::kIdBox), d.urls));
+        ASSERT_FALSE(prompts.messages.empty());
+        EXPECT_NE(prompts.messages.back().text.find(d.told), std::string::npos) << prompts.messages.back().text;
+        EXPECT_EQ(Rows(), (std::vector<Row>{{"old", "row"}}));
+        EXPECT_EQ(Box(ids::kIdBox)->text(), "") << "nothing went into the box";
+    }
 }
 
 TEST_F(DesktopTest, TextDraggedIntoABoxStillGoesIn) {
