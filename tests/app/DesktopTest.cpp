@@ -174,6 +174,21 @@ TEST_F(DesktopTest, DeleteInABoxDeletesTextNotEntries) {
     EXPECT_EQ(Rows(), kRows);
 }
 
+TEST_F(DesktopTest, AtStartWithNoControlFocusedTheOpenKeysWork) {
+    Activate();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
+    prompts.AnswerFile(PathIn("list.txt"));
+    PressKey(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Rows(), kRows);
+    prompts.AnswerFile(std::nullopt);
+    RestartWindow();
+    Activate();
+    PressKey(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(prompts.fileDialogs.size(), 2u);
+    EXPECT_EQ(prompts.fileDialogs[1].request.filter, kGameFilter);
+}
+
 TEST_F(DesktopTest, KeysOfDisabledCommandsDoNothing) {
     // Before a load Search and Delete are disabled, and there is no current file to save to.
     Activate();
