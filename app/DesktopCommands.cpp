@@ -104,7 +104,8 @@ void CStringTableDlg::SetModified(bool modified) {
 void CStringTableDlg::UpdateTitle() {
     QDialog* window = Window();
     if (!window) return;
-    QString title = QString::fromLatin1(res::FindDialogTemplate(ids::kMainDialog)->caption.data());
+    const std::string_view caption = res::FindDialogTemplate(ids::kMainDialog)->caption;
+    QString title = QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size()));
     if (!m_strCurrentFile.empty()) {
         // "[*]" is where the platform puts its unsaved mark; one in the name itself is doubled.
         title += " - " + FromPath(FileNameOf(m_strCurrentFile)).replace("[*]", "[*][*]") + "[*]";
