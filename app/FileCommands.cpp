@@ -92,23 +92,23 @@ std::string NamingChosenFile(const char* failed, const std::string& chosen, cons
     return std::string(failed) + " " + chosen + ".\n\n" + message;
 }
 
-std::optional<std::string> ChooseFileToOpen(CDialog& window, const char* filter, std::string initialName) {
+std::optional<std::string> ChooseFileToOpen(CStringTableDlg& window, const char* filter, std::string initialName) {
     platform::FileDialogRequest request;
     request.save = false;
     request.filter = filter;
     request.initialName = std::move(initialName);
     request.confirmOverwrite = false;
-    return platform::CurrentPrompts().FileDialog(window.Window(), request);
+    return window.ChooseFile(request, {});
 }
 
 // The path a save goes to: the chosen name with `extension` added when it lacks it. The
 // dialog asked about the name as chosen; a different existing file is asked about here.
-std::optional<std::string> ChooseSaveTarget(CDialog& window, const char* filter, std::string_view extension) {
+std::optional<std::string> ChooseSaveTarget(CStringTableDlg& window, const char* filter, std::string_view extension) {
     platform::FileDialogRequest request;
     request.save = true;
     request.filter = filter;
     request.confirmOverwrite = true;
-    const std::optional<std::string> chosen = platform::CurrentPrompts().FileDialog(window.Window(), request);
+    const std::optional<std::string> chosen = window.ChooseFile(request, extension);
     if (!chosen) return std::nullopt;
 
     std::string target = WithExtension(*chosen, extension);
@@ -174,7 +174,8 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
     ForgetCurrentEntry();
     m_nCount = n;
     UpdateData(FALSE);
-    m_bModified = false;
+    SetModified(false);
+    m_list.SetFocus();
     linesLeftOut = loader.LinesLeftOut();
     return true;
 }
@@ -191,7 +192,7 @@ void CStringTableDlg::OpenThroughWorkFile(const std::string& path, const std::fu
             ReportFailure(*this, NamingChosenFile("Cannot open", path, written.message));
             return;
         }
-        if (LoadWorkFileFrom(path)) m_bGameFormat = gameFormat;
+        if (LoadWorkFileFrom(path)) TakeAsCurrentFile(path, gameFormat);
     } catch (const std::bad_alloc&) {
         m_loadingDlg.DestroyWindow();
         RemoveWorkFile();
@@ -236,9 +237,12 @@ void CStringTableDlg::OnSaveBin() { SaveBinThroughDialog(); }
 
 bool CStringTableDlg::SaveTxtThroughDialog() {
     const std::optional<std::string> target = ChooseSaveTarget(*this, kTextFilter, ".txt");
-    if (!target) return false;
+    return target && SaveTxtTo(*target);
+}
+
+bool CStringTableDlg::SaveTxtTo(const std::string& target) {
     return SaveTo(
-        *target,
+        target,
         [this, &target] {
             // The work file is copied to the target next; only that copy waits for the disk.
             const murvo::Status written = WriteWorkFile([this] {
@@ -246,18 +250,21 @@ bool CStringTableDlg::SaveTxtThroughDialog() {
                     return murvo::WriteLinePairs(out, m_list.Table(), m_nCount, m_strWorkFile);
                 });
             });
-            if (!written.ok()) return murvo::Status::Fail(NamingChosenFile("Cannot save", *target, written.message));
-            return m_fileHandling.CopyFileBytes(m_strWorkFile, *target);
+            if (!written.ok()) return murvo::Status::Fail(NamingChosenFile("Cannot save", target, written.message));
+            return m_fileHandling.CopyFileBytes(m_strWorkFile, target);
         },
         false);
 }
 
 bool CStringTableDlg::SaveBinThroughDialog() {
     const std::optional<std::string> target = ChooseSaveTarget(*this, kGameFilter, ".bin");
-    if (!target) return false;
+    return target && SaveBinTo(*target);
+}
+
+bool CStringTableDlg::SaveBinTo(const std::string& target) {
     // The writer refuses, before writing, an entry the format cannot hold, and names it.
     return SaveTo(
-        *target, [this, &target] { return murvo::WriteGameTableFile(*target, m_list.Table(), m_nCount); }, true);
+        target, [this, &target] { return murvo::WriteGameTableFile(target, m_list.Table(), m_nCount); }, true);
 }
 
 bool CStringTableDlg::SaveTo(const std::string& target, const std::function<murvo::Status()>& save, bool gameFormat) {
@@ -272,7 +279,7 @@ bool CStringTableDlg::SaveTo(const std::string& target, const std::function<murv
         ReportFailure(*this, saved.message);
         return false;
     }
-    m_bModified = false;
-    m_bGameFormat = gameFormat;
+    SetModified(false);
+    TakeAsCurrentFile(target, gameFormat);
     return true;
 }

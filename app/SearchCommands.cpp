@@ -37,12 +37,14 @@ void CStringTableDlg::OnTimer(UINT_PTR id) {
 }
 
 void CStringTableDlg::FindNext() {
+    FindNext(m_searchDlg.m_nDirection == 0 ? murvo::SearchDirection::kDown : murvo::SearchDirection::kUp);
+}
+
+void CStringTableDlg::FindNext(murvo::SearchDirection direction) {
     // With no current entry the walk starts as from entry 0, which it never examines. Entry 0
     // becomes current only by a hit, since until then the boxes show none of its texts.
     const std::int64_t current = m_nSelected == -1 ? 0 : m_nSelected;
     const int column = m_searchDlg.m_nTarget == 1 ? StringTable::kValueColumn : StringTable::kIdColumn;
-    const murvo::SearchDirection direction =
-        m_searchDlg.m_nDirection == 0 ? murvo::SearchDirection::kDown : murvo::SearchDirection::kUp;
     const std::int64_t hit =
         murvo::FindRow(m_list.Table(), column, m_searchDlg.m_strFind, current, direction, std::int64_t{m_nCount});
 

@@ -1,11 +1,14 @@
-// The application object: the main window, run modally; a file named at start opens once the
-// window is up.
+// The application object: the main window, run modally; a recovery copy left by the last run,
+// or else a file named at start, opens once the window is up. The end of the desktop session
+// and the end signals are ways out too.
 #include "StringTableApp.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QTimer>
 
 #include "Icon.h"
+#include "Recovery.h"
 #include "StringTableDlg.h"
 #include "resource.h"
 
@@ -13,7 +16,15 @@ int CStringTableApp::InitInstance(const std::string& fileToOpen) {
     // Every window of the program, the secondary dialogs too, carries the editor's icon.
     QApplication::setWindowIcon(platform::LoadIconResource(ids::kMainIcon));
     CStringTableDlg dlg;
-    if (!fileToOpen.empty()) QTimer::singleShot(0, &dlg, [&dlg, fileToOpen] { dlg.OpenFileAtStart(fileToOpen); });
+    QTimer::singleShot(0, &dlg, [&dlg, fileToOpen] {
+        dlg.OfferRecoveryCopy();
+        if (!fileToOpen.empty() && dlg.m_strCurrentFile.empty() && !dlg.IsModified()) dlg.OpenFileAtStart(fileToOpen);
+    });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &dlg, [&dlg](QSessionManager& session) {
+        if (!dlg.OnEndSession(session.allowsInteraction())) session.cancel();
+        session.release();
+    });
+    const recovery::EndSignalWatch endSignals([&dlg] { dlg.OnEndRequest(); });
     dlg.DoModal();
     return 0;
 }

@@ -30,6 +30,7 @@ BOOL CStringTableDlg::OnInitDialog() {
     // The platform gives the application no window menu, so there is no About item to add to it.
     Window()->setWindowIcon(m_hIcon);
     InitWorkFileAndList();
+    SetUpDesktopWindow();
     return TRUE;
 }
 
@@ -48,7 +49,17 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kAdd: OnAdd(); return true;
     case ids::kAdvanced: OnAdvanced(); return true;
     case ids::kApply: OnApply(); return true;
-    default: return CDialog::OnCommand(id);
+    case ids::kSaveCurrent: OnSaveCurrent(); return true;
+    case ids::kKeyboardShortcuts: OnKeyboardShortcuts(); return true;
+    case ids::kFindNextHit: OnFindNextHit(); return true;
+    case ids::kFindPreviousHit: OnFindPreviousHit(); return true;
+    case ids::kClearRecentFiles: OnClearRecentFiles(); return true;
+    default:
+        if (id >= ids::kRecentFileFirst && id < ids::kRecentFileFirst + ids::kRecentFileCount) {
+            OnRecentFile(id - ids::kRecentFileFirst);
+            return true;
+        }
+        return CDialog::OnCommand(id);
     }
 }
 

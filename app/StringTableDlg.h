@@ -2,17 +2,23 @@
 // The main window: the string table, the menu, the command buttons, the count label and
 // the ID and Value boxes. Its handlers are split by concern over several files:
 // StringTableDlg.cpp (start-up, editing cycle, ways out), FileCommands.cpp (open, save, the
-// work file), EditCommands.cpp (Advanced, Add), DeleteCommands.cpp, SearchCommands.cpp.
+// work file), EditCommands.cpp (Advanced, Add), DeleteCommands.cpp, SearchCommands.cpp,
+// DesktopCommands.cpp (the current file, the title, recent files, keys, drops, ends by the
+// session or a signal).
 #include <QIcon>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "AdvancedEdit.h"
 #include "Dialog.h"
 #include "FileHandling.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
+#include "Prompts.h"
+#include "Search.h"
 #include "SearchDialog.h"
 #include "WorkFile.h"
 #include "resource.h"
@@ -33,6 +39,7 @@ public:
     void OnOK() override;
     void OnCancel() override;
     void OnClose() override;
+    void OnDestroy() override;
 
     void OnClickList();
     void ShowSelectedEntry();
@@ -51,7 +58,8 @@ public:
     void OnOpenTxt();
     void OnSaveTxt();
     void OnSaveBin();
-    // Opens a file named on the command line, by its extension, without a dialog.
+    // Opens a file by its extension, without a dialog: one named on the command line, a recent
+    // file, a dropped file.
     void OpenFileAtStart(const std::string& path);
     // Makes the private work folders of the main windows built afterwards under `folder`
     // (empty: the usual places), so tests running side by side keep to their own folders.
@@ -67,11 +75,38 @@ public:
     // Search (SearchCommands.cpp).
     void OnSearch();
     void FindNext();
+    // The next hit of the last search text in `direction`, without the search window.
+    void FindNext(murvo::SearchDirection direction);
+
+    // The current file, the title, settings, keys and ways out beyond the menu
+    // (DesktopCommands.cpp).
+    // After a load of `path` or a save to it: the file Save to Current File writes, in its format.
+    void TakeAsCurrentFile(const std::string& path, bool gameFormat);
+    void OnSaveCurrent();
+    void OnKeyboardShortcuts();
+    void OnFindNextHit();
+    void OnFindPreviousHit();
+    void OnRecentFile(int index);
+    void OnClearRecentFiles();
+    // Shows a file dialog that starts where the same kind of dialog was left (a save dialog: at
+    // the current file's name with `saveExtension`), and remembers the folder chosen.
+    std::optional<std::string> ChooseFile(platform::FileDialogRequest request, std::string_view saveExtension);
+    // A file dropped on the window: a game or text file opens after the unsaved-changes
+    // question; anything else is refused with a message.
+    void OnDropFile(const std::string& path);
+    // The desktop session is ending: asks about unsaved changes when the session lets it,
+    // else keeps them in a recovery copy; true when the window has ended.
+    bool OnEndSession(bool mayAsk);
+    // Ended from outside (a signal): unsaved changes go to a recovery copy, then the window ends.
+    void OnEndRequest();
+    // At start: a recovery copy left by a run that was ended is offered, then removed.
+    void OfferRecoveryCopy();
 
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
     bool ConfirmDiscardChanges();
-    void MarkModified() { m_bModified = true; }
+    void MarkModified() { SetModified(true); }
+    void SetModified(bool modified);
     bool IsModified() const { return m_bModified; }
 
     QIcon m_hIcon;
@@ -91,6 +126,8 @@ public:
     // The format of the file the table came from or went to last: the unsaved-changes
     // question saves in it.
     bool m_bGameFormat = false;
+    // The file the table came from or was last saved to; empty while there is none.
+    std::string m_strCurrentFile;
 
 private:
     // The folder, private to this window, that holds m_strWorkFile; removed with the window.
@@ -120,6 +157,19 @@ private:
     // Saves in the line-pair format to a path the user chooses; true when saved.
     bool SaveTxtThroughDialog();
     bool SaveBinThroughDialog();
+    bool SaveTxtTo(const std::string& target);
+    bool SaveBinTo(const std::string& target);
+    // The caption, with the current file's name and the unsaved-changes mark.
+    void UpdateTitle();
+    void ShowRecentFiles();
+    // Ends the window without the unsaved-changes question.
+    void EndWithoutAsking();
+    // F3 and Shift+F3: the last search again in `direction`, or the search window when there
+    // was none yet.
+    void FindAgain(murvo::SearchDirection direction);
+    // The title, the Save to Current File item, the recent files, the place of the window and
+    // the drops, at start-up.
+    void SetUpDesktopWindow();
     // The two open roads after the file has been chosen, and what they share: `write` fills
     // the work file from `path`, which is then loaded; no work file stays behind.
     void OpenGameFile(const std::string& path);

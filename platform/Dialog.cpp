@@ -2,10 +2,12 @@
 // DoModal/EndDialog, commands, message boxes and the window timer.
 #include "Dialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -128,6 +130,9 @@ void CDialog::ForgetWindow() {
     menuBar_ = nullptr;
     client_ = nullptr;
     controls_.clear();
+    menuItems_.clear();
+    popups_.clear();
+    popupItems_.clear();
 }
 
 BOOL CDialog::Create(int templateId, CDialog* owner) {
@@ -194,6 +199,37 @@ void CDialog::EndDialog(int result) {
 QWidget* CDialog::GetDlgItem(int id) const {
     const auto found = controls_.find(id);
     return found == controls_.end() ? nullptr : found->second;
+}
+
+QAction* CDialog::MenuItem(int command) const {
+    const auto found = menuItems_.find(command);
+    return found == menuItems_.end() ? nullptr : found->second;
+}
+
+void CDialog::EnableMenuItem(int command, BOOL enable) {
+    if (QAction* item = MenuItem(command)) item->setEnabled(enable != FALSE);
+}
+
+void CDialog::SetPopupItems(int popup, const std::vector<PopupItem>& items) {
+    const auto found = popups_.find(popup);
+    if (found == popups_.end()) return;
+    QMenu* menu = found->second;
+    std::vector<QAction*>& placed = popupItems_[popup];
+    // Later, not now: the item chosen may be the one whose signal runs this.
+    for (QAction* action : placed) {
+        menu->removeAction(action);
+        action->deleteLater();
+    }
+    placed.clear();
+    if (items.empty()) return;
+    QAction* ownFirst = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    for (const PopupItem& item : items) {
+        auto* action = new QAction(item.text, menu);
+        menu->insertAction(ownFirst, action);
+        QObject::connect(action, &QAction::triggered, action, DialogBuilder::CommandOf(this, window_, item.command));
+        placed.push_back(action);
+    }
+    placed.push_back(menu->insertSeparator(ownFirst));
 }
 
 void CDialog::EnableControl(int id, BOOL enable) {

@@ -3,14 +3,18 @@
 // owner; its window (a QDialog built from a template) exists only between Create or DoModal
 // and DestroyWindow or the end of the modal loop. Controls are known by resource number.
 #include <QObject>
+#include <QString>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DataExchange.h"
 #include "WinTypes.h"
 
+class QAction;
 class QDialog;
+class QMenu;
 class QMenuBar;
 class QTimer;
 class QWidget;
@@ -61,6 +65,17 @@ public:
 
     // The menu bar built from the template's menu, or nullptr.
     QMenuBar* MenuBar() const { return menuBar_; }
+    // The menu item that runs `command`, or nullptr.
+    QAction* MenuItem(int command) const;
+    void EnableMenuItem(int command, BOOL enable);
+    // An item that code puts into a popup: its text as shown (mnemonic included) and its command.
+    struct PopupItem {
+        QString text;
+        int command;
+    };
+    // Puts `items` at the top of the popup numbered `popup` in the menu, in place of those put
+    // there before; a separator parts them from the popup's own items.
+    void SetPopupItems(int popup, const std::vector<PopupItem>& items);
 
     // What a click on a button or a menu item runs: OnCommand(id).
     void SendCommand(int id) { OnCommand(id); }
@@ -103,6 +118,9 @@ private:
     // How many of this window's own notifications are being handled right now.
     int dispatchDepth_ = 0;
     std::map<int, QWidget*> controls_;
+    std::map<int, QAction*> menuItems_;
+    std::map<int, QMenu*> popups_;
+    std::map<int, std::vector<QAction*>> popupItems_;
     std::map<UINT_PTR, QTimer*> timers_;
     int exchangeDepth_ = 0;
     int modalResult_ = IDCANCEL;

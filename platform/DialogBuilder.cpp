@@ -17,7 +17,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <climits>
@@ -131,12 +133,54 @@ QWidget* NewIcon(const res::ControlTemplate& control, QWidget* client) {
     return label;
 }
 
-// What a button or a menu item of `window` runs: command `id` of its dialog, while the dialog
-// still has that window.
-auto CommandOf(CDialog* dialog, const QDialog* window, int id) {
-    return [dialog, window, id] {
-        if (dialog->Window() == window) DialogBuilder::Dispatch(*dialog, [dialog, id] { dialog->OnCommand(id); });
+// Where one side of a control goes when the window grows by `grown` in that direction: held to
+// both edges it grows along, held to the far edge it moves along, held to neither it keeps
+// its place relative to the middle.
+std::pair<int, int> FollowEdges(int start, int length, bool nearEdge, bool farEdge, int grown) {
+    if (nearEdge && farEdge) return {start, length + grown};
+    if (farEdge) return {start + grown, length};
+    if (nearEdge) return {start, length};
+    return {start + grown / 2, length};
+}
+
+// A client area that may grow beyond the template's size: each control keeps the distances to
+// the edges it is anchored to. At the template's size every control has its template place.
+class AnchoredClientArea final : public QWidget {
+public:
+    AnchoredClientArea(QSize templateSize, QWidget* parent) : QWidget(parent), templateSize_(templateSize) {
+        setMinimumSize(templateSize);
+    }
+    // `control` has its template place now.
+    void Anchor(QWidget* control, unsigned anchor) { controls_.push_back({control, control->geometry(), anchor}); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const int dx = event->size().width() - templateSize_.width();
+        const int dy = event->size().height() - templateSize_.height();
+        for (const Anchored& c : controls_) {
+            const auto [x, width] = FollowEdges(c.place.x(), c.place.width(), c.anchor & res::kAnchorLeft,
+                                                c.anchor & res::kAnchorRight, dx);
+            const auto [y, height] = FollowEdges(c.place.y(), c.place.height(), c.anchor & res::kAnchorTop,
+                                                 c.anchor & res::kAnchorBottom, dy);
+            c.control->setGeometry(x, y, width, height);
+        }
+    }
+
+private:
+    struct Anchored {
+        QWidget* control;
+        QRect place;
+        unsigned anchor;
     };
+    QSize templateSize_;
+    std::vector<Anchored> controls_;
+};
+
+// A key runs its command only while the button or menu item of that command may be used.
+bool CommandAvailable(const CDialog& dialog, int command) {
+    if (const QWidget* control = dialog.GetDlgItem(command); control && !control->isEnabled()) return false;
+    if (const QAction* item = dialog.MenuItem(command); item && !item->isEnabled()) return false;
+    return true;
 }
 
 }  // namespace
@@ -151,6 +195,7 @@ Qt::WindowFlags DialogBuilder::Flags(bool owned) const {
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (template_.style & res::kSystemMenu) flags |= Qt::WindowSystemMenuHint;
     if (template_.style & res::kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+    if (template_.style & res::kMaximizeBox) flags |= Qt::WindowMaximizeButtonHint;
     if (dialog_.HasCloseButton()) flags |= Qt::WindowCloseButtonHint;
     return flags;
 }
@@ -164,14 +209,14 @@ FrameDialog* DialogBuilder::Build(QWidget* ownerWindow, CDialog* ownerDialog) {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    const bool resizable = (template_.style & res::kResizable) != 0;
+    layout->setSizeConstraint(resizable ? QLayout::SetMinimumSize : QLayout::SetFixedSize);
     if (const std::vector<res::MenuItem>* menu = res::FindMenu(template_.menuId)) {
         QMenuBar* menuBar = BuildMenuBar(window, *menu);
         layout->setMenuBar(menuBar);
         dialog_.menuBar_ = menuBar;
     }
-    auto* client = new QWidget(window);
-    client->setFixedSize(units_.X(template_.cx), units_.Y(template_.cy));
+    QWidget* client = NewClientArea(window);
     layout->addWidget(client);
     dialog_.client_ = client;
 
@@ -181,6 +226,7 @@ FrameDialog* DialogBuilder::Build(QWidget* ownerWindow, CDialog* ownerDialog) {
         QWidget* widget = BuildControl(control, client);
         widgets.push_back(widget);
         if (control.id != -1) dialog_.controls_[control.id] = widget;
+        if (auto* anchored = dynamic_cast<AnchoredClientArea*>(client)) anchored->Anchor(widget, control.anchor);
         ConnectControl(widget, control.id, window);
         if (TakesFocus(control.kind)) tabOrder.push_back(widget);
     }
@@ -201,11 +247,37 @@ FrameDialog* DialogBuilder::Build(QWidget* ownerWindow, CDialog* ownerDialog) {
     for (QObject* child : client->children())
         if (auto* group = qobject_cast<QGroupBox*>(child)) group->lower();
     for (std::size_t i = 1; i < tabOrder.size(); ++i) QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    AddAccelerators(window);
 
     layout->activate();
     window->adjustSize();
+    // A hidden window lays out only when shown: its client area takes the new size now.
+    layout->invalidate();
+    layout->activate();
     Place(window, ownerWindow, ownerDialog);
     return window;
+}
+
+QWidget* DialogBuilder::NewClientArea(QDialog* window) const {
+    const QSize size(units_.X(template_.cx), units_.Y(template_.cy));
+    if (template_.style & res::kResizable) return new AnchoredClientArea(size, window);
+    auto* client = new QWidget(window);
+    client->setFixedSize(size);
+    return client;
+}
+
+void DialogBuilder::AddAccelerators(QDialog* window) {
+    for (const res::Accelerator& key : res::FindAccelerators(template_.id)) {
+        QWidget* scope = key.control != 0 ? dialog_.GetDlgItem(key.control) : window;
+        if (!scope) continue;
+        auto* shortcut = new QShortcut(QKeySequence(Latin1(key.keys)), scope);
+        shortcut->setContext(key.control != 0 ? Qt::WidgetShortcut : Qt::WindowShortcut);
+        CDialog* dialog = &dialog_;
+        QObject::connect(shortcut, &QShortcut::activated, shortcut,
+                         [dialog, command = key.command, run = CommandOf(dialog, window, key.command)] {
+                             if (CommandAvailable(*dialog, command)) run();
+                         });
+    }
 }
 
 QMenuBar* DialogBuilder::BuildMenuBar(QDialog* window, const std::vector<res::MenuItem>& menu) {
@@ -222,12 +294,15 @@ QMenuBar* DialogBuilder::BuildMenuBar(QDialog* window, const std::vector<res::Me
 void DialogBuilder::AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items, const QDialog* window) {
     for (const res::MenuItem& item : items) {
         if (!item.items.empty()) {
-            AddMenuItems(menu->addMenu(Latin1(item.text)), item.items, window);
+            QMenu* popup = menu->addMenu(Latin1(item.text));
+            if (item.command != 0) dialog_.popups_[item.command] = popup;
+            AddMenuItems(popup, item.items, window);
         } else if (item.text.empty()) {
             menu->addSeparator();
         } else {
-            // The text after a tab shows as the item's key; the program binds no key to it.
+            // The text after a tab shows as the item's key; keys are bound by the accelerators.
             QAction* action = menu->addAction(Latin1(item.text));
+            dialog_.menuItems_[item.command] = action;
             QObject::connect(action, &QAction::triggered, action, CommandOf(&dialog_, window, item.command));
         }
     }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QFontMetrics>
+#include <functional>
 #include <vector>
 
 #include "Dialog.h"
@@ -65,6 +66,13 @@ public:
         handler();
         --dialog.dispatchDepth_;
     }
+    // What a button, a menu item or a key of `window` runs: command `id` of its dialog, while
+    // the dialog still has that window.
+    static std::function<void()> CommandOf(CDialog* dialog, const QDialog* window, int id) {
+        return [dialog, window, id] {
+            if (dialog->Window() == window) Dispatch(*dialog, [dialog, id] { dialog->OnCommand(id); });
+        };
+    }
     // The window went without DestroyWindow (its owner's window was deleted).
     static void WindowGone(CDialog& dialog) {
         dialog.OnDestroy();
@@ -75,7 +83,10 @@ private:
     Qt::WindowFlags Flags(bool owned) const;
     QMenuBar* BuildMenuBar(QDialog* window, const std::vector<res::MenuItem>& menu);
     void AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items, const QDialog* window);
+    // The client area: fixed at the template's size, or growing from it with its anchors.
+    QWidget* NewClientArea(QDialog* window) const;
     QWidget* BuildControl(const res::ControlTemplate& control, QWidget* client);
+    void AddAccelerators(QDialog* window);
     // The widget of one control, of the control's kind.
     QWidget* NewControl(const res::ControlTemplate& control, QWidget* client);
     QWidget* NewRadioButton(const res::ControlTemplate& control, QWidget* client);

@@ -2,9 +2,11 @@
 // through StringTableModel and reports clicks.
 #include "ListCtrl.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QTableView>
 
@@ -42,7 +44,8 @@ private:
 };
 
 // Raises a flag while the view handles a key press, so that a current row changed then is
-// known as the user's keyboard move.
+// known as the user's keyboard move. Home and End go to the first and the last row, as the
+// list control's own keys do, not to the ends of the row.
 class KeyPressWatch final : public QObject {
 public:
     KeyPressWatch(bool& handlingKeyPress, QObject* parent) : QObject(parent), handling_(handlingKeyPress) {}
@@ -50,7 +53,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         handling_ = event->type() == QEvent::KeyPress;
-        return QObject::eventFilter(watched, event);
+        if (!handling_) return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool homeOrEnd = key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
+        if (!homeOrEnd || key->modifiers() != Qt::NoModifier) return QObject::eventFilter(watched, event);
+        QKeyEvent toListEnd(QEvent::KeyPress, key->key(), Qt::ControlModifier, key->text(), key->isAutoRepeat());
+        QCoreApplication::sendEvent(watched, &toListEnd);
+        handling_ = true;  // the sent event's own pass through this filter lowered it
+        return true;
     }
 
 private:
@@ -153,12 +163,11 @@ void CListCtrl::Attach(QTableView* view, std::function<void()> onClick) {
 
     connections_.push_back(connect(view, &QAbstractItemView::clicked, this,
                                    [this](const QModelIndex& index) { OnViewClicked(index.row()); }));
-    // The user's keyboard moves carry the selection mark, as the list control's own do, and
-    // run no handler. Other moves of the current row (from code, on focus) leave the mark.
+    // The user's keyboard moves take the row as a click does. Other moves of the current row
+    // (from code, on focus) leave the mark.
     connections_.push_back(connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                                    [this](const QModelIndex& current) {
-                                       if (handlingKeyPress_ && current.isValid())
-                                           table_.SetSelectionMark(current.row());
+                                       if (handlingKeyPress_ && current.isValid()) OnViewClicked(current.row());
                                    }));
     keyPressWatch_ = new KeyPressWatch(handlingKeyPress_, view);
     view->installEventFilter(keyPressWatch_);

@@ -46,15 +46,28 @@ public:
             return box.clickedButton() == ok ? IDOK : IDCANCEL;
         }
         case MB_YESNOCANCEL: {
+            // Each answer has its letter, so the question can be answered from the keyboard.
             QPushButton* save = box.addButton(QMessageBox::Save);
+            save->setText(QMessageBox::tr("&Save"));
             QPushButton* discard = box.addButton(QMessageBox::Discard);
-            box.addButton(QMessageBox::Cancel);
+            discard->setText(QMessageBox::tr("&Discard"));
+            box.addButton(QMessageBox::Cancel)->setText(QMessageBox::tr("&Cancel"));
             box.setDefaultButton(save);
             box.setEscapeButton(QMessageBox::Cancel);
             box.exec();
             if (box.clickedButton() == save) return IDYES;
             if (box.clickedButton() == discard) return IDNO;
             return IDCANCEL;
+        }
+        case MB_YESNO: {
+            QPushButton* yes = box.addButton(QMessageBox::Yes);
+            yes->setText(QMessageBox::tr("&Yes"));
+            QPushButton* no = box.addButton(QMessageBox::No);
+            no->setText(QMessageBox::tr("&No"));
+            box.setDefaultButton(yes);
+            box.setEscapeButton(no);
+            box.exec();
+            return box.clickedButton() == yes ? IDYES : IDNO;
         }
         default:
             box.addButton(QMessageBox::Ok);

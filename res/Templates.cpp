@@ -37,7 +37,7 @@ DialogTemplate AboutDialog() {
             kSystemMenu | kCentered,
             0,
             {
-                {-1, K::Icon, "", 11, 17, 20, 20, 0, ids::kMainIcon},
+                {-1, K::Icon, "", 11, 17, 20, 20, 0, kAnchorTopLeft, ids::kMainIcon},
                 {-1, K::Label, "Brannox Text Editor Version 1.2", 36, 16, 119, 8, 0},
                 {-1, K::Label, "String tables of Brannox, edited byte for byte.", 36, 29, 188, 8, 0},
                 {ids::kOk, K::DefaultPushButton, "OK", 178, 7, 50, 16, kPushButtonStyle},
@@ -45,28 +45,36 @@ DialogTemplate AboutDialog() {
 }
 
 DialogTemplate MainDialog() {
-    return {ids::kMainDialog,
-            "Brannox Text Editor version 1.2",
-            405,
-            228,
-            "Microsoft Sans Serif",
-            8,
-            kSystemMenu | kMinimizeBox | kAppWindow,
-            ids::kMainMenu,
-            {
-                {ids::kList, K::ListView, "", 7, 7, 324, 178, kBorder | kTabStop | kDisabled},
-                {ids::kSearch, K::DefaultPushButton, "&Search...", 335, 7, 50, 14, kPushButtonStyle | kDisabled},
-                {ids::kDelete, K::PushButton, "&Delete...", 335, 27, 50, 14, kPushButtonStyle | kDisabled},
-                {ids::kAdd, K::PushButton, "&Add...", 335, 49, 50, 14, kPushButtonStyle | kDisabled},
-                {-1, K::Label, "&ID", 17, 194, 8, 8, 0},
-                {ids::kIdBox, K::Edit, "", 32, 191, 246, 14, kEditStyle | kDisabled},
-                {ids::kAdvanced, K::PushButton, "Ad&vanced...", 280, 191, 50, 14, kPushButtonStyle | kDisabled},
-                {-1, K::Label, "Va&lue", 7, 210, 19, 8, 0},
-                {ids::kValueBox, K::Edit, "", 32, 207, 246, 14, kEditStyle | kDisabled},
-                {ids::kApply, K::PushButton, "A&pply", 280, 207, 50, 14, kPushButtonStyle | kDisabled},
-                {-1, K::Label, "Text Strings:", 332, 204, 66, 8, 0},
-                {ids::kCountLabel, K::Label, "0", 332, 214, 66, 8, 0},
-            }};
+    // The list grows both ways; the buttons keep to the right edge; the boxes below the list
+    // grow in width; the labels keep their corner.
+    constexpr unsigned kRightTop = kAnchorRight | kAnchorTop;
+    constexpr unsigned kRightBottom = kAnchorRight | kAnchorBottom;
+    constexpr unsigned kLeftBottom = kAnchorLeft | kAnchorBottom;
+    constexpr unsigned kWideBottom = kAnchorLeft | kAnchorRight | kAnchorBottom;
+    return {
+        ids::kMainDialog,
+        "Brannox Text Editor version 1.2",
+        405,
+        228,
+        "Microsoft Sans Serif",
+        8,
+        kSystemMenu | kMinimizeBox | kAppWindow | kResizable | kMaximizeBox,
+        ids::kMainMenu,
+        {
+            {ids::kList, K::ListView, "", 7, 7, 324, 178, kBorder | kTabStop | kDisabled, kAnchorAll},
+            {ids::kSearch, K::DefaultPushButton, "&Search...", 335, 7, 50, 14, kPushButtonStyle | kDisabled, kRightTop},
+            {ids::kDelete, K::PushButton, "&Delete...", 335, 27, 50, 14, kPushButtonStyle | kDisabled, kRightTop},
+            {ids::kAdd, K::PushButton, "&Add...", 335, 49, 50, 14, kPushButtonStyle | kDisabled, kRightTop},
+            {-1, K::Label, "&ID", 17, 194, 8, 8, 0, kLeftBottom},
+            {ids::kIdBox, K::Edit, "", 32, 191, 246, 14, kEditStyle | kDisabled, kWideBottom},
+            {ids::kAdvanced, K::PushButton, "Ad&vanced...", 280, 191, 50, 14, kPushButtonStyle | kDisabled,
+             kRightBottom},
+            {-1, K::Label, "Va&lue", 7, 210, 19, 8, 0, kLeftBottom},
+            {ids::kValueBox, K::Edit, "", 32, 207, 246, 14, kEditStyle | kDisabled, kWideBottom},
+            {ids::kApply, K::PushButton, "A&pply", 280, 207, 50, 14, kPushButtonStyle | kDisabled, kRightBottom},
+            {-1, K::Label, "Text Strings:", 332, 204, 66, 8, 0, kRightBottom},
+            {ids::kCountLabel, K::Label, "0", 332, 214, 66, 8, 0, kRightBottom},
+        }};
 }
 
 DialogTemplate AdvancedEditDialog() {
@@ -76,15 +84,16 @@ DialogTemplate AdvancedEditDialog() {
             169,
             "MS Shell Dlg",
             8,
-            kSystemMenu | kCentered,
+            kSystemMenu | kCentered | kResizable,
             0,
             {
+                // The Value box takes the room; the buttons stay at the bottom, in the middle.
                 {-1, K::Label, "I&D:", 7, 7, 11, 8, 0},
-                {ids::kIdBox, K::Edit, "", 7, 16, 227, 14, kEditStyle},
+                {ids::kIdBox, K::Edit, "", 7, 16, 227, 14, kEditStyle, kAnchorLeft | kAnchorTop | kAnchorRight},
                 {-1, K::Label, "&Value:", 7, 30, 21, 8, 0},
-                {ids::kValueBox, K::MultiLineEdit, "", 7, 39, 227, 107, kBorder | kTabStop | kVScrollBar},
-                {ids::kApply, K::DefaultPushButton, "&Apply", 62, 148, 50, 14, kPushButtonStyle},
-                {ids::kCancel, K::PushButton, "&Cancel", 128, 148, 50, 14, kPushButtonStyle},
+                {ids::kValueBox, K::MultiLineEdit, "", 7, 39, 227, 107, kBorder | kTabStop | kVScrollBar, kAnchorAll},
+                {ids::kApply, K::DefaultPushButton, "&Apply", 62, 148, 50, 14, kPushButtonStyle, kAnchorBottom},
+                {ids::kCancel, K::PushButton, "&Cancel", 128, 148, 50, 14, kPushButtonStyle, kAnchorBottom},
             }};
 }
 
@@ -127,15 +136,34 @@ const std::vector<MenuItem>& MainMenu() {
              {"&Save", 0, {{"&Txt...", ids::kSaveTxt, {}}, {"&Murvo*.bin...", ids::kSaveBin, {}}}},
              {"", 0, {}},
              {"E&xit\tALT+F4", ids::kExit, {}},
+             {"", 0, {}},
+             {"Save to &Current File\tCtrl+S", ids::kSaveCurrent, {}},
+             {"&Recent Files", ids::kRecentFilesMenu, {{"&Clear Recent Files", ids::kClearRecentFiles, {}}}},
          }},
         {"&Help",
          0,
          {
              {"&About...", ids::kAbout, {}},
              {"&Help\tF1", ids::kHelp, {}},
+             {"", 0, {}},
+             {"&Keyboard Shortcuts", ids::kKeyboardShortcuts, {}},
          }},
     };
     return menu;
+}
+
+const std::vector<Accelerator>& MainAccelerators() {
+    static const std::vector<Accelerator> keys = {
+        {"Ctrl+O", ids::kOpenBin, 0, "Open a game file (File > Open > Murvo*.bin...)"},
+        {"Ctrl+Shift+O", ids::kOpenTxt, 0, "Open a text file (File > Open > Txt...)"},
+        {"Ctrl+S", ids::kSaveCurrent, 0, "Save to the file the table came from or was last saved to, in its format"},
+        {"Ctrl+F", ids::kSearch, 0, "Search"},
+        {"F3", ids::kFindNextHit, 0, "Find the next hit of the last search"},
+        {"Shift+F3", ids::kFindPreviousHit, 0, "Find the previous hit of the last search"},
+        {"Del", ids::kDelete, ids::kList, "Delete the checked entries or the marked one (in the list)"},
+        {"Ctrl+Q", ids::kExit, 0, "Exit (asks about unsaved changes)"},
+    };
+    return keys;
 }
 
 }  // namespace
@@ -148,5 +176,10 @@ const DialogTemplate* FindDialogTemplate(int id) {
 }
 
 const std::vector<MenuItem>* FindMenu(int id) { return id == ids::kMainMenu ? &MainMenu() : nullptr; }
+
+const std::vector<Accelerator>& FindAccelerators(int id) {
+    static const std::vector<Accelerator> none;
+    return id == ids::kMainDialog ? MainAccelerators() : none;
+}
 
 }  // namespace res

@@ -34,6 +34,20 @@ enum DialogStyle : unsigned {
     kToolWindow = 1u << 2,
     kCentered = 1u << 3,
     kAppWindow = 1u << 4,
+    kResizable = 1u << 5,  // a frame the user may drag; the template's size is the smallest
+    kMaximizeBox = 1u << 6,
+};
+
+// Which edges of the window a control keeps its distance to when the window grows. A control
+// held to both edges of a direction grows with the window; one held to neither keeps its
+// place relative to the window's middle.
+enum Anchor : unsigned {
+    kAnchorLeft = 1u << 0,
+    kAnchorTop = 1u << 1,
+    kAnchorRight = 1u << 2,
+    kAnchorBottom = 1u << 3,
+    kAnchorTopLeft = kAnchorLeft | kAnchorTop,
+    kAnchorAll = kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom,
 };
 
 struct ControlTemplate {
@@ -42,6 +56,7 @@ struct ControlTemplate {
     std::string_view text;
     int x, y, cx, cy;
     unsigned style;
+    unsigned anchor = kAnchorTopLeft;
     int icon = 0;  // for an Icon: the icon's resource number
 };
 
@@ -63,7 +78,18 @@ struct MenuItem {
     std::vector<MenuItem> items;
 };
 
+// A key that runs a command of a window: anywhere in it, or only while `control` (not 0) has
+// the focus. `description` says what it does, for the list of keys the user can look up.
+struct Accelerator {
+    std::string_view keys;  // in the portable form: "Ctrl+Shift+O", "F3", "Del"
+    int command;
+    int control;
+    std::string_view description;
+};
+
 const DialogTemplate* FindDialogTemplate(int id);
+// The keys of the window built on template `id` (empty for most).
+const std::vector<Accelerator>& FindAccelerators(int id);
 // The menu's popups in order, or nullptr.
 const std::vector<MenuItem>* FindMenu(int id);
 

@@ -52,6 +52,17 @@ inline constexpr int kExit = 137;
 inline constexpr int kAbout = 138;
 inline constexpr int kHelp = 139;
 inline constexpr int kSaveBin = 140;
+inline constexpr int kSaveCurrent = 150;
+inline constexpr int kKeyboardShortcuts = 151;
+inline constexpr int kRecentFilesMenu = 152;  // the popup that lists the recent files
+inline constexpr int kClearRecentFiles = 153;
+// The recent files' items, the most recent first.
+inline constexpr int kRecentFileFirst = 160;
+inline constexpr int kRecentFileCount = 8;
+
+// Commands that only a key gives: the next and the previous hit of the last search.
+inline constexpr int kFindNextHit = 170;
+inline constexpr int kFindPreviousHit = 171;
 
 // The main window's timer, which polls the search dialog.
 inline constexpr int kSearchTimer = 1;

@@ -118,7 +118,7 @@ TEST_F(DeleteTest, WithNoneCheckedTheRowMovedToByKeyboardIsTheOneAskedAboutAndRe
     ClickRow(1);
     QTest::keyClick(Dlg().m_list.View(), Qt::Key_Down);
     QTest::keyClick(Dlg().m_list.View(), Qt::Key_Down);
-    EXPECT_EQ(Box(ids::kIdBox)->text(), "row1") << "a keyboard move does not take the row into the boxes";
+    EXPECT_EQ(Box(ids::kIdBox)->text(), "row3") << "a keyboard move takes the row into the boxes as a click does";
 
     prompts.AnswerMessage(IDOK);
     Dlg().SendCommand(ids::kDelete);

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +34,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
         CStringTableDlg::SetWorkFolderForTesting(Folder());
+        // Settings and the recovery copy of this test alone: nothing one test remembers reaches the next.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(PathIn("config")));
+        oldDataHome_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(PathIn("data")));
         dlg_ = std::make_unique<CStringTableDlg>();
         ASSERT_TRUE(dlg_->Create(102, nullptr));
         dlg_->ShowWindow(SW_SHOW);
@@ -42,10 +47,19 @@ protected:
         if (dlg_) dlg_->DestroyWindow();
         dlg_.reset();
         CStringTableDlg::SetWorkFolderForTesting({});
+        qputenv("XDG_DATA_HOME", oldDataHome_);
         EXPECT_TRUE(prompts.AllAnswersUsed()) << "a scripted answer was never asked for";
     }
 
     CStringTableDlg& Dlg() { return *dlg_; }
+    // A new main window in place of the old one, as the next run of the editor builds it; the
+    // settings and the data folder stay.
+    void RestartWindow() {
+        dlg_->DestroyWindow();
+        dlg_ = std::make_unique<CStringTableDlg>();
+        ASSERT_TRUE(dlg_->Create(102, nullptr));
+        dlg_->ShowWindow(SW_SHOW);
+    }
 
     // The test's own folder, and paths in it.
     std::string Folder() const { return folder_.path().toStdString(); }
@@ -125,5 +139,6 @@ protected:
 
 private:
     QTemporaryDir folder_;
+    QByteArray oldDataHome_;
     std::unique_ptr<CStringTableDlg> dlg_;
 };

@@ -125,12 +125,12 @@ TEST(DialogTest, MainTemplateBuildsEveryControlWithItsKindTextStateAndTabOrder) 
     EXPECT_NEAR(double(list.width()) / client->width(), 324.0 / 405, 0.01);
     EXPECT_NEAR(double(list.height()) / client->height(), 178.0 / 228, 0.01);
     EXPECT_NEAR(double(dialog.GetDlgItem(1007)->x()) / client->width(), 280.0 / 405, 0.01);
-    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the window cannot be resized";
+    EXPECT_EQ(window->minimumSizeHint(), window->size()) << "the window opens at its smallest size, the template's";
     EXPECT_EQ(dialog.ClientArea()->y(), dialog.MenuBar()->height()) << "the controls sit below the menu";
 
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
 }
 
@@ -150,8 +150,9 @@ TEST(DialogTest, MenuBarFollowsTheMenuAndItsItemsRunCommands) {
     for (QAction* popup : dialog.MenuBar()->actions())
         popups << popup->text() + " [" + describe(popup->menu()).join(", ") + "]";
     EXPECT_EQ(popups.join(" | ").toStdString(),
-              "&File [&New..., &Open [&Murvo*.bin..., &Txt...], &Save [&Txt..., &Murvo*.bin...], -, E&xit\tALT+F4] | "
-              "&Help [&About..., &Help\tF1]");
+              "&File [&New..., &Open [&Murvo*.bin..., &Txt...], &Save [&Txt..., &Murvo*.bin...], -, E&xit\tALT+F4, -, "
+              "Save to &Current File\tCtrl+S, &Recent Files [&Clear Recent Files]] | "
+              "&Help [&About..., &Help\tF1, -, &Keyboard Shortcuts]");
 
     for (QAction* action : dialog.MenuBar()->actions().first()->menu()->actions())
         if (action->text() == "E&xit\tALT+F4") {

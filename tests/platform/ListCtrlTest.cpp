@@ -10,6 +10,7 @@
 #include "ByteText.h"
 #include "Dialog.h"
 #include "Eventually.h"
+#include "Keyboard.h"
 #include "ListCtrl.h"
 #include "StringTableModel.h"
 #include "resource.h"
@@ -163,30 +164,40 @@ TEST_F(ListCtrlTest, TheRowsOutliveTheWindow) {
     EXPECT_EQ(window.list.View()->columnWidth(1), 315);
 }
 
-TEST_F(ListCtrlTest, KeyboardMovesCarryTheSelectionMarkWithoutReachingTheOwner) {
+TEST_F(ListCtrlTest, KeyboardMovesTakeTheRowAsAClickDoes) {
     // Tabbing into the list gives it a current row, but the user has moved nothing yet.
     window.Window()->activateWindow();
     View()->setFocus(Qt::TabFocusReason);
     ASSERT_EVENTUALLY(View()->currentIndex().isValid());
     EXPECT_EQ(window.list.GetSelectionMark(), -1);
+    EXPECT_TRUE(window.clicks.empty());
     Click(Cell(1, 1).center());
     window.clicks.clear();
+    // Home and End go to the first and the last row, with or without Ctrl, as the list
+    // control's own keys do.
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         int mark;
     } moves[] = {
-        {Qt::Key_Down, Qt::NoModifier, 2},     {Qt::Key_Down, Qt::NoModifier, 3},      {Qt::Key_Up, Qt::NoModifier, 2},
-        {Qt::Key_End, Qt::ControlModifier, 4}, {Qt::Key_Home, Qt::ControlModifier, 0},
+        {Qt::Key_Down, Qt::NoModifier, 2},      {Qt::Key_Down, Qt::NoModifier, 3},
+        {Qt::Key_Up, Qt::NoModifier, 2},        {Qt::Key_End, Qt::NoModifier, 4},
+        {Qt::Key_Home, Qt::NoModifier, 0},      {Qt::Key_PageDown, Qt::NoModifier, 4},
+        {Qt::Key_PageUp, Qt::NoModifier, 0},    {Qt::Key_End, Qt::ControlModifier, 4},
+        {Qt::Key_Home, Qt::ControlModifier, 0},
     };
+    std::vector<std::pair<int, int>> expectedClicks;
     for (const auto& move : moves) {
-        QTest::keyClick(View(), move.key, move.modifiers);
+        PressKey(move.key, move.modifiers);
         EXPECT_EQ(View()->currentIndex().row(), move.mark) << "key " << move.key;
         EXPECT_EQ(window.list.GetSelectionMark(), move.mark) << "key " << move.key;
+        expectedClicks.push_back({1000, move.mark});
     }
-    EXPECT_TRUE(window.clicks.empty()) << "a keyboard move runs no handler";
+    EXPECT_EQ(window.clicks, expectedClicks) << "each move reaches the owner as a click";
+    window.clicks.clear();
     window.list.SetItemState(3);
     EXPECT_EQ(window.list.GetSelectionMark(), 0) << "a selection from code leaves the mark";
+    EXPECT_TRUE(window.clicks.empty()) << "and reaches no handler";
 }
 
 TEST_F(ListCtrlTest, ACellShowsAtMostItsFirstKilobyteWhileTheTableKeepsTheWholeText) {

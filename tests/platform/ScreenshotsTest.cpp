@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "AboutDialog.h"
+#include "KeyboardShortcutsDialog.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
 #include "Prompts.h"
@@ -75,6 +76,12 @@ TEST_F(Shots, Windows) {
     QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(3, 1)).center());
     QTest::qWait(20);
     Save(main.Window(), "main.png");
+    // Grown, as a user drags its frame: the list takes the room, the buttons keep to the right.
+    const QSize templateSize = main.Window()->size();
+    main.Window()->resize(templateSize + QSize(260, 160));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.ClientArea()->width() > templateSize.width(); }));
+    Save(main.Window(), "main-enlarged.png");
+    main.Window()->resize(templateSize);
 
     CLoadingDialog loading;
     ASSERT_TRUE(loading.Create(ids::kLoadingDialog, &main));
@@ -89,8 +96,19 @@ TEST_F(Shots, Windows) {
         ASSERT_TRUE(bare.Create(templateId, &main));
         bare.ShowWindow(SW_SHOW);
         Save(bare.Window(), templateId == ids::kSearchDialog ? "search.png" : "advanced.png");
+        if (templateId == ids::kAdvancedEditDialog) {
+            const QSize size = bare.Window()->size();
+            bare.Window()->resize(size + QSize(160, 120));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bare.Window()->width() > size.width(); }));
+            Save(bare.Window(), "advanced-enlarged.png");
+        }
         bare.DestroyWindow();
     }
+
+    KeyboardShortcutsDialog keys(main.Window());
+    keys.show();
+    Save(&keys, "keyboard-shortcuts.png");
+    keys.hide();
 
     CAboutDialog about;
     QTimer::singleShot(0, [&] {

@@ -1,0 +1,256 @@
+// What a desktop user expects beyond the menu's own commands: the current file and Save to
+// Current File, the title naming the file, recent files, remembered folders and window place,
+// keys for the last search, drops, and ends by the session or a signal with nothing lost.
+#include <QApplication>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+
+#include "FileFormat.h"
+#include "KeyboardShortcutsDialog.h"
+#include "Recovery.h"
+#include "Settings.h"
+#include "StringTableDlg.h"
+#include "Templates.h"
+#include "resource.h"
+
+namespace {
+
+QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
+
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// The kind of file dialog, by what it does and the files it shows, as the settings know it.
+std::string DialogKind(const platform::FileDialogRequest& request) {
+    const bool game = request.filter.find("Murvo*.bin") != std::string::npos;
+    return std::string(request.save ? "save" : "open") + (game ? ".bin" : ".txt");
+}
+
+bool CarriesUrls(const QMimeData* data) { return data && data->hasUrls() && !data->urls().isEmpty(); }
+
+// Takes whatever names files or places dragged onto the window or any control of it, so that a
+// file dropped on an edit box opens instead of its name going into the box; other drags (text)
+// reach the controls.
+class FileDrops final : public QObject {
+public:
+    FileDrops(CStringTableDlg& window, QObject* parent) : QObject(parent), window_(window) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!CarriesUrls(drag->mimeData())) return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!CarriesUrls(drop->mimeData())) return false;
+            drop->acceptProposedAction();
+            Take(drop->mimeData()->urls());
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    void Take(const QList<QUrl>& urls) {
+        if (urls.size() > 1) {
+            window_.MessageBox("Drop one file at a time.", {}, MB_OK | MB_ICONWARNING);
+        } else if (!urls.front().isLocalFile()) {
+            window_.MessageBox(urls.front().toDisplayString().toStdString() +
+                                   " cannot be opened: only files on this computer can be dropped here.",
+                               {}, MB_OK | MB_ICONWARNING);
+        } else {
+            window_.OnDropFile(ToPath(urls.front().toLocalFile()));
+        }
+    }
+
+    CStringTableDlg& window_;
+};
+
+}  // namespace
+
+void CStringTableDlg::SetUpDesktopWindow() {
+    QDialog* window = Window();
+    window->restoreGeometry(settings::MainWindowGeometry());
+    auto* drops = new FileDrops(*this, window);
+    window->setAcceptDrops(true);
+    window->installEventFilter(drops);
+    for (QWidget* control : window->findChildren<QWidget*>())
+        if (control->acceptDrops()) control->installEventFilter(drops);
+    EnableMenuItem(ids::kSaveCurrent, m_strCurrentFile.empty() ? FALSE : TRUE);
+    ShowRecentFiles();
+    UpdateTitle();
+}
+
+void CStringTableDlg::OnDestroy() { settings::SetMainWindowGeometry(Window()->saveGeometry()); }
+
+void CStringTableDlg::SetModified(bool modified) {
+    m_bModified = modified;
+    if (Window()) Window()->setWindowModified(modified);
+}
+
+void CStringTableDlg::UpdateTitle() {
+    QDialog* window = Window();
+    if (!window) return;
+    const std::string_view caption = res::FindDialogTemplate(ids::kMainDialog)->caption;
+    QString title = QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size()));
+    if (!m_strCurrentFile.empty()) {
+        // "[*]" is where the platform puts its unsaved mark; one in the name itself is doubled.
+        title += " - " + FromPath(FileNameOf(m_strCurrentFile)).replace("[*]", "[*][*]") + "[*]";
+    }
+    window->setWindowTitle(title);
+    window->setWindowFilePath(FromPath(m_strCurrentFile));
+    window->setWindowModified(m_bModified);
+}
+
+void CStringTableDlg::TakeAsCurrentFile(const std::string& path, bool gameFormat) {
+    m_strCurrentFile = path;
+    m_bGameFormat = gameFormat;
+    EnableMenuItem(ids::kSaveCurrent, path.empty() ? FALSE : TRUE);
+    if (!path.empty()) settings::AddRecentFile(path);
+    ShowRecentFiles();
+    UpdateTitle();
+}
+
+void CStringTableDlg::OnSaveCurrent() {
+    if (m_strCurrentFile.empty()) return;
+    if (m_bGameFormat) SaveBinTo(m_strCurrentFile);
+    else SaveTxtTo(m_strCurrentFile);
+}
+
+void CStringTableDlg::OnKeyboardShortcuts() {
+    KeyboardShortcutsDialog keys(Window());
+    keys.exec();
+}
+
+void CStringTableDlg::OnFindNextHit() { FindAgain(murvo::SearchDirection::kDown); }
+
+void CStringTableDlg::OnFindPreviousHit() { FindAgain(murvo::SearchDirection::kUp); }
+
+void CStringTableDlg::FindAgain(murvo::SearchDirection direction) {
+    // Searching needs a table, as the Search button does; with no text yet, the window asks for one.
+    if (QWidget* search = GetDlgItem(ids::kSearch); !search || !search->isEnabled()) return;
+    if (m_searchDlg.m_strFind.empty()) OnSearch();
+    else FindNext(direction);
+}
+
+void CStringTableDlg::ShowRecentFiles() {
+    std::vector<PopupItem> items;
+    int number = 1;
+    for (const std::string& file : settings::RecentFiles()) {
+        QString shown = FromPath(file);
+        shown.replace('&', "&&");
+        items.push_back({"&" + QString::number(number % 10) + " " + shown, ids::kRecentFileFirst + number - 1});
+        ++number;
+    }
+    SetPopupItems(ids::kRecentFilesMenu, items);
+    EnableMenuItem(ids::kClearRecentFiles, items.empty() ? FALSE : TRUE);
+}
+
+void CStringTableDlg::OnRecentFile(int index) {
+    const std::vector<std::string> files = settings::RecentFiles();
+    if (index < 0 || static_cast<std::size_t>(index) >= files.size()) return;
+    const std::string path = files[static_cast<std::size_t>(index)];
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        settings::RemoveRecentFile(path);
+        ShowRecentFiles();
+        MessageBox(path + " is no longer there, so it was taken off the recent files.", {}, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!ConfirmDiscardChanges()) return;
+    OpenFileAtStart(path);
+}
+
+void CStringTableDlg::OnClearRecentFiles() {
+    settings::ClearRecentFiles();
+    ShowRecentFiles();
+}
+
+std::optional<std::string> CStringTableDlg::ChooseFile(platform::FileDialogRequest request,
+                                                       std::string_view saveExtension) {
+    const std::string kind = DialogKind(request);
+    const std::string lastFolder = settings::LastFolder(kind);
+    if (request.save && !m_strCurrentFile.empty()) {
+        const std::filesystem::path current(m_strCurrentFile);
+        request.initialName = (current.parent_path() / current.stem()).string() + std::string(saveExtension);
+    } else if (!lastFolder.empty()) {
+        // The same file name as before, in the folder that was chosen last.
+        request.initialName = lastFolder + "/" + FileNameOf(request.initialName);
+    }
+    std::optional<std::string> chosen = platform::CurrentPrompts().FileDialog(Window(), request);
+    if (chosen) settings::SetLastFolder(kind, FolderOf(*chosen));
+    return chosen;
+}
+
+void CStringTableDlg::OnDropFile(const std::string& path) {
+    if (!murvo::FileFormatOfName(path)) {
+        MessageBox(path + " cannot be opened: only game files (.bin) and text files (.txt) can be dropped here.", {},
+                   MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!ConfirmDiscardChanges()) return;
+    OpenFileAtStart(path);
+}
+
+void CStringTableDlg::EndWithoutAsking() { CDialog::OnCancel(); }
+
+bool CStringTableDlg::OnEndSession(bool mayAsk) {
+    if (mayAsk) {
+        if (!ConfirmDiscardChanges()) return false;
+    } else if (m_bModified) {
+        OnEndRequest();
+        return true;
+    }
+    EndWithoutAsking();
+    return true;
+}
+
+void CStringTableDlg::OnEndRequest() {
+    if (m_bModified) {
+        const murvo::Status kept = recovery::WriteCopy(m_list.Table(), m_nCount);
+        if (kept.ok()) settings::SetRecoveredFrom({m_strCurrentFile, m_bGameFormat});
+        else qWarning("murvoedit: the unsaved changes are lost: %s", kept.message.c_str());
+        // Kept or not, nothing is left to ask about on the way out.
+        SetModified(false);
+    }
+    // A prompt or dialog that is open ends too, so the editor does not wait for an answer.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && dialog != Window() && dialog->isVisible() && dialog->isModal()) dialog->done(QDialog::Rejected);
+    }
+    EndWithoutAsking();
+}
+
+void CStringTableDlg::OfferRecoveryCopy() {
+    const std::filesystem::path copy = recovery::CopyPath();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(copy, error)) return;
+    const settings::RecoverySource source = settings::RecoveredFrom();
+    const std::string name = source.path.empty() ? std::string("a table") : source.path;
+    const int answer = MessageBox(
+        "The editor was ended while " + name + " had changes that were not saved. They were kept.\n\nRestore them?", {},
+        MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES) {
+        OpenFileAtStart(copy.string());
+        settings::RemoveRecentFile(copy.string());
+        if (m_strCurrentFile == copy.string()) {
+            TakeAsCurrentFile(source.path, source.gameFormat);
+            SetModified(true);
+        }
+    }
+    recovery::RemoveCopy();
+    settings::ClearRecoveredFrom();
+}

@@ -1,0 +1,79 @@
+// The editor's settings in QSettings: an INI file in the user's config folder. Paths are kept
+// as the local file names they decode to.
+#include "Settings.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QStringList>
+#include <algorithm>
+
+#include "resource.h"
+
+namespace settings {
+namespace {
+
+QSettings Store() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "murvoedit", "murvoedit"); }
+
+QString Key(std::string_view group, std::string_view name) {
+    return QString::fromLatin1(group.data(), static_cast<qsizetype>(group.size())) + '/' +
+           QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+void StoreRecentFiles(const std::vector<std::string>& files) {
+    QStringList list;
+    for (const std::string& file : files) list << FromPath(file);
+    Store().setValue("recent/files", list);
+}
+
+}  // namespace
+
+QByteArray MainWindowGeometry() { return Store().value("window/geometry").toByteArray(); }
+
+void SetMainWindowGeometry(const QByteArray& geometry) { Store().setValue("window/geometry", geometry); }
+
+std::string LastFolder(std::string_view dialog) { return ToPath(Store().value(Key("folders", dialog)).toString()); }
+
+void SetLastFolder(std::string_view dialog, const std::string& folder) {
+    Store().setValue(Key("folders", dialog), FromPath(folder));
+}
+
+std::vector<std::string> RecentFiles() {
+    std::vector<std::string> files;
+    for (const QString& file : Store().value("recent/files").toStringList()) files.push_back(ToPath(file));
+    if (files.size() > ids::kRecentFileCount) files.resize(ids::kRecentFileCount);
+    return files;
+}
+
+void AddRecentFile(const std::string& path) {
+    std::vector<std::string> files = RecentFiles();
+    files.erase(std::remove(files.begin(), files.end(), path), files.end());
+    files.insert(files.begin(), path);
+    if (files.size() > ids::kRecentFileCount) files.resize(ids::kRecentFileCount);
+    StoreRecentFiles(files);
+}
+
+void RemoveRecentFile(const std::string& path) {
+    std::vector<std::string> files = RecentFiles();
+    files.erase(std::remove(files.begin(), files.end(), path), files.end());
+    StoreRecentFiles(files);
+}
+
+void ClearRecentFiles() { Store().remove("recent/files"); }
+
+RecoverySource RecoveredFrom() {
+    QSettings store = Store();
+    return {ToPath(store.value("recovery/source").toString()), store.value("recovery/gameFormat").toBool()};
+}
+
+void SetRecoveredFrom(const RecoverySource& source) {
+    QSettings store = Store();
+    store.setValue("recovery/source", FromPath(source.path));
+    store.setValue("recovery/gameFormat", source.gameFormat);
+}
+
+void ClearRecoveredFrom() { Store().remove("recovery"); }
+
+}  // namespace settings

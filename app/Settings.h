@@ -1,0 +1,34 @@
+#pragma once
+// What the editor remembers between runs, in the user's config folder
+// (murvoedit/murvoedit.ini): the main window's place, the folder each kind of file dialog was
+// left in, the recent files, and what a recovery copy was taken from.
+#include <QByteArray>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace settings {
+
+QByteArray MainWindowGeometry();
+void SetMainWindowGeometry(const QByteArray& geometry);
+
+// `dialog` names the kind of file dialog ("open.bin", "save.txt", ...); empty when none was left yet.
+std::string LastFolder(std::string_view dialog);
+void SetLastFolder(std::string_view dialog, const std::string& folder);
+
+// The most recent first, each once, at most ids::kRecentFileCount.
+std::vector<std::string> RecentFiles();
+void AddRecentFile(const std::string& path);
+void RemoveRecentFile(const std::string& path);
+void ClearRecentFiles();
+
+// The file and format of the table that a recovery copy holds.
+struct RecoverySource {
+    std::string path;
+    bool gameFormat = false;
+};
+RecoverySource RecoveredFrom();
+void SetRecoveredFrom(const RecoverySource& source);
+void ClearRecoveredFrom();
+
+}  // namespace settings

@@ -1,0 +1,564 @@
+// The main window as a desktop user drives it: keys, the title, recent files and remembered
+// folders, drops, and the ends by the session or a signal that keep unsaved changes.
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+#include <csignal>
+
+#include "Eventually.h"
+#include "GameTableFile.h"
+#include "Keyboard.h"
+#include "MainWindowFixture.h"
+#include "Recovery.h"
+
+// Qt's strings in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+constexpr const char* kTextFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
+constexpr const char* kGameFilter = "Brannox Text Files (Murvo*.bin)|Murvo*.bin|All Files (*.*)|*.*|";
+
+const std::vector<Row> kRows = {
+    {"alpha", "first"},
+    {"beta", "second"},
+    {"alps", "third"},
+    {"gamma", "fourth"},
+};
+
+class DesktopTest : public MainWindowFixture {
+protected:
+    void Activate() {
+        Dlg().Window()->activateWindow();
+        ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
+    }
+    // Opens `name` (a .txt or .bin in the test's folder, written with `rows`) through the menu's road.
+    void OpenFile(const std::string& name, const std::vector<Row>& rows = kRows) {
+        const std::string path = PathIn(name);
+        WriteBytes(path, name.ends_with(".bin") ? CanonicalGameFileBytes(rows) : LinePairBytes(rows));
+        prompts.AnswerFile(path);
+        if (name.ends_with(".bin")) Dlg().OnOpenBin();
+        else Dlg().OnOpenTxt();
+        ASSERT_EQ(Rows(), rows);
+    }
+    // Changes entry `row` as the user does: click, type, Apply.
+    void ChangeEntry(int row, const QString& id) {
+        ClickRow(row);
+        Type(ids::kIdBox, id);
+        Dlg().SendCommand(ids::kApply);
+    }
+    // The title as the window system shows it, the unsaved mark put in.
+    std::string ShownTitle() { return Dlg().Window()->windowHandle()->title().toStdString(); }
+    bool WindowEnded() { return Dlg().Window() == nullptr || !Dlg().Window()->isVisible(); }
+    // The texts of the items of File > Recent Files.
+    QStringList RecentItems() {
+        QStringList items;
+        QMenu* file = Dlg().MenuBar()->actions().first()->menu();
+        for (QAction* action : file->actions())
+            if (action->menu() && action->text() == "&Recent Files")
+                for (QAction* item : action->menu()->actions())
+                    items << (item->isSeparator() ? QString("-") : item->text());
+        return items;
+    }
+    // Chooses item `number` of File > Recent Files as a click does.
+    void ChooseRecentFile(int number) {
+        QMenu* file = Dlg().MenuBar()->actions().first()->menu();
+        for (QAction* action : file->actions())
+            if (action->menu() && action->text() == "&Recent Files")
+                for (QAction* item : action->menu()->actions())
+                    if (item->text().startsWith("&" + QString::number(number) + " ")) return item->trigger();
+        ADD_FAILURE() << "no recent file " << number;
+    }
+    // A file drop on `target`, as the window system delivers it; true when the drag was taken.
+    bool Drop(QWidget* target, const std::string& path) { return Drop(target, QList<QUrl>{LocalUrl(path)}); }
+    static QUrl LocalUrl(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
+    bool Drop(QWidget* target, const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    }
+};
+
+// Each key of the window, pressed where the focus is, and what it must do.
+enum class Effect { OpensGameDialog, OpensTextDialog, OpensSearch, AsksToDelete, EndsWindow, AsksAboutChanges };
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int focus;  // the control with the focus, 0 for none
+    bool modified;
+    Effect effect;
+};
+
+class KeyTest : public DesktopTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyTest, RunsItsCommandFromWhereTheFocusIs) {
+    const KeyCase& c = GetParam();
+    OpenFile("list.txt");
+    ClickRow(1);
+    if (c.modified) Dlg().MarkModified();
+    Activate();
+    if (c.focus != 0) Dlg().GetDlgItem(c.focus)->setFocus();
+    switch (c.effect) {
+    case Effect::OpensGameDialog:
+    case Effect::OpensTextDialog: prompts.AnswerFile(std::nullopt); break;
+    case Effect::AsksToDelete:
+    case Effect::AsksAboutChanges: prompts.AnswerMessage(IDCANCEL); break;
+    default: break;
+    }
+    const std::size_t dialogsBefore = prompts.fileDialogs.size();
+
+    PressKey(c.key, c.modifiers);
+
+    switch (c.effect) {
+    case Effect::OpensGameDialog:
+    case Effect::OpensTextDialog:
+        ASSERT_EQ(prompts.fileDialogs.size(), dialogsBefore + 1);
+        EXPECT_EQ(prompts.fileDialogs.back().request.filter,
+                  c.effect == Effect::OpensGameDialog ? kGameFilter : kTextFilter);
+        break;
+    case Effect::OpensSearch:
+        ASSERT_NE(Dlg().m_searchDlg.Window(), nullptr);
+        EXPECT_TRUE(Dlg().m_searchDlg.Window()->isVisible());
+        Dlg().m_searchDlg.DestroyWindow();
+        break;
+    case Effect::AsksToDelete:
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].caption, "Warning");
+        EXPECT_EQ(Rows(), kRows) << "cancelled";
+        break;
+    case Effect::EndsWindow: EXPECT_TRUE(WindowEnded()); break;
+    case Effect::AsksAboutChanges:
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].type, MB_YESNOCANCEL | MB_ICONWARNING);
+        EXPECT_FALSE(WindowEnded()) << "cancelled";
+        break;
+    }
+}
+
+const KeyCase kKeys[] = {
+    {"CtrlOInTheList", Qt::Key_O, Qt::ControlModifier, ids::kList, false, Effect::OpensGameDialog},
+    {"CtrlOInABox", Qt::Key_O, Qt::ControlModifier, ids::kValueBox, false, Effect::OpensGameDialog},
+    {"CtrlShiftO", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, ids::kList, false, Effect::OpensTextDialog},
+    {"CtrlOAsksFirst", Qt::Key_O, Qt::ControlModifier, ids::kList, true, Effect::AsksAboutChanges},
+    {"CtrlF", Qt::Key_F, Qt::ControlModifier, ids::kIdBox, false, Effect::OpensSearch},
+    {"DeleteInTheList", Qt::Key_Delete, Qt::NoModifier, ids::kList, false, Effect::AsksToDelete},
+    {"CtrlQ", Qt::Key_Q, Qt::ControlModifier, ids::kList, false, Effect::EndsWindow},
+    {"CtrlQAsksFirst", Qt::Key_Q, Qt::ControlModifier, ids::kIdBox, true, Effect::AsksAboutChanges},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyTest, ::testing::ValuesIn(kKeys),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopTest, DeleteInABoxDeletesTextNotEntries) {
+    OpenFile("list.txt");
+    ClickRow(1);
+    Activate();
+    Box(ids::kIdBox)->setFocus();
+    Box(ids::kIdBox)->setCursorPosition(0);
+    PressKey(Qt::Key_Delete);
+    EXPECT_EQ(Box(ids::kIdBox)->text(), "eta");
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(Rows(), kRows);
+}
+
+TEST_F(DesktopTest, AtStartWithNoControlFocusedTheOpenKeysWork) {
+    Activate();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
+    prompts.AnswerFile(PathIn("list.txt"));
+    PressKey(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Rows(), kRows);
+    prompts.AnswerFile(std::nullopt);
+    RestartWindow();
+    Activate();
+    PressKey(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(prompts.fileDialogs.size(), 2u);
+    EXPECT_EQ(prompts.fileDialogs[1].request.filter, kGameFilter);
+}
+
+TEST_F(DesktopTest, KeysOfDisabledCommandsDoNothing) {
+    // Before a load Search and Delete are disabled, and there is no current file to save to.
+    Activate();
+    PressKey(Qt::Key_F, Qt::ControlModifier);
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    PressKey(Qt::Key_F3);
+    EXPECT_EQ(Dlg().m_searchDlg.Window(), nullptr);
+    EXPECT_FALSE(Dlg().MenuItem(ids::kSaveCurrent)->isEnabled());
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(prompts.fileDialogs.empty());
+}
+
+TEST_F(DesktopTest, CtrlSSavesToTheCurrentFileInItsFormatWithoutADialog) {
+    for (const std::string name : {"list.txt", "MurvoList.bin"}) {
+        SCOPED_TRACE(name);
+        OpenFile(name);
+        EXPECT_TRUE(Dlg().MenuItem(ids::kSaveCurrent)->isEnabled());
+        ChangeEntry(0, "changed");
+        ASSERT_TRUE(Dlg().IsModified());
+        Activate();
+        Dlg().m_list.SetFocus();
+        const std::size_t dialogs = prompts.fileDialogs.size();
+        PressKey(Qt::Key_S, Qt::ControlModifier);
+
+        std::vector<Row> changed = kRows;
+        changed[0].id = "changed";
+        EXPECT_EQ(ReadBytes(PathIn(name)),
+                  name.ends_with(".bin") ? CanonicalGameFileBytes(changed) : LinePairBytes(changed));
+        EXPECT_EQ(prompts.fileDialogs.size(), dialogs) << "no dialog";
+        EXPECT_FALSE(Dlg().IsModified());
+    }
+}
+
+TEST_F(DesktopTest, SaveToCurrentFileRefusesWhatItsFormatCannotHold) {
+    OpenFile("list.txt");
+    ClickRow(0);
+    Type(ids::kIdBox, "two\nlines");
+    Dlg().SendCommand(ids::kApply);
+    prompts.AnswerMessage(IDOK);
+    Dlg().SendCommand(ids::kSaveCurrent);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find("list.txt"), std::string::npos) << prompts.messages[0].text;
+    EXPECT_EQ(ReadBytes(PathIn("list.txt")), LinePairBytes(kRows)) << "nothing written";
+    EXPECT_TRUE(Dlg().IsModified());
+}
+
+TEST_F(DesktopTest, F3AndShiftF3FindTheNextAndPreviousHitOfTheLastSearch) {
+    OpenFile("list.txt");
+    Dlg().m_searchDlg.m_strFind = "al";
+    Dlg().m_searchDlg.m_nTarget = 0;
+    Dlg().m_searchDlg.m_nDirection = 1;  // the window's direction is the search's own, not F3's
+    Activate();
+    Dlg().m_list.SetFocus();
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        int row;
+    } presses[] = {{Qt::NoModifier, 2}, {Qt::ShiftModifier, 0}};
+    for (const auto& press : presses) {
+        PressKey(Qt::Key_F3, press.modifiers);
+        EXPECT_EQ(Dlg().m_nSelected, press.row);
+        EXPECT_EQ(BoxBytes(ids::kIdBox), kRows[static_cast<std::size_t>(press.row)].id);
+    }
+    EXPECT_EQ(Dlg().m_searchDlg.Window(), nullptr) << "without the search window";
+}
+
+TEST_F(DesktopTest, F3WithoutALastSearchOpensTheSearchWindow) {
+    OpenFile("list.txt");
+    Activate();
+    PressKey(Qt::Key_F3);
+    ASSERT_NE(Dlg().m_searchDlg.Window(), nullptr);
+    EXPECT_TRUE(Dlg().m_searchDlg.Window()->isVisible());
+    Dlg().m_searchDlg.DestroyWindow();
+}
+
+TEST_F(DesktopTest, TheListHasTheFocusAfterALoad) {
+    Activate();
+    OpenFile("list.txt");
+    ASSERT_EVENTUALLY_EQ(QApplication::focusWidget(), static_cast<QWidget*>(Dlg().m_list.View()));
+    PressKey(Qt::Key_End);
+    EXPECT_EQ(BoxBytes(ids::kIdBox), "gamma") << "End took the last entry into the boxes";
+    EXPECT_TRUE(Enabled(ids::kAdvanced));
+}
+
+TEST_F(DesktopTest, TheTitleNamesTheFileAndShowsUnsavedChanges) {
+    const std::string caption = "Brannox Text Editor version 1.2";
+    EXPECT_EQ(ShownTitle(), caption);
+    const struct {
+        const char* state;
+        std::function<void()> reach;
+        std::string title;
+    } states[] = {
+        {"opened", [&] { OpenFile("list.txt"); }, caption + " - list.txt"},
+        {"changed", [&] { ChangeEntry(0, "x"); }, caption + " - list.txt*"},
+        {"saved", [&] { Dlg().SendCommand(ids::kSaveCurrent); }, caption + " - list.txt"},
+        {"changed again", [&] { ChangeEntry(1, "y"); }, caption + " - list.txt*"},
+        {"saved as",
+         [&] {
+             prompts.AnswerFile(PathIn("MurvoOther.bin"));
+             Dlg().SendCommand(ids::kSaveBin);
+         },
+         caption + " - MurvoOther.bin"},
+        {"opened a name with [*]", [&] { OpenFile("odd[*].txt"); }, caption + " - odd[*].txt"},
+    };
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.state);
+        s.reach();
+        EXPECT_EQ(ShownTitle(), s.title);
+        EXPECT_EQ(Dlg().Window()->isWindowModified(), Dlg().IsModified());
+    }
+    EXPECT_EQ(Dlg().Window()->windowFilePath().toStdString(), PathIn("odd[*].txt"));
+}
+
+TEST_F(DesktopTest, RecentFilesComeBackAfterARestartAndOpenFromTheMenu) {
+    EXPECT_EQ(RecentItems(), QStringList{"&Clear Recent Files"});
+    OpenFile("a.txt");
+    OpenFile("MurvoB.bin");
+    OpenFile("a.txt");
+    const QString a = QString::fromStdString(PathIn("a.txt")), b = QString::fromStdString(PathIn("MurvoB.bin"));
+    const QStringList expected = {"&1 " + a, "&2 " + b, "-", "&Clear Recent Files"};
+    EXPECT_EQ(RecentItems(), expected) << "the most recent first, each once";
+
+    RestartWindow();
+    EXPECT_EQ(RecentItems(), expected);
+    EXPECT_TRUE(Dlg().MenuItem(ids::kClearRecentFiles)->isEnabled());
+    ChooseRecentFile(2);
+    EXPECT_EQ(Rows(), kRows);
+    EXPECT_EQ(Dlg().m_strCurrentFile, PathIn("MurvoB.bin"));
+    EXPECT_TRUE(Dlg().m_bGameFormat);
+
+    std::filesystem::remove(PathIn("a.txt"));
+    prompts.AnswerMessage(IDOK);
+    ChooseRecentFile(2);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find(PathIn("a.txt")), std::string::npos);
+    EXPECT_EQ(RecentItems(), (QStringList{"&1 " + b, "-", "&Clear Recent Files"})) << "the missing file is dropped";
+
+    Dlg().SendCommand(ids::kClearRecentFiles);
+    EXPECT_EQ(RecentItems(), QStringList{"&Clear Recent Files"});
+    EXPECT_FALSE(Dlg().MenuItem(ids::kClearRecentFiles)->isEnabled());
+}
+
+TEST_F(DesktopTest, AtMostEightRecentFilesAreKept) {
+    for (int i = 0; i < 10; ++i) OpenFile("f" + std::to_string(i) + ".txt");
+    const QStringList items = RecentItems();
+    ASSERT_EQ(items.size(), 8 + 2);
+    EXPECT_EQ(items.first(), "&1 " + QString::fromStdString(PathIn("f9.txt")));
+    EXPECT_EQ(items[7], "&8 " + QString::fromStdString(PathIn("f2.txt")));
+}
+
+TEST_F(DesktopTest, AnAmpersandInARecentFileIsShownNotTakenForTheItemsLetter) {
+    OpenFile("Tom&Jerry.txt");
+    EXPECT_EQ(RecentItems().first(), "&1 " + QString::fromStdString(PathIn("Tom&&Jerry.txt")));
+}
+
+TEST_F(DesktopTest, FileDialogsStartWhereTheyWereLeftAndSavesProposeTheCurrentName) {
+    const std::string folder = PathIn("texts");
+    std::filesystem::create_directories(folder);
+    WriteBytes(folder + "/list.txt", LinePairBytes(kRows));
+    prompts.AnswerFile(folder + "/list.txt");
+    Dlg().OnOpenTxt();
+
+    RestartWindow();
+    prompts.AnswerFile(std::nullopt);
+    Dlg().OnOpenTxt();
+    EXPECT_EQ(prompts.fileDialogs.back().request.initialName, folder + "/") << "the text dialog, after a restart";
+    prompts.AnswerFile(std::nullopt);
+    Dlg().OnOpenBin();
+    EXPECT_NE(prompts.fileDialogs.back().request.initialName.rfind(folder, 0), 0u) << "each kind has its own";
+
+    prompts.AnswerFile(folder + "/list.txt");
+    Dlg().OnOpenTxt();
+    for (const auto& [command, proposed] :
+         {std::pair{ids::kSaveBin, folder + "/list.bin"}, std::pair{ids::kSaveTxt, folder + "/list.txt"}}) {
+        prompts.AnswerFile(std::nullopt);
+        Dlg().SendCommand(command);
+        EXPECT_EQ(prompts.fileDialogs.back().request.initialName, proposed);
+    }
+}
+
+TEST_F(DesktopTest, TheWindowComesBackWithItsSizeAndPlace) {
+    QDialog* window = Dlg().Window();
+    const QSize templateSize = window->size();
+    window->setGeometry(QRect(window->geometry().topLeft() + QPoint(30, 20), templateSize + QSize(150, 100)));
+    const QRect left = window->geometry();
+    RestartWindow();
+    EXPECT_EQ(Dlg().Window()->geometry(), left);
+}
+
+struct DropCase {
+    const char* name;
+    const char* file;
+    bool modified;
+    int answer;  // to the question it raises, 0 for none
+    bool opens;
+};
+
+class DropTest : public DesktopTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(DropTest, ADroppedTableFileOpensAfterTheQuestionAndAnythingElseIsRefused) {
+    const DropCase& c = GetParam();
+    const std::vector<Row> before = {{"old", "row"}};
+    OpenFile("before.txt", before);
+    if (c.modified) Dlg().MarkModified();
+    const std::string dropped = PathIn(c.file);
+    WriteBytes(dropped, std::string(c.file).ends_with(".bin") ? CanonicalGameFileBytes(kRows) : LinePairBytes(kRows));
+    if (c.answer != 0) prompts.AnswerMessage(c.answer);
+
+    EXPECT_TRUE(Drop(Dlg().Window(), dropped));
+    EXPECT_EQ(Rows(), c.opens ? kRows : before);
+    ASSERT_EQ(prompts.messages.size(), c.answer != 0 ? 1u : 0u);
+    if (c.answer == IDOK) {
+        EXPECT_NE(prompts.messages[0].text.find(dropped), std::string::npos) << "names the file";
+    }
+}
+
+const DropCase kDrops[] = {
+    {"TextFile", "list.txt", false, 0, true},           {"GameFile", "MurvoList.bin", false, 0, true},
+    {"UpperCaseExtension", "LIST.TXT", false, 0, true}, {"AfterDiscard", "list.txt", true, IDNO, true},
+    {"Cancelled", "list.txt", true, IDCANCEL, false},   {"OtherFile", "picture.png", false, IDOK, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Drops, DropTest, ::testing::ValuesIn(kDrops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopTest, AFileDroppedOnABoxOpensInsteadOfBecomingItsText) {
+    OpenFile("before.txt", {{"old", "row"}});
+    ClickRow(0);
+    WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
+    EXPECT_TRUE(Drop(Box(ids::kValueBox), PathIn("list.txt")));
+    EXPECT_EQ(Rows(), kRows);
+    EXPECT_EQ(Box(ids::kValueBox)->text(), "") << "no entry is current after the load";
+}
+
+TEST_F(DesktopTest, SeveralFilesOrAPlaceElsewhereAreRefusedWithAMessage) {
+    OpenFile("before.txt", {{"old", "row"}});
+    WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
+    const struct {
+        const char* name;
+        QList<QUrl> urls;
+        const char* told;
+    } drops[] = {
+        {"two files", {LocalUrl(PathIn("list.txt")), LocalUrl(PathIn("before.txt"))}, "one file"},
+        {"a web address", {QUrl("https://example.org/MurvoEnglish.bin")}, "https://example.org/MurvoEnglish.bin"},
+    };
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.name);
+        prompts.AnswerMessage(IDOK);
+        EXPECT_TRUE(Drop(Box(ids::kIdBox), d.urls));
+        ASSERT_FALSE(prompts.messages.empty());
+        EXPECT_NE(prompts.messages.back().text.find(d.told), std::string::npos) << prompts.messages.back().text;
+        EXPECT_EQ(Rows(), (std::vector<Row>{{"old", "row"}}));
+        EXPECT_EQ(Box(ids::kIdBox)->text(), "") << "nothing went into the box";
+    }
+}
+
+TEST_F(DesktopTest, TextDraggedIntoABoxStillGoesIn) {
+    OpenFile("list.txt");
+    QMimeData data;
+    data.setText("words");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Box(ids::kIdBox), &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "the box takes it";
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+// How the editor is ended from outside.
+enum class End { SessionWithoutQuestion, Signal };
+
+class EndFromOutsideTest : public DesktopTest, public ::testing::WithParamInterface<End> {};
+
+TEST_P(EndFromOutsideTest, KeepsUnsavedChangesForTheNextStart) {
+    OpenFile("list.txt");
+    ChangeEntry(1, "kept");
+    std::vector<Row> changed = kRows;
+    changed[1].id = "kept";
+    {
+        recovery::EndSignalWatch watch([this] { Dlg().OnEndRequest(); });
+        if (GetParam() == End::Signal) {
+            ASSERT_EQ(std::raise(SIGTERM), 0);
+        } else {
+            EXPECT_TRUE(Dlg().OnEndSession(false));
+        }
+        ASSERT_EVENTUALLY(WindowEnded());
+    }
+    EXPECT_TRUE(prompts.messages.empty()) << "nobody to ask";
+    const std::filesystem::path copy = recovery::CopyPath();
+    EXPECT_EQ(copy.parent_path().parent_path(), PathIn("data"));
+    ASSERT_TRUE(Exists(copy));
+    EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(ReadBytes(PathIn("list.txt")), LinePairBytes(kRows)) << "the user's file is untouched";
+
+    RestartWindow();
+    prompts.AnswerMessage(IDYES);
+    Dlg().OfferRecoveryCopy();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find(PathIn("list.txt")), std::string::npos);
+    EXPECT_EQ(Rows(), changed);
+    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_EQ(Dlg().m_strCurrentFile, PathIn("list.txt")) << "Ctrl+S saves where the changes belong";
+    EXPECT_FALSE(Exists(copy));
+    EXPECT_FALSE(RecentItems().join(" ").contains("recovery"));
+
+    Dlg().OfferRecoveryCopy();
+    EXPECT_EQ(prompts.messages.size(), 1u) << "offered once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndFromOutsideTest, ::testing::Values(End::SessionWithoutQuestion, End::Signal),
+                         [](const auto& info) { return info.param == End::Signal ? "Signal" : "Session"; });
+
+TEST_F(DesktopTest, AnEndWithoutChangesLeavesNoCopyAndADeclinedCopyIsRemoved) {
+    OpenFile("list.txt");
+    {
+        recovery::EndSignalWatch watch([this] { Dlg().OnEndRequest(); });
+        ASSERT_EQ(std::raise(SIGHUP), 0);
+        ASSERT_EVENTUALLY(WindowEnded());
+    }
+    EXPECT_FALSE(Exists(recovery::CopyPath()));
+
+    RestartWindow();
+    OpenFile("list.txt");
+    Dlg().MarkModified();
+    EXPECT_TRUE(Dlg().OnEndSession(false));
+    RestartWindow();
+    prompts.AnswerMessage(IDNO);
+    Dlg().OfferRecoveryCopy();
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_FALSE(Exists(recovery::CopyPath()));
+}
+
+TEST_F(DesktopTest, ASignalEndsAnOpenDialogTooWithoutWaitingForTheUser) {
+    OpenFile("list.txt");
+    Dlg().MarkModified();
+    recovery::EndSignalWatch watch([this] { Dlg().OnEndRequest(); });
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    Dlg().SendCommand(ids::kKeyboardShortcuts);  // a modal window, left open by the user
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(WindowEnded());
+    EXPECT_TRUE(Exists(recovery::CopyPath()));
+}
+
+TEST_F(DesktopTest, ALogoutThatMayAskGoesThroughTheQuestion) {
+    OpenFile("list.txt");
+    Dlg().MarkModified();
+    prompts.AnswerMessage(IDCANCEL);
+    EXPECT_FALSE(Dlg().OnEndSession(true)) << "the user stays";
+    EXPECT_FALSE(WindowEnded());
+    prompts.AnswerMessage(IDNO);
+    EXPECT_TRUE(Dlg().OnEndSession(true));
+    EXPECT_TRUE(WindowEnded());
+    EXPECT_FALSE(Exists(recovery::CopyPath())) << "the user chose to discard";
+}
+
+TEST_F(DesktopTest, KeyboardShortcutsListsEveryKey) {
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        QWidget* keys = QApplication::activeModalWidget();
+        ASSERT_NE(keys, nullptr);
+        texts << keys->windowTitle();
+        for (QLabel* label : keys->findChildren<QLabel*>()) texts << label->text();
+        keys->activateWindow();
+        ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), keys);
+        PressKey(Qt::Key_Escape);
+    });
+    Dlg().SendCommand(ids::kKeyboardShortcuts);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Escape closed it";
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts[0], "Keyboard Shortcuts");
+    for (const char* key : {"Ctrl+O", "Ctrl+Shift+O", "Ctrl+S", "Ctrl+F", "F3", "Shift+F3", "Del", "Ctrl+Q", "Esc"})
+        EXPECT_TRUE(texts.join('\n').contains(key)) << key;
+}
+
+}  // namespace
