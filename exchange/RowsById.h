@@ -23,12 +23,19 @@ public:
     std::size_t OccurrenceOf(int row) const { return occurrence_[static_cast<std::size_t>(row)]; }
 
 private:
+    // One slot per ID in an open-addressed table: a million IDs fit without a node each.
     struct Rows {
+        std::size_t hash = 0;
         int first = -1;
         int last = -1;
         std::uint32_t count = 0;
     };
-    std::unordered_map<std::string_view, Rows> rows_;
+    // The slot of `id`: its own, or the empty one where it would go.
+    std::size_t SlotOf(std::string_view id, std::size_t hash) const;
+
+    const StringTable& table_;
+    std::vector<Rows> slots_;
+    std::size_t mask_ = 0;
     std::vector<int> next_;
     std::vector<std::uint32_t> occurrence_;
 };

@@ -1,8 +1,11 @@
 #include "TableCheck.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <unordered_map>
+#include <cstring>
+#include <iterator>
+#include <thread>
 
 #include "Markup.h"
 #include "RowsById.h"
@@ -10,6 +13,9 @@
 namespace murvo::exchange {
 
 namespace {
+
+// Tables this small are compared on one thread.
+constexpr int kRowsPerPart = 1 << 16;
 
 // The control codes of one text: how many of each colour, of ^ and of line feeds, and what
 // reads wrong in it.
@@ -21,24 +27,27 @@ struct CodeCounts {
     bool tagText = false;
 };
 
+// Where `byte` next occurs in `text` from `from` on, or npos.
+std::size_t Next(std::string_view text, char byte, std::size_t from) {
+    if (from >= text.size()) return std::string_view::npos;
+    const void* found = std::memchr(text.data() + from, byte, text.size() - from);
+    return found == nullptr ? std::string_view::npos
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
+
+// A pass per kind of code, each over few bytes or none: faster than one pass that asks of
+// every byte what it is.
 CodeCounts CountCodes(std::string_view text) {
     CodeCounts counts;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        switch (text[i]) {
-        case '^': ++counts.carets; break;
-        case '\n': ++counts.lineFeeds; break;
-        case '~':
-            if (i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
-                ++counts.colours[static_cast<std::size_t>(text[i + 1] - '0')];
-                ++i;
-            } else {
-                ++counts.strayTildes;
-            }
-            break;
-        case '<': counts.tagText = counts.tagText || TagsToCodes(text.substr(i, 16)) != text.substr(i, 16); break;
-        default: break;
-        }
+    counts.carets = static_cast<std::size_t>(std::count(text.begin(), text.end(), '^'));
+    counts.lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    for (std::size_t at = Next(text, '~', 0); at != std::string_view::npos; at = Next(text, '~', at + 1)) {
+        if (at + 1 < text.size() && text[at + 1] >= '1' && text[at + 1] <= '9')
+            ++counts.colours[static_cast<std::size_t>(text[++at] - '0')];
+        else ++counts.strayTildes;
     }
+    const std::size_t tag = Next(text, '<', 0);
+    counts.tagText = tag != std::string_view::npos && TagsToCodes(text.substr(tag)).size() != text.size() - tag;
     return counts;
 }
 
@@ -123,29 +132,63 @@ void WarnOfRepeats(const StringTable& table, const RowsById& rows, const char* w
 CheckResult CheckTranslation(const StringTable& source, const StringTable& translation, const CheckOptions& options) {
     CheckResult result;
     Checker checker(options, result);
-    const RowsById sourceRows(source);
     const bool sameIds = SameIds(source, translation);
-    std::optional<RowsById> ownRows;
-    if (!sameIds) ownRows.emplace(translation);
-    const RowsById& translationRows = sameIds ? sourceRows : *ownRows;
-    std::vector<bool> paired(static_cast<std::size_t>(translation.GetItemCount()), sameIds);
-    for (int row = 0; row < source.GetItemCount(); ++row) {
-        const std::string_view id = source.PeekItemText(row, StringTable::kIdColumn);
-        const int match = sameIds ? row : translationRows.Find(id, sourceRows.OccurrenceOf(row));
-        if (match < 0) {
-            checker.Add(Severity::kError, id, -1, "missing from the translation");
-            continue;
+    const int count = source.GetItemCount();
+    std::vector<int> matches(static_cast<std::size_t>(count));
+    std::vector<char> paired(static_cast<std::size_t>(translation.GetItemCount()), sameIds);
+    std::optional<RowsById> sourceRows;
+    std::optional<RowsById> translationRows;
+    // With the same IDs in the same order, rows pair with themselves, and the source's IDs are
+    // looked up only for repeats, on a thread of their own while the pairs are compared.
+    std::thread findRepeats;
+    if (sameIds) {
+        for (int row = 0; row < count; ++row) matches[static_cast<std::size_t>(row)] = row;
+        findRepeats = std::thread([&] { sourceRows.emplace(source); });
+    } else {
+        sourceRows.emplace(source);
+        translationRows.emplace(translation);
+        for (int row = 0; row < count; ++row) {
+            const int match =
+                translationRows->Find(source.PeekItemText(row, StringTable::kIdColumn), sourceRows->OccurrenceOf(row));
+            matches[static_cast<std::size_t>(row)] = match;
+            if (match >= 0) paired[static_cast<std::size_t>(match)] = true;
         }
-        paired[static_cast<std::size_t>(match)] = true;
-        checker.Compare(id, source.PeekItemText(row, StringTable::kValueColumn),
-                        translation.PeekItemText(match, StringTable::kValueColumn), match);
     }
+
+    // The pairs are compared in parts side by side, each part's problems kept in row order.
+    const std::size_t parts = count < kRowsPerPart ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<CheckResult> partResults(parts);
+    const auto comparePart = [&](std::size_t part) {
+        Checker partChecker(options, partResults[part]);
+        const int begin = static_cast<int>(static_cast<std::size_t>(count) * part / parts);
+        const int end = static_cast<int>(static_cast<std::size_t>(count) * (part + 1) / parts);
+        for (int row = begin; row < end; ++row) {
+            const std::string_view id = source.PeekItemText(row, StringTable::kIdColumn);
+            const int match = matches[static_cast<std::size_t>(row)];
+            if (match < 0) partChecker.Add(Severity::kError, id, -1, "missing from the translation");
+            else
+                partChecker.Compare(id, source.PeekItemText(row, StringTable::kValueColumn),
+                                    translation.PeekItemText(match, StringTable::kValueColumn), match);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t part = 1; part < parts; ++part) workers.emplace_back(comparePart, part);
+    comparePart(0);
+    for (std::thread& worker : workers) worker.join();
+    if (findRepeats.joinable()) findRepeats.join();
+    for (CheckResult& part : partResults) {
+        result.problems.insert(result.problems.end(), std::make_move_iterator(part.problems.begin()),
+                               std::make_move_iterator(part.problems.end()));
+        result.errors += part.errors;
+        result.warnings += part.warnings;
+    }
+
     for (std::size_t row = 0; row < paired.size(); ++row)
         if (!paired[row])
             checker.Add(Severity::kWarning, translation.PeekItemText(static_cast<int>(row), StringTable::kIdColumn),
                         static_cast<int>(row), "not in the source");
-    WarnOfRepeats(source, sourceRows, "source", sameIds, checker);
-    if (!sameIds) WarnOfRepeats(translation, translationRows, "translation", true, checker);
+    WarnOfRepeats(source, *sourceRows, "source", sameIds, checker);
+    if (!sameIds) WarnOfRepeats(translation, *translationRows, "translation", true, checker);
     return result;
 }
 

@@ -73,5 +73,20 @@ TEST(CheckTest, TablesWithTheSameIdsPairRowByRow) {
                                         "warning A: duplicate ID: 2 entries in the source"}));
 }
 
+// Large tables are compared in parts on several threads; the problems still come in row order.
+TEST(CheckTest, ALargeTableListsItsProblemsInRowOrder) {
+    test::Entries source;
+    for (int row = 0; row < 200000; ++row) source.emplace_back("ID" + std::to_string(row), "~1text^");
+    test::Entries translation = source;
+    for (const int row : {7, 123456, 199999}) translation[static_cast<std::size_t>(row)].second = "~1text";
+    const std::vector<std::string> expected = {
+        "error ID7: ^ count differs: 1 in the source, 0 in the translation",
+        "error ID123456: ^ count differs: 1 in the source, 0 in the translation",
+        "error ID199999: ^ count differs: 1 in the source, 0 in the translation"};
+    EXPECT_EQ(Lines(CheckTranslation(test::TableOf(source), test::TableOf(translation), {})), expected);
+    std::swap(translation[0], translation[1]);
+    EXPECT_EQ(Lines(CheckTranslation(test::TableOf(source), test::TableOf(translation), {})), expected);
+}
+
 }  // namespace
 }  // namespace murvo::exchange
