@@ -54,4 +54,12 @@ std::size_t RowsById::CountOf(std::string_view id) const {
     return slots_[SlotOf(id, std::hash<std::string_view>{}(id))].count;
 }
 
+std::vector<int> PairRows(const StringTable& from, const RowsById& fromRows, const RowsById& toRows) {
+    std::vector<int> pairs(static_cast<std::size_t>(from.GetItemCount()));
+    for (int row = 0; row < from.GetItemCount(); ++row)
+        pairs[static_cast<std::size_t>(row)] =
+            toRows.Find(from.PeekItemText(row, StringTable::kIdColumn), fromRows.OccurrenceOf(row));
+    return pairs;
+}
+
 }  // namespace murvo::exchange

@@ -40,6 +40,9 @@ private:
     std::vector<std::uint32_t> occurrence_;
 };
 
+// For each row of `from`, the row of `to` with the same ID and occurrence, or -1.
+std::vector<int> PairRows(const StringTable& from, const RowsById& fromRows, const RowsById& toRows);
+
 // Numbers a sequence of IDs as RowsById numbers a table's: 0 for an ID's first time, 1 for its
 // second, and so on.
 class OccurrenceCounter {

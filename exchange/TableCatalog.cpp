@@ -20,11 +20,7 @@ bool HoldsTagText(std::string_view value) {
 
 std::string Tagged(std::string_view value, const CodePage& codePage) { return codePage.ToUtf8(CodesToTags(value)); }
 
-void WarnOfTagText(std::string_view value, const std::string& entry, const char* which,
-                   std::vector<std::string>& warnings) {
-    if (HoldsTagText(value))
-        warnings.push_back(entry + ": its " + which + " holds tag text, which comes back as a control code.");
-}
+constexpr const char* kTagTextFate = "which comes back as a control code.";
 
 // Collects the units the import cannot take, up to a number worth reading.
 class Refusals {
@@ -131,37 +127,28 @@ Status ImportAsTable(const Catalog& catalog, const CodePage& codePage, const Imp
 
 Catalog CatalogOfTables(const StringTable& translation, const StringTable* source, const CodePage& codePage,
                         std::vector<std::string>& warnings) {
-    Catalog catalog;
     const StringTable& sourceTable = source != nullptr ? *source : translation;
-    const int count = sourceTable.GetItemCount();
-    catalog.units.reserve(static_cast<std::size_t>(count));
-    std::optional<RowsById> translationRows;
-    std::vector<bool> taken;
-    if (source != nullptr) {
-        translationRows.emplace(translation);
-        taken.assign(static_cast<std::size_t>(translation.GetItemCount()), false);
-    }
-    const RowsById* sourceRows = nullptr;
-    std::optional<RowsById> ownRows;
-    if (source != nullptr) sourceRows = &ownRows.emplace(sourceTable);
-    for (int row = 0; row < count; ++row) {
-        const std::string_view id = sourceTable.PeekItemText(row, StringTable::kIdColumn);
+    std::vector<int> targets;
+    if (source != nullptr) targets = PairRows(*source, RowsById(*source), RowsById(translation));
+    std::vector<bool> taken(static_cast<std::size_t>(translation.GetItemCount()), source == nullptr);
+    Catalog catalog;
+    catalog.units.reserve(static_cast<std::size_t>(sourceTable.GetItemCount()));
+    for (int row = 0; row < sourceTable.GetItemCount(); ++row) {
         const std::string_view value = sourceTable.PeekItemText(row, StringTable::kValueColumn);
         ExchangeUnit unit;
-        unit.id = codePage.ToUtf8(id);
+        unit.id = codePage.ToUtf8(sourceTable.PeekItemText(row, StringTable::kIdColumn));
         unit.source = Tagged(value, codePage);
-        const std::string entry = EntryName(static_cast<std::size_t>(row), unit.id);
-        WarnOfTagText(value, entry, "source text", warnings);
-        if (source != nullptr) {
-            const int translated = translationRows->Find(id, sourceRows->OccurrenceOf(row));
-            if (translated >= 0) {
-                taken[static_cast<std::size_t>(translated)] = true;
-                const std::string_view target = translation.PeekItemText(translated, StringTable::kValueColumn);
-                unit.target = Tagged(target, codePage);
-                WarnOfTagText(target, entry, "translation", warnings);
-                if (target.empty() && !value.empty())
-                    warnings.push_back(entry + ": its translation is empty, which reads as untranslated.");
-            }
+        const auto entry = [&] { return EntryName(static_cast<std::size_t>(row), unit.id); };
+        if (HoldsTagText(value)) warnings.push_back(entry() + ": its source text holds tag text, " + kTagTextFate);
+        const int target = source != nullptr ? targets[static_cast<std::size_t>(row)] : -1;
+        if (target >= 0) {
+            taken[static_cast<std::size_t>(target)] = true;
+            const std::string_view translated = translation.PeekItemText(target, StringTable::kValueColumn);
+            unit.target = Tagged(translated, codePage);
+            if (HoldsTagText(translated))
+                warnings.push_back(entry() + ": its translation holds tag text, " + kTagTextFate);
+            if (translated.empty() && !value.empty())
+                warnings.push_back(entry() + ": its translation is empty, which reads as untranslated.");
         }
         catalog.units.push_back(std::move(unit));
     }

@@ -6,13 +6,12 @@ namespace murvo::exchange {
 
 std::vector<TableChange> DiffTables(const StringTable& oldTable, const StringTable& newTable) {
     std::vector<TableChange> changes;
-    const RowsById oldRows(oldTable);
-    const RowsById newRows(newTable);
+    const std::vector<int> olds = PairRows(newTable, RowsById(newTable), RowsById(oldTable));
     std::vector<bool> kept(static_cast<std::size_t>(oldTable.GetItemCount()), false);
     for (int row = 0; row < newTable.GetItemCount(); ++row) {
         const std::string_view id = newTable.PeekItemText(row, StringTable::kIdColumn);
         const std::string_view value = newTable.PeekItemText(row, StringTable::kValueColumn);
-        const int old = oldRows.Find(id, newRows.OccurrenceOf(row));
+        const int old = olds[static_cast<std::size_t>(row)];
         if (old < 0) {
             changes.push_back({ChangeKind::kAdded, std::string(id), {}, std::string(value)});
             continue;
