@@ -64,7 +64,11 @@ std::string Utf8Of(char32_t character) {
 std::string DescribeCharacter(char32_t character) {
     char number[16];
     std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(character));
-    return "\"" + Utf8Of(character) + "\" (" + number + ")";
+    std::string described(1, '"');
+    described += Utf8Of(character);
+    described += "\" (";
+    described += number;
+    return described + ")";
 }
 
 CodePage::CodePage() { Build(kDefaultCodePage); }

@@ -21,8 +21,11 @@ constexpr FormatWord kFormatWords[] = {
 }  // namespace
 
 std::optional<ExchangeFormat> ExchangeFormatOfName(std::string_view name) {
-    for (const FormatWord& each : kFormatWords)
-        if (EndsWithIgnoringCase(name, "." + std::string(each.word))) return each.format;
+    for (const FormatWord& each : kFormatWords) {
+        std::string extension(".");
+        extension += each.word;
+        if (EndsWithIgnoringCase(name, extension)) return each.format;
+    }
     return std::nullopt;
 }
 

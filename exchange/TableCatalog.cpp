@@ -27,8 +27,9 @@ class Refusals {
 public:
     explicit Refusals(std::string inName) : inName_(std::move(inName)) {}
     void Add(const ExchangeUnit& unit, std::size_t index, const char* which, const std::string& problem) {
-        if (count_++ < kListedProblems)
-            listed_ += "\n" + UnitName(unit, index) + ": its " + which + " holds " + problem + ".";
+        if (count_++ >= kListedProblems) return;
+        listed_ += '\n';
+        listed_ += UnitName(unit, index) + ": its " + which + " holds " + problem + ".";
     }
     Status Result() const {
         if (count_ == 0) return Status::Ok();
