@@ -324,25 +324,40 @@ std::string CheckAsJson(const exchange::CheckResult& result, const CodePage& cod
     return json;
 }
 
-int Check(const Parsed& parsed) {
+// The two tables check and diff compare, and the code page they are shown in.
+struct ComparedTables {
+    CodePage codePage;
+    StringTable first;
+    StringTable second;
+};
+
+// Reads the tables the two positional arguments name, side by side: kSuccess, or the exit code
+// of what failed.
+int ReadComparedTables(const Parsed& parsed, ComparedTables& tables) {
     std::string problem;
-    const std::optional<TableArgument> source = TableOf(parsed.positional[0], problem);
-    const std::optional<TableArgument> target = source ? TableOf(parsed.positional[1], problem) : std::nullopt;
+    const std::optional<TableArgument> first = TableOf(parsed.positional[0], problem);
+    const std::optional<TableArgument> second = first ? TableOf(parsed.positional[1], problem) : std::nullopt;
+    if (!problem.empty()) return UsageProblem(problem);
+    if (!ChooseCodePage(parsed, tables.codePage)) return kUsageError;
+    if (Status loaded = LoadBoth(*first, tables.first, *second, tables.second); !loaded.ok())
+        return Report(loaded.message, kReadError);
+    return kSuccess;
+}
+
+int Check(const Parsed& parsed) {
     exchange::CheckOptions options;
-    if (const std::optional<std::string> growth = parsed.Value("--max-growth"); growth && problem.empty()) {
+    if (const std::optional<std::string> growth = parsed.Value("--max-growth")) {
         double factor = 0;
         const auto [end, error] = std::from_chars(growth->data(), growth->data() + growth->size(), factor);
         if (error != std::errc() || end != growth->data() + growth->size() || !(factor > 0))
-            problem = "--max-growth takes a number greater than 0, not " + *growth;
+            return UsageProblem("--max-growth takes a number greater than 0, not " + *growth);
         options.maxGrowth = factor;
     }
-    if (!problem.empty()) return UsageProblem(problem);
-    CodePage codePage;
-    if (!ChooseCodePage(parsed, codePage)) return kUsageError;
-    StringTable sourceTable;
-    StringTable translation;
-    if (Status loaded = LoadBoth(*source, sourceTable, *target, translation); !loaded.ok())
-        return Report(loaded.message, kReadError);
+    ComparedTables tables;
+    if (const int read = ReadComparedTables(parsed, tables); read != kSuccess) return read;
+    const CodePage& codePage = tables.codePage;
+    const StringTable& sourceTable = tables.first;
+    const StringTable& translation = tables.second;
     const exchange::CheckResult result = exchange::CheckTranslation(sourceTable, translation, options);
     const std::string shown = parsed.Flag("--json")
                                   ? CheckAsJson(result, codePage)
@@ -354,17 +369,10 @@ int Check(const Parsed& parsed) {
 }
 
 int Diff(const Parsed& parsed) {
-    std::string problem;
-    const std::optional<TableArgument> oldTable = TableOf(parsed.positional[0], problem);
-    const std::optional<TableArgument> newTable = oldTable ? TableOf(parsed.positional[1], problem) : std::nullopt;
-    if (!problem.empty()) return UsageProblem(problem);
-    CodePage codePage;
-    if (!ChooseCodePage(parsed, codePage)) return kUsageError;
-    StringTable oldRows;
-    StringTable newRows;
-    if (Status loaded = LoadBoth(*oldTable, oldRows, *newTable, newRows); !loaded.ok())
-        return Report(loaded.message, kReadError);
-    const std::vector<exchange::TableChange> changes = exchange::DiffTables(oldRows, newRows);
+    ComparedTables tables;
+    if (const int read = ReadComparedTables(parsed, tables); read != kSuccess) return read;
+    const CodePage& codePage = tables.codePage;
+    const std::vector<exchange::TableChange> changes = exchange::DiffTables(tables.first, tables.second);
     std::size_t counts[3] = {};
     std::string text;
     const auto shown = [&](const std::string& value) { return Quoted(codePage.ToUtf8(CodesToTags(value))); };

@@ -9,17 +9,12 @@
 #include "FileTestSupport.h"
 #include "GameTableFile.h"
 #include "LinePairFile.h"
+#include "ToolRuns.h"
 
 namespace murvo {
 namespace {
 
 using test::fs::path;
-
-std::string Quoted(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 struct Outcome {
     int exitCode;
@@ -31,16 +26,17 @@ struct Outcome {
 class ExchangeCliTest : public testing::Test {
 protected:
     Outcome Run(const std::string& command) {
-        const std::string line = "cd " + Quoted(folder.Path().string()) + " && " + command + " >" +
-                                 Quoted((io / "stdout").string()) + " 2>" + Quoted((io / "stderr").string());
+        const std::string line = "cd " + test::ShellQuoted(folder.Path().string()) + " && " + command + " >" +
+                                 test::ShellQuoted((io / "stdout").string()) + " 2>" +
+                                 test::ShellQuoted((io / "stderr").string());
         const int status = std::system(line.c_str());
         return {WEXITSTATUS(status), test::ReadBytes(io / "stdout"), test::ReadBytes(io / "stderr")};
     }
     Outcome Murvo(const std::vector<std::string>& arguments) {
-        std::string command = Quoted(MURVO_EXE);
-        for (const std::string& argument : arguments) command += " " + Quoted(argument);
+        std::string command = test::ShellQuoted(MURVO_EXE);
+        for (const std::string& argument : arguments) command += " " + test::ShellQuoted(argument);
         test::WriteBytes(io / "stdin", "");
-        return Run(command + " <" + Quoted((io / "stdin").string()));
+        return Run(command + " <" + test::ShellQuoted((io / "stdin").string()));
     }
     // A game file of these entries, as the editor saves it.
     void WriteGameFile(const std::string& name, const test::Entries& entries) {

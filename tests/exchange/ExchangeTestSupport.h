@@ -1,17 +1,13 @@
 #pragma once
-// The game file bytes of a table, and the outside programs the exchange tests
-// run on what we write.
-#include <cstdlib>
+// The game file bytes of a table, and the outside programs the exchange tests run on what
+// we write.
 #include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
-
-#include <sys/wait.h>
 
 #include "FileTestSupport.h"
 #include "GameTableFile.h"
 #include "StringTable.h"
+#include "ToolRuns.h"
 
 namespace murvo::test {
 
@@ -21,24 +17,6 @@ inline std::string GameFileOf(const StringTable& table) {
     const Status written = WriteGameTable(out, table, static_cast<std::uint32_t>(table.GetItemCount()), "table");
     EXPECT_TRUE(written.ok()) << written.message;
     return out.str();
-}
-
-inline std::string ShellQuoted(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-struct ToolRun {
-    int exitCode;
-    std::string output;
-};
-
-// Runs a shell command line, its standard output and error caught in `folder`.
-inline ToolRun RunTool(const std::string& command, const fs::path& folder) {
-    const fs::path output = folder / "tool-output";
-    const int status = std::system((command + " >" + ShellQuoted(output.string()) + " 2>&1").c_str());
-    return {WEXITSTATUS(status), ReadBytes(output)};
 }
 
 }  // namespace murvo::test
