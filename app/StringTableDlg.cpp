@@ -48,6 +48,9 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kAdd: OnAdd(); return true;
     case ids::kAdvanced: OnAdvanced(); return true;
     case ids::kApply: OnApply(); return true;
+    case ids::kExport: OnExport(); return true;
+    case ids::kImportTranslations: OnImportTranslations(); return true;
+    case ids::kCheckAgainstSource: OnCheckAgainstSource(); return true;
     default: return CDialog::OnCommand(id);
     }
 }

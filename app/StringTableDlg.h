@@ -4,11 +4,13 @@
 // StringTableDlg.cpp (start-up, editing cycle, ways out), FileCommands.cpp (open, save, the
 // work file), EditCommands.cpp (Advanced, Add), DeleteCommands.cpp, SearchCommands.cpp.
 #include <QIcon>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "AdvancedEdit.h"
+#include "CheckResultsWindow.h"
 #include "Dialog.h"
 #include "FileHandling.h"
 #include "ListCtrl.h"
@@ -67,6 +69,15 @@ public:
     // Search (SearchCommands.cpp).
     void OnSearch();
     void FindNext();
+
+    // The translators' exchange and check (ExchangeCommands.cpp).
+    void OnExport();
+    void OnImportTranslations();
+    void OnCheckAgainstSource();
+    // Makes `row` the current entry: selected, shown, its texts in the boxes.
+    void MakeCurrent(int row);
+    // Made on the first check, a child of this window, which deletes it.
+    QPointer<CheckResultsWindow> m_checkResults;
 
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.

@@ -127,7 +127,11 @@ const std::vector<MenuItem>& MainMenu() {
              {"&Save", 0, {{"&Txt...", ids::kSaveTxt, {}}, {"&Murvo*.bin...", ids::kSaveBin, {}}}},
              {"", 0, {}},
              {"E&xit\tALT+F4", ids::kExit, {}},
+             {"", 0, {}},
+             {"&Export...", ids::kExport, {}},
+             {"&Import Translations...", ids::kImportTranslations, {}},
          }},
+        {"&Tools", 0, {{"&Check Against Source...", ids::kCheckAgainstSource, {}}}},
         {"&Help",
          0,
          {

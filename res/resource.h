@@ -52,6 +52,10 @@ inline constexpr int kExit = 137;
 inline constexpr int kAbout = 138;
 inline constexpr int kHelp = 139;
 inline constexpr int kSaveBin = 140;
+// Commands beyond the first menu's: the translators' exchange and check.
+inline constexpr int kExport = 33101;
+inline constexpr int kImportTranslations = 33102;
+inline constexpr int kCheckAgainstSource = 33103;
 
 // The main window's timer, which polls the search dialog.
 inline constexpr int kSearchTimer = 1;

@@ -148,9 +148,10 @@ TEST(DialogTest, MenuBarFollowsTheMenuAndItsItemsRunCommands) {
     QStringList popups;
     for (QAction* popup : dialog.MenuBar()->actions())
         popups << popup->text() + " [" + describe(popup->menu()).join(", ") + "]";
-    EXPECT_EQ(popups.join(" | ").toStdString(),
-              "&File [&New..., &Open [&Murvo*.bin..., &Txt...], &Save [&Txt..., &Murvo*.bin...], -, E&xit\tALT+F4] | "
-              "&Help [&About..., &Help\tF1]");
+    EXPECT_EQ(
+        popups.join(" | ").toStdString(),
+        "&File [&New..., &Open [&Murvo*.bin..., &Txt...], &Save [&Txt..., &Murvo*.bin...], -, E&xit\tALT+F4, -, "
+        "&Export..., &Import Translations...] | &Tools [&Check Against Source...] | &Help [&About..., &Help\tF1]");
 
     for (QAction* action : dialog.MenuBar()->actions().first()->menu()->actions())
         if (action->text() == "E&xit\tALT+F4") {
