@@ -138,8 +138,11 @@ const std::vector<MenuItem>& MainMenu() {
              {"E&xit\tALT+F4", ids::kExit, {}},
              {"", 0, {}},
              {"Save to &Current File\tCtrl+S", ids::kSaveCurrent, {}},
+             {"&Export...", ids::kExport, {}},
+             {"&Import Translations...", ids::kImportTranslations, {}},
              {"&Recent Files", ids::kRecentFilesMenu, {{"&Clear Recent Files", ids::kClearRecentFiles, {}}}},
          }},
+        {"&Tools", 0, {{"&Check Against Source...", ids::kCheckAgainstSource, {}}}},
         {"&Help",
          0,
          {
