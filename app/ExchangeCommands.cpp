@@ -27,7 +27,7 @@ constexpr const char* kExchangeFilter =
 constexpr const char* kTableFilter = "Murvo*.bin|Murvo*.bin|Txt Files (*.txt)|*.txt|All Files (*.*)|*.*|";
 constexpr std::size_t kShownLines = 10;
 
-std::optional<std::string> ChooseFile(CDialog& window, bool save, const char* filter) {
+std::optional<std::string> ChooseExchangeFile(CDialog& window, bool save, const char* filter) {
     platform::FileDialogRequest request;
     request.save = save;
     request.filter = filter;
@@ -53,7 +53,7 @@ std::optional<exchange::ExchangeFormat> FormatOfChosen(CDialog& window, const st
 
 // The table in a game file or a line-pair text the user chooses; none when cancelled or refused.
 std::optional<StringTable> ChooseTable(CDialog& window, std::string& path) {
-    const std::optional<std::string> chosen = ChooseFile(window, false, kTableFilter);
+    const std::optional<std::string> chosen = ChooseExchangeFile(window, false, kTableFilter);
     if (!chosen) return std::nullopt;
     path = *chosen;
     const murvo::FileFormat format = murvo::FileFormatOfName(path).value_or(murvo::FileFormat::kText);
@@ -68,7 +68,7 @@ std::optional<StringTable> ChooseTable(CDialog& window, std::string& path) {
 }  // namespace
 
 void CStringTableDlg::OnExport() {
-    const std::optional<std::string> out = ChooseFile(*this, true, kExchangeFilter);
+    const std::optional<std::string> out = ChooseExchangeFile(*this, true, kExchangeFilter);
     if (!out) return;
     const std::optional<exchange::ExchangeFormat> format = FormatOfChosen(*this, *out);
     if (!format) return;
@@ -90,7 +90,7 @@ void CStringTableDlg::OnExport() {
 }
 
 void CStringTableDlg::OnImportTranslations() {
-    const std::optional<std::string> in = ChooseFile(*this, false, kExchangeFilter);
+    const std::optional<std::string> in = ChooseExchangeFile(*this, false, kExchangeFilter);
     if (!in) return;
     const std::optional<exchange::ExchangeFormat> format = FormatOfChosen(*this, *in);
     if (!format) return;
