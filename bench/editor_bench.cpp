@@ -434,8 +434,7 @@ double TimeClick(Editor& editor, int row) {
     if (!viewport->rect().contains(at)) Fail("row " + std::to_string(row) + " is not on screen");
     const QPointF global = viewport->mapToGlobal(QPointF(at));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     const auto start = Clock::now();
     QApplication::sendEvent(viewport, &press);
     QApplication::sendEvent(viewport, &release);
