@@ -3,7 +3,7 @@
 // measured in the same process), or the peak resident memory.
 //
 //   editor_bench times GAME.bin FOLDER [FIGURE...]
-//                                   open, then scroll, save, find, delete, advanced (or those named)
+//                                   open, then scroll, save, find, delete (or those named)
 //   editor_bench advanced KIND BYTES FOLDER
 //                                   Advanced Edit on a Value of that kind and size until the dialog
 //                                   is up, and a bare QPlainTextEdit showing the same text
