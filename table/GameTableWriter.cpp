@@ -15,13 +15,18 @@ using game_layout::kMaxBlockSize;
 using game_layout::kRecordSize;
 
 std::string GameRowCheck::Next(std::string_view id, std::string_view value) {
+    return Next(id.size(), value.size(), game_layout::IdProblem(id), game_layout::ValueProblem(value));
+}
+
+std::string GameRowCheck::Next(std::uint64_t idLength, std::uint64_t valueLength, const char* idProblem,
+                               const char* valueProblem) {
     // A block that is already too large was reported with the row that made it so.
     const bool idBlockWasFull = idBlockSize_ > kMaxBlockSize;
     const bool valueBlockWasFull = valueBlockSize_ > kMaxBlockSize;
-    idBlockSize_ += id.size() + 1;
-    valueBlockSize_ += value.size() + 1;
-    if (const char* what = game_layout::IdProblem(id)) return std::string("its ID holds ") + what;
-    if (const char* what = game_layout::ValueProblem(value)) return std::string("its Value holds ") + what;
+    idBlockSize_ += idLength + 1;
+    valueBlockSize_ += valueLength + 1;
+    if (idProblem != nullptr) return std::string("its ID holds ") + idProblem;
+    if (valueProblem != nullptr) return std::string("its Value holds ") + valueProblem;
     if (!idBlockWasFull && idBlockSize_ > kMaxBlockSize)
         return "it takes the ID block past 4 GiB, the most a game file can hold";
     if (!valueBlockWasFull && valueBlockSize_ > kMaxBlockSize)
@@ -42,14 +47,17 @@ int FirstUnwritableGameRow(const StringTable& table, std::uint32_t count, std::s
     return -1;
 }
 
+Status RefuseUnwritableGameRow(const std::string& fileName, std::size_t row, std::string_view id,
+                               const std::string& why) {
+    return CannotWrite(fileName + " as a game file", EntryName(row, id) + ": " + why + ". Nothing was written");
+}
+
 Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t count, const std::string& fileName) {
     std::string why;
     const int unwritable = FirstUnwritableGameRow(table, count, &why);
     if (unwritable >= 0)
-        return CannotWrite(
-            fileName + " as a game file",
-            EntryName(static_cast<std::size_t>(unwritable), table.PeekItemText(unwritable, StringTable::kIdColumn)) +
-                ": " + why + ". Nothing was written");
+        return RefuseUnwritableGameRow(fileName, static_cast<std::size_t>(unwritable),
+                                       table.PeekItemText(unwritable, StringTable::kIdColumn), why);
 
     const auto text = [&](std::uint32_t row, int column) { return table.PeekItemText(static_cast<int>(row), column); };
     std::uint32_t idBlockSize = 0;

@@ -1,0 +1,283 @@
+#include "LinePairToGame.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <system_error>
+
+#include "BufferedOutput.h"
+#include "FileMessages.h"
+#include "GameTableFile.h"
+#include "GameTableLayout.h"
+#include "LinePairFile.h"
+#include "ReadFile.h"
+
+namespace murvo {
+
+using game_layout::kHeaderSize;
+using game_layout::kRecordSize;
+
+namespace {
+
+// Passes release the pages behind them in steps of this size.
+constexpr std::size_t kReleaseStep = std::size_t{1} << 22;
+
+// Past four thousand million the count stops rather than wraps, as the line-pair reader's does.
+// The bytes are counted in runs short enough for a one-byte sum, which the compiler turns into
+// wide comparisons.
+std::uint32_t CarriageReturnsIn(const MappedFile& file) {
+    const std::string_view text = file.Bytes();
+    constexpr std::size_t kRun = 255;
+    std::uint64_t count = 0;
+    for (std::size_t start = 0; start < text.size(); start += kRun) {
+        const std::size_t end = std::min(start + kRun, text.size());
+        std::uint8_t inRun = 0;
+        for (std::size_t i = start; i < end; ++i) inRun = static_cast<std::uint8_t>(inRun + (text[i] == '\r'));
+        count += inRun;
+        if (start % kReleaseStep > end % kReleaseStep) file.Release(end);
+    }
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// Releases the pages behind `lines` each time it passes a step.
+class ReleaseBehind {
+public:
+    ReleaseBehind(const MappedFile& file, const LineCutter& lines) : file_(file), lines_(lines) {}
+    void Check() {
+        if (lines_.Position() < next_) return;
+        file_.Release(lines_.Position());
+        next_ = lines_.Position() + kReleaseStep;
+    }
+
+private:
+    const MappedFile& file_;
+    const LineCutter& lines_;
+    std::size_t next_ = kReleaseStep;
+};
+
+}  // namespace
+
+void TextLengths::Add(std::uint64_t length) {
+    if (length < kLong) {
+        short_.push_back(static_cast<std::uint8_t>(length));
+        return;
+    }
+    // A text of 4 GiB or more fills a block by itself, so its entry is refused anyway.
+    long_.push_back(
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(length, std::numeric_limits<std::uint32_t>::max())));
+    short_.push_back(kLong);
+}
+
+std::uint32_t TextLengths::Reader::Next() {
+    const std::uint8_t length = lengths_.short_[next_++];
+    return length == kLong ? lengths_.long_[nextLong_++] : length;
+}
+
+MappedFile::~MappedFile() {
+    if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
+}
+
+Status MappedFile::Map(const std::filesystem::path& file, const std::string& shownName) {
+    errno = 0;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return CannotOpen(shownName, SystemReason(errno, "open failed"));
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return CannotRead(shownName, SystemReason(error, "read error"));
+    }
+    size_ = static_cast<std::size_t>(status.st_size);
+    if (size_ == 0) {
+        ::close(fd);
+        return Status::Ok();
+    }
+    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+    const int error = errno;
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
+        size_ = 0;
+        if (error == ENOMEM) return Status::Fail(NotEnoughMemoryMessage("load", shownName));
+        return CannotRead(shownName, SystemReason(error, "read error"));
+    }
+    data_ = static_cast<const char*>(mapped);
+    ::madvise(mapped, size_, MADV_SEQUENTIAL);
+    return Status::Ok();
+}
+
+void MappedFile::Release(std::size_t end) const {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t whole = end / page * page;
+    if (whole > 0) ::madvise(const_cast<char*>(data_), whole, MADV_DONTNEED);
+}
+
+std::string_view LineCutter::NextId() {
+    if (pos_ >= text_.size()) return {};
+    const std::size_t start = pos_;
+    const void* lineFeed = std::memchr(text_.data() + start, '\n', text_.size() - start);
+    std::size_t end = lineFeed == nullptr ? text_.size() : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text_.data());
+    pos_ = std::min(end + 1, text_.size());
+    if (end > start && text_[end - 1] == '\r') --end;
+    return text_.substr(start, end - start);
+}
+
+std::string_view LineCutter::NextValue() {
+    if (pos_ >= text_.size()) return {};
+    const std::size_t start = pos_;
+    const void* carriageReturn = std::memchr(text_.data() + start, '\r', text_.size() - start);
+    const std::size_t end = carriageReturn == nullptr
+                                ? text_.size()
+                                : static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - text_.data());
+    pos_ = std::min(end + 2, text_.size());
+    return text_.substr(start, end - start);
+}
+
+std::optional<std::string_view> LineCutter::NextIdOfLength(std::size_t length) {
+    if (pos_ >= text_.size()) return length == 0 ? std::optional<std::string_view>(std::string_view()) : std::nullopt;
+    const std::size_t start = pos_;
+    const std::size_t end = start + length;
+    const std::string_view rest = text_.substr(std::min(end, text_.size()));
+    // The ID's line ends in LF or CR LF, or with the text, with or without a last CR.
+    if (end > text_.size() || !(rest.empty() || rest == "\r" || rest[0] == '\n' || rest.substr(0, 2) == "\r\n"))
+        return std::nullopt;
+    pos_ = std::min(end + (rest.empty() || rest[0] == '\n' ? 1 : 2), text_.size());
+    return text_.substr(start, length);
+}
+
+std::optional<std::string_view> LineCutter::NextValueOfLength(std::size_t length) {
+    if (pos_ >= text_.size()) return length == 0 ? std::optional<std::string_view>(std::string_view()) : std::nullopt;
+    const std::size_t start = pos_;
+    const std::size_t end = start + length;
+    if (end > text_.size() || (end < text_.size() && text_[end] != '\r')) return std::nullopt;
+    pos_ = std::min(end + 2, text_.size());
+    return text_.substr(start, length);
+}
+
+Status LinePairToGame::Open(const std::filesystem::path& file, const std::string& shownName) {
+    shownName_ = shownName;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error)) return Measure(file);
+    std::ifstream in;
+    if (Status opened = OpenForReading(file, in); !opened.ok()) return opened;
+    return Open(in, shownName);
+}
+
+Status LinePairToGame::Open(std::istream& in, const std::string& shownName) {
+    shownName_ = shownName;
+    if (Status made = spool_.Create(); !made.ok()) return made;
+    if (Status taken = spool_.Take(in, shownName_); !taken.ok()) return taken;
+    if (Status written = spool_.FinishWriting(); !written.ok()) return written;
+    return Measure(spool_.Path());
+}
+
+Status LinePairToGame::Measure(const std::filesystem::path& file) {
+    if (Status mapped = text_.Map(file, shownName_); !mapped.ok()) return mapped;
+    const std::uint32_t crCount = CarriageReturnsIn(text_);
+    if (Status checked = CheckLinePairText(text_.Bytes().size(), crCount, shownName_); !checked.ok()) return checked;
+    entryCount_ = crCount / 2;
+    try {
+        LineCutter lines(text_.Bytes());
+        MeasureIds(lines);
+        MeasureValues(lines);
+        linesLeftOut_ = lines.BytesLeft();
+    } catch (const std::bad_alloc&) {
+        return Status::Fail(NotEnoughMemoryMessage("load", shownName_));
+    }
+    return Status::Ok();
+}
+
+void LinePairToGame::MeasureIds(LineCutter& lines) {
+    idLengths_.Reserve(entryCount_);
+    ReleaseBehind release(text_, lines);
+    for (std::uint32_t k = 0; k < entryCount_; ++k) {
+        release.Check();
+        const std::string_view id = lines.NextId();
+        idLengths_.Add(id.size());
+        idBlockSize_ += id.size() + 1;
+        if (firstIdProblemRow_ >= 0) continue;
+        idProblem_ = game_layout::IdProblem(id);
+        if (idProblem_ != nullptr) firstIdProblemRow_ = k;
+    }
+}
+
+// The rows are checked in order here, once both of their lengths are known; the IDs were
+// checked for what they hold while they were measured.
+void LinePairToGame::MeasureValues(LineCutter& lines) {
+    valueLengths_.Reserve(entryCount_);
+    GameRowCheck check;
+    TextLengths::Reader ids(idLengths_);
+    ReleaseBehind release(text_, lines);
+    for (std::uint32_t k = 0; k < entryCount_; ++k) {
+        release.Check();
+        const std::string_view value = lines.NextValue();
+        valueLengths_.Add(value.size());
+        valueBlockSize_ += value.size() + 1;
+        const std::uint32_t idLength = ids.Next();
+        if (refusedRow_ >= 0) continue;
+        std::string why = check.Next(idLength, value.size(), k == firstIdProblemRow_ ? idProblem_ : nullptr,
+                                     game_layout::ValueProblem(value));
+        if (why.empty()) continue;
+        refusedRow_ = k;
+        refusedWhy_ = std::move(why);
+    }
+}
+
+std::string_view LinePairToGame::IdOfRow(std::uint32_t row) const {
+    LineCutter lines(text_.Bytes());
+    for (std::uint32_t k = 0; k < row; ++k) lines.NextId();
+    return lines.NextId();
+}
+
+Status LinePairToGame::Write(std::ostream& out, const std::string& outName) {
+    if (refusedRow_ >= 0) {
+        const auto row = static_cast<std::uint32_t>(refusedRow_);
+        return RefuseUnwritableGameRow(outName, row, IdOfRow(row), refusedWhy_);
+    }
+    const std::uint32_t n = entryCount_;
+    BufferedOutput file(out, kHeaderSize + kRecordSize * n + idBlockSize_ + valueBlockSize_);
+    file.AppendWord(n);
+    file.AppendWord(static_cast<std::uint32_t>(idBlockSize_));
+    file.AppendWord(static_cast<std::uint32_t>(valueBlockSize_));
+    TextLengths::Reader ids(idLengths_);
+    TextLengths::Reader values(valueLengths_);
+    std::uint32_t idOffset = 0;
+    std::uint32_t valueOffset = 0;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        file.AppendWord(idOffset);
+        file.AppendWord(valueOffset);
+        idOffset += ids.Next() + 1;
+        valueOffset += values.Next() + 1;
+    }
+
+    // The file may have been written to since it was measured.
+    const auto changed = [&] { return CannotRead(shownName_, "it changed while it was converted"); };
+    const std::string_view nul("\0", 1);
+    LineCutter lines(text_.Bytes());
+    ReleaseBehind release(text_, lines);
+    TextLengths::Reader idsAgain(idLengths_);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        release.Check();
+        const std::optional<std::string_view> id = lines.NextIdOfLength(idsAgain.Next());
+        if (!id) return changed();
+        file.Append(*id);
+        file.Append(nul);
+    }
+    TextLengths::Reader valuesAgain(valueLengths_);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        release.Check();
+        const std::optional<std::string_view> value = lines.NextValueOfLength(valuesAgain.Next());
+        if (!value) return changed();
+        file.Append(*value);
+        file.Append(nul);
+    }
+    return file.Finish() ? Status::Ok() : CannotWrite(outName, "write error");
+}
+
+}  // namespace murvo
