@@ -213,11 +213,10 @@ int ConvertThroughTable(const ConvertOptions& options, Format from, Format to) {
         return Report(loaded.message, kReadError);
     if (linesLeftOut) std::cerr << "murvo: warning: " << LinesLeftOutProblem(inName) << '\n';
     // Both writers check the whole table before their first byte.
-    return WriteOutput(options.output, Refusal::kBeforeOutput,
-                       [&](std::ostream& out, const std::string& outName) {
-                           return to == Format::kGame ? WriteGameTable(out, table, CountOf(table), outName)
-                                                      : WriteLinePairs(out, table, CountOf(table), outName);
-                       });
+    return WriteOutput(options.output, Refusal::kBeforeOutput, [&](std::ostream& out, const std::string& outName) {
+        return to == Format::kGame ? WriteGameTable(out, table, CountOf(table), outName)
+                                   : WriteLinePairs(out, table, CountOf(table), outName);
+    });
 }
 
 // A text into a game file, measured first and written entry by entry, without a table.
@@ -237,10 +236,9 @@ int ConvertTextToGame(const ConvertOptions& options) {
 int ConvertGameToText(const ConvertOptions& options) {
     GameFileConverter converter;
     if (Status opened = OpenGameFile(converter, options.input); !opened.ok()) return Report(opened.message, kReadError);
-    return WriteOutput(options.output, Refusal::kDuringOutput,
-                       [&](std::ostream& out, const std::string& outName) {
-                           return converter.WriteLinePairs(out, outName);
-                       });
+    return WriteOutput(options.output, Refusal::kDuringOutput, [&](std::ostream& out, const std::string& outName) {
+        return converter.WriteLinePairs(out, outName);
+    });
 }
 
 }  // namespace

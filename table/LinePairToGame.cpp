@@ -122,7 +122,8 @@ std::string_view LineCutter::NextId() {
     if (pos_ >= text_.size()) return {};
     const std::size_t start = pos_;
     const void* lineFeed = std::memchr(text_.data() + start, '\n', text_.size() - start);
-    std::size_t end = lineFeed == nullptr ? text_.size() : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text_.data());
+    std::size_t end = lineFeed == nullptr ? text_.size()
+                                          : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text_.data());
     pos_ = std::min(end + 1, text_.size());
     if (end > start && text_[end - 1] == '\r') --end;
     return text_.substr(start, end - start);

@@ -56,7 +56,9 @@ Converted Streamed(const std::string& text, bool fromStream) {
         status = converter.Write(out, "out.bin");
         converted.bytes = out.str();
         // A refusal comes before any byte.
-        if (!status.ok()) EXPECT_EQ(converted.bytes, "");
+        if (!status.ok()) {
+            EXPECT_EQ(converted.bytes, "");
+        }
     }
     converted.message = status.message;
     return converted;
@@ -94,8 +96,8 @@ TEST(LinePairToGameTest, WritesWhatTheTableRoadWritesAndRefusesWhatItRefuses) {
         {"a NUL in the second ID", "A\r\nB\0\r\nv\r\nw\r\n"s},
         {"only CRs", "\r\r\r\r\r"},
         {"line feeds only", "\n\n\n"},
-        {"texts longer than a length byte", LongText(254) + "\r\n" + LongText(255) + "\r\n" + LongText(256) +
-                                                "\r\n" + LongText(70000) + "\r\n"},
+        {"texts longer than a length byte",
+         LongText(254) + "\r\n" + LongText(255) + "\r\n" + LongText(256) + "\r\n" + LongText(70000) + "\r\n"},
         {"random entries", test::LinePairText(test::RandomEntries(random, 300))},
     };
     for (const Case& c : cases) {
@@ -112,8 +114,7 @@ TEST(LinePairToGameTest, TextLengthsReadBackInOrder) {
     TextLengths kept;
     for (const std::uint64_t length : lengths) kept.Add(length);
     TextLengths::Reader reader(kept);
-    for (const std::uint64_t length : lengths)
-        EXPECT_EQ(reader.Next(), std::min<std::uint64_t>(length, 0xFFFFFFFFu));
+    for (const std::uint64_t length : lengths) EXPECT_EQ(reader.Next(), std::min<std::uint64_t>(length, 0xFFFFFFFFu));
 }
 
 }  // namespace
