@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "GameTableLayout.h"
 #include "Status.h"
 #include "StringTable.h"
 
@@ -74,9 +75,23 @@ public:
     // The same for a row known by the lengths of its texts and what game_layout::IdProblem and
     // ValueProblem say of them (nullptr when nothing), so that a row need not be held whole.
     std::string Next(std::uint64_t idLength, std::uint64_t valueLength, const char* idProblem,
-                     const char* valueProblem);
+                     const char* valueProblem) {
+        // A block that is already too large was reported with the row that made it so.
+        const bool idBlockWasFull = idBlockSize_ > game_layout::kMaxBlockSize;
+        const bool valueBlockWasFull = valueBlockSize_ > game_layout::kMaxBlockSize;
+        idBlockSize_ += idLength + 1;
+        valueBlockSize_ += valueLength + 1;
+        // Nearly every row: nothing to say, and no text to make.
+        if (idProblem == nullptr && valueProblem == nullptr && idBlockSize_ <= game_layout::kMaxBlockSize &&
+            valueBlockSize_ <= game_layout::kMaxBlockSize)
+            return {};
+        return Problem(idBlockWasFull, valueBlockWasFull, idProblem, valueProblem);
+    }
 
 private:
+    std::string Problem(bool idBlockWasFull, bool valueBlockWasFull, const char* idProblem,
+                        const char* valueProblem) const;
+
     std::uint64_t idBlockSize_ = 0;
     std::uint64_t valueBlockSize_ = 0;
 };

@@ -18,13 +18,8 @@ std::string GameRowCheck::Next(std::string_view id, std::string_view value) {
     return Next(id.size(), value.size(), game_layout::IdProblem(id), game_layout::ValueProblem(value));
 }
 
-std::string GameRowCheck::Next(std::uint64_t idLength, std::uint64_t valueLength, const char* idProblem,
-                               const char* valueProblem) {
-    // A block that is already too large was reported with the row that made it so.
-    const bool idBlockWasFull = idBlockSize_ > kMaxBlockSize;
-    const bool valueBlockWasFull = valueBlockSize_ > kMaxBlockSize;
-    idBlockSize_ += idLength + 1;
-    valueBlockSize_ += valueLength + 1;
+std::string GameRowCheck::Problem(bool idBlockWasFull, bool valueBlockWasFull, const char* idProblem,
+                                  const char* valueProblem) const {
     if (idProblem != nullptr) return std::string("its ID holds ") + idProblem;
     if (valueProblem != nullptr) return std::string("its Value holds ") + valueProblem;
     if (!idBlockWasFull && idBlockSize_ > kMaxBlockSize)
@@ -78,13 +73,8 @@ Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t
         idOffset += static_cast<std::uint32_t>(text(row, StringTable::kIdColumn).size() + 1);
         valueOffset += static_cast<std::uint32_t>(text(row, StringTable::kValueColumn).size() + 1);
     }
-    const std::string_view nul("\0", 1);
-    for (int column : {StringTable::kIdColumn, StringTable::kValueColumn}) {
-        for (std::uint32_t row = 0; row < count; ++row) {
-            file.Append(text(row, column));
-            file.Append(nul);
-        }
-    }
+    for (int column : {StringTable::kIdColumn, StringTable::kValueColumn})
+        for (std::uint32_t row = 0; row < count; ++row) file.AppendNulTerminated(text(row, column));
     return file.Finish() ? Status::Ok() : CannotWrite(fileName, "write error");
 }
 

@@ -29,21 +29,25 @@ namespace {
 // Passes release the pages behind them in steps of this size.
 constexpr std::size_t kReleaseStep = std::size_t{1} << 22;
 
-// Past four thousand million the count stops rather than wraps, as the line-pair reader's does.
-// The bytes are counted in runs short enough for a one-byte sum, which the compiler turns into
-// wide comparisons.
-std::uint32_t CarriageReturnsIn(const MappedFile& file) {
-    const std::string_view text = file.Bytes();
-    constexpr std::size_t kRun = 255;
+// How many CR bytes the first `end` bytes of `file` hold. The bytes are counted in lanes of
+// one-byte sums over runs short enough for them, which the compiler turns into wide comparisons.
+std::uint64_t CarriageReturnsIn(const MappedFile& file, std::size_t end) {
+    const std::string_view text = file.Bytes().substr(0, end);
+    constexpr std::size_t kLanes = 32;
+    constexpr std::size_t kRun = kLanes * 255;
     std::uint64_t count = 0;
     for (std::size_t start = 0; start < text.size(); start += kRun) {
-        const std::size_t end = std::min(start + kRun, text.size());
-        std::uint8_t inRun = 0;
-        for (std::size_t i = start; i < end; ++i) inRun = static_cast<std::uint8_t>(inRun + (text[i] == '\r'));
-        count += inRun;
-        if (start % kReleaseStep > end % kReleaseStep) file.Release(end);
+        const std::size_t runEnd = std::min(start + kRun, text.size());
+        std::uint8_t lanes[kLanes] = {};
+        std::size_t i = start;
+        for (; i + kLanes <= runEnd; i += kLanes)
+            for (std::size_t lane = 0; lane < kLanes; ++lane)
+                lanes[lane] = static_cast<std::uint8_t>(lanes[lane] + (text[i + lane] == '\r'));
+        for (; i < runEnd; ++i) count += text[i] == '\r' ? 1 : 0;
+        for (const std::uint8_t lane : lanes) count += lane;
+        if (start % kReleaseStep > runEnd % kReleaseStep) file.Release(runEnd);
     }
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max()));
+    return count;
 }
 
 // Releases the pages behind `lines` each time it passes a step.
@@ -64,20 +68,11 @@ private:
 
 }  // namespace
 
-void TextLengths::Add(std::uint64_t length) {
-    if (length < kLong) {
-        short_.push_back(static_cast<std::uint8_t>(length));
-        return;
-    }
+void TextLengths::AddLong(std::uint64_t length) {
     // A text of 4 GiB or more fills a block by itself, so its entry is refused anyway.
     long_.push_back(
         static_cast<std::uint32_t>(std::min<std::uint64_t>(length, std::numeric_limits<std::uint32_t>::max())));
     short_.push_back(kLong);
-}
-
-std::uint32_t TextLengths::Reader::Next() {
-    const std::uint8_t length = lengths_.short_[next_++];
-    return length == kLong ? lengths_.long_[nextLong_++] : length;
 }
 
 MappedFile::~MappedFile() {
@@ -125,7 +120,10 @@ std::string_view LineCutter::NextId() {
     std::size_t end = lineFeed == nullptr ? text_.size()
                                           : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text_.data());
     pos_ = std::min(end + 1, text_.size());
-    if (end > start && text_[end - 1] == '\r') --end;
+    if (end > start && text_[end - 1] == '\r') {
+        --end;
+        ++strippedCarriageReturns_;
+    }
     return text_.substr(start, end - start);
 }
 
@@ -141,15 +139,20 @@ std::string_view LineCutter::NextValue() {
 }
 
 std::optional<std::string_view> LineCutter::NextIdOfLength(std::size_t length) {
-    if (pos_ >= text_.size()) return length == 0 ? std::optional<std::string_view>(std::string_view()) : std::nullopt;
     const std::size_t start = pos_;
     const std::size_t end = start + length;
-    const std::string_view rest = text_.substr(std::min(end, text_.size()));
+    if (end > text_.size()) return std::nullopt;
     // The ID's line ends in LF or CR LF, or with the text, with or without a last CR.
-    if (end > text_.size() || !(rest.empty() || rest == "\r" || rest[0] == '\n' || rest.substr(0, 2) == "\r\n"))
+    if (end + 1 >= text_.size() && (end == text_.size() || text_[end] == '\r' || text_[end] == '\n')) {
+        pos_ = text_.size();
+    } else if (text_[end] == '\n') {
+        pos_ = end + 1;
+    } else if (text_[end] == '\r' && text_[end + 1] == '\n') {
+        pos_ = end + 2;
+    } else {
         return std::nullopt;
-    pos_ = std::min(end + (rest.empty() || rest[0] == '\n' ? 1 : 2), text_.size());
-    return text_.substr(start, length);
+    }
+    return text_.substr(std::min(start, text_.size()), length);
 }
 
 std::optional<std::string_view> LineCutter::NextValueOfLength(std::size_t length) {
@@ -180,7 +183,9 @@ Status LinePairToGame::Open(std::istream& in, const std::string& shownName) {
 
 Status LinePairToGame::Measure(const std::filesystem::path& file) {
     if (Status mapped = text_.Map(file, shownName_); !mapped.ok()) return mapped;
-    const std::uint32_t crCount = CarriageReturnsIn(text_);
+    // Past four thousand million the count stops rather than wraps, as the line-pair reader's does.
+    const auto crCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        CarriageReturnsIn(text_, text_.Bytes().size()), std::numeric_limits<std::uint32_t>::max()));
     if (Status checked = CheckLinePairText(text_.Bytes().size(), crCount, shownName_); !checked.ok()) return checked;
     entryCount_ = crCount / 2;
     try {
@@ -202,9 +207,24 @@ void LinePairToGame::MeasureIds(LineCutter& lines) {
         const std::string_view id = lines.NextId();
         idLengths_.Add(id.size());
         idBlockSize_ += id.size() + 1;
-        if (firstIdProblemRow_ >= 0) continue;
-        idProblem_ = game_layout::IdProblem(id);
-        if (idProblem_ != nullptr) firstIdProblemRow_ = k;
+    }
+    FindFirstIdProblem(lines.Position(), lines.StrippedCarriageReturns());
+}
+
+// An ID line holds what a game file refuses in an ID (a CR, a NUL; never a line feed) only
+// when the ID lines hold a NUL or more CRs than those that end them, which two fast scans
+// show; only then is each ID looked at.
+void LinePairToGame::FindFirstIdProblem(std::size_t idLinesEnd, std::uint64_t lineEndCarriageReturns) {
+    const std::string_view idLines = text_.Bytes().substr(0, idLinesEnd);
+    if (idLines.empty() || (std::memchr(idLines.data(), '\0', idLines.size()) == nullptr &&
+                            CarriageReturnsIn(text_, idLinesEnd) == lineEndCarriageReturns))
+        return;
+    LineCutter lines(text_.Bytes());
+    for (std::uint32_t k = 0; k < entryCount_; ++k) {
+        idProblem_ = game_layout::IdProblem(lines.NextId());
+        if (idProblem_ == nullptr) continue;
+        firstIdProblemRow_ = k;
+        return;
     }
 }
 
@@ -222,8 +242,8 @@ void LinePairToGame::MeasureValues(LineCutter& lines) {
         valueBlockSize_ += value.size() + 1;
         const std::uint32_t idLength = ids.Next();
         if (refusedRow_ >= 0) continue;
-        std::string why = check.Next(idLength, value.size(), k == firstIdProblemRow_ ? idProblem_ : nullptr,
-                                     game_layout::ValueProblem(value));
+        // A Value ends at the first CR after it begins, so it holds none: nothing a game file refuses.
+        std::string why = check.Next(idLength, value.size(), k == firstIdProblemRow_ ? idProblem_ : nullptr, nullptr);
         if (why.empty()) continue;
         refusedRow_ = k;
         refusedWhy_ = std::move(why);
@@ -259,7 +279,6 @@ Status LinePairToGame::Write(std::ostream& out, const std::string& outName) {
 
     // The file may have been written to since it was measured.
     const auto changed = [&] { return CannotRead(shownName_, "it changed while it was converted"); };
-    const std::string_view nul("\0", 1);
     LineCutter lines(text_.Bytes());
     ReleaseBehind release(text_, lines);
     TextLengths::Reader idsAgain(idLengths_);
@@ -267,16 +286,14 @@ Status LinePairToGame::Write(std::ostream& out, const std::string& outName) {
         release.Check();
         const std::optional<std::string_view> id = lines.NextIdOfLength(idsAgain.Next());
         if (!id) return changed();
-        file.Append(*id);
-        file.Append(nul);
+        file.AppendNulTerminated(*id);
     }
     TextLengths::Reader valuesAgain(valueLengths_);
     for (std::uint32_t k = 0; k < n; ++k) {
         release.Check();
         const std::optional<std::string_view> value = lines.NextValueOfLength(valuesAgain.Next());
         if (!value) return changed();
-        file.Append(*value);
-        file.Append(nul);
+        file.AppendNulTerminated(*value);
     }
     return file.Finish() ? Status::Ok() : CannotWrite(outName, "write error");
 }

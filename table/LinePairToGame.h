@@ -21,14 +21,20 @@ namespace murvo {
 class TextLengths {
 public:
     void Reserve(std::size_t count) { short_.reserve(count); }
-    void Add(std::uint64_t length);
+    void Add(std::uint64_t length) {
+        if (length < kLong) short_.push_back(static_cast<std::uint8_t>(length));
+        else AddLong(length);
+    }
     std::size_t Count() const { return short_.size(); }
 
     // Hands the lengths out again in order, from the first.
     class Reader {
     public:
         explicit Reader(const TextLengths& lengths) : lengths_(lengths) {}
-        std::uint32_t Next();
+        std::uint32_t Next() {
+            const std::uint8_t length = lengths_.short_[next_++];
+            return length == kLong ? lengths_.long_[nextLong_++] : length;
+        }
 
     private:
         const TextLengths& lengths_;
@@ -38,6 +44,8 @@ public:
 
 private:
     static constexpr std::uint8_t kLong = 0xFF;
+
+    void AddLong(std::uint64_t length);
 
     // A length below kLong, or kLong for the next one of long_.
     std::vector<std::uint8_t> short_;
@@ -79,10 +87,13 @@ public:
     // Whether bytes are left that no text took.
     bool BytesLeft() const { return pos_ < text_.size(); }
     std::size_t Position() const { return pos_; }
+    // How many CRs before an ID's LF (or the text's end) NextId has left out.
+    std::uint64_t StrippedCarriageReturns() const { return strippedCarriageReturns_; }
 
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::uint64_t strippedCarriageReturns_ = 0;
 };
 
 class LinePairToGame {
@@ -106,6 +117,7 @@ public:
 private:
     Status Measure(const std::filesystem::path& file);
     void MeasureIds(LineCutter& lines);
+    void FindFirstIdProblem(std::size_t idLinesEnd, std::uint64_t lineEndCarriageReturns);
     void MeasureValues(LineCutter& lines);
     std::string_view IdOfRow(std::uint32_t row) const;
 
