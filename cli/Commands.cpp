@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <functional>
 #include <iostream>
@@ -72,7 +74,7 @@ int WriteStandardOutputWhenComplete(const Producer& produce) {
     if (!produced.ok()) return Report(produced.message, kReadError);
     if (Status finished = spool.FinishWriting(); !finished.ok()) return Report(finished.message, kWriteError);
     errno = 0;
-    const Status copied = spool.CopyTo(std::cout);
+    const Status copied = spool.CopyTo(std::cout, STDOUT_FILENO);
     return Produced(copied);
 }
 

@@ -1,7 +1,11 @@
 #include "SpoolFile.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/sendfile.h>
+#endif
 
 #include <cerrno>
 #include <memory>
@@ -60,11 +64,18 @@ Status SpoolFile::FinishWriting() {
     return Status::Ok();
 }
 
-Status SpoolFile::CopyTo(std::ostream& out) {
+Status SpoolFile::CopyTo(std::ostream& out, int outFd) {
     std::ifstream in;
     errno = 0;
     in.open(path_, std::ios::binary);
     if (!in) return CannotOpen(path_.string(), SystemReason(errno, "open failed"));
+    if (!out.flush()) return Status::Ok();
+    switch (Send(outFd)) {
+    case Sent::kAll: return Status::Ok();
+    case Sent::kWriteFailed: out.setstate(std::ios::badbit); return Status::Ok();
+    case Sent::kReadFailed: return ReadFailed(path_.string());
+    case Sent::kNotSupported: break;
+    }
     const std::unique_ptr<char[]> block(new char[kBlockSize]);
     while (in && out) {
         in.read(block.get(), static_cast<std::streamsize>(kBlockSize));
@@ -72,6 +83,34 @@ Status SpoolFile::CopyTo(std::ostream& out) {
     }
     if (in.bad()) return ReadFailed(path_.string());
     return Status::Ok();
+}
+
+SpoolFile::Sent SpoolFile::Send(int outFd) const {
+#ifdef __linux__
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Sent::kNotSupported;
+    bool first = true;
+    for (;;) {
+        errno = 0;
+        const ssize_t sent = ::sendfile(outFd, fd, nullptr, kBlockSize * 16);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            // Descriptors that this copy does not serve are left to the copy in blocks.
+            if (first && (error == EINVAL || error == ENOSYS)) return Sent::kNotSupported;
+            return error == EIO ? Sent::kReadFailed : Sent::kWriteFailed;
+        }
+        first = false;
+        if (sent == 0) break;
+    }
+    ::close(fd);
+    return Sent::kAll;
+#else
+    (void)outFd;
+    return Sent::kNotSupported;
+#endif
 }
 
 Status SpoolFile::WriteFailed() const { return CannotWrite(path_.string(), SystemReason(errno, "write error")); }
