@@ -12,6 +12,7 @@
 #include <new>
 #include <system_error>
 
+#include "BackgroundWriter.h"
 #include "BufferedOutput.h"
 #include "FileMessages.h"
 #include "GameTableFile.h"
@@ -262,7 +263,10 @@ Status LinePairToGame::Write(std::ostream& out, const std::string& outName) {
         return RefuseUnwritableGameRow(outName, row, IdOfRow(row), refusedWhy_);
     }
     const std::uint32_t n = entryCount_;
-    BufferedOutput file(out, kHeaderSize + kRecordSize * n + idBlockSize_ + valueBlockSize_);
+    // The system copies each block into the file while the next one is made.
+    BackgroundWriter background(out);
+    std::ostream blocks(&background);
+    BufferedOutput file(blocks, kHeaderSize + kRecordSize * n + idBlockSize_ + valueBlockSize_);
     file.AppendWord(n);
     file.AppendWord(static_cast<std::uint32_t>(idBlockSize_));
     file.AppendWord(static_cast<std::uint32_t>(valueBlockSize_));
