@@ -26,7 +26,7 @@ protected:
     int sync() override;
 
 private:
-    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 19;
     static constexpr std::size_t kBlocks = 3;
 
     struct Block {

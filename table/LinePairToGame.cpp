@@ -28,15 +28,24 @@ using game_layout::kRecordSize;
 namespace {
 
 // Passes release the pages behind them in steps of this size.
-constexpr std::size_t kReleaseStep = std::size_t{1} << 22;
+constexpr std::size_t kReleaseStep = std::size_t{1} << 21;
 
-// How many CR bytes the first `end` bytes of `file` hold. The bytes are counted in lanes of
-// one-byte sums over runs short enough for them, which the compiler turns into wide comparisons.
-std::uint64_t CarriageReturnsIn(const MappedFile& file, std::size_t end) {
+// What the first bytes of a file hold: how many CRs, and whether a NUL.
+struct ByteScan {
+    std::uint64_t carriageReturns = 0;
+    bool nul = false;
+};
+
+// Scans the first `end` bytes of `file` for CRs, and for a NUL when `findNul`, releasing its
+// pages behind. The CRs are counted in
+// lanes of one-byte sums over runs short enough for them, which the compiler turns into wide
+// comparisons.
+ByteScan ScanBytes(const MappedFile& file, std::size_t end, bool findNul) {
     const std::string_view text = file.Bytes().substr(0, end);
+    file.Rewind();
     constexpr std::size_t kLanes = 32;
     constexpr std::size_t kRun = kLanes * 255;
-    std::uint64_t count = 0;
+    ByteScan scan;
     for (std::size_t start = 0; start < text.size(); start += kRun) {
         const std::size_t runEnd = std::min(start + kRun, text.size());
         std::uint8_t lanes[kLanes] = {};
@@ -44,17 +53,18 @@ std::uint64_t CarriageReturnsIn(const MappedFile& file, std::size_t end) {
         for (; i + kLanes <= runEnd; i += kLanes)
             for (std::size_t lane = 0; lane < kLanes; ++lane)
                 lanes[lane] = static_cast<std::uint8_t>(lanes[lane] + (text[i + lane] == '\r'));
-        for (; i < runEnd; ++i) count += text[i] == '\r' ? 1 : 0;
-        for (const std::uint8_t lane : lanes) count += lane;
+        for (; i < runEnd; ++i) scan.carriageReturns += text[i] == '\r' ? 1 : 0;
+        for (const std::uint8_t lane : lanes) scan.carriageReturns += lane;
+        if (findNul && !scan.nul) scan.nul = std::memchr(text.data() + start, '\0', runEnd - start) != nullptr;
         if (start % kReleaseStep > runEnd % kReleaseStep) file.Release(runEnd);
     }
-    return count;
+    return scan;
 }
 
 // Releases the pages behind `lines` each time it passes a step.
 class ReleaseBehind {
 public:
-    ReleaseBehind(const MappedFile& file, const LineCutter& lines) : file_(file), lines_(lines) {}
+    ReleaseBehind(const MappedFile& file, const LineCutter& lines) : file_(file), lines_(lines) { file_.Rewind(); }
     void Check() {
         if (lines_.Position() < next_) return;
         file_.Release(lines_.Position());
@@ -111,8 +121,13 @@ Status MappedFile::Map(const std::filesystem::path& file, const std::string& sho
 void MappedFile::Release(std::size_t end) const {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t whole = end / page * page;
-    if (whole > 0) ::madvise(const_cast<char*>(data_), whole, MADV_DONTNEED);
+    if (whole <= released_) return;
+    ::madvise(const_cast<char*>(data_) + released_, whole - released_, MADV_DONTNEED);
+    released_ = whole;
 }
+
+// A new pass reads from the start again, whose pages may come back.
+void MappedFile::Rewind() const { released_ = 0; }
 
 std::string_view LineCutter::NextId() {
     if (pos_ >= text_.size()) return {};
@@ -186,7 +201,7 @@ Status LinePairToGame::Measure(const std::filesystem::path& file) {
     if (Status mapped = text_.Map(file, shownName_); !mapped.ok()) return mapped;
     // Past four thousand million the count stops rather than wraps, as the line-pair reader's does.
     const auto crCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-        CarriageReturnsIn(text_, text_.Bytes().size()), std::numeric_limits<std::uint32_t>::max()));
+        ScanBytes(text_, text_.Bytes().size(), false).carriageReturns, std::numeric_limits<std::uint32_t>::max()));
     if (Status checked = CheckLinePairText(text_.Bytes().size(), crCount, shownName_); !checked.ok()) return checked;
     entryCount_ = crCount / 2;
     try {
@@ -216,10 +231,8 @@ void LinePairToGame::MeasureIds(LineCutter& lines) {
 // when the ID lines hold a NUL or more CRs than those that end them, which two fast scans
 // show; only then is each ID looked at.
 void LinePairToGame::FindFirstIdProblem(std::size_t idLinesEnd, std::uint64_t lineEndCarriageReturns) {
-    const std::string_view idLines = text_.Bytes().substr(0, idLinesEnd);
-    if (idLines.empty() || (std::memchr(idLines.data(), '\0', idLines.size()) == nullptr &&
-                            CarriageReturnsIn(text_, idLinesEnd) == lineEndCarriageReturns))
-        return;
+    const ByteScan idLines = ScanBytes(text_, idLinesEnd, true);
+    if (!idLines.nul && idLines.carriageReturns == lineEndCarriageReturns) return;
     LineCutter lines(text_.Bytes());
     for (std::uint32_t k = 0; k < entryCount_; ++k) {
         idProblem_ = game_layout::IdProblem(lines.NextId());

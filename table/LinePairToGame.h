@@ -66,10 +66,14 @@ public:
     // Lets the system take back the pages before byte `end` (they are read again from the
     // file when touched), so that a pass over the file keeps few of them in memory.
     void Release(std::size_t end) const;
+    // Makes the pages from the start releasable again, for a new pass.
+    void Rewind() const;
 
 private:
     const char* data_ = nullptr;
     std::size_t size_ = 0;
+    // Where the pages not yet released begin.
+    mutable std::size_t released_ = 0;
 };
 
 // Cuts a text in memory into lines as LinePairReader does: an ID runs to the next LF, less a
