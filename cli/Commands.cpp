@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "AtomicFile.h"
+#include "BackgroundWriter.h"
 #include "FileMessages.h"
 #include "GameTableFile.h"
 #include "LinePairFile.h"
@@ -239,7 +240,10 @@ int ConvertGameToText(const ConvertOptions& options) {
     GameFileConverter converter;
     if (Status opened = OpenGameFile(converter, options.input); !opened.ok()) return Report(opened.message, kReadError);
     return WriteOutput(options.output, Refusal::kDuringOutput, [&](std::ostream& out, const std::string& outName) {
-        return converter.WriteLinePairs(out, outName);
+        // The system copies each block out while the next one is made.
+        BackgroundWriter background(out);
+        std::ostream blocks(&background);
+        return converter.WriteLinePairs(blocks, outName);
     });
 }
 
