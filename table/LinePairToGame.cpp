@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <new>
 #include <system_error>
@@ -30,6 +31,23 @@ namespace {
 // Passes release the pages behind them in steps of this size.
 constexpr std::size_t kReleaseStep = std::size_t{1} << 21;
 
+// How often `byte` occurs in `run`, which is at most kRun bytes long. The bytes are counted in
+// lanes of one-byte sums, which the compiler turns into wide comparisons.
+constexpr std::size_t kLanes = 32;
+constexpr std::size_t kRun = kLanes * 255;
+
+std::size_t CountInRun(std::string_view run, char byte) {
+    std::uint8_t lanes[kLanes] = {};
+    std::size_t i = 0;
+    for (; i + kLanes <= run.size(); i += kLanes)
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+            lanes[lane] = static_cast<std::uint8_t>(lanes[lane] + (run[i + lane] == byte));
+    std::size_t count = 0;
+    for (; i < run.size(); ++i) count += run[i] == byte ? 1 : 0;
+    for (const std::uint8_t lane : lanes) count += lane;
+    return count;
+}
+
 // What the first bytes of a file hold: how many CRs, and whether a NUL.
 struct ByteScan {
     std::uint64_t carriageReturns = 0;
@@ -37,44 +55,61 @@ struct ByteScan {
 };
 
 // Scans the first `end` bytes of `file` for CRs, and for a NUL when `findNul`, releasing its
-// pages behind. The CRs are counted in
-// lanes of one-byte sums over runs short enough for them, which the compiler turns into wide
-// comparisons.
+// pages behind.
 ByteScan ScanBytes(const MappedFile& file, std::size_t end, bool findNul) {
     const std::string_view text = file.Bytes().substr(0, end);
-    file.Rewind();
-    constexpr std::size_t kLanes = 32;
-    constexpr std::size_t kRun = kLanes * 255;
     ByteScan scan;
+    std::size_t released = 0;
     for (std::size_t start = 0; start < text.size(); start += kRun) {
-        const std::size_t runEnd = std::min(start + kRun, text.size());
-        std::uint8_t lanes[kLanes] = {};
-        std::size_t i = start;
-        for (; i + kLanes <= runEnd; i += kLanes)
-            for (std::size_t lane = 0; lane < kLanes; ++lane)
-                lanes[lane] = static_cast<std::uint8_t>(lanes[lane] + (text[i + lane] == '\r'));
-        for (; i < runEnd; ++i) scan.carriageReturns += text[i] == '\r' ? 1 : 0;
-        for (const std::uint8_t lane : lanes) scan.carriageReturns += lane;
-        if (findNul && !scan.nul) scan.nul = std::memchr(text.data() + start, '\0', runEnd - start) != nullptr;
-        if (start % kReleaseStep > runEnd % kReleaseStep) file.Release(runEnd);
+        const std::string_view run = text.substr(start, kRun);
+        scan.carriageReturns += CountInRun(run, '\r');
+        if (findNul && !scan.nul) scan.nul = std::memchr(run.data(), '\0', run.size()) != nullptr;
+        if (start + run.size() - released >= kReleaseStep) {
+            file.Release(released, start + run.size());
+            released = start + run.size();
+        }
     }
     return scan;
+}
+
+// Where the line after the first `count` LF-ended lines begins, or the end of the text when it
+// has fewer: where LineCutter is after `count` IDs.
+std::size_t AfterLineFeeds(const MappedFile& file, std::uint64_t count) {
+    const std::string_view text = file.Bytes();
+    std::size_t released = 0;
+    for (std::size_t start = 0; start < text.size() && count > 0; start += kRun) {
+        const std::string_view run = text.substr(start, kRun);
+        const std::size_t inRun = CountInRun(run, '\n');
+        if (inRun >= count) {
+            for (std::size_t i = 0;; ++i)
+                if (run[i] == '\n' && --count == 0) return start + i + 1;
+        }
+        count -= inRun;
+        if (start + run.size() - released >= kReleaseStep) {
+            file.Release(released, start + run.size());
+            released = start + run.size();
+        }
+    }
+    return count == 0 ? 0 : text.size();
 }
 
 // Releases the pages behind `lines` each time it passes a step.
 class ReleaseBehind {
 public:
-    ReleaseBehind(const MappedFile& file, const LineCutter& lines) : file_(file), lines_(lines) { file_.Rewind(); }
+    ReleaseBehind(const MappedFile& file, const LineCutter& lines)
+        : file_(file), lines_(lines), from_(lines.Position()), next_(from_ + kReleaseStep) {}
     void Check() {
         if (lines_.Position() < next_) return;
-        file_.Release(lines_.Position());
-        next_ = lines_.Position() + kReleaseStep;
+        file_.Release(from_, lines_.Position());
+        from_ = lines_.Position();
+        next_ = from_ + kReleaseStep;
     }
 
 private:
     const MappedFile& file_;
     const LineCutter& lines_;
-    std::size_t next_ = kReleaseStep;
+    std::size_t from_;
+    std::size_t next_;
 };
 
 }  // namespace
@@ -118,16 +153,12 @@ Status MappedFile::Map(const std::filesystem::path& file, const std::string& sho
     return Status::Ok();
 }
 
-void MappedFile::Release(std::size_t end) const {
+void MappedFile::Release(std::size_t begin, std::size_t end) const {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t whole = end / page * page;
-    if (whole <= released_) return;
-    ::madvise(const_cast<char*>(data_) + released_, whole - released_, MADV_DONTNEED);
-    released_ = whole;
+    const std::size_t first = (begin + page - 1) / page * page;
+    const std::size_t last = end / page * page;
+    if (last > first) ::madvise(const_cast<char*>(data_) + first, last - first, MADV_DONTNEED);
 }
-
-// A new pass reads from the start again, whose pages may come back.
-void MappedFile::Rewind() const { released_ = 0; }
 
 std::string_view LineCutter::NextId() {
     if (pos_ >= text_.size()) return {};
@@ -204,26 +235,41 @@ Status LinePairToGame::Measure(const std::filesystem::path& file) {
         ScanBytes(text_, text_.Bytes().size(), false).carriageReturns, std::numeric_limits<std::uint32_t>::max()));
     if (Status checked = CheckLinePairText(text_.Bytes().size(), crCount, shownName_); !checked.ok()) return checked;
     entryCount_ = crCount / 2;
+    const std::size_t valuesStart = AfterLineFeeds(text_, entryCount_);
     try {
-        LineCutter lines(text_.Bytes());
-        MeasureIds(lines);
-        MeasureValues(lines);
-        linesLeftOut_ = lines.BytesLeft();
+        // The IDs and the Values are measured side by side, the Values on a thread of their own
+        // where one can be had.
+        std::future<void> values;
+        try {
+            values = std::async(std::launch::async, [this, valuesStart] { MeasureValues(valuesStart); });
+        } catch (const std::system_error&) {
+            MeasureValues(valuesStart);
+        }
+        MeasureIds();
+        if (values.valid()) values.get();
+        CheckRows();
     } catch (const std::bad_alloc&) {
         return Status::Fail(NotEnoughMemoryMessage("load", shownName_));
     }
     return Status::Ok();
 }
 
-void LinePairToGame::MeasureIds(LineCutter& lines) {
-    idLengths_.Reserve(entryCount_);
+// The two measures run side by side, each in its own variables until it ends, so that
+// neither writes where the other does.
+void LinePairToGame::MeasureIds() {
+    TextLengths lengths;
+    lengths.Reserve(entryCount_);
+    std::uint64_t blockSize = 0;
+    LineCutter lines(text_.Bytes());
     ReleaseBehind release(text_, lines);
     for (std::uint32_t k = 0; k < entryCount_; ++k) {
         release.Check();
         const std::string_view id = lines.NextId();
-        idLengths_.Add(id.size());
-        idBlockSize_ += id.size() + 1;
+        lengths.Add(id.size());
+        blockSize += id.size() + 1;
     }
+    idLengths_ = std::move(lengths);
+    idBlockSize_ = blockSize;
     FindFirstIdProblem(lines.Position(), lines.StrippedCarriageReturns());
 }
 
@@ -242,25 +288,37 @@ void LinePairToGame::FindFirstIdProblem(std::size_t idLinesEnd, std::uint64_t li
     }
 }
 
-// The rows are checked in order here, once both of their lengths are known; the IDs were
-// checked for what they hold while they were measured.
-void LinePairToGame::MeasureValues(LineCutter& lines) {
-    valueLengths_.Reserve(entryCount_);
-    GameRowCheck check;
-    TextLengths::Reader ids(idLengths_);
+void LinePairToGame::MeasureValues(std::size_t valuesStart) {
+    TextLengths lengths;
+    lengths.Reserve(entryCount_);
+    std::uint64_t blockSize = 0;
+    LineCutter lines(text_.Bytes(), valuesStart);
     ReleaseBehind release(text_, lines);
     for (std::uint32_t k = 0; k < entryCount_; ++k) {
         release.Check();
         const std::string_view value = lines.NextValue();
-        valueLengths_.Add(value.size());
-        valueBlockSize_ += value.size() + 1;
-        const std::uint32_t idLength = ids.Next();
-        if (refusedRow_ >= 0) continue;
-        // A Value ends at the first CR after it begins, so it holds none: nothing a game file refuses.
-        std::string why = check.Next(idLength, value.size(), k == firstIdProblemRow_ ? idProblem_ : nullptr, nullptr);
+        lengths.Add(value.size());
+        blockSize += value.size() + 1;
+    }
+    valueLengths_ = std::move(lengths);
+    valueBlockSize_ = blockSize;
+    linesLeftOut_ = lines.BytesLeft();
+}
+
+// The rows are checked in order, once both of their lengths are known; the IDs were checked
+// for what they hold while they were measured, and a Value ends at the first CR after it
+// begins, so it holds nothing a game file refuses.
+void LinePairToGame::CheckRows() {
+    GameRowCheck check;
+    TextLengths::Reader ids(idLengths_);
+    TextLengths::Reader values(valueLengths_);
+    for (std::uint32_t k = 0; k < entryCount_; ++k) {
+        std::string why =
+            check.Next(ids.Next(), values.Next(), k == firstIdProblemRow_ ? idProblem_ : nullptr, nullptr);
         if (why.empty()) continue;
         refusedRow_ = k;
         refusedWhy_ = std::move(why);
+        return;
     }
 }
 

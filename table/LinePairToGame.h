@@ -63,17 +63,13 @@ public:
     // Maps the regular file `file`; the message names `shownName` and the reason.
     Status Map(const std::filesystem::path& file, const std::string& shownName);
     std::string_view Bytes() const { return {data_, size_}; }
-    // Lets the system take back the pages before byte `end` (they are read again from the
-    // file when touched), so that a pass over the file keeps few of them in memory.
-    void Release(std::size_t end) const;
-    // Makes the pages from the start releasable again, for a new pass.
-    void Rewind() const;
+    // Lets the system take back the whole pages between bytes `begin` and `end` (they are read
+    // again from the file when touched), so that a pass over the file keeps few of them.
+    void Release(std::size_t begin, std::size_t end) const;
 
 private:
     const char* data_ = nullptr;
     std::size_t size_ = 0;
-    // Where the pages not yet released begin.
-    mutable std::size_t released_ = 0;
 };
 
 // Cuts a text in memory into lines as LinePairReader does: an ID runs to the next LF, less a
@@ -81,7 +77,8 @@ private:
 // text is empty.
 class LineCutter {
 public:
-    explicit LineCutter(std::string_view text) : text_(text) {}
+    // Cuts from byte `start` on.
+    explicit LineCutter(std::string_view text, std::size_t start = 0) : text_(text), pos_(start) {}
     std::string_view NextId();
     std::string_view NextValue();
     // The next ID or Value whose length is known: empty when that length does not end at a
@@ -120,9 +117,10 @@ public:
 
 private:
     Status Measure(const std::filesystem::path& file);
-    void MeasureIds(LineCutter& lines);
+    void MeasureIds();
     void FindFirstIdProblem(std::size_t idLinesEnd, std::uint64_t lineEndCarriageReturns);
-    void MeasureValues(LineCutter& lines);
+    void MeasureValues(std::size_t valuesStart);
+    void CheckRows();
     std::string_view IdOfRow(std::uint32_t row) const;
 
     std::string shownName_;
