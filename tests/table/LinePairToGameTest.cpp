@@ -98,7 +98,9 @@ TEST(LinePairToGameTest, WritesWhatTheTableRoadWritesAndRefusesWhatItRefuses) {
         {"line feeds only", "\n\n\n"},
         {"texts longer than a length byte",
          LongText(254) + "\r\n" + LongText(255) + "\r\n" + LongText(256) + "\r\n" + LongText(70000) + "\r\n"},
-        {"random entries", test::LinePairText(test::RandomEntries(random, 300))},
+        {"random entries", test::LinePairText(test::RandomEntries(random, 3000))},
+        {"texts past the steps in which a pass lets go of memory",
+         LongText(3 << 20) + "\r\nB\r\n" + LongText(5 << 20) + "\r\n\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
