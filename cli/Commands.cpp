@@ -70,7 +70,13 @@ int WriteStandardOutputWhenComplete(const Producer& produce) {
     SpoolFile spool;
     if (Status made = spool.Create(); !made.ok()) return Report(made.message, kWriteError);
     errno = 0;
-    const Status produced = produce(spool.Out(), "standard output");
+    Status produced;
+    {
+        // The system copies each block into the file while the next one is made.
+        BackgroundWriter background(spool.Out());
+        std::ostream blocks(&background);
+        produced = produce(blocks, "standard output");
+    }
     if (!spool.Out()) return Report(spool.WriteFailed().message, kWriteError);
     if (!produced.ok()) return Report(produced.message, kReadError);
     if (Status finished = spool.FinishWriting(); !finished.ok()) return Report(finished.message, kWriteError);
@@ -240,10 +246,7 @@ int ConvertGameToText(const ConvertOptions& options) {
     GameFileConverter converter;
     if (Status opened = OpenGameFile(converter, options.input); !opened.ok()) return Report(opened.message, kReadError);
     return WriteOutput(options.output, Refusal::kDuringOutput, [&](std::ostream& out, const std::string& outName) {
-        // The system copies each block out while the next one is made.
-        BackgroundWriter background(out);
-        std::ostream blocks(&background);
-        return converter.WriteLinePairs(blocks, outName);
+        return converter.WriteLinePairs(out, outName);
     });
 }
 
