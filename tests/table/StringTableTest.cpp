@@ -68,7 +68,7 @@ TEST(StringTableTest, RowsAndColumnsThatDoNotExistReadEmptyAndChangeNothing) {
         EXPECT_NE(table.GetCheck(row), 1);
         EXPECT_FALSE(table.SetCheck(row, true));
         EXPECT_FALSE(table.DeleteItem(row));
-        EXPECT_EQ(table.Row(row), nullptr);
+        EXPECT_FALSE(table.Row(row).has_value());
         EXPECT_EQ(RowsOf(table), entries);
     }
 }
