@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -165,6 +166,54 @@ void BM_FindNextNoHit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindNextNoHit)->Unit(benchmark::kMillisecond);
+
+// Find-next as the editor runs it: FindRow over every Value, without a hit.
+void BM_FindRowNoHit(benchmark::State& state) {
+    const StringTable& table = LoadedTable();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(murvo::FindRow(table, StringTable::kValueColumn, kMissingText, -1,
+                                                murvo::SearchDirection::kDown, table.GetItemCount()));
+    SetBytes(state, murvo::bench::JoinValues(table).size());
+}
+BENCHMARK(BM_FindRowNoHit)->Unit(benchmark::kMillisecond);
+
+void BM_FindRowNoHitUp(benchmark::State& state) {
+    const StringTable& table = LoadedTable();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(murvo::FindRow(table, StringTable::kValueColumn, kMissingText, table.GetItemCount(),
+                                                murvo::SearchDirection::kUp, table.GetItemCount()));
+    SetBytes(state, murvo::bench::JoinValues(table).size());
+}
+BENCHMARK(BM_FindRowNoHitUp)->Unit(benchmark::kMillisecond);
+
+// The scan alone, over the Values in one buffer, with no rows to walk.
+void BM_ContainsNoCaseOneBuffer(benchmark::State& state) {
+    const std::string values = murvo::bench::JoinValues(LoadedTable());
+    for (auto _ : state) benchmark::DoNotOptimize(murvo::ContainsNoCase(kMissingText, values));
+    SetBytes(state, values.size());
+}
+BENCHMARK(BM_ContainsNoCaseOneBuffer)->Unit(benchmark::kMillisecond);
+
+// The walk alone: every Value's place, read row by row.
+void BM_PeekEveryValue(benchmark::State& state) {
+    const StringTable& table = LoadedTable();
+    for (auto _ : state) {
+        std::size_t sum = 0;
+        for (int row = 0; row < table.GetItemCount(); ++row)
+            sum += table.PeekItemText(row, StringTable::kValueColumn).size();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_PeekEveryValue)->Unit(benchmark::kMillisecond);
+
+// The floor of any scan: memchr for a byte that no Value holds, over the same Values in one
+// buffer.
+void BM_MemchrValues(benchmark::State& state) {
+    const std::string values = murvo::bench::JoinValues(LoadedTable());
+    for (auto _ : state) benchmark::DoNotOptimize(std::memchr(values.data(), '\x01', values.size()));
+    SetBytes(state, values.size());
+}
+BENCHMARK(BM_MemchrValues)->Unit(benchmark::kMillisecond);
 
 // The baseline of find-next: the same Values in one buffer.
 void BM_RawFoldScan(benchmark::State& state) {

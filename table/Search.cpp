@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "AsciiCase.h"
 
@@ -11,53 +16,269 @@ namespace murvo {
 
 namespace {
 
-constexpr bool IsLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+constexpr std::size_t kNone = std::string_view::npos;
 
-bool EqualNoCase(const char* a, const char* b, std::size_t length) {
-    for (std::size_t k = 0; k < length; ++k) {
-        if (AsciiLower(a[k]) != AsciiLower(b[k])) {
-            return false;
-        }
-    }
+// Whether a byte of a text matches one byte of the search text: a letter in either case, any
+// other byte only itself. Setting bit 0x20 turns exactly the capital of a small letter into it.
+struct ByteMatch {
+    explicit ByteMatch(char searched)
+        : wanted(AsciiLower(searched)), mask(wanted >= 'a' && wanted <= 'z' ? 0x20 : 0) {}
+    bool operator()(unsigned char byte) const { return (byte | mask) == wanted; }
+
+    unsigned char wanted;
+    unsigned char mask;
+};
+
+bool EqualNoCase(const unsigned char* text, std::string_view search) {
+    for (std::size_t k = 0; k < search.size(); ++k)
+        if (kAsciiLower[text[k]] != AsciiLower(search[k])) return false;
     return true;
 }
 
-// The first position in [from, last] whose byte folds to `first` (already folded), or npos.
-std::size_t FindFirstByte(std::string_view cell, std::size_t from, std::size_t last, unsigned char first) {
-    if (!IsLower(first)) {
-        // Only letters fold, so any other byte is found exactly.
-        const void* found = std::memchr(cell.data() + from, first, last - from + 1);
-        return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - cell.data())
-                                : std::string_view::npos;
+// The byte `byte` in every byte of a word.
+constexpr std::uint64_t Spread(unsigned char byte) { return byte * 0x0101010101010101ull; }
+
+// x86-64 machines with AVX2 test 32 bytes in one instruction; the program chooses that road
+// when it runs on one, with GCC or Clang.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MURVO_SEARCH_AVX2 1
+#define MURVO_TARGET_AVX2 __attribute__((target("avx2")))
+#endif
+
+// How common a byte is in the texts of a game, roughly: space, then the letters in the order
+// of their frequency in English, then line feeds, punctuation and digits; every other byte is
+// rare. Only an order is needed, to test the rarest bytes of a search text first.
+constexpr std::array<unsigned char, 256> kCommonness = [] {
+    std::array<unsigned char, 256> commonness{};
+    const std::string_view letters = "etaoinshrdlcumwfgypbvkjxqz";
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        const auto rank = static_cast<unsigned char>(250 - i);
+        commonness[static_cast<unsigned char>(letters[i])] = rank;
+        commonness[static_cast<unsigned char>(letters[i] - 'a' + 'A')] = rank;
     }
-    // For a letter, setting bit 0x20 turns exactly its capital into it.
-    for (std::size_t i = from; i <= last; ++i) {
-        if ((static_cast<unsigned char>(cell[i]) | 0x20) == first) {
-            return i;
-        }
-    }
-    return std::string_view::npos;
+    commonness[' '] = 255;
+    commonness['\n'] = 200;
+    for (const char c : std::string_view(".,^~")) commonness[static_cast<unsigned char>(c)] = 190;
+    for (char c = '0'; c <= '9'; ++c) commonness[static_cast<unsigned char>(c)] = 180;
+    return commonness;
+}();
+
+// Where the two rarest bytes of a search text lie, so that few positions pass the test of
+// both: the rarest first, ties to the earliest; one position twice for a single byte.
+struct RarePositions {
+    std::size_t a = 0;
+    std::size_t b = 0;
+};
+
+RarePositions RarestPositions(std::string_view search) {
+    const auto commonness = [&](std::size_t k) { return kCommonness[static_cast<unsigned char>(search[k])]; };
+    RarePositions rare;
+    for (std::size_t k = 1; k < search.size(); ++k)
+        if (commonness(k) < commonness(rare.a)) rare.a = k;
+    rare.b = rare.a == 0 && search.size() > 1 ? 1 : 0;
+    for (std::size_t k = 0; k < search.size(); ++k)
+        if (k != rare.a && commonness(k) < commonness(rare.b)) rare.b = k;
+    return rare;
 }
+
+// Finds where the search text may begin in `bytes`: the positions p whose bytes p + a and p + b
+// match those of the search text at its two rarest positions a and b. Groups of 64 positions
+// are tested at once, with vector instructions where the machine has them and with bit tricks
+// on 64-bit words elsewhere; only a group that holds a candidate is looked into.
+class Candidates {
+public:
+    explicit Candidates(std::string_view search)
+        : Candidates(search, RarestPositions(search)) {}
+
+    // The first candidate in [from, lastStart], or kNone.
+    std::size_t Next(const unsigned char* bytes, std::size_t from, std::size_t lastStart) const {
+#if defined(MURVO_SEARCH_AVX2)
+        if (kHasAvx2) return NextAvx2(bytes, from, lastStart);
+#endif
+        std::size_t at = from;
+        for (; at <= lastStart && lastStart - at >= kGroup - 1; at += kGroup)
+            if (const std::uint64_t found = GroupMask(bytes + at); found != 0)
+                return at + static_cast<std::size_t>(std::countr_zero(found));
+        return NextByByte(bytes, at, lastStart);
+    }
+
+private:
+    static constexpr std::size_t kGroup = 64;
+
+    // The last positions, fewer than a group, one by one.
+    std::size_t NextByByte(const unsigned char* bytes, std::size_t at, std::size_t lastStart) const {
+        for (; at <= lastStart; ++at)
+            if (rareA_(bytes[at + offsetA_]) && rareB_(bytes[at + offsetB_])) return at;
+        return kNone;
+    }
+
+#if defined(MURVO_SEARCH_AVX2)
+    static inline const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+
+    // Next, 32 positions to an instruction.
+    MURVO_TARGET_AVX2 std::size_t NextAvx2(const unsigned char* bytes, std::size_t from, std::size_t lastStart) const {
+        const __m256i maskA = _mm256_set1_epi8(static_cast<char>(rareA_.mask));
+        const __m256i wantedA = _mm256_set1_epi8(static_cast<char>(rareA_.wanted));
+        const __m256i maskB = _mm256_set1_epi8(static_cast<char>(rareB_.mask));
+        const __m256i wantedB = _mm256_set1_epi8(static_cast<char>(rareB_.wanted));
+        std::size_t at = from;
+        for (; at <= lastStart && lastStart - at >= kGroup - 1; at += kGroup) {
+            std::uint64_t found = 0;
+            for (std::size_t part = 0; part < kGroup; part += 32) {
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + part + offsetA_));
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + part + offsetB_));
+                const __m256i both = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, maskA), wantedA),
+                                                      _mm256_cmpeq_epi8(_mm256_or_si256(b, maskB), wantedB));
+                found |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(both))) << part;
+            }
+            if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found));
+        }
+        return NextByByte(bytes, at, lastStart);
+    }
+#endif
+
+#if defined(__SSE2__)
+    // Bit i set when position i of the group is a candidate.
+    std::uint64_t GroupMask(const unsigned char* group) const {
+        const __m128i maskA = _mm_set1_epi8(static_cast<char>(rareA_.mask));
+        const __m128i wantedA = _mm_set1_epi8(static_cast<char>(rareA_.wanted));
+        const __m128i maskB = _mm_set1_epi8(static_cast<char>(rareB_.mask));
+        const __m128i wantedB = _mm_set1_epi8(static_cast<char>(rareB_.wanted));
+        std::uint64_t found = 0;
+        for (std::size_t part = 0; part < kGroup; part += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + part + offsetA_));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + part + offsetB_));
+            const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, maskA), wantedA),
+                                               _mm_cmpeq_epi8(_mm_or_si128(b, maskB), wantedB));
+            found |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(both))) << part;
+        }
+        return found;
+    }
+#else
+    // The bit of the first candidate's position in the group alone, or 0.
+    std::uint64_t GroupMask(const unsigned char* group) const {
+        static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+        for (std::size_t part = 0; part < kGroup; part += 8) {
+            std::uint64_t a = 0;
+            std::uint64_t b = 0;
+            std::memcpy(&a, group + part + offsetA_, 8);
+            std::memcpy(&b, group + part + offsetB_, 8);
+            // Zero in exactly the bytes where both match.
+            const std::uint64_t difference =
+                ((a | Spread(rareA_.mask)) ^ Spread(rareA_.wanted)) | ((b | Spread(rareB_.mask)) ^ Spread(rareB_.wanted));
+            constexpr std::uint64_t kLow7 = Spread(0x7F);
+            // The top bit of each zero byte, without the borrows of the shorter trick.
+            const std::uint64_t zeros = ~(((difference & kLow7) + kLow7) | difference | kLow7);
+            if (zeros == 0) continue;
+            const int byte = std::endian::native == std::endian::little ? std::countr_zero(zeros) / 8
+                                                                        : std::countl_zero(zeros) / 8;
+            return std::uint64_t{1} << (part + static_cast<std::size_t>(byte));
+        }
+        return 0;
+    }
+#endif
+
+    Candidates(std::string_view search, RarePositions rare)
+        : rareA_(search[rare.a]), rareB_(search[rare.b]), offsetA_(rare.a), offsetB_(rare.b) {}
+
+    // The rarest byte of the search text and the next rarest, and their positions in it.
+    ByteMatch rareA_;
+    ByteMatch rareB_;
+    std::size_t offsetA_;
+    std::size_t offsetB_;
+};
+
+const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
+// Rows are searched in blocks of this many, so that a hit near the start stops the walk early.
+constexpr std::int64_t kBlockRows = 4096;
+// Texts that lie in memory one after another, this many bytes apart at most, are scanned as
+// one run; a hit in the bytes between them or across two of them does not count.
+constexpr std::uintptr_t kLargestGap = 64;
+
+// Scans runs of texts laid out one after another in memory in one sweep each, so that short
+// texts cost no more than their bytes.
+class BlockScan {
+public:
+    BlockScan(const StringTable& table, int column, std::string_view search)
+        : table_(table), column_(column), search_(search), candidates_(search) {}
+
+    // The first (or, with `last`, the last) row in [from, to] whose text contains the search
+    // text; -1 when there is none.
+    std::int64_t Find(std::int64_t from, std::int64_t to, bool last) const {
+        std::int64_t hit = -1;
+        std::int64_t runFirst = -1;
+        std::int64_t runLast = -1;
+        std::uintptr_t runEnd = 0;
+        for (std::int64_t row = from; row <= to; ++row) {
+            const std::string_view text = Text(row);
+            if (text.size() < search_.size()) continue;
+            // One unsigned comparison finds a text before the run's end or far past it.
+            const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+            if (begin - runEnd > kLargestGap) {
+                if (runFirst >= 0) hit = std::max(hit, ScanRun(runFirst, runLast, last));
+                if (hit >= 0 && !last) return hit;
+                runFirst = row;
+            }
+            runLast = row;
+            runEnd = begin + text.size();
+        }
+        if (runFirst >= 0) hit = std::max(hit, ScanRun(runFirst, runLast, last));
+        return hit;
+    }
+
+private:
+    std::string_view Text(std::int64_t row) const { return table_.PeekItemText(static_cast<int>(row), column_); }
+
+    // The first or last row of the run [first, last] whose text contains the search text, or
+    // -1. The texts in it that the search text fits in lie in memory in row order.
+    std::int64_t ScanRun(std::int64_t first, std::int64_t last, bool wantLast) const {
+        const std::size_t m = search_.size();
+        const unsigned char* base = Bytes(Text(first));
+        const std::string_view lastText = Text(last);
+        const std::size_t lastStart = static_cast<std::size_t>(Bytes(lastText) + lastText.size() - base) - m;
+        std::int64_t hit = -1;
+        std::int64_t row = first;
+        std::string_view text = Text(row);
+        for (std::size_t from = 0; from <= lastStart;) {
+            const std::size_t at = candidates_.Next(base, from, lastStart);
+            if (at == kNone) break;
+            // The first text that reaches as far as a hit at `at` would: no earlier one can
+            // hold a hit at or after it.
+            while (text.size() < m || Bytes(text) + text.size() < base + at + m) text = Text(++row);
+            if (base + at < Bytes(text)) {
+                from = static_cast<std::size_t>(Bytes(text) - base);
+            } else if (!EqualNoCase(base + at, search_)) {
+                from = at + 1;
+            } else {
+                hit = row;
+                if (!wantLast || row == last) break;
+                do text = Text(++row);
+                while (text.size() < m);
+                from = static_cast<std::size_t>(Bytes(text) - base);
+            }
+        }
+        return hit;
+    }
+
+    const StringTable& table_;
+    int column_;
+    std::string_view search_;
+    Candidates candidates_;
+};
 
 }  // namespace
 
 bool ContainsNoCase(std::string_view search, std::string_view cell) {
-    if (search.empty()) {
-        return true;
-    }
-    if (search.size() > cell.size()) {
-        return false;
-    }
-    const unsigned char first = AsciiLower(search.front());
+    if (search.empty()) return true;
+    if (search.size() > cell.size()) return false;
+    const Candidates candidates(search);
     const std::size_t lastStart = cell.size() - search.size();
-    for (std::size_t i = 0; i <= lastStart; ++i) {
-        i = FindFirstByte(cell, i, lastStart, first);
-        if (i == std::string_view::npos) {
-            return false;
-        }
-        if (EqualNoCase(cell.data() + i + 1, search.data() + 1, search.size() - 1)) {
-            return true;
-        }
+    for (std::size_t from = 0; from <= lastStart;) {
+        const std::size_t at = candidates.Next(Bytes(cell), from, lastStart);
+        if (at == kNone) return false;
+        if (EqualNoCase(Bytes(cell) + at, search)) return true;
+        from = at + 1;
     }
     return false;
 }
@@ -65,13 +286,23 @@ bool ContainsNoCase(std::string_view search, std::string_view cell) {
 std::int64_t FindRow(const StringTable& table, int column, std::string_view search, std::int64_t current,
                      SearchDirection direction, std::int64_t count) {
     const bool down = direction == SearchDirection::kDown;
-    const std::int64_t step = down ? 1 : -1;
-    for (std::int64_t row = down ? current + 1 : std::min(current - 1, count - 1); row >= 0 && row < count;
-         row += step) {
-        if (ContainsNoCase(search, table.PeekItemText(static_cast<int>(row), column))) {
-            return row;
-        }
+    const std::int64_t start = down ? current + 1 : std::min(current - 1, count - 1);
+    if (start < 0 || start >= count) return -1;
+    // Every text holds the empty text, even that of a row that does not exist.
+    if (search.empty()) return start;
+    if (column != StringTable::kIdColumn && column != StringTable::kValueColumn) return -1;
+    // Rows that do not exist hold no other text.
+    const std::int64_t end = std::min<std::int64_t>(count, table.GetItemCount());
+    const BlockScan scan(table, column, search);
+    if (down) {
+        for (std::int64_t from = start; from < end; from += kBlockRows)
+            if (const std::int64_t hit = scan.Find(from, std::min(end, from + kBlockRows) - 1, false); hit >= 0)
+                return hit;
+        return -1;
     }
+    for (std::int64_t to = std::min(start, end - 1); to >= 0; to -= kBlockRows)
+        if (const std::int64_t hit = scan.Find(std::max<std::int64_t>(0, to - kBlockRows + 1), to, true); hit >= 0)
+            return hit;
     return -1;
 }
 
