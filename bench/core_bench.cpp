@@ -1,9 +1,12 @@
 // The core operations on a table of a million entries, one benchmark each, with the plain
 // baselines the editor's figures are compared with.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -15,6 +18,7 @@
 #include "GameTableFile.h"
 #include "GameTableGenerator.h"
 #include "LinePairFile.h"
+#include "LinePairLoader.h"
 #include "Markup.h"
 #include "Search.h"
 #include "StringTable.h"
@@ -249,6 +253,51 @@ void BM_CopyTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CopyTable)->Unit(benchmark::kMillisecond);
+
+// The bytes the program holds from the allocator now.
+std::size_t AllocatedBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The memory a table loaded from a line-pair file holds per entry beyond its texts, for
+// entries of empty texts (argument 1) or the generated ones (argument 0): the figure that
+// decides how many entries fit in memory. The room reserved for the texts, as many bytes as
+// the file has, is counted whether used or not; the file is read in blocks, and its bytes are
+// not counted.
+void BM_TableMemoryPerEntry(benchmark::State& state) {
+    const bool empty = state.range(0) == 1;
+    const std::uint32_t entries = empty ? 10 * kEntries : kEntries;
+    const std::string file = "core_bench_memory.txt";
+    {
+        std::string text;
+        if (empty) {
+            text.reserve(std::size_t{4} * entries);
+            for (std::uint32_t i = 0; i < 2 * entries; ++i) text += "\r\n";
+        } else {
+            text = LinePairText();
+        }
+        std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    double perEntry = 0;
+    for (auto _ : state) {
+        const std::size_t before = AllocatedBytes();
+        auto table = std::make_unique<StringTable>();
+        murvo::LinePairLoader loader;
+        if (!loader.CountFile(file, file).ok() || !loader.Fill(*table).ok()) std::abort();
+        state.PauseTiming();
+        std::size_t texts = 0;
+        for (int row = 0; row < table->GetItemCount(); ++row)
+            texts += table->PeekItemText(row, 0).size() + table->PeekItemText(row, 1).size();
+        perEntry = (static_cast<double>(AllocatedBytes()) - static_cast<double>(before) - static_cast<double>(texts)) /
+                   entries;
+        table.reset();
+        state.ResumeTiming();
+    }
+    std::remove(file.c_str());
+    state.counters["bytes_per_entry"] = perEntry;
+}
+BENCHMARK(BM_TableMemoryPerEntry)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CodesToTags(benchmark::State& state) {
     const std::string value = murvo::bench::MakeLongValue(kLongValueSize);
