@@ -35,9 +35,6 @@ bool EqualNoCase(const unsigned char* text, std::string_view search) {
     return true;
 }
 
-// The byte `byte` in every byte of a word.
-constexpr std::uint64_t Spread(unsigned char byte) { return byte * 0x0101010101010101ull; }
-
 // x86-64 machines with AVX2 test 32 bytes in one instruction; the program chooses that road
 // when it runs on one, with GCC or Clang.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -155,6 +152,9 @@ private:
         return found;
     }
 #else
+    // The byte `byte` in every byte of a word.
+    static constexpr std::uint64_t Spread(unsigned char byte) { return byte * 0x0101010101010101ull; }
+
     // The bit of the first candidate's position in the group alone, or 0.
     std::uint64_t GroupMask(const unsigned char* group) const {
         static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);

@@ -124,6 +124,8 @@ private:
 
     std::string_view TextAt(TextRef ref) const { return TextIn(arena_, ref); }
     static std::string_view TextIn(const std::vector<char>& arena, TextRef ref) {
+        // An empty arena has no bytes to point at, and a text's bytes are never null.
+        if (arena.empty()) return std::string_view("", 0);
         const char* at = arena.data() + (ref >> kOffsetShift);
         std::uint64_t length = ref & kLongLength;
         if (length == kLongLength) {
