@@ -6,7 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
+
+// x86-64 machines with AVX2 test 32 bytes in one instruction; the program chooses that road
+// when it runs on one, with GCC or Clang.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MURVO_SEARCH_AVX2 1
+#define MURVO_TARGET_AVX2 __attribute__((target("avx2")))
+#endif
+#if defined(__SSE2__) || defined(MURVO_SEARCH_AVX2)
 #include <immintrin.h>
 #endif
 
@@ -21,8 +28,7 @@ constexpr std::size_t kNone = std::string_view::npos;
 // Whether a byte of a text matches one byte of the search text: a letter in either case, any
 // other byte only itself. Setting bit 0x20 turns exactly the capital of a small letter into it.
 struct ByteMatch {
-    explicit ByteMatch(char searched)
-        : wanted(AsciiLower(searched)), mask(wanted >= 'a' && wanted <= 'z' ? 0x20 : 0) {}
+    explicit ByteMatch(char searched) : wanted(AsciiLower(searched)), mask(wanted >= 'a' && wanted <= 'z' ? 0x20 : 0) {}
     bool operator()(unsigned char byte) const { return (byte | mask) == wanted; }
 
     unsigned char wanted;
@@ -35,11 +41,14 @@ bool EqualNoCase(const unsigned char* text, std::string_view search) {
     return true;
 }
 
-// x86-64 machines with AVX2 test 32 bytes in one instruction; the program chooses that road
-// when it runs on one, with GCC or Clang.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define MURVO_SEARCH_AVX2 1
-#define MURVO_TARGET_AVX2 __attribute__((target("avx2")))
+#if defined(MURVO_SEARCH_AVX2)
+bool MachineHasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
 #endif
 
 // How common a byte is in the texts of a game, roughly: space, then the letters in the order
@@ -84,13 +93,12 @@ RarePositions RarestPositions(std::string_view search) {
 // on 64-bit words elsewhere; only a group that holds a candidate is looked into.
 class Candidates {
 public:
-    explicit Candidates(std::string_view search)
-        : Candidates(search, RarestPositions(search)) {}
+    explicit Candidates(std::string_view search) : Candidates(search, RarestPositions(search)) {}
 
     // The first candidate in [from, lastStart], or kNone.
     std::size_t Next(const unsigned char* bytes, std::size_t from, std::size_t lastStart) const {
 #if defined(MURVO_SEARCH_AVX2)
-        if (kHasAvx2) return NextAvx2(bytes, from, lastStart);
+        if (avx2_) return NextAvx2(bytes, from, lastStart);
 #endif
         std::size_t at = from;
         for (; at <= lastStart && lastStart - at >= kGroup - 1; at += kGroup)
@@ -110,8 +118,6 @@ private:
     }
 
 #if defined(MURVO_SEARCH_AVX2)
-    static inline const bool kHasAvx2 = __builtin_cpu_supports("avx2");
-
     // Next, 32 positions to an instruction.
     MURVO_TARGET_AVX2 std::size_t NextAvx2(const unsigned char* bytes, std::size_t from, std::size_t lastStart) const {
         const __m256i maskA = _mm256_set1_epi8(static_cast<char>(rareA_.mask));
@@ -164,14 +170,14 @@ private:
             std::memcpy(&a, group + part + offsetA_, 8);
             std::memcpy(&b, group + part + offsetB_, 8);
             // Zero in exactly the bytes where both match.
-            const std::uint64_t difference =
-                ((a | Spread(rareA_.mask)) ^ Spread(rareA_.wanted)) | ((b | Spread(rareB_.mask)) ^ Spread(rareB_.wanted));
+            const std::uint64_t difference = ((a | Spread(rareA_.mask)) ^ Spread(rareA_.wanted)) |
+                                             ((b | Spread(rareB_.mask)) ^ Spread(rareB_.wanted));
             constexpr std::uint64_t kLow7 = Spread(0x7F);
             // The top bit of each zero byte, without the borrows of the shorter trick.
             const std::uint64_t zeros = ~(((difference & kLow7) + kLow7) | difference | kLow7);
             if (zeros == 0) continue;
-            const int byte = std::endian::native == std::endian::little ? std::countr_zero(zeros) / 8
-                                                                        : std::countl_zero(zeros) / 8;
+            const int byte =
+                std::endian::native == std::endian::little ? std::countr_zero(zeros) / 8 : std::countl_zero(zeros) / 8;
             return std::uint64_t{1} << (part + static_cast<std::size_t>(byte));
         }
         return 0;
@@ -186,6 +192,9 @@ private:
     ByteMatch rareB_;
     std::size_t offsetA_;
     std::size_t offsetB_;
+#if defined(MURVO_SEARCH_AVX2)
+    bool avx2_ = MachineHasAvx2();
+#endif
 };
 
 const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }

@@ -66,7 +66,8 @@ void StringTable::CompactWhenWasteful() {
         kept.reserve(arena_.size() - static_cast<std::size_t>(waste_));
         // With the room reserved, no Append below allocates, so nothing fails halfway.
         for (int column : {kIdColumn, kValueColumn})
-            for (RowRecord& record : rows_) record.text[column] = Append(kept, TextAt(record.text[column]), record.text[column]);
+            for (RowRecord& record : rows_)
+                record.text[column] = Append(kept, TextAt(record.text[column]), record.text[column]);
         arena_ = std::move(kept);
         waste_ = 0;
     } catch (const std::bad_alloc&) {

@@ -67,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const murvo::StringTable table = TableOfPieces(cell);
     const std::int64_t count = table.GetItemCount();
     for (const bool down : {true, false}) {
-        const std::int64_t found = murvo::FindRow(table, murvo::StringTable::kValueColumn, search, down ? -1 : count,
-                                                  down ? murvo::SearchDirection::kDown : murvo::SearchDirection::kUp,
-                                                  count);
+        const std::int64_t found =
+            murvo::FindRow(table, murvo::StringTable::kValueColumn, search, down ? -1 : count,
+                           down ? murvo::SearchDirection::kDown : murvo::SearchDirection::kUp, count);
         if (found != FindRowOneByOne(table, search, down)) {
             std::fprintf(stderr, "search_fuzz: FindRow disagrees with the walk row by row\n");
             std::abort();

@@ -211,10 +211,8 @@ TEST(FindRowBorderTest, AgreesWithTheRowByRowWalk) {
         for (int row = 0; row < rows; ++row) table.SetItemText(row, kValue, randomText(10));
         for (int edit = 0; edit < rows / 10; ++edit) {
             const int row = static_cast<int>(random() % static_cast<unsigned>(table.GetItemCount() + 1));
-            if (random() % 2 == 0)
-                table.SetItemText(table.InsertItem(row, randomText(6)), kValue, randomText(10));
-            else
-                table.SetItemText(row, static_cast<int>(random() % 2), randomText(40));
+            if (random() % 2 == 0) table.SetItemText(table.InsertItem(row, randomText(6)), kValue, randomText(10));
+            else table.SetItemText(row, static_cast<int>(random() % 2), randomText(40));
         }
         const std::int64_t count = table.GetItemCount() + static_cast<int>(random() % 3) - 1;
         for (int search = 0; search < 20; ++search) {
