@@ -181,6 +181,16 @@ void BM_FindRowNoHit(benchmark::State& state) {
 }
 BENCHMARK(BM_FindRowNoHit)->Unit(benchmark::kMillisecond);
 
+// The same with a search text of common letters only, whose rarest bytes are common too.
+void BM_FindRowNoHitLetters(benchmark::State& state) {
+    const StringTable& table = LoadedTable();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(murvo::FindRow(table, StringTable::kValueColumn, "the rivers", -1,
+                                                murvo::SearchDirection::kDown, table.GetItemCount()));
+    SetBytes(state, murvo::bench::JoinValues(table).size());
+}
+BENCHMARK(BM_FindRowNoHitLetters)->Unit(benchmark::kMillisecond);
+
 void BM_FindRowNoHitUp(benchmark::State& state) {
     const StringTable& table = LoadedTable();
     for (auto _ : state)

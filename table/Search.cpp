@@ -95,37 +95,62 @@ class Candidates {
 public:
     explicit Candidates(std::string_view search) : Candidates(search, RarestPositions(search)) {}
 
-    // The first candidate in [from, lastStart], or kNone.
-    std::size_t Next(const unsigned char* bytes, std::size_t from, std::size_t lastStart) const {
+    // Hands each candidate in [from, lastStart] to `take`, in order: take(at) returns where to
+    // go on from, past `at`, or kNone to stop.
+    template <class Take>
+    void Each(const unsigned char* bytes, std::size_t from, std::size_t lastStart, Take&& take) const {
 #if defined(MURVO_SEARCH_AVX2)
-        if (avx2_) return NextAvx2(bytes, from, lastStart);
+        if (avx2_) return EachAvx2(bytes, from, lastStart, take);
 #endif
         std::size_t at = from;
-        for (; at <= lastStart && lastStart - at >= kGroup - 1; at += kGroup)
-            if (const std::uint64_t found = GroupMask(bytes + at); found != 0)
-                return at + static_cast<std::size_t>(std::countr_zero(found));
-        return NextByByte(bytes, at, lastStart);
+        while (at <= lastStart && lastStart - at >= kGroup - 1)
+            if (!TakeGroup(GroupMask(bytes + at), at, take)) return;
+        EachByByte(bytes, at, lastStart, take);
     }
 
 private:
     static constexpr std::size_t kGroup = 64;
 
+    // Hands the candidates of the group at `at`, bit i set for position at + i, to `take`,
+    // and moves `at` to where the search goes on; false when `take` stopped it.
+    template <class Take>
+    static bool TakeGroup(std::uint64_t found, std::size_t& at, Take& take) {
+        while (found != 0) {
+            const std::size_t resume = take(at + static_cast<std::size_t>(std::countr_zero(found)));
+            if (resume == kNone) return false;
+            if (resume - at >= kGroup) {
+                at = resume;
+                return true;
+            }
+            found &= ~std::uint64_t{0} << (resume - at);
+        }
+        at += kGroup;
+        return true;
+    }
+
     // The last positions, fewer than a group, one by one.
-    std::size_t NextByByte(const unsigned char* bytes, std::size_t at, std::size_t lastStart) const {
-        for (; at <= lastStart; ++at)
-            if (rareA_(bytes[at + offsetA_]) && rareB_(bytes[at + offsetB_])) return at;
-        return kNone;
+    template <class Take>
+    void EachByByte(const unsigned char* bytes, std::size_t at, std::size_t lastStart, Take& take) const {
+        while (at <= lastStart) {
+            if (!rareA_(bytes[at + offsetA_]) || !rareB_(bytes[at + offsetB_])) {
+                ++at;
+            } else if (at = take(at); at == kNone) {
+                return;
+            }
+        }
     }
 
 #if defined(MURVO_SEARCH_AVX2)
-    // Next, 32 positions to an instruction.
-    MURVO_TARGET_AVX2 std::size_t NextAvx2(const unsigned char* bytes, std::size_t from, std::size_t lastStart) const {
+    // Each, 32 positions to an instruction.
+    template <class Take>
+    MURVO_TARGET_AVX2 void EachAvx2(const unsigned char* bytes, std::size_t from, std::size_t lastStart,
+                                    Take& take) const {
         const __m256i maskA = _mm256_set1_epi8(static_cast<char>(rareA_.mask));
         const __m256i wantedA = _mm256_set1_epi8(static_cast<char>(rareA_.wanted));
         const __m256i maskB = _mm256_set1_epi8(static_cast<char>(rareB_.mask));
         const __m256i wantedB = _mm256_set1_epi8(static_cast<char>(rareB_.wanted));
         std::size_t at = from;
-        for (; at <= lastStart && lastStart - at >= kGroup - 1; at += kGroup) {
+        while (at <= lastStart && lastStart - at >= kGroup - 1) {
             std::uint64_t found = 0;
             for (std::size_t part = 0; part < kGroup; part += 32) {
                 const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + part + offsetA_));
@@ -134,9 +159,9 @@ private:
                                                       _mm256_cmpeq_epi8(_mm256_or_si256(b, maskB), wantedB));
                 found |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(both))) << part;
             }
-            if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found));
+            if (!TakeGroup(found, at, take)) return;
         }
-        return NextByByte(bytes, at, lastStart);
+        EachByByte(bytes, at, lastStart, take);
     }
 #endif
 
@@ -161,9 +186,10 @@ private:
     // The byte `byte` in every byte of a word.
     static constexpr std::uint64_t Spread(unsigned char byte) { return byte * 0x0101010101010101ull; }
 
-    // The bit of the first candidate's position in the group alone, or 0.
+    // Bit i set when position i of the group is a candidate.
     std::uint64_t GroupMask(const unsigned char* group) const {
         static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+        std::uint64_t found = 0;
         for (std::size_t part = 0; part < kGroup; part += 8) {
             std::uint64_t a = 0;
             std::uint64_t b = 0;
@@ -175,12 +201,15 @@ private:
             constexpr std::uint64_t kLow7 = Spread(0x7F);
             // The top bit of each zero byte, without the borrows of the shorter trick.
             const std::uint64_t zeros = ~(((difference & kLow7) + kLow7) | difference | kLow7);
-            if (zeros == 0) continue;
-            const int byte =
-                std::endian::native == std::endian::little ? std::countr_zero(zeros) / 8 : std::countl_zero(zeros) / 8;
-            return std::uint64_t{1} << (part + static_cast<std::size_t>(byte));
+            // Bit 8j + 7 of a little-endian word is position j's; a big-endian word has them
+            // the other way round.
+            for (std::uint64_t bits = zeros; bits != 0; bits &= bits - 1) {
+                const int bit = std::countr_zero(bits);
+                const int byte = std::endian::native == std::endian::little ? bit / 8 : 7 - bit / 8;
+                found |= std::uint64_t{1} << (part + static_cast<std::size_t>(byte));
+            }
         }
-        return 0;
+        return found;
     }
 #endif
 
@@ -249,24 +278,19 @@ private:
         std::int64_t hit = -1;
         std::int64_t row = first;
         std::string_view text = Text(row);
-        for (std::size_t from = 0; from <= lastStart;) {
-            const std::size_t at = candidates_.Next(base, from, lastStart);
-            if (at == kNone) break;
+        const auto offsetOf = [&](std::string_view t) { return static_cast<std::size_t>(Bytes(t) - base); };
+        candidates_.Each(base, 0, lastStart, [&](std::size_t at) {
             // The first text that reaches as far as a hit at `at` would: no earlier one can
             // hold a hit at or after it.
-            while (text.size() < m || Bytes(text) + text.size() < base + at + m) text = Text(++row);
-            if (base + at < Bytes(text)) {
-                from = static_cast<std::size_t>(Bytes(text) - base);
-            } else if (!EqualNoCase(base + at, search_)) {
-                from = at + 1;
-            } else {
-                hit = row;
-                if (!wantLast || row == last) break;
-                do text = Text(++row);
-                while (text.size() < m);
-                from = static_cast<std::size_t>(Bytes(text) - base);
-            }
-        }
+            while (text.size() < m || offsetOf(text) + text.size() < at + m) text = Text(++row);
+            if (at < offsetOf(text)) return offsetOf(text);
+            if (!EqualNoCase(base + at, search_)) return at + 1;
+            hit = row;
+            if (!wantLast || row == last) return kNone;
+            do text = Text(++row);
+            while (text.size() < m);
+            return offsetOf(text);
+        });
         return hit;
     }
 
@@ -281,15 +305,12 @@ private:
 bool ContainsNoCase(std::string_view search, std::string_view cell) {
     if (search.empty()) return true;
     if (search.size() > cell.size()) return false;
-    const Candidates candidates(search);
-    const std::size_t lastStart = cell.size() - search.size();
-    for (std::size_t from = 0; from <= lastStart;) {
-        const std::size_t at = candidates.Next(Bytes(cell), from, lastStart);
-        if (at == kNone) return false;
-        if (EqualNoCase(Bytes(cell) + at, search)) return true;
-        from = at + 1;
-    }
-    return false;
+    bool found = false;
+    Candidates(search).Each(Bytes(cell), 0, cell.size() - search.size(), [&](std::size_t at) {
+        found = EqualNoCase(Bytes(cell) + at, search);
+        return found ? kNone : at + 1;
+    });
+    return found;
 }
 
 std::int64_t FindRow(const StringTable& table, int column, std::string_view search, std::int64_t current,
