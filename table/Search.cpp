@@ -69,31 +69,34 @@ constexpr std::array<unsigned char, 256> kCommonness = [] {
     return commonness;
 }();
 
-// Where the two rarest bytes of a search text lie, so that few positions pass the test of
-// both: the rarest first, ties to the earliest; one position twice for a single byte.
-struct RarePositions {
-    std::size_t a = 0;
-    std::size_t b = 0;
-};
-
-RarePositions RarestPositions(std::string_view search) {
+// The positions of the search text whose bytes are tested first, so that few positions of a
+// text pass all three: its rarest byte, the next rarest, and one of its ends, which a word
+// around the rare bytes is least likely to bring along; ties go to the earliest. A short
+// search text has a position more than once.
+std::array<std::size_t, 3> ProbedPositions(std::string_view search) {
     const auto commonness = [&](std::size_t k) { return kCommonness[static_cast<unsigned char>(search[k])]; };
-    RarePositions rare;
+    std::size_t rarest = 0;
     for (std::size_t k = 1; k < search.size(); ++k)
-        if (commonness(k) < commonness(rare.a)) rare.a = k;
-    rare.b = rare.a == 0 && search.size() > 1 ? 1 : 0;
+        if (commonness(k) < commonness(rarest)) rarest = k;
+    std::size_t next = rarest == 0 && search.size() > 1 ? 1 : 0;
     for (std::size_t k = 0; k < search.size(); ++k)
-        if (k != rare.a && commonness(k) < commonness(rare.b)) rare.b = k;
-    return rare;
+        if (k != rarest && commonness(k) < commonness(next)) next = k;
+    const std::size_t last = search.size() - 1;
+    const std::size_t end = rarest != 0 && next != 0 ? 0 : rarest != last && next != last ? last : rarest;
+    return {rarest, next, end};
 }
 
-// Finds where the search text may begin in `bytes`: the positions p whose bytes p + a and p + b
-// match those of the search text at its two rarest positions a and b. Groups of 64 positions
+// Finds where the search text may begin in `bytes`: the positions p whose bytes p + k match
+// those of the search text for the three positions k that ProbedPositions gives. Groups of 64
+// positions
 // are tested at once, with vector instructions where the machine has them and with bit tricks
 // on 64-bit words elsewhere; only a group that holds a candidate is looked into.
 class Candidates {
 public:
-    explicit Candidates(std::string_view search) : Candidates(search, RarestPositions(search)) {}
+    explicit Candidates(std::string_view search) {
+        const std::array<std::size_t, 3> positions = ProbedPositions(search);
+        for (std::size_t i = 0; i < kProbes; ++i) probes_[i] = {ByteMatch(search[positions[i]]), positions[i]};
+    }
 
     // Hands each candidate in [from, lastStart] to `take`, in order: take(at) returns where to
     // go on from, past `at`, or kNone to stop.
@@ -128,11 +131,17 @@ private:
         return true;
     }
 
+    bool Matches(const unsigned char* at) const {
+        for (const Probe& probe : probes_)
+            if (!probe.match(at[probe.offset])) return false;
+        return true;
+    }
+
     // The last positions, fewer than a group, one by one.
     template <class Take>
     void EachByByte(const unsigned char* bytes, std::size_t at, std::size_t lastStart, Take& take) const {
         while (at <= lastStart) {
-            if (!rareA_(bytes[at + offsetA_]) || !rareB_(bytes[at + offsetB_])) {
+            if (!Matches(bytes + at)) {
                 ++at;
             } else if (at = take(at); at == kNone) {
                 return;
@@ -145,19 +154,23 @@ private:
     template <class Take>
     MURVO_TARGET_AVX2 void EachAvx2(const unsigned char* bytes, std::size_t from, std::size_t lastStart,
                                     Take& take) const {
-        const __m256i maskA = _mm256_set1_epi8(static_cast<char>(rareA_.mask));
-        const __m256i wantedA = _mm256_set1_epi8(static_cast<char>(rareA_.wanted));
-        const __m256i maskB = _mm256_set1_epi8(static_cast<char>(rareB_.mask));
-        const __m256i wantedB = _mm256_set1_epi8(static_cast<char>(rareB_.wanted));
+        __m256i masks[kProbes];
+        __m256i wanted[kProbes];
+        for (std::size_t i = 0; i < kProbes; ++i) {
+            masks[i] = _mm256_set1_epi8(static_cast<char>(probes_[i].match.mask));
+            wanted[i] = _mm256_set1_epi8(static_cast<char>(probes_[i].match.wanted));
+        }
         std::size_t at = from;
         while (at <= lastStart && lastStart - at >= kGroup - 1) {
             std::uint64_t found = 0;
             for (std::size_t part = 0; part < kGroup; part += 32) {
-                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + part + offsetA_));
-                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + part + offsetB_));
-                const __m256i both = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, maskA), wantedA),
-                                                      _mm256_cmpeq_epi8(_mm256_or_si256(b, maskB), wantedB));
-                found |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(both))) << part;
+                __m256i all = _mm256_set1_epi8(-1);
+                for (std::size_t i = 0; i < kProbes; ++i) {
+                    const auto* probed = reinterpret_cast<const __m256i*>(bytes + at + part + probes_[i].offset);
+                    all = _mm256_and_si256(
+                        all, _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(probed), masks[i]), wanted[i]));
+                }
+                found |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(all))) << part;
             }
             if (!TakeGroup(found, at, take)) return;
         }
@@ -168,17 +181,17 @@ private:
 #if defined(__SSE2__)
     // Bit i set when position i of the group is a candidate.
     std::uint64_t GroupMask(const unsigned char* group) const {
-        const __m128i maskA = _mm_set1_epi8(static_cast<char>(rareA_.mask));
-        const __m128i wantedA = _mm_set1_epi8(static_cast<char>(rareA_.wanted));
-        const __m128i maskB = _mm_set1_epi8(static_cast<char>(rareB_.mask));
-        const __m128i wantedB = _mm_set1_epi8(static_cast<char>(rareB_.wanted));
         std::uint64_t found = 0;
         for (std::size_t part = 0; part < kGroup; part += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + part + offsetA_));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + part + offsetB_));
-            const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, maskA), wantedA),
-                                               _mm_cmpeq_epi8(_mm_or_si128(b, maskB), wantedB));
-            found |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(both))) << part;
+            __m128i all = _mm_set1_epi8(-1);
+            for (const Probe& probe : probes_) {
+                const auto* probed = reinterpret_cast<const __m128i*>(group + part + probe.offset);
+                all = _mm_and_si128(
+                    all, _mm_cmpeq_epi8(
+                             _mm_or_si128(_mm_loadu_si128(probed), _mm_set1_epi8(static_cast<char>(probe.match.mask))),
+                             _mm_set1_epi8(static_cast<char>(probe.match.wanted))));
+            }
+            found |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(all))) << part;
         }
         return found;
     }
@@ -191,13 +204,13 @@ private:
         static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
         std::uint64_t found = 0;
         for (std::size_t part = 0; part < kGroup; part += 8) {
-            std::uint64_t a = 0;
-            std::uint64_t b = 0;
-            std::memcpy(&a, group + part + offsetA_, 8);
-            std::memcpy(&b, group + part + offsetB_, 8);
-            // Zero in exactly the bytes where both match.
-            const std::uint64_t difference = ((a | Spread(rareA_.mask)) ^ Spread(rareA_.wanted)) |
-                                             ((b | Spread(rareB_.mask)) ^ Spread(rareB_.wanted));
+            // Zero in exactly the bytes where every probe matches.
+            std::uint64_t difference = 0;
+            for (const Probe& probe : probes_) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, group + part + probe.offset, 8);
+                difference |= (word | Spread(probe.match.mask)) ^ Spread(probe.match.wanted);
+            }
             constexpr std::uint64_t kLow7 = Spread(0x7F);
             // The top bit of each zero byte, without the borrows of the shorter trick.
             const std::uint64_t zeros = ~(((difference & kLow7) + kLow7) | difference | kLow7);
@@ -213,14 +226,12 @@ private:
     }
 #endif
 
-    Candidates(std::string_view search, RarePositions rare)
-        : rareA_(search[rare.a]), rareB_(search[rare.b]), offsetA_(rare.a), offsetB_(rare.b) {}
-
-    // The rarest byte of the search text and the next rarest, and their positions in it.
-    ByteMatch rareA_;
-    ByteMatch rareB_;
-    std::size_t offsetA_;
-    std::size_t offsetB_;
+    static constexpr std::size_t kProbes = 3;
+    struct Probe {
+        ByteMatch match{'\0'};
+        std::size_t offset = 0;
+    };
+    std::array<Probe, kProbes> probes_;
 #if defined(MURVO_SEARCH_AVX2)
     bool avx2_ = MachineHasAvx2();
 #endif
