@@ -237,6 +237,9 @@ private:
 #endif
 };
 
+// Texts with fewer positions for the search text than this are compared position by position.
+constexpr std::size_t kShortCell = 128;
+
 const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
 // Rows are searched in blocks of this many, so that a hit near the start stops the walk early.
@@ -316,8 +319,16 @@ private:
 bool ContainsNoCase(std::string_view search, std::string_view cell) {
     if (search.empty()) return true;
     if (search.size() > cell.size()) return false;
+    const std::size_t lastStart = cell.size() - search.size();
+    if (lastStart < kShortCell) {
+        // Too few positions to pay for the probes: each one whose first byte matches is compared.
+        const ByteMatch first(search.front());
+        for (std::size_t at = 0; at <= lastStart; ++at)
+            if (first(Bytes(cell)[at]) && EqualNoCase(Bytes(cell) + at, search)) return true;
+        return false;
+    }
     bool found = false;
-    Candidates(search).Each(Bytes(cell), 0, cell.size() - search.size(), [&](std::size_t at) {
+    Candidates(search).Each(Bytes(cell), 0, lastStart, [&](std::size_t at) {
         found = EqualNoCase(Bytes(cell) + at, search);
         return found ? kNone : at + 1;
     });

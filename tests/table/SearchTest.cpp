@@ -38,22 +38,27 @@ TEST(SearchTest, ContainsNoCaseCases) {
         {"~1", "<~1>", true},
         {"aab", "aaab", true},
         {"abc", "ab", false},
-        // Texts longer than one stride of the scan: hits at its edges and at the text's ends.
-        {"needle", "NEEDLE" + std::string(100, '.'), true},
-        {"needle", std::string(100, '.') + "neeDLE", true},
-        {"needle", std::string(58, '.') + "needle" + std::string(70, '.'), true},
-        {"needle", std::string(59, '.') + "needle" + std::string(70, '.'), true},
-        {"needle", std::string(63, '.') + "Needle" + std::string(70, '.'), true},
-        {"needle", std::string(64, '.') + "needlE" + std::string(70, '.'), true},
-        {"needle", std::string(65, '.') + "nEEdle", true},
-        {"needle", std::string(100, '.') + "needl", false},
-        {"needle", std::string(100, 'n') + "eedle", true},
+        // Texts long enough to be scanned in groups of 64 positions: hits at a group's edges and
+        // at the text's ends.
+        {"needle", "NEEDLE" + std::string(200, '.'), true},
+        {"needle", std::string(200, '.') + "neeDLE", true},
+        {"needle", std::string(58, '.') + "needle" + std::string(200, '.'), true},
+        {"needle", std::string(59, '.') + "needle" + std::string(200, '.'), true},
+        {"needle", std::string(63, '.') + "Needle" + std::string(200, '.'), true},
+        {"needle", std::string(64, '.') + "needlE" + std::string(200, '.'), true},
+        {"needle", std::string(193, '.') + "nEEdle", true},
+        {"needle", std::string(200, '.') + "needl", false},
+        {"needle", std::string(200, 'n') + "eedle", true},
         {"needle", std::string(200, 'n') + std::string(200, 'e'), false},
-        {"n", std::string(64, 'N'), true},
-        {"@x", std::string(64, '`') + "`X", false},
-        {"\xC9t\xC9", std::string(40, '\xE9') + "\xE9T\xE9" + std::string(40, '\xC9'), false},
-        {"\xC9t\xC9", std::string(40, '\xE9') + "\xC9T\xC9", true},
-        {"a\0b"s, std::string(40, 'A') + "\0B"s, true},
+        {"bbbbaa", std::string(150, '.') + "bbbbbbaa", true},  // a hit right after a near miss
+        {"dragon's", std::string(150, 'x') + "dragon's"s, true},
+        {"dragon's", std::string(150, 'x') + "Dragon s dragon'S", true},
+        {"dragon's", std::string(150, 'x') + "dragon`s dragons'", false},
+        {"n", std::string(200, 'N'), true},
+        {"@x", std::string(200, '`') + "`X", false},
+        {"\xC9t\xC9", std::string(200, '\xE9') + "\xE9T\xE9" + std::string(40, '\xC9'), false},
+        {"\xC9t\xC9", std::string(200, '\xE9') + "\xC9T\xC9", true},
+        {"a\0b"s, std::string(200, 'A') + "\0B"s, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.search) + " in " + testing::PrintToString(c.cell));
@@ -94,6 +99,14 @@ TEST(SearchTest, ContainsNoCaseAgreesWithLoweredCopies) {
     for (int round = 0; round < 50000; ++round) {
         const std::string search = randomText(4);
         const std::string cell = randomText(12);
+        const bool expected = LowerAToZ(cell).find(LowerAToZ(search)) != std::string::npos;
+        ASSERT_EQ(ContainsNoCase(search, cell), expected)
+            << testing::PrintToString(search) << " in " << testing::PrintToString(cell);
+    }
+    // Long texts are scanned in groups of positions: longer search texts, so that some miss.
+    for (int round = 0; round < 5000; ++round) {
+        const std::string search = randomText(9);
+        const std::string cell = randomText(400);
         const bool expected = LowerAToZ(cell).find(LowerAToZ(search)) != std::string::npos;
         ASSERT_EQ(ContainsNoCase(search, cell), expected)
             << testing::PrintToString(search) << " in " << testing::PrintToString(cell);
@@ -171,6 +184,7 @@ TEST(FindRowBorderTest, HitsCountOnlyInsideOneText) {
         {"one whole text", {{"x", "ab"}, {"y", "Ab"}, {"z", "aB"}}, kValue, "ab", 0, 2},
         {"longer than every text", {{"abc", "abc"}, {"abc", "abc"}}, kValue, "abcabc", -1, -1},
         {"after a long run", {{stride + stride, stride}, {"needle", stride}}, kId, "NEEDLE", 1, 1},
+        {"right after a near miss", {{stride, "x"}, {stride + "bbbbbbaa" + stride, "y"}}, kId, "bbbbaa", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
