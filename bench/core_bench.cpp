@@ -171,34 +171,20 @@ void BM_FindNextNoHit(benchmark::State& state) {
 }
 BENCHMARK(BM_FindNextNoHit)->Unit(benchmark::kMillisecond);
 
-// Find-next as the editor runs it: FindRow over every Value, without a hit.
-void BM_FindRowNoHit(benchmark::State& state) {
+// Find-next as the editor runs it: FindRow over every Value, without a hit, from the first
+// row down or from the last up.
+void BM_FindRowNoHit(benchmark::State& state, std::string_view search, murvo::SearchDirection direction) {
     const StringTable& table = LoadedTable();
+    const int count = table.GetItemCount();
+    const int current = direction == murvo::SearchDirection::kDown ? -1 : count;
     for (auto _ : state)
-        benchmark::DoNotOptimize(murvo::FindRow(table, StringTable::kValueColumn, kMissingText, -1,
-                                                murvo::SearchDirection::kDown, table.GetItemCount()));
+        benchmark::DoNotOptimize(murvo::FindRow(table, StringTable::kValueColumn, search, current, direction, count));
     SetBytes(state, murvo::bench::JoinValues(table).size());
 }
-BENCHMARK(BM_FindRowNoHit)->Unit(benchmark::kMillisecond);
-
-// The same with a search text of common letters only, whose rarest bytes are common too.
-void BM_FindRowNoHitLetters(benchmark::State& state) {
-    const StringTable& table = LoadedTable();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(murvo::FindRow(table, StringTable::kValueColumn, "the rivers", -1,
-                                                murvo::SearchDirection::kDown, table.GetItemCount()));
-    SetBytes(state, murvo::bench::JoinValues(table).size());
-}
-BENCHMARK(BM_FindRowNoHitLetters)->Unit(benchmark::kMillisecond);
-
-void BM_FindRowNoHitUp(benchmark::State& state) {
-    const StringTable& table = LoadedTable();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(murvo::FindRow(table, StringTable::kValueColumn, kMissingText, table.GetItemCount(),
-                                                murvo::SearchDirection::kUp, table.GetItemCount()));
-    SetBytes(state, murvo::bench::JoinValues(table).size());
-}
-BENCHMARK(BM_FindRowNoHitUp)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindRowNoHit, Down, kMissingText, murvo::SearchDirection::kDown)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindRowNoHit, Up, kMissingText, murvo::SearchDirection::kUp)->Unit(benchmark::kMillisecond);
+// A search text of common letters only, whose rarest bytes are common too.
+BENCHMARK_CAPTURE(BM_FindRowNoHit, Letters, "the rivers", murvo::SearchDirection::kDown)->Unit(benchmark::kMillisecond);
 
 // The scan alone, over the Values in one buffer, with no rows to walk.
 void BM_ContainsNoCaseOneBuffer(benchmark::State& state) {

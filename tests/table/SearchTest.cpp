@@ -96,21 +96,18 @@ TEST(SearchTest, ContainsNoCaseAgreesWithLoweredCopies) {
         }
         return text;
     };
-    for (int round = 0; round < 50000; ++round) {
-        const std::string search = randomText(4);
-        const std::string cell = randomText(12);
-        const bool expected = LowerAToZ(cell).find(LowerAToZ(search)) != std::string::npos;
-        ASSERT_EQ(ContainsNoCase(search, cell), expected)
-            << testing::PrintToString(search) << " in " << testing::PrintToString(cell);
-    }
+    const auto agree = [&](int rounds, std::size_t maxSearch, std::size_t maxCell) {
+        for (int round = 0; round < rounds; ++round) {
+            const std::string search = randomText(maxSearch);
+            const std::string cell = randomText(maxCell);
+            const bool expected = LowerAToZ(cell).find(LowerAToZ(search)) != std::string::npos;
+            ASSERT_EQ(ContainsNoCase(search, cell), expected)
+                << testing::PrintToString(search) << " in " << testing::PrintToString(cell);
+        }
+    };
+    agree(50000, 4, 12);
     // Long texts are scanned in groups of positions: longer search texts, so that some miss.
-    for (int round = 0; round < 5000; ++round) {
-        const std::string search = randomText(9);
-        const std::string cell = randomText(400);
-        const bool expected = LowerAToZ(cell).find(LowerAToZ(search)) != std::string::npos;
-        ASSERT_EQ(ContainsNoCase(search, cell), expected)
-            << testing::PrintToString(search) << " in " << testing::PrintToString(cell);
-    }
+    agree(5000, 9, 400);
 }
 
 // Rows "Alpha", "beta", "GAMMA", "alphabet" with Values "red", "ABC", "abc", "".
