@@ -62,8 +62,11 @@ void StringTable::CompactWhenWasteful() {
     if (waste_ < kMinimumWaste || waste_ < arena_.size() / 2) return;
     try {
         // Every ID, then every Value, in row order, so that a column's texts lie together.
+        std::uint64_t used = 0;
+        for (const RowRecord& record : rows_)
+            used += Footprint(record.text[kIdColumn]) + Footprint(record.text[kValueColumn]);
         std::vector<char> kept;
-        kept.reserve(arena_.size() - static_cast<std::size_t>(waste_));
+        kept.reserve(static_cast<std::size_t>(used));
         // With the room reserved, no Append below allocates, so nothing fails halfway.
         for (int column : {kIdColumn, kValueColumn})
             for (RowRecord& record : rows_)
