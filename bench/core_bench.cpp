@@ -68,11 +68,12 @@ std::string LinePairText() {
     return std::move(text).str();
 }
 
-void LoadInto(StringTable& table, murvo::LinePairReader& reader) {
+// As the editor's loader fills a table: room for the rows and for texts as long as the text.
+void LoadInto(StringTable& table, murvo::LinePairReader& reader, std::size_t textBytes) {
     const std::uint32_t n = reader.EntryCount();
     table.BeginBatch();
-    table.Reserve(n);
-    for (std::uint32_t i = 0; i < n; ++i) table.InsertItem(static_cast<int>(i), reader.NextId());
+    table.Reserve(n, textBytes);
+    for (std::uint32_t i = 0; i < n; ++i) table.AppendRow(reader.NextId());
     for (std::uint32_t i = 0; i < n; ++i)
         table.SetItemText(static_cast<int>(i), StringTable::kValueColumn, reader.NextValue());
     table.EndBatch();
@@ -81,8 +82,10 @@ void LoadInto(StringTable& table, murvo::LinePairReader& reader) {
 const StringTable& LoadedTable() {
     static const StringTable table = [] {
         StringTable loaded;
-        murvo::LinePairReader reader(LinePairText());
-        LoadInto(loaded, reader);
+        std::string text = LinePairText();
+        const std::size_t size = text.size();
+        murvo::LinePairReader reader(std::move(text));
+        LoadInto(loaded, reader, size);
         return loaded;
     }();
     return table;
@@ -134,7 +137,7 @@ void BM_LoadLinePairsIntoTable(benchmark::State& state) {
         auto reader = std::make_unique<murvo::LinePairReader>(text);
         auto table = std::make_unique<StringTable>();
         state.ResumeTiming();
-        LoadInto(*table, *reader);
+        LoadInto(*table, *reader, text.size());
         benchmark::DoNotOptimize(table->GetItemCount());
         state.PauseTiming();  // Freeing the rows is not part of the load.
         table.reset();

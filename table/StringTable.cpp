@@ -29,13 +29,17 @@ StringTable::TextRef StringTable::Append(std::vector<char>& arena, std::string_v
     // The text may lie in the arena, which may move when it grows.
     const bool inArena = !text.empty() && text.data() >= arena.data() && text.data() < arena.data() + offset;
     const std::size_t from = inArena ? static_cast<std::size_t>(text.data() - arena.data()) : 0;
-    arena.resize(offset + lengthWord + text.size());
     if (isLong) {
         const std::uint64_t length = text.size();
-        std::memcpy(arena.data() + offset, &length, sizeof length);
+        const auto* word = reinterpret_cast<const char*>(&length);
+        arena.insert(arena.end(), word, word + sizeof length);
     }
-    if (!text.empty())
-        std::memcpy(arena.data() + offset + lengthWord, inArena ? arena.data() + from : text.data(), text.size());
+    if (inArena) {
+        arena.resize(offset + lengthWord + text.size());
+        std::memcpy(arena.data() + offset + lengthWord, arena.data() + from, text.size());
+    } else {
+        arena.insert(arena.end(), text.begin(), text.end());
+    }
     return TextRef{offset} << kOffsetShift | (flag & kFlag) | (isLong ? kLongLength : text.size());
 }
 
