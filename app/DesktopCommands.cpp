@@ -278,6 +278,8 @@ void CStringTableDlg::OfferRecoveryCopies() {
     const std::vector<recovery::Copy> copies = recovery::FindCopies();
     for (std::size_t i = 0; i < copies.size(); ++i) {
         const recovery::Copy& copy = copies[i];
+        const recovery::OfferLock offering(copy);
+        if (!offering.Held()) continue;
         const std::optional<recovery::Source> source = recovery::ReadSource(copy);
         const std::size_t following = copies.size() - i - 1;
         if (MessageBox(RecoveryQuestion(copy, source, following), {}, MB_YESNO | MB_ICONQUESTION) == IDYES) {

@@ -3,6 +3,7 @@
 #include "Recovery.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -228,6 +229,18 @@ std::optional<Source> ReadSource(const Copy& copy) {
     source.path.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return source;
+}
+
+OfferLock::OfferLock(const Copy& copy) {
+    fd_ = ::open(copy.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+OfferLock::~OfferLock() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 murvo::Status RemoveCopy(const Copy& copy) {

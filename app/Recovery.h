@@ -46,6 +46,22 @@ std::vector<Copy> FindCopies();
 // Where `copy`'s table came from; none when that was not kept or cannot be read.
 std::optional<Source> ReadSource(const Copy& copy);
 
+// Keeps other editors started at the same time from offering `copy` while this one asks about
+// it and restores or removes it: an advisory lock on the copy, held for the object's life.
+class OfferLock {
+public:
+    explicit OfferLock(const Copy& copy);
+    ~OfferLock();
+    OfferLock(const OfferLock&) = delete;
+    OfferLock& operator=(const OfferLock&) = delete;
+
+    // False when another editor is offering the copy, or it is gone.
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 // Removes `copy` and its source; the message names the file that stayed and why.
 murvo::Status RemoveCopy(const Copy& copy);
 

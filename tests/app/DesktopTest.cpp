@@ -606,6 +606,24 @@ TEST_F(DesktopTest, ACopyThatCannotBeReadIsToldAndKeptAndTheNextIsOffered) {
     EXPECT_TRUE(CopyNames().empty()) << "until the user declines it";
 }
 
+TEST_F(DesktopTest, ACopyAnotherEditorIsOfferingIsNotOfferedHereToo) {
+    OpenFile("list.txt");
+    ChangeEntry(0, "changed");
+    Dlg().OnEndRequest();
+    RestartWindow();
+    {
+        const recovery::OfferLock otherEditor(recovery::FindCopies()[0]);
+        ASSERT_TRUE(otherEditor.Held());
+        Dlg().OfferRecoveryCopies();
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(CopyNames().size(), 1u);
+    }
+    prompts.AnswerMessage(IDNO);
+    Dlg().OfferRecoveryCopies();
+    EXPECT_EQ(prompts.messages.size(), 1u) << "once the other has let it go";
+    EXPECT_TRUE(CopyNames().empty());
+}
+
 // What is kept of a table on the way out, by what its entries hold.
 struct KeptFormCase {
     const char* name;
