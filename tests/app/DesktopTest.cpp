@@ -606,6 +606,24 @@ TEST_F(DesktopTest, ACopyThatCannotBeReadIsToldAndKeptAndTheNextIsOffered) {
     EXPECT_TRUE(CopyNames().empty()) << "until the user declines it";
 }
 
+TEST_F(DesktopTest, ACopyWhoseSourceIsLostStillComesBackWithoutACurrentFile) {
+    OpenFile("list.txt");
+    ChangeEntry(0, "changed");
+    Dlg().OnEndRequest();
+    RestartWindow();
+    const std::filesystem::path copy = recovery::FindCopies()[0].path;
+    ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(copy).replace_extension(".source")));
+    prompts.AnswerMessage(IDYES);
+    Dlg().OfferRecoveryCopies();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find(" while a table had changes"), std::string::npos)
+        << prompts.messages[0].text;
+    EXPECT_EQ(Rows()[0].id, "changed");
+    EXPECT_EQ(Dlg().m_strCurrentFile, "") << "Ctrl+S does not guess where it belongs";
+    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(CopyNames().empty());
+}
+
 TEST_F(DesktopTest, ACopyAnotherEditorIsOfferingIsNotOfferedHereToo) {
     OpenFile("list.txt");
     ChangeEntry(0, "changed");
