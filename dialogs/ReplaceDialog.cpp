@@ -124,7 +124,7 @@ void CReplaceDialog::StartAtRow(int row) {
 
 murvo::Replacer CReplaceDialog::MakeReplacer() const {
     murvo::ReplaceOptions options;
-    options.scope = m_idsRadio->isChecked()     ? murvo::ReplaceScope::kIds
+    options.scope = m_idsRadio->isChecked()      ? murvo::ReplaceScope::kIds
                     : m_valuesRadio->isChecked() ? murvo::ReplaceScope::kValues
                                                  : murvo::ReplaceScope::kBoth;
     options.matchCase = m_matchCaseCheck->isChecked();

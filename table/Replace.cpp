@@ -126,9 +126,7 @@ std::string Replacer::Refusal(const StringTable& table, int row, int column, std
            ". Nothing was replaced.";
 }
 
-std::string Replacer::Stored(std::string matched) const {
-    return options_.withTags ? TagsToCodes(matched) : matched;
-}
+std::string Replacer::Stored(std::string matched) const { return options_.withTags ? TagsToCodes(matched) : matched; }
 
 std::optional<ReplaceHit> Replacer::FindFrom(const StringTable& table, TextPosition from) const {
     for (int row = std::max(from.row, 0); row < table.GetItemCount(); ++row) {

@@ -38,7 +38,8 @@ StringTable MakeTable(const std::vector<Texts>& rows) {
 std::vector<Texts> TextsOf(const StringTable& table) {
     std::vector<Texts> rows;
     for (int row = 0; row < table.GetItemCount(); ++row)
-        rows.push_back({table.GetItemText(row, StringTable::kIdColumn), table.GetItemText(row, StringTable::kValueColumn)});
+        rows.push_back(
+            {table.GetItemText(row, StringTable::kIdColumn), table.GetItemText(row, StringTable::kValueColumn)});
     return rows;
 }
 
@@ -62,7 +63,14 @@ TEST(ReplaceTest, ReplaceAllCases) {
         std::size_t entries;
     };
     const Case cases[] = {
-        {"plain", {{"A", "the gate"}, {"B", "no hit"}}, "gate", "door", kValues, {{"A", "the door"}, {"B", "no hit"}}, 1, 1},
+        {"plain",
+         {{"A", "the gate"}, {"B", "no hit"}},
+         "gate",
+         "door",
+         kValues,
+         {{"A", "the door"}, {"B", "no hit"}},
+         1,
+         1},
         {"A-Z fold", {{"A", "Gate GATE gate"}}, "gate", "x", kValues, {{"A", "x x x"}}, 3, 1},
         {"accents stay exact", {{"A", "\xC9t\xE9 \xE9t\xE9"}}, "\xE9t\xE9", "x", kValues, {{"A", "\xC9t\xE9 x"}}, 1, 1},
         {"match case", {{"A", "Gate gate"}}, "gate", "x", kValuesCase, {{"A", "Gate x"}}, 1, 1},
@@ -86,14 +94,7 @@ TEST(ReplaceTest, ReplaceAllCases) {
         {"tag finds its code", {{"A", "a~1b~1"}}, "<TextColor1>", "<TextColor2>", kValuesTags, {{"A", "a~2b~2"}}, 2, 1},
         {"tag inserts a code", {{"A", "a^b"}}, "<ASCIINewline>", "<HexNewline>", kValuesTags, {{"A", "a\nb"}}, 1, 1},
         {"no tags, no code", {{"A", "a~1b"}}, "<TextColor1>", "x", kValues, {{"A", "a~1b"}}, 0, 0},
-        {"a tag made by the replacement",
-         {{"A", "<Hex_Newline>"}},
-         "_",
-         "",
-         kValuesTags,
-         {{"A", "\n"}},
-         1,
-         1},
+        {"a tag made by the replacement", {{"A", "<Hex_Newline>"}}, "_", "", kValuesTags, {{"A", "\n"}}, 1, 1},
         {"left to right, no overlap", {{"A", "aaaaa"}}, "aa", "b", kValues, {{"A", "bba"}}, 2, 1},
         {"no replacement of a replacement", {{"A", "ab a"}}, "a", "aa", kValues, {{"A", "aab aa"}}, 2, 1},
         {"an LF into a Value", {{"A", "one two"}}, " ", "\n", kValues, {{"A", "one\ntwo"}}, 1, 1},
@@ -256,8 +257,8 @@ TEST(ReplaceTest, FindsWhatFindNextFinds) {
         if (find.empty()) continue;
         const StringTable table = MakeTable({{"", value}});
         const bool found = Replacer(find, "", kValues).FindFrom(table, {}).has_value();
-        ASSERT_EQ(found, ContainsNoCase(find, value)) << testing::PrintToString(find) << " in "
-                                                      << testing::PrintToString(value);
+        ASSERT_EQ(found, ContainsNoCase(find, value))
+            << testing::PrintToString(find) << " in " << testing::PrintToString(value);
     }
 }
 
