@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "ByteText.h"
 #include "ByteTextInput.h"
@@ -19,6 +20,20 @@ namespace {
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The widget with the name by which tests find it.
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+// The named widget, added to `layout`.
+template <typename Widget>
+Widget* AddedTo(QBoxLayout* layout, Widget* widget, const char* name) {
+    layout->addWidget(widget);
+    return Named(widget, name);
 }
 
 }  // namespace
@@ -55,61 +70,37 @@ CReplaceDialog::CReplaceDialog(murvo::StringTable& table, ReplaceDialogHooks hoo
 }
 
 void CReplaceDialog::BuildLayout() {
-    m_findBox = new QLineEdit(this);
-    m_findBox->setObjectName("findBox");
-    m_replaceBox = new QLineEdit(this);
-    m_replaceBox->setObjectName("replaceBox");
+    m_findBox = Named(new QLineEdit(this), "findBox");
+    m_replaceBox = Named(new QLineEdit(this), "replaceBox");
     auto* texts = new QFormLayout;
-    auto* findLabel = new QLabel(tr("Fi&nd what:"), this);
-    findLabel->setBuddy(m_findBox);
-    auto* replaceLabel = new QLabel(tr("Re&place with:"), this);
-    replaceLabel->setBuddy(m_replaceBox);
-    texts->addRow(findLabel, m_findBox);
-    texts->addRow(replaceLabel, m_replaceBox);
+    for (const auto& [label, box] : {std::pair{tr("Fi&nd what:"), m_findBox}, {tr("Re&place with:"), m_replaceBox}}) {
+        auto* shown = new QLabel(label, this);
+        shown->setBuddy(box);
+        texts->addRow(shown, box);
+    }
 
     auto* lookIn = new QGroupBox(tr("Look in"), this);
-    m_idsRadio = new QRadioButton(tr("&IDs"), lookIn);
-    m_idsRadio->setObjectName("idsRadio");
-    m_valuesRadio = new QRadioButton(tr("&Values"), lookIn);
-    m_valuesRadio->setObjectName("valuesRadio");
-    m_bothRadio = new QRadioButton(tr("B&oth"), lookIn);
-    m_bothRadio->setObjectName("bothRadio");
-    m_valuesRadio->setChecked(true);
     auto* lookInLayout = new QHBoxLayout(lookIn);
-    lookInLayout->addWidget(m_idsRadio);
-    lookInLayout->addWidget(m_valuesRadio);
-    lookInLayout->addWidget(m_bothRadio);
-
-    m_matchCaseCheck = new QCheckBox(tr("Match &case"), this);
-    m_matchCaseCheck->setObjectName("matchCaseCheck");
-    m_wholeWordsCheck = new QCheckBox(tr("&Whole words"), this);
-    m_wholeWordsCheck->setObjectName("wholeWordsCheck");
-    m_withTagsCheck = new QCheckBox(tr("With &tags"), this);
-    m_withTagsCheck->setObjectName("withTagsCheck");
-    m_withTagsCheck->setToolTip(tr("Match the texts as Advanced Edit shows them, so that <TextColor1> finds ~1"));
+    m_idsRadio = AddedTo(lookInLayout, new QRadioButton(tr("&IDs"), lookIn), "idsRadio");
+    m_valuesRadio = AddedTo(lookInLayout, new QRadioButton(tr("&Values"), lookIn), "valuesRadio");
+    m_bothRadio = AddedTo(lookInLayout, new QRadioButton(tr("B&oth"), lookIn), "bothRadio");
+    m_valuesRadio->setChecked(true);
 
     auto* left = new QVBoxLayout;
     left->addLayout(texts);
     left->addWidget(lookIn);
-    left->addWidget(m_matchCaseCheck);
-    left->addWidget(m_wholeWordsCheck);
-    left->addWidget(m_withTagsCheck);
+    m_matchCaseCheck = AddedTo(left, new QCheckBox(tr("Match &case"), this), "matchCaseCheck");
+    m_wholeWordsCheck = AddedTo(left, new QCheckBox(tr("&Whole words"), this), "wholeWordsCheck");
+    m_withTagsCheck = AddedTo(left, new QCheckBox(tr("With &tags"), this), "withTagsCheck");
+    m_withTagsCheck->setToolTip(tr("Match the texts as Advanced Edit shows them, so that <TextColor1> finds ~1"));
     left->addStretch();
 
-    m_findNextButton = new QPushButton(tr("&Find Next"), this);
-    m_findNextButton->setObjectName("findNextButton");
-    m_findNextButton->setDefault(true);
-    m_replaceButton = new QPushButton(tr("&Replace"), this);
-    m_replaceButton->setObjectName("replaceButton");
-    m_replaceAllButton = new QPushButton(tr("Replace &All"), this);
-    m_replaceAllButton->setObjectName("replaceAllButton");
-    m_closeButton = new QPushButton(tr("Close"), this);
-    m_closeButton->setObjectName("closeButton");
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(m_findNextButton);
-    buttons->addWidget(m_replaceButton);
-    buttons->addWidget(m_replaceAllButton);
-    buttons->addWidget(m_closeButton);
+    m_findNextButton = AddedTo(buttons, new QPushButton(tr("&Find Next"), this), "findNextButton");
+    m_findNextButton->setDefault(true);
+    m_replaceButton = AddedTo(buttons, new QPushButton(tr("&Replace"), this), "replaceButton");
+    m_replaceAllButton = AddedTo(buttons, new QPushButton(tr("Replace &All"), this), "replaceAllButton");
+    m_closeButton = AddedTo(buttons, new QPushButton(tr("Close"), this), "closeButton");
     buttons->addStretch();
 
     auto* whole = new QHBoxLayout(this);
