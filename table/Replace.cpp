@@ -1,6 +1,7 @@
 #include "Replace.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "AsciiCase.h"
 #include "FileMessages.h"
@@ -65,6 +66,8 @@ Replacer::Replacer(std::string_view find, std::string_view replacement, ReplaceO
         shiftOfFolded[fold_[static_cast<unsigned char>(find_[i])]] = find_.size() - 1 - i;
     for (std::size_t byte = 0; byte < shift_.size(); ++byte) shift_[byte] = shiftOfFolded[fold_[byte]];
 
+    firstByteExact_ =
+        !find_.empty() && std::count(fold_.begin(), fold_.end(), fold_[static_cast<unsigned char>(find_.front())]) == 1;
     // No tag stands for a CR, so only the replacement itself can bring one; tags can make an LF.
     mayAddCr_ = replacement_.find('\r') != std::string::npos;
     mayAddLfToIds_ = options_.withTags || replacement_.find('\n') != std::string::npos;
@@ -84,11 +87,23 @@ bool Replacer::IsWholeWord(std::string_view text, std::size_t at) const {
 
 std::size_t Replacer::FindIn(std::string_view text, std::size_t from) const {
     const std::size_t length = find_.size();
-    if (length == 0) return std::string_view::npos;
-    for (std::size_t at = from; at + length <= text.size();
-         at += shift_[static_cast<unsigned char>(text[at + length - 1])]) {
-        if (Matches(text, at) && (!options_.wholeWords || IsWholeWord(text, at))) return at;
+    if (length == 0 || text.size() < length) return std::string_view::npos;
+    const std::size_t lastStart = text.size() - length;
+    const auto accepted = [&](std::size_t at) {
+        return Matches(text, at) && (!options_.wholeWords || IsWholeWord(text, at));
+    };
+    if (firstByteExact_) {
+        // Candidates lie only at that one byte value, which memchr finds fastest.
+        for (std::size_t at = from; at <= lastStart; ++at) {
+            const void* found = std::memchr(text.data() + at, find_.front(), lastStart - at + 1);
+            if (found == nullptr) break;
+            at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+            if (accepted(at)) return at;
+        }
+        return std::string_view::npos;
     }
+    for (std::size_t at = from; at <= lastStart; at += shift_[static_cast<unsigned char>(text[at + length - 1])])
+        if (accepted(at)) return at;
     return std::string_view::npos;
 }
 

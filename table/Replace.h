@@ -104,6 +104,8 @@ private:
     std::array<unsigned char, 256> fold_{};
     // How far a search may move on when the pattern's last byte lies over a byte of the text.
     std::array<std::size_t, 256> shift_{};
+    // Whether only one byte value compares equal to the find text's first byte.
+    bool firstByteExact_ = false;
     // Whether a replacement can add a CR to any text, or an LF to an ID, so that the changed
     // texts need a look.
     bool mayAddCr_ = false;

@@ -242,8 +242,9 @@ TEST(ReplaceTest, AHitThatIsNoLongerThereChangesNothing) {
     EXPECT_EQ(table.GetItemText(0, StringTable::kValueColumn), "a gate");
 }
 
-// The search behind every hit finds what find-next finds, for texts full of near misses.
-TEST(ReplaceTest, FindsWhatFindNextFinds) {
+// The search behind every hit finds what find-next finds, and with case matched what an exact
+// search finds, for texts full of near misses.
+TEST(ReplaceTest, FindsWhatFindNextAndAnExactSearchFind) {
     std::mt19937 random(15);
     const std::string alphabet = "aAbB~\xE9\xC9";
     const auto randomText = [&](std::size_t maxLength) {
@@ -255,10 +256,16 @@ TEST(ReplaceTest, FindsWhatFindNextFinds) {
         const std::string find = randomText(4);
         const std::string value = randomText(12);
         if (find.empty()) continue;
+        SCOPED_TRACE(testing::PrintToString(find) + " in " + testing::PrintToString(value));
         const StringTable table = MakeTable({{"", value}});
-        const bool found = Replacer(find, "", kValues).FindFrom(table, {}).has_value();
-        ASSERT_EQ(found, ContainsNoCase(find, value))
-            << testing::PrintToString(find) << " in " << testing::PrintToString(value);
+        const std::optional<ReplaceHit> folded = Replacer(find, "", kValues).FindFrom(table, {});
+        ASSERT_EQ(folded.has_value(), ContainsNoCase(find, value));
+        const std::optional<ReplaceHit> exact = Replacer(find, "", kValuesCase).FindFrom(table, {});
+        const std::size_t expected = value.find(find);
+        ASSERT_EQ(exact.has_value(), expected != std::string::npos);
+        if (exact) {
+            ASSERT_EQ(exact->at.offset, expected);
+        }
     }
 }
 
