@@ -57,6 +57,7 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kFindNextHit: OnFindNextHit(); return true;
     case ids::kFindPreviousHit: OnFindPreviousHit(); return true;
     case ids::kClearRecentFiles: OnClearRecentFiles(); return true;
+    case ids::kFilter: OnFilter(); return true;
     default:
         if (id >= ids::kRecentFileFirst && id < ids::kRecentFileFirst + ids::kRecentFileCount) {
             OnRecentFile(id - ids::kRecentFileFirst);

@@ -165,6 +165,7 @@ const std::vector<Accelerator>& MainAccelerators() {
         {"Shift+F3", ids::kFindPreviousHit, 0, "Find the previous hit of the last search"},
         {"Del", ids::kDelete, ids::kList, "Delete the checked entries or the marked one (in the list)"},
         {"Ctrl+Q", ids::kExit, 0, "Exit (asks about unsaved changes)"},
+        {"Ctrl+L", ids::kFilter, 0, "Show only the entries whose ID or Value holds a text (Esc: all again)"},
     };
     return keys;
 }

@@ -68,6 +68,9 @@ inline constexpr int kExport = 33101;
 inline constexpr int kImportTranslations = 33102;
 inline constexpr int kCheckAgainstSource = 33103;
 
+// The bar that narrows the list to the entries holding a text.
+inline constexpr int kFilter = 190;
+
 // The main window's timer, which polls the search dialog.
 inline constexpr int kSearchTimer = 1;
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 // x86-64 machines with AVX2 test 32 bytes in one instruction; the program chooses that road
 // when it runs on one, with GCC or Clang.
@@ -248,71 +250,141 @@ constexpr std::int64_t kBlockRows = 4096;
 // one run; a hit in the bytes between them or across two of them does not count.
 constexpr std::uintptr_t kLargestGap = 64;
 
+// The rows a scan walks, by position in the walk: every row of the table, or the rows of a list
+// in ascending order.
+struct EveryRow {
+    std::int64_t operator[](std::int64_t position) const { return position; }
+};
+struct ListedRows {
+    const std::vector<int>& rows;
+    std::int64_t operator[](std::int64_t position) const { return rows[static_cast<std::size_t>(position)]; }
+};
+
 // Scans runs of texts laid out one after another in memory in one sweep each, so that short
-// texts cost no more than their bytes.
+// texts cost no more than their bytes. Positions are places in the walk `Rows` gives.
+template <class Rows>
 class BlockScan {
 public:
-    BlockScan(const StringTable& table, int column, std::string_view search)
-        : table_(table), column_(column), search_(search), candidates_(search) {}
+    BlockScan(const StringTable& table, Rows rows, int column, std::string_view search)
+        : table_(table), rows_(rows), column_(column), search_(search), candidates_(search) {}
 
-    // The first (or, with `last`, the last) row in [from, to] whose text contains the search
-    // text; -1 when there is none.
-    std::int64_t Find(std::int64_t from, std::int64_t to, bool last) const {
-        std::int64_t hit = -1;
+    // Hands each position in [from, to] whose text contains the search text to `hit`, in
+    // order, until hit(position) returns false; false when it did.
+    template <class Hit>
+    bool Each(std::int64_t from, std::int64_t to, Hit&& hit) const {
         std::int64_t runFirst = -1;
         std::int64_t runLast = -1;
         std::uintptr_t runEnd = 0;
-        for (std::int64_t row = from; row <= to; ++row) {
-            const std::string_view text = Text(row);
+        for (std::int64_t position = from; position <= to; ++position) {
+            const std::string_view text = Text(position);
             if (text.size() < search_.size()) continue;
             // One unsigned comparison finds a text before the run's end or far past it.
             const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
             if (begin - runEnd > kLargestGap) {
-                if (runFirst >= 0) hit = std::max(hit, ScanRun(runFirst, runLast, last));
-                if (hit >= 0 && !last) return hit;
-                runFirst = row;
+                if (runFirst >= 0 && !ScanRun(runFirst, runLast, hit)) return false;
+                runFirst = position;
             }
-            runLast = row;
+            runLast = position;
             runEnd = begin + text.size();
         }
-        if (runFirst >= 0) hit = std::max(hit, ScanRun(runFirst, runLast, last));
-        return hit;
+        return runFirst < 0 || ScanRun(runFirst, runLast, hit);
+    }
+
+    // The first (or, with `last`, the last) position in [from, to] whose text contains the
+    // search text; -1 when there is none.
+    std::int64_t Find(std::int64_t from, std::int64_t to, bool last) const {
+        std::int64_t found = -1;
+        Each(from, to, [&](std::int64_t position) {
+            found = position;
+            return last;
+        });
+        return found;
     }
 
 private:
-    std::string_view Text(std::int64_t row) const { return table_.PeekItemText(static_cast<int>(row), column_); }
+    std::string_view Text(std::int64_t position) const {
+        return table_.PeekItemText(static_cast<int>(rows_[position]), column_);
+    }
 
-    // The first or last row of the run [first, last] whose text contains the search text, or
-    // -1. The texts in it that the search text fits in lie in memory in row order.
-    std::int64_t ScanRun(std::int64_t first, std::int64_t last, bool wantLast) const {
+    // Hands the positions of the run [first, last] whose texts contain the search text to
+    // `hit`; false when it stopped. The texts in the run that the search text fits in lie in
+    // memory in the walk's order.
+    template <class Hit>
+    bool ScanRun(std::int64_t first, std::int64_t last, Hit& hit) const {
         const std::size_t m = search_.size();
         const unsigned char* base = Bytes(Text(first));
         const std::string_view lastText = Text(last);
         const std::size_t lastStart = static_cast<std::size_t>(Bytes(lastText) + lastText.size() - base) - m;
-        std::int64_t hit = -1;
-        std::int64_t row = first;
-        std::string_view text = Text(row);
+        bool going = true;
+        std::int64_t position = first;
+        std::string_view text = Text(position);
         const auto offsetOf = [&](std::string_view t) { return static_cast<std::size_t>(Bytes(t) - base); };
         candidates_.Each(base, 0, lastStart, [&](std::size_t at) {
             // The first text that reaches as far as a hit at `at` would: no earlier one can
             // hold a hit at or after it.
-            while (text.size() < m || offsetOf(text) + text.size() < at + m) text = Text(++row);
+            while (text.size() < m || offsetOf(text) + text.size() < at + m) text = Text(++position);
             if (at < offsetOf(text)) return offsetOf(text);
             if (!EqualNoCase(base + at, search_)) return at + 1;
-            hit = row;
-            if (!wantLast || row == last) return kNone;
-            do text = Text(++row);
+            going = hit(position);
+            if (!going || position == last) return kNone;
+            do text = Text(++position);
             while (text.size() < m);
             return offsetOf(text);
         });
-        return hit;
+        return going;
     }
 
     const StringTable& table_;
+    Rows rows_;
     int column_;
     std::string_view search_;
     Candidates candidates_;
 };
+
+bool IsColumn(int column) { return column == StringTable::kIdColumn || column == StringTable::kValueColumn; }
+
+// The first (down) or the last position in [first, last] of the walk `rows` whose `column`
+// text contains `search`; -1 when there is none. The walk goes in blocks of rows, so that a
+// hit near its start ends it early.
+template <class Rows>
+std::int64_t FindPosition(const StringTable& table, Rows rows, int column, std::string_view search,
+                          std::int64_t first, std::int64_t last, bool down) {
+    if (first > last || !IsColumn(column)) return -1;
+    if (search.empty()) return down ? first : last;
+    const BlockScan<Rows> scan(table, rows, column, search);
+    if (down) {
+        for (std::int64_t from = first; from <= last; from += kBlockRows)
+            if (const std::int64_t hit = scan.Find(from, std::min(last, from + kBlockRows - 1), false); hit >= 0)
+                return hit;
+        return -1;
+    }
+    for (std::int64_t to = last; to >= first; to -= kBlockRows)
+        if (const std::int64_t hit = scan.Find(std::max(first, to - kBlockRows + 1), to, true); hit >= 0) return hit;
+    return -1;
+}
+
+// The rows of the walk `rows` (`count` long) whose ID or Value contains `search`, in order.
+template <class Rows>
+std::vector<int> RowsContaining(const StringTable& table, Rows rows, std::int64_t count, std::string_view search) {
+    std::vector<int> found;
+    if (search.empty()) {
+        found.reserve(static_cast<std::size_t>(count));
+        for (std::int64_t position = 0; position < count; ++position) found.push_back(static_cast<int>(rows[position]));
+        return found;
+    }
+    std::vector<int> columnHits[2];
+    for (const int column : {StringTable::kIdColumn, StringTable::kValueColumn}) {
+        std::vector<int>& hits = columnHits[column];
+        BlockScan<Rows>(table, rows, column, search).Each(0, count - 1, [&](std::int64_t position) {
+            hits.push_back(static_cast<int>(rows[position]));
+            return true;
+        });
+    }
+    found.reserve(columnHits[0].size() + columnHits[1].size());
+    std::set_union(columnHits[0].begin(), columnHits[0].end(), columnHits[1].begin(), columnHits[1].end(),
+                   std::back_inserter(found));
+    return found;
+}
 
 }  // namespace
 
@@ -342,20 +414,32 @@ std::int64_t FindRow(const StringTable& table, int column, std::string_view sear
     if (start < 0 || start >= count) return -1;
     // Every text holds the empty text, even that of a row that does not exist.
     if (search.empty()) return start;
-    if (column != StringTable::kIdColumn && column != StringTable::kValueColumn) return -1;
     // Rows that do not exist hold no other text.
     const std::int64_t end = std::min<std::int64_t>(count, table.GetItemCount());
-    const BlockScan scan(table, column, search);
-    if (down) {
-        for (std::int64_t from = start; from < end; from += kBlockRows)
-            if (const std::int64_t hit = scan.Find(from, std::min(end, from + kBlockRows) - 1, false); hit >= 0)
-                return hit;
-        return -1;
-    }
-    for (std::int64_t to = std::min(start, end - 1); to >= 0; to -= kBlockRows)
-        if (const std::int64_t hit = scan.Find(std::max<std::int64_t>(0, to - kBlockRows + 1), to, true); hit >= 0)
-            return hit;
-    return -1;
+    return down ? FindPosition(table, EveryRow{}, column, search, start, end - 1, true)
+                : FindPosition(table, EveryRow{}, column, search, 0, std::min(start, end - 1), false);
+}
+
+std::int64_t FindRowAmong(const StringTable& table, const std::vector<int>& rows, int column, std::string_view search,
+                          std::int64_t current, SearchDirection direction, std::int64_t count) {
+    const bool down = direction == SearchDirection::kDown;
+    const std::int64_t limit = std::min<std::int64_t>(count, table.GetItemCount());
+    const auto positionOf = [&](std::int64_t row) {
+        return static_cast<std::int64_t>(std::lower_bound(rows.begin(), rows.end(), row) - rows.begin());
+    };
+    // Down: the listed rows after `current` and before the limit; up: those before both.
+    const std::int64_t first = down ? positionOf(current + 1) : 0;
+    const std::int64_t last = positionOf(down ? limit : std::min(current, limit)) - 1;
+    const std::int64_t hit = FindPosition(table, ListedRows{rows}, column, search, first, last, down);
+    return hit < 0 ? -1 : rows[static_cast<std::size_t>(hit)];
+}
+
+std::vector<int> FilterRows(const StringTable& table, std::string_view search) {
+    return RowsContaining(table, EveryRow{}, table.GetItemCount(), search);
+}
+
+std::vector<int> FilterRows(const StringTable& table, std::string_view search, const std::vector<int>& among) {
+    return RowsContaining(table, ListedRows{among}, static_cast<std::int64_t>(among.size()), search);
 }
 
 }  // namespace murvo
