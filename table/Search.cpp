@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 // x86-64 machines with AVX2 test 32 bytes in one instruction; the program chooses that road
@@ -363,27 +364,75 @@ std::int64_t FindPosition(const StringTable& table, Rows rows, int column, std::
     return -1;
 }
 
-// The rows of the walk `rows` (`count` long) whose ID or Value contains `search`, in order.
+// The rows at positions [from, to] of the walk `rows` whose ID or Value contains `search`, in
+// order.
 template <class Rows>
-std::vector<int> RowsContaining(const StringTable& table, Rows rows, std::int64_t count, std::string_view search) {
+std::vector<int> RowsContaining(const StringTable& table, Rows rows, std::int64_t from, std::int64_t to,
+                                std::string_view search) {
     std::vector<int> found;
     if (search.empty()) {
-        found.reserve(static_cast<std::size_t>(count));
-        for (std::int64_t position = 0; position < count; ++position) found.push_back(static_cast<int>(rows[position]));
+        found.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, to - from + 1)));
+        for (std::int64_t position = from; position <= to; ++position) found.push_back(static_cast<int>(rows[position]));
         return found;
     }
-    std::vector<int> columnHits[2];
-    for (const int column : {StringTable::kIdColumn, StringTable::kValueColumn}) {
-        std::vector<int>& hits = columnHits[column];
-        BlockScan<Rows>(table, rows, column, search).Each(0, count - 1, [&](std::int64_t position) {
-            hits.push_back(static_cast<int>(rows[position]));
+    // The IDs first; then the Values of the rows whose ID did not hold the text.
+    std::vector<int> idHits;
+    std::vector<int> others;
+    others.reserve(static_cast<std::size_t>(to - from + 1));
+    std::int64_t next = from;
+    const auto upTo = [&](std::int64_t end) {
+        for (; next < end; ++next) others.push_back(static_cast<int>(rows[next]));
+    };
+    BlockScan<Rows>(table, rows, StringTable::kIdColumn, search).Each(from, to, [&](std::int64_t position) {
+        upTo(position);
+        ++next;
+        idHits.push_back(static_cast<int>(rows[position]));
+        return true;
+    });
+    upTo(to + 1);
+    std::vector<int> valueHits;
+    const ListedRows otherRows{others};
+    BlockScan<ListedRows>(table, otherRows, StringTable::kValueColumn, search)
+        .Each(0, static_cast<std::int64_t>(others.size()) - 1, [&](std::int64_t position) {
+            valueHits.push_back(otherRows.rows[static_cast<std::size_t>(position)]);
             return true;
         });
-    }
-    found.reserve(columnHits[0].size() + columnHits[1].size());
-    std::set_union(columnHits[0].begin(), columnHits[0].end(), columnHits[1].begin(), columnHits[1].end(),
-                   std::back_inserter(found));
+    found.resize(idHits.size() + valueHits.size());
+    std::merge(idHits.begin(), idHits.end(), valueHits.begin(), valueHits.end(), found.begin());
     return found;
+}
+
+// A walk at least this long is split into parts scanned side by side, at most this many.
+constexpr std::int64_t kRowsPerPart = 1 << 17;
+constexpr unsigned kMostParts = 4;
+// A list of more than one row in this many of the table's is filtered by a pass over them all.
+constexpr std::size_t kDenseList = 8;
+
+// RowsContaining over the whole walk (`count` long); a long walk is split into parts that
+// threads scan at the same time, since the table does not change while they read it.
+template <class Rows>
+std::vector<int> RowsContaining(const StringTable& table, Rows rows, std::int64_t count, std::string_view search) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto parts = static_cast<std::int64_t>(
+        std::clamp<std::int64_t>(count / kRowsPerPart, 1, std::min<std::int64_t>(cores, kMostParts)));
+    if (parts == 1) return RowsContaining(table, rows, 0, count - 1, search);
+    const auto partStart = [&](std::int64_t part) { return count * part / parts; };
+    std::vector<std::vector<int>> found(static_cast<std::size_t>(parts));
+    {
+        std::vector<std::jthread> scans;
+        for (std::int64_t part = 1; part < parts; ++part)
+            scans.emplace_back([&, part] {
+                found[static_cast<std::size_t>(part)] =
+                    RowsContaining(table, rows, partStart(part), partStart(part + 1) - 1, search);
+            });
+        found[0] = RowsContaining(table, rows, 0, partStart(1) - 1, search);
+    }
+    std::size_t total = 0;
+    for (const std::vector<int>& part : found) total += part.size();
+    std::vector<int> joined;
+    joined.reserve(total);
+    for (const std::vector<int>& part : found) joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
 }
 
 }  // namespace
@@ -439,6 +488,15 @@ std::vector<int> FilterRows(const StringTable& table, std::string_view search) {
 }
 
 std::vector<int> FilterRows(const StringTable& table, std::string_view search, const std::vector<int>& among) {
+    // The texts of rows far apart are scanned one by one; when the list holds a good part of
+    // the table, the pass over runs of the whole table is faster, and only its rows in the
+    // list are kept.
+    if (among.size() * kDenseList > static_cast<std::size_t>(table.GetItemCount())) {
+        const std::vector<int> all = FilterRows(table, search);
+        std::vector<int> kept;
+        std::set_intersection(all.begin(), all.end(), among.begin(), among.end(), std::back_inserter(kept));
+        return kept;
+    }
     return RowsContaining(table, ListedRows{among}, static_cast<std::int64_t>(among.size()), search);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -304,6 +306,18 @@ std::int64_t FindRowAmongOneByOne(const StringTable& table, const std::vector<in
     return found;
 }
 
+// A long table is scanned in parts side by side: the rows found are the same, in order.
+TEST(FilterRowsTest, ALongTableGivesTheRowsOfTheRowByRowWalk) {
+    StringTable table;
+    for (int row = 0; row < 400000; ++row) table.AppendRow(row % 977 == 0 ? "ID_NEEDLE" : "id_" + std::to_string(row));
+    for (int row = 0; row < table.GetItemCount(); ++row)
+        table.SetItemText(row, kValue, row % 1009 == 0 || row % 100000 == 99999 ? "a needle" : "hay");
+    const std::vector<int> expected = FilterRowsOneByOne(table, "needle");
+    ASSERT_GT(expected.size(), 700u);
+    EXPECT_EQ(FilterRows(table, "needle"), expected);
+    EXPECT_EQ(FilterRows(table, "").size(), 400000u);
+}
+
 TEST(FilterRowsTest, AgreesWithTheRowByRowWalkAndNarrows) {
     RandomTables random(21);
     for (int round = 0; round < 200; ++round) {
@@ -313,6 +327,11 @@ TEST(FilterRowsTest, AgreesWithTheRowByRowWalkAndNarrows) {
         const std::vector<int> wide = FilterRows(table, shorter);
         ASSERT_EQ(wide, FilterRowsOneByOne(table, shorter)) << "round " << round;
         ASSERT_EQ(FilterRows(table, longer, wide), FilterRowsOneByOne(table, longer)) << "round " << round;
+        // A list of few rows far apart: their texts are scanned one by one.
+        std::vector<int> sparse, expected;
+        for (std::size_t i = 0; i < wide.size(); i += 13) sparse.push_back(wide[i]);
+        std::ranges::set_intersection(sparse, FilterRowsOneByOne(table, longer), std::back_inserter(expected));
+        ASSERT_EQ(FilterRows(table, longer, sparse), expected) << "round " << round;
         const std::int64_t count = table.GetItemCount() + static_cast<int>(random.Next() % 3) - 1;
         for (int search = 0; search < 10; ++search) {
             const std::string text = random.Text(3);
