@@ -4,9 +4,20 @@
 #include <climits>
 #include <utility>
 
+#include "PlacedRows.h"
+
 namespace murvo {
 
 namespace {
+
+// True when `positions` rise and all lie below `end`.
+bool RiseBelow(std::span<const int> positions, std::size_t end) {
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (positions[i] < 0 || static_cast<std::size_t>(positions[i]) >= end) return false;
+        if (i > 0 && positions[i] <= positions[i - 1]) return false;
+    }
+    return true;
+}
 
 bool IsColumn(int column) { return column == StringTable::kIdColumn || column == StringTable::kValueColumn; }
 
@@ -119,6 +130,68 @@ std::size_t StringTable::CountCheckedItems(std::size_t limit) const {
     const auto scanned = rows_.begin() + static_cast<std::ptrdiff_t>(std::min(limit, rows_.size()));
     return static_cast<std::size_t>(
         std::count_if(rows_.begin(), scanned, [](const Entry& entry) { return entry.checked; }));
+}
+
+bool StringTable::InsertRows(const PlacedRows& rows) {
+    const std::size_t added = rows.Count();
+    const std::size_t total = rows_.size() + added;
+    if (total > static_cast<std::size_t>(INT_MAX) || !RiseBelow(rows.Positions(), total)) {
+        return false;
+    }
+    if (added == 0) {
+        return true;
+    }
+    const bool one = added == 1 && Notifying();
+    if (one) {
+        listener_->RowAboutToBeInserted(rows.Position(0));
+    } else {
+        BeginBatch();
+    }
+    // From the end down, each place takes the last row put back that belongs there, else the
+    // last row of the table not yet moved; below the first row put back nothing moves.
+    std::size_t kept = rows_.size();
+    rows_.resize(total);
+    std::size_t left = added;
+    for (std::size_t place = total; left > 0;) {
+        --place;
+        if (static_cast<std::size_t>(rows.Position(left - 1)) == place) {
+            --left;
+            rows_[place] = Entry{std::string(rows.Id(left)), std::string(rows.Value(left)), rows.Checked(left)};
+        } else {
+            rows_[place] = std::move(rows_[--kept]);
+        }
+    }
+    if (one) {
+        listener_->RowInserted(rows.Position(0));
+    } else {
+        EndBatch();
+    }
+    return true;
+}
+
+bool StringTable::DeleteRows(std::span<const int> positions) {
+    if (!RiseBelow(positions, rows_.size())) {
+        return false;
+    }
+    if (positions.empty()) {
+        return true;
+    }
+    if (positions.size() == 1) {
+        return DeleteItem(positions[0]);
+    }
+    BeginBatch();
+    std::size_t place = static_cast<std::size_t>(positions[0]);
+    std::size_t next = 0;
+    for (std::size_t row = place; row < rows_.size(); ++row) {
+        if (next < positions.size() && static_cast<std::size_t>(positions[next]) == row) {
+            ++next;
+        } else {
+            rows_[place++] = std::move(rows_[row]);
+        }
+    }
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(place), rows_.end());
+    EndBatch();
+    return true;
 }
 
 int StringTable::SetSelectionMark(int row) {
