@@ -6,6 +6,7 @@
 // DesktopCommands.cpp (the current file, the title, recent files, keys, drops, ends by the
 // session or a signal).
 #include <QIcon>
+#include <QUndoStack>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "Prompts.h"
 #include "Search.h"
 #include "SearchDialog.h"
+#include "UndoCommands.h"
 #include "WorkFile.h"
 #include "resource.h"
 
@@ -50,6 +52,21 @@ public:
     void OnApply();
     void OnExit();
     void OnAbout();
+
+    // Undo and redo (StringTableDlg.cpp). Every change to the table is one step of
+    // m_undoStack; its clean state is the table as last loaded or saved.
+    void OnUndo();
+    void OnRedo();
+    // Pushes the step of a command that has just made its change.
+    void PushStep(undo::TableStep* step);
+    // One step named `name` for texts a command has just replaced, each with its text from
+    // before; the current entry before the command is taken back on undo.
+    void PushTextsChanged(const QString& name, std::vector<undo::TextChange> changes);
+    void PushTextsChanged(const QString& name, std::vector<undo::TextChange> changes, undo::CurrentEntry before);
+    undo::CurrentEntry CurrentEntryNow() const;
+    // Puts the selection mark and the current entry back and shows that entry in the boxes as
+    // a click does (nothing in them when there is none); the count label follows the table.
+    void TakeCurrentEntry(const undo::CurrentEntry& entry);
 
     // Files (FileCommands.cpp).
     void InitWorkFileAndList();
@@ -122,6 +139,7 @@ public:
     CLoadingDialog m_loadingDlg;
     CSearchDialog m_searchDlg;
     CAdvancedEdit m_advancedDlg;
+    QUndoStack m_undoStack;
     bool m_bModified = false;
     // The format of the file the table came from or went to last: the unsaved-changes
     // question saves in it.
@@ -147,6 +165,10 @@ private:
     murvo::Status WriteWorkFile(const std::function<murvo::Status()>& write);
     murvo::Status WriteWorkFileOnce(const std::function<murvo::Status()>& write);
     void RemoveWorkFile() const;
+    // The current entry's texts into the boxes, Apply off and Advanced on.
+    void ShowCurrentEntry();
+    // The Undo and Redo items name the steps they would take, and are off when there is none.
+    void ShowUndoItems();
     // Shared by OnChangeID and OnChangeValue.
     void CompareBoxesWithRow();
     // Loads the work file after a successful open of `shownName`, telling the user of a

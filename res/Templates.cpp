@@ -140,6 +140,12 @@ const std::vector<MenuItem>& MainMenu() {
              {"Save to &Current File\tCtrl+S", ids::kSaveCurrent, {}},
              {"&Recent Files", ids::kRecentFilesMenu, {{"&Clear Recent Files", ids::kClearRecentFiles, {}}}},
          }},
+        {"&Edit",
+         0,
+         {
+             {"&Undo\tCtrl+Z", ids::kUndo, {}},
+             {"&Redo\tCtrl+Y", ids::kRedo, {}},
+         }},
         {"&Help",
          0,
          {
@@ -162,6 +168,9 @@ const std::vector<Accelerator>& MainAccelerators() {
         {"Shift+F3", ids::kFindPreviousHit, 0, "Find the previous hit of the last search"},
         {"Del", ids::kDelete, ids::kList, "Delete the checked entries or the marked one (in the list)"},
         {"Ctrl+Q", ids::kExit, 0, "Exit (asks about unsaved changes)"},
+        {"Ctrl+Z", ids::kUndo, 0, "Undo the last change to the table (Edit > Undo)"},
+        {"Ctrl+Y", ids::kRedo, 0, "Redo the last change undone (Edit > Redo)"},
+        {"Ctrl+Shift+Z", ids::kRedo, 0, "Redo the last change undone"},
     };
     return keys;
 }

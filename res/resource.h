@@ -64,6 +64,10 @@ inline constexpr int kRecentFileCount = 8;
 inline constexpr int kFindNextHit = 170;
 inline constexpr int kFindPreviousHit = 171;
 
+// The Edit menu: the last change undone, the last undone change made again.
+inline constexpr int kUndo = 180;
+inline constexpr int kRedo = 181;
+
 // The main window's timer, which polls the search dialog.
 inline constexpr int kSearchTimer = 1;
 

@@ -152,6 +152,7 @@ TEST(DialogTest, MenuBarFollowsTheMenuAndItsItemsRunCommands) {
     EXPECT_EQ(popups.join(" | ").toStdString(),
               "&File [&New..., &Open [&Murvo*.bin..., &Txt...], &Save [&Txt..., &Murvo*.bin...], -, E&xit\tALT+F4, -, "
               "Save to &Current File\tCtrl+S, &Recent Files [&Clear Recent Files]] | "
+              "&Edit [&Undo\tCtrl+Z, &Redo\tCtrl+Y] | "
               "&Help [&About..., &Help\tF1, -, &Keyboard Shortcuts]");
 
     for (QAction* action : dialog.MenuBar()->actions().first()->menu()->actions())
