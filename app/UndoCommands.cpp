@@ -59,20 +59,20 @@ void TextsChangedStep::Swap(TextChange& change) {
     change.text = std::move(now);
 }
 
-void TextsChangedStep::Revert() {
-    // Backwards, so that a text changed twice comes back to the first of its texts.
+template <typename Iterator>
+void TextsChangedStep::SwapAll(Iterator first, Iterator last) {
     const bool batch = changes_.size() > kChangesTellingEachText;
     if (batch) window_.m_list.BeginBatch();
-    std::for_each(changes_.rbegin(), changes_.rend(), [this](TextChange& change) { Swap(change); });
+    std::for_each(first, last, [this](TextChange& change) { Swap(change); });
     if (batch) window_.m_list.EndBatch();
 }
 
-void TextsChangedStep::Replay() {
-    const bool batch = changes_.size() > kChangesTellingEachText;
-    if (batch) window_.m_list.BeginBatch();
-    std::for_each(changes_.begin(), changes_.end(), [this](TextChange& change) { Swap(change); });
-    if (batch) window_.m_list.EndBatch();
+void TextsChangedStep::Revert() {
+    // Backwards, so that a text changed twice comes back to the first of its texts.
+    SwapAll(changes_.rbegin(), changes_.rend());
 }
+
+void TextsChangedStep::Replay() { SwapAll(changes_.begin(), changes_.end()); }
 
 RowsRemovedStep::RowsRemovedStep(CStringTableDlg& window, murvo::PlacedRows rows, CurrentEntry before)
     : TableStep(window, DeleteStepName(rows.Count()), before), rows_(std::move(rows)) {}

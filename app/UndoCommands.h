@@ -60,6 +60,8 @@ private:
     void Revert() override;
     void Replay() override;
     void Swap(TextChange& change);
+    template <typename Iterator>
+    void SwapAll(Iterator first, Iterator last);
 
     std::vector<TextChange> changes_;
 };
