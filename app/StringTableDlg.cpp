@@ -92,6 +92,9 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kAdd: OnAdd(); return true;
     case ids::kAdvanced: OnAdvanced(); return true;
     case ids::kApply: OnApply(); return true;
+    case ids::kExport: OnExport(); return true;
+    case ids::kImportTranslations: OnImportTranslations(); return true;
+    case ids::kCheckAgainstSource: OnCheckAgainstSource(); return true;
     case ids::kSaveCurrent: OnSaveCurrent(); return true;
     case ids::kKeyboardShortcuts: OnKeyboardShortcuts(); return true;
     case ids::kFindNextHit: OnFindNextHit(); return true;

@@ -6,6 +6,7 @@
 // DesktopCommands.cpp (the current file, the title, recent files, keys, drops, ends by the
 // session or a signal).
 #include <QIcon>
+#include <QPointer>
 #include <QUndoStack>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "AdvancedEdit.h"
+#include "CheckResultsWindow.h"
 #include "Dialog.h"
 #include "FileHandling.h"
 #include "ListCtrl.h"
@@ -118,6 +120,15 @@ public:
     void OnEndRequest();
     // At start: a recovery copy left by a run that was ended is offered, then removed.
     void OfferRecoveryCopy();
+
+    // The translators' exchange and check (ExchangeCommands.cpp).
+    void OnExport();
+    void OnImportTranslations();
+    void OnCheckAgainstSource();
+    // Makes `row` the current entry: selected, shown, its texts in the boxes.
+    void MakeCurrent(int row);
+    // Made on the first check, a child of this window, which deletes it.
+    QPointer<CheckResultsWindow> m_checkResults;
 
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.

@@ -1,8 +1,12 @@
 // The core operations on a table of a million entries, one benchmark each, with the plain
 // baselines the editor's figures are compared with.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -14,6 +18,7 @@
 #include "GameTableFile.h"
 #include "GameTableGenerator.h"
 #include "LinePairFile.h"
+#include "LinePairLoader.h"
 #include "Markup.h"
 #include "Search.h"
 #include "StringTable.h"
@@ -63,11 +68,12 @@ std::string LinePairText() {
     return std::move(text).str();
 }
 
-void LoadInto(StringTable& table, murvo::LinePairReader& reader) {
+// As the editor's loader fills a table: room for the rows and for texts as long as the text.
+void LoadInto(StringTable& table, murvo::LinePairReader& reader, std::size_t textBytes) {
     const std::uint32_t n = reader.EntryCount();
     table.BeginBatch();
-    table.Reserve(n);
-    for (std::uint32_t i = 0; i < n; ++i) table.InsertItem(static_cast<int>(i), reader.NextId());
+    table.Reserve(n, textBytes);
+    for (std::uint32_t i = 0; i < n; ++i) table.AppendRow(reader.NextId());
     for (std::uint32_t i = 0; i < n; ++i)
         table.SetItemText(static_cast<int>(i), StringTable::kValueColumn, reader.NextValue());
     table.EndBatch();
@@ -76,8 +82,10 @@ void LoadInto(StringTable& table, murvo::LinePairReader& reader) {
 const StringTable& LoadedTable() {
     static const StringTable table = [] {
         StringTable loaded;
-        murvo::LinePairReader reader(LinePairText());
-        LoadInto(loaded, reader);
+        std::string text = LinePairText();
+        const std::size_t size = text.size();
+        murvo::LinePairReader reader(std::move(text));
+        LoadInto(loaded, reader, size);
         return loaded;
     }();
     return table;
@@ -129,7 +137,7 @@ void BM_LoadLinePairsIntoTable(benchmark::State& state) {
         auto reader = std::make_unique<murvo::LinePairReader>(text);
         auto table = std::make_unique<StringTable>();
         state.ResumeTiming();
-        LoadInto(*table, *reader);
+        LoadInto(*table, *reader, text.size());
         benchmark::DoNotOptimize(table->GetItemCount());
         state.PauseTiming();  // Freeing the rows is not part of the load.
         table.reset();
@@ -166,6 +174,50 @@ void BM_FindNextNoHit(benchmark::State& state) {
 }
 BENCHMARK(BM_FindNextNoHit)->Unit(benchmark::kMillisecond);
 
+// Find-next as the editor runs it: FindRow over every Value, without a hit, from the first
+// row down or from the last up.
+void BM_FindRowNoHit(benchmark::State& state, std::string_view search, murvo::SearchDirection direction) {
+    const StringTable& table = LoadedTable();
+    const int count = table.GetItemCount();
+    const int current = direction == murvo::SearchDirection::kDown ? -1 : count;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(murvo::FindRow(table, StringTable::kValueColumn, search, current, direction, count));
+    SetBytes(state, murvo::bench::JoinValues(table).size());
+}
+BENCHMARK_CAPTURE(BM_FindRowNoHit, Down, kMissingText, murvo::SearchDirection::kDown)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindRowNoHit, Up, kMissingText, murvo::SearchDirection::kUp)->Unit(benchmark::kMillisecond);
+// A search text of common letters only, whose rarest bytes are common too.
+BENCHMARK_CAPTURE(BM_FindRowNoHit, Letters, "the rivers", murvo::SearchDirection::kDown)->Unit(benchmark::kMillisecond);
+
+// The scan alone, over the Values in one buffer, with no rows to walk.
+void BM_ContainsNoCaseOneBuffer(benchmark::State& state) {
+    const std::string values = murvo::bench::JoinValues(LoadedTable());
+    for (auto _ : state) benchmark::DoNotOptimize(murvo::ContainsNoCase(kMissingText, values));
+    SetBytes(state, values.size());
+}
+BENCHMARK(BM_ContainsNoCaseOneBuffer)->Unit(benchmark::kMillisecond);
+
+// The walk alone: every Value's place, read row by row.
+void BM_PeekEveryValue(benchmark::State& state) {
+    const StringTable& table = LoadedTable();
+    for (auto _ : state) {
+        std::size_t sum = 0;
+        for (int row = 0; row < table.GetItemCount(); ++row)
+            sum += table.PeekItemText(row, StringTable::kValueColumn).size();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_PeekEveryValue)->Unit(benchmark::kMillisecond);
+
+// The floor of any scan: memchr for a byte that no Value holds, over the same Values in one
+// buffer.
+void BM_MemchrValues(benchmark::State& state) {
+    const std::string values = murvo::bench::JoinValues(LoadedTable());
+    for (auto _ : state) benchmark::DoNotOptimize(std::memchr(values.data(), '\x01', values.size()));
+    SetBytes(state, values.size());
+}
+BENCHMARK(BM_MemchrValues)->Unit(benchmark::kMillisecond);
+
 // The baseline of find-next: the same Values in one buffer.
 void BM_RawFoldScan(benchmark::State& state) {
     const std::string values = murvo::bench::JoinValues(LoadedTable());
@@ -200,6 +252,51 @@ void BM_CopyTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CopyTable)->Unit(benchmark::kMillisecond);
+
+// The bytes the program holds from the allocator now.
+std::size_t AllocatedBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The memory a table loaded from a line-pair file holds per entry beyond its texts, for
+// entries of empty texts (argument 1) or the generated ones (argument 0): the figure that
+// decides how many entries fit in memory. The room reserved for the texts, as many bytes as
+// the file has, is counted whether used or not; the file is read in blocks, and its bytes are
+// not counted.
+void BM_TableMemoryPerEntry(benchmark::State& state) {
+    const bool empty = state.range(0) == 1;
+    const std::uint32_t entries = empty ? 10 * kEntries : kEntries;
+    const std::string file = "core_bench_memory.txt";
+    {
+        std::string text;
+        if (empty) {
+            text.reserve(std::size_t{4} * entries);
+            for (std::uint32_t i = 0; i < 2 * entries; ++i) text += "\r\n";
+        } else {
+            text = LinePairText();
+        }
+        std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    double perEntry = 0;
+    for (auto _ : state) {
+        const std::size_t before = AllocatedBytes();
+        auto table = std::make_unique<StringTable>();
+        murvo::LinePairLoader loader;
+        if (!loader.CountFile(file, file).ok() || !loader.Fill(*table).ok()) std::abort();
+        state.PauseTiming();
+        std::size_t texts = 0;
+        for (int row = 0; row < table->GetItemCount(); ++row)
+            texts += table->PeekItemText(row, 0).size() + table->PeekItemText(row, 1).size();
+        perEntry = (static_cast<double>(AllocatedBytes()) - static_cast<double>(before) - static_cast<double>(texts)) /
+                   entries;
+        table.reset();
+        state.ResumeTiming();
+    }
+    std::remove(file.c_str());
+    state.counters["bytes_per_entry"] = perEntry;
+}
+BENCHMARK(BM_TableMemoryPerEntry)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CodesToTags(benchmark::State& state) {
     const std::string value = murvo::bench::MakeLongValue(kLongValueSize);

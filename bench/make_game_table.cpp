@@ -1,28 +1,82 @@
-// Writes a deterministic game string table file of N entries for the benchmarks.
+// Writes a deterministic game string table file of N entries for the benchmarks, or with
+// --empty a file of N empty entries: a game file (OUT.bin) whose entry table is all zeros,
+// written as a sparse file, or a line-pair file (OUT.txt) of 2N empty lines.
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <system_error>
 
 #include "GameTableGenerator.h"
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: make_game_table ENTRIES OUT.bin\n";
-        return 1;
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A game file of `count` empty entries: the header, then zeros for the entry table, with no
+// ID or Value block; every slot is empty. The zeros are a hole in the file, not written bytes.
+bool WriteEmptyGameFile(std::uint32_t count, const std::string& path) {
+    std::string header;
+    for (const std::uint32_t word : {count, 0u, 0u})
+        for (int shift = 0; shift < 32; shift += 8) header += static_cast<char>((word >> shift) & 0xFF);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    out.close();
+    std::error_code error;
+    std::filesystem::resize_file(path, header.size() + 8ull * count, error);
+    return out && !error;
+}
+
+// A line-pair file of `count` empty entries: an empty ID line and an empty Value line each.
+bool WriteEmptyLinePairFile(std::uint32_t count, const std::string& path) {
+    std::string chunk;
+    for (int line = 0; line < (1 << 19); ++line) chunk += "\r\n";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const std::uint64_t total = 2ull * count;  // lines
+    for (std::uint64_t written = 0; written < total && out;) {
+        const std::uint64_t now = std::min<std::uint64_t>(total - written, chunk.size() / 2);
+        out.write(chunk.data(), static_cast<std::streamsize>(2 * now));
+        written += now;
     }
-    char* end = nullptr;
-    const unsigned long count = std::strtoul(argv[1], &end, 10);
-    if (*argv[1] == '\0' || *end != '\0' || count > 0xFFFFFFFFul) {
-        std::cerr << "make_game_table: " << argv[1] << " is not an entry count\n";
-        return 1;
-    }
-    const std::string bytes = murvo::bench::MakeGameTableBytes(static_cast<std::uint32_t>(count));
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out.close();
+    return static_cast<bool>(out);
+}
+
+bool WriteGeneratedGameFile(std::uint32_t count, const std::string& path) {
+    const std::string bytes = murvo::bench::MakeGameTableBytes(count);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) {
-        std::cerr << "make_game_table: cannot write " << argv[2] << '\n';
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool empty = argc == 4 && std::string(argv[1]) == "--empty";
+    if (argc != 3 && !empty) {
+        std::cerr << "usage: make_game_table [--empty] ENTRIES OUT.bin|OUT.txt\n";
+        return 1;
+    }
+    const char* countText = argv[argc - 2];
+    const std::string path = argv[argc - 1];
+    char* end = nullptr;
+    const unsigned long count = std::strtoul(countText, &end, 10);
+    if (*countText == '\0' || *end != '\0' || count > 0xFFFFFFFFul) {
+        std::cerr << "make_game_table: " << countText << " is not an entry count\n";
+        return 1;
+    }
+    const auto entries = static_cast<std::uint32_t>(count);
+    bool written = false;
+    if (!empty) written = WriteGeneratedGameFile(entries, path);
+    else if (EndsWith(path, ".txt")) written = WriteEmptyLinePairFile(entries, path);
+    else written = WriteEmptyGameFile(entries, path);
+    if (!written) {
+        std::cerr << "make_game_table: cannot write " << path << '\n';
         return 3;
     }
     return 0;

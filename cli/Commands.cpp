@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <functional>
 #include <iostream>
@@ -7,12 +9,15 @@
 #include <sstream>
 
 #include "AtomicFile.h"
+#include "BackgroundWriter.h"
 #include "FileMessages.h"
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "LinePairLoader.h"
+#include "LinePairToGame.h"
 #include "Markup.h"
 #include "ReadFile.h"
+#include "SpoolFile.h"
 #include "StringTable.h"
 #include "TableProblems.h"
 
@@ -45,24 +50,56 @@ Status OpenGameFile(GameFileConverter& converter, const std::string& argument) {
 
 using Producer = std::function<Status(std::ostream& out, const std::string& outName)>;
 
-// Writes the whole result or nothing: a file atomically, standard output only once the
-// result is complete. A producer's refusal is a format error, a stream's failure a write error.
-int WriteOutput(const std::string& argument, const std::string& inName, const Producer& produce) {
-    const std::string name = OutputName(argument);
+// When a producer may refuse: before its first byte, or only once part of its output is written.
+enum class Refusal { kBeforeOutput, kDuringOutput };
+
+// Why standard output stopped taking bytes, in the system's words.
+int StandardOutputFailed() {
+    return Report("Cannot write standard output: " + SystemReason(errno, "write error") + ".", kWriteError);
+}
+
+// A producer's refusal is a format error; once standard output has failed, that comes first.
+int Produced(const Status& produced) {
+    if (!std::cout.flush()) return StandardOutputFailed();
+    return produced.ok() ? kSuccess : Report(produced.message, kReadError);
+}
+
+// Writes the result into a private temporary file, which goes to standard output only once it
+// is complete.
+int WriteStandardOutputWhenComplete(const Producer& produce) {
+    SpoolFile spool;
+    if (Status made = spool.Create(); !made.ok()) return Report(made.message, kWriteError);
+    errno = 0;
+    Status produced;
+    {
+        // The system copies each block into the file while the next one is made.
+        BackgroundWriter background(spool.Out());
+        std::ostream blocks(&background);
+        produced = produce(blocks, "standard output");
+    }
+    if (!spool.Out()) return Report(spool.WriteFailed().message, kWriteError);
+    if (!produced.ok()) return Report(produced.message, kReadError);
+    if (Status finished = spool.FinishWriting(); !finished.ok()) return Report(finished.message, kWriteError);
+    errno = 0;
+    const Status copied = spool.CopyTo(std::cout, STDOUT_FILENO);
+    return Produced(copied);
+}
+
+// Writes the whole result or nothing: a file atomically, standard output straight when the
+// producer refuses before its first byte, else only once the result is complete. A producer's
+// refusal is a format error, a stream's failure a write error.
+int WriteOutput(const std::string& argument, Refusal refusal, const Producer& produce) {
+    if (IsStandardStream(argument)) {
+        if (refusal == Refusal::kDuringOutput) return WriteStandardOutputWhenComplete(produce);
+        errno = 0;
+        return Produced(produce(std::cout, OutputName(argument)));
+    }
     bool refused = false;
     const auto run = [&](std::ostream& out) {
-        Status produced = produce(out, name);
+        Status produced = produce(out, argument);
         refused = !produced.ok() && out.good();
         return produced;
     };
-    if (IsStandardStream(argument)) {
-        std::ostringstream result;
-        const Status produced = run(result);
-        // A string stream stops taking bytes only when memory runs out.
-        if (!result) return Report(NotEnoughMemoryMessage("load", inName), kReadError);
-        if (!produced.ok()) return Report(produced.message, kReadError);
-        return WriteStandardOutput(result.view());
-    }
     if (Status written = WriteFileAtomically(argument, run); !written.ok())
         return Report(written.message, refused ? kReadError : kWriteError);
     return kSuccess;
@@ -184,9 +221,32 @@ int ConvertThroughTable(const ConvertOptions& options, Format from, Format to) {
     if (Status loaded = LoadTable(options.input, from, table, linesLeftOut); !loaded.ok())
         return Report(loaded.message, kReadError);
     if (linesLeftOut) std::cerr << "murvo: warning: " << LinesLeftOutProblem(inName) << '\n';
-    return WriteOutput(options.output, inName, [&](std::ostream& out, const std::string& outName) {
+    // Both writers check the whole table before their first byte.
+    return WriteOutput(options.output, Refusal::kBeforeOutput, [&](std::ostream& out, const std::string& outName) {
         return to == Format::kGame ? WriteGameTable(out, table, CountOf(table), outName)
                                    : WriteLinePairs(out, table, CountOf(table), outName);
+    });
+}
+
+// A text into a game file, measured first and written entry by entry, without a table.
+int ConvertTextToGame(const ConvertOptions& options) {
+    const std::string inName = InputName(options.input);
+    LinePairToGame converter;
+    const Status opened =
+        IsStandardStream(options.input) ? converter.Open(std::cin, inName) : converter.Open(options.input, inName);
+    if (!opened.ok()) return Report(opened.message, kReadError);
+    if (converter.LinesLeftOut()) std::cerr << "murvo: warning: " << LinesLeftOutProblem(inName) << '\n';
+    return WriteOutput(options.output, Refusal::kBeforeOutput,
+                       [&](std::ostream& out, const std::string& outName) { return converter.Write(out, outName); });
+}
+
+// The editor's own road from a game file to text, without building a table. A text the
+// line-pair form cannot hold shows only on the way out.
+int ConvertGameToText(const ConvertOptions& options) {
+    GameFileConverter converter;
+    if (Status opened = OpenGameFile(converter, options.input); !opened.ok()) return Report(opened.message, kReadError);
+    return WriteOutput(options.output, Refusal::kDuringOutput, [&](std::ostream& out, const std::string& outName) {
+        return converter.WriteLinePairs(out, outName);
     });
 }
 
@@ -197,7 +257,7 @@ int WriteStandardOutput(std::string_view bytes) {
     std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::cout.flush();
     if (std::cout) return kSuccess;
-    return Report("Cannot write standard output: " + SystemReason(errno, "write error") + ".", kWriteError);
+    return StandardOutputFailed();
 }
 
 int Convert(const ConvertOptions& options) try {
@@ -205,14 +265,9 @@ int Convert(const ConvertOptions& options) try {
     if (!from) return UnknownFormat(InputName(options.input), "--from");
     const std::optional<Format> to = ChosenFormat(options.to, options.output);
     if (!to) return UnknownFormat(OutputName(options.output), "--to");
-    if (*from != Format::kGame || *to != Format::kText) return ConvertThroughTable(options, *from, *to);
-
-    // The editor's own road from a game file to text, without building a table.
-    GameFileConverter converter;
-    if (Status opened = OpenGameFile(converter, options.input); !opened.ok()) return Report(opened.message, kReadError);
-    return WriteOutput(options.output, InputName(options.input), [&](std::ostream& out, const std::string& outName) {
-        return converter.WriteLinePairs(out, outName);
-    });
+    if (*from == Format::kGame && *to == Format::kText) return ConvertGameToText(options);
+    if (*from == Format::kText && *to == Format::kGame) return ConvertTextToGame(options);
+    return ConvertThroughTable(options, *from, *to);
 } catch (const std::bad_alloc&) {
     return Report(NotEnoughMemoryMessage("load", InputName(options.input)), kReadError);
 }

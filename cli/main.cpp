@@ -14,6 +14,7 @@
 #endif
 
 #include "Commands.h"
+#include "ExchangeCommands.h"
 
 namespace {
 
@@ -35,9 +36,30 @@ constexpr CommandUsage kCommands[] = {
     {"info",
      "  murvo info [--from bin|txt] FILE\n"
      "      Entry count, block sizes, the longest ID and Value, and every problem found.\n"},
+    {"export",
+     "  murvo export [--source SOURCE] [--format po|pot|csv|tsv|xlf] [--language LANG] TABLE OUT\n"
+     "      Writes TABLE's entries for translators (PO, CSV, TSV or XLIFF, by OUT's extension),\n"
+     "      SOURCE's texts beside TABLE's translations; without --source a template.\n"},
+    {"import",
+     "  murvo import [--into TABLE] [--format po|csv|tsv|xlf] [--fuzzy] IN OUT\n"
+     "      Writes the translations of IN into OUT (.bin or .txt): TABLE's entries with their\n"
+     "      Values replaced, or IN's entries. Fuzzy PO entries only with --fuzzy.\n"},
+    {"check",
+     "  murvo check [--max-growth F] [--strict] [--json] SOURCE TARGET\n"
+     "      Lists what TARGET, a translation of SOURCE, must fix: missing entries, control codes\n"
+     "      that differ, unconverted tags. Exit 4 with errors (with --strict, also warnings).\n"},
+    {"diff",
+     "  murvo diff OLD NEW\n"
+     "      Entries added, removed and changed, by ID. Exit 4 when the tables differ.\n"},
 };
 
-constexpr const char* kExitCodes = "Exit codes: 0 success, 1 usage, 2 read or format error, 3 write error.\n";
+constexpr const char* kCodePageOption =
+    "\nexport, import, check and diff take --codepage NAME, the code page of the game's texts\n"
+    "(windows-1252 unless named; windows-1250..1258, iso-8859-1..15).\n";
+
+constexpr const char* kExitCodes =
+    "Exit codes: 0 success, 1 usage, 2 read or format error, 3 write error, 4 check found errors\n"
+    "or diff found differences.\n";
 
 // The usage of every command, or of `command` alone.
 std::string Usage(const std::string& command = {}) {
@@ -45,6 +67,7 @@ std::string Usage(const std::string& command = {}) {
     for (const CommandUsage& each : kCommands)
         if (command.empty() || command == each.command) usage += each.usage;
     if (command.empty()) usage += "  murvo --help | --version\n";
+    if (command.empty() || murvo::cli::IsExchangeCommand(command)) usage += kCodePageOption;
     usage += "\n";
     usage += kExitCodes;
     return usage;
@@ -110,6 +133,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
         if (parsed.positional.size() != 1) return UsageError("info takes one FILE");
         return murvo::cli::Info(parsed.positional[0], parsed.from);
     }
+    if (murvo::cli::IsExchangeCommand(command)) return murvo::cli::RunExchangeCommand(command, words);
     if (command == "tags" || command == "codes") {
         if (!words.empty()) return UsageError(command + " reads standard input and takes no arguments");
         return command == "tags" ? murvo::cli::CodesToTagsFilter() : murvo::cli::TagsToCodesFilter();

@@ -138,6 +138,8 @@ const std::vector<MenuItem>& MainMenu() {
              {"E&xit\tALT+F4", ids::kExit, {}},
              {"", 0, {}},
              {"Save to &Current File\tCtrl+S", ids::kSaveCurrent, {}},
+             {"&Export...", ids::kExport, {}},
+             {"&Import Translations...", ids::kImportTranslations, {}},
              {"&Recent Files", ids::kRecentFilesMenu, {{"&Clear Recent Files", ids::kClearRecentFiles, {}}}},
          }},
         {"&Edit",
@@ -146,6 +148,7 @@ const std::vector<MenuItem>& MainMenu() {
              {"&Undo\tCtrl+Z", ids::kUndo, {}},
              {"&Redo\tCtrl+Y", ids::kRedo, {}},
          }},
+        {"&Tools", 0, {{"&Check Against Source...", ids::kCheckAgainstSource, {}}}},
         {"&Help",
          0,
          {

@@ -63,6 +63,10 @@ inline constexpr int kRecentFileCount = 8;
 // Commands that only a key gives: the next and the previous hit of the last search.
 inline constexpr int kFindNextHit = 170;
 inline constexpr int kFindPreviousHit = 171;
+// Commands beyond the first menu's: the translators' exchange and check.
+inline constexpr int kExport = 33101;
+inline constexpr int kImportTranslations = 33102;
+inline constexpr int kCheckAgainstSource = 33103;
 
 // The Edit menu: the last change undone, the last undone change made again.
 inline constexpr int kUndo = 180;

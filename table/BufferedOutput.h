@@ -37,10 +37,26 @@ public:
         buffer_[used_++] = '\r';
         buffer_[used_++] = '\n';
     }
+    // `text` and one NUL after it.
+    void AppendNulTerminated(std::string_view text) {
+        if (used_ + text.size() + 1 > capacity_) {
+            Append(text);
+            Append(std::string_view("\0", 1));
+            return;
+        }
+        std::memcpy(buffer_.get() + used_, text.data(), text.size());
+        used_ += text.size();
+        buffer_[used_++] = '\0';
+    }
     void AppendWord(std::uint32_t word) {
         const char bytes[4] = {static_cast<char>(word & 0xFF), static_cast<char>((word >> 8) & 0xFF),
                                static_cast<char>((word >> 16) & 0xFF), static_cast<char>((word >> 24) & 0xFF)};
-        Append(std::string_view(bytes, 4));
+        if (used_ + 4 > capacity_) {
+            Append(std::string_view(bytes, 4));
+            return;
+        }
+        std::memcpy(buffer_.get() + used_, bytes, 4);
+        used_ += 4;
     }
     // Writes what is left; true when the stream took every byte.
     bool Finish() {

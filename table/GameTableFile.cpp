@@ -353,11 +353,12 @@ Status GameFileConverter::ReadEntries(StringTable& table) {
         StreamSlots slots(source, BlocksSize(header_));
         const SlotBounds bounds(header_, records_);
         const int first = table.GetItemCount();
-        table.Reserve(static_cast<std::size_t>(first) + header_.entryCount);
+        // A file of known size was checked against its header, so its blocks are there to
+        // hold; the texts of a stream take room only as they come.
+        table.Reserve(header_.entryCount, size_ ? static_cast<std::size_t>(BlocksSize(header_)) : 0);
         const auto ended = [this] { return Ended(); };
-        const Status ids = WalkColumn(bounds, kIds, slots, fileName_, ended, [&](std::uint32_t k, std::string_view id) {
-            table.InsertItem(first + static_cast<int>(k), id);
-        });
+        const Status ids = WalkColumn(bounds, kIds, slots, fileName_, ended,
+                                      [&](std::uint32_t, std::string_view id) { table.AppendRow(id); });
         if (!ids.ok()) return ids;
         return WalkColumn(bounds, kValues, slots, fileName_, ended, [&](std::uint32_t k, std::string_view value) {
             table.SetItemText(first + static_cast<int>(k), StringTable::kValueColumn, value);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "GameTableLayout.h"
 #include "Status.h"
 #include "StringTable.h"
 
@@ -71,8 +72,26 @@ public:
     // What in the next row keeps it out of a game file ("its ID holds a NUL byte"), or empty:
     // a text the reader refuses, a NUL in an ID, or blocks past 32 bits with the rows before.
     std::string Next(std::string_view id, std::string_view value);
+    // The same for a row known by the lengths of its texts and what game_layout::IdProblem and
+    // ValueProblem say of them (nullptr when nothing), so that a row need not be held whole.
+    std::string Next(std::uint64_t idLength, std::uint64_t valueLength, const char* idProblem,
+                     const char* valueProblem) {
+        // A block that is already too large was reported with the row that made it so.
+        const bool idBlockWasFull = idBlockSize_ > game_layout::kMaxBlockSize;
+        const bool valueBlockWasFull = valueBlockSize_ > game_layout::kMaxBlockSize;
+        idBlockSize_ += idLength + 1;
+        valueBlockSize_ += valueLength + 1;
+        // Nearly every row: nothing to say, and no text to make.
+        if (idProblem == nullptr && valueProblem == nullptr && idBlockSize_ <= game_layout::kMaxBlockSize &&
+            valueBlockSize_ <= game_layout::kMaxBlockSize)
+            return {};
+        return Problem(idBlockWasFull, valueBlockWasFull, idProblem, valueProblem);
+    }
 
 private:
+    std::string Problem(bool idBlockWasFull, bool valueBlockWasFull, const char* idProblem,
+                        const char* valueProblem) const;
+
     std::uint64_t idBlockSize_ = 0;
     std::uint64_t valueBlockSize_ = 0;
 };
@@ -80,6 +99,11 @@ private:
 // The first of rows 0..count-1 that the game format cannot hold, or -1; `why` receives the
 // reason.
 int FirstUnwritableGameRow(const StringTable& table, std::uint32_t count, std::string* why = nullptr);
+
+// The refusal of a game file that cannot hold entry `row` (counted from 0) for `why`, a reason
+// that GameRowCheck gave.
+Status RefuseUnwritableGameRow(const std::string& fileName, std::size_t row, std::string_view id,
+                               const std::string& why);
 
 // Writes rows 0..count-1 as a canonical game file: each ID slot the ID plus one NUL, each
 // Value slot the Value plus one NUL, offsets from 0, block sizes the sums. Refuses, writing

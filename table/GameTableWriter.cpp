@@ -15,13 +15,13 @@ using game_layout::kMaxBlockSize;
 using game_layout::kRecordSize;
 
 std::string GameRowCheck::Next(std::string_view id, std::string_view value) {
-    // A block that is already too large was reported with the row that made it so.
-    const bool idBlockWasFull = idBlockSize_ > kMaxBlockSize;
-    const bool valueBlockWasFull = valueBlockSize_ > kMaxBlockSize;
-    idBlockSize_ += id.size() + 1;
-    valueBlockSize_ += value.size() + 1;
-    if (const char* what = game_layout::IdProblem(id)) return std::string("its ID holds ") + what;
-    if (const char* what = game_layout::ValueProblem(value)) return std::string("its Value holds ") + what;
+    return Next(id.size(), value.size(), game_layout::IdProblem(id), game_layout::ValueProblem(value));
+}
+
+std::string GameRowCheck::Problem(bool idBlockWasFull, bool valueBlockWasFull, const char* idProblem,
+                                  const char* valueProblem) const {
+    if (idProblem != nullptr) return std::string("its ID holds ") + idProblem;
+    if (valueProblem != nullptr) return std::string("its Value holds ") + valueProblem;
     if (!idBlockWasFull && idBlockSize_ > kMaxBlockSize)
         return "it takes the ID block past 4 GiB, the most a game file can hold";
     if (!valueBlockWasFull && valueBlockSize_ > kMaxBlockSize)
@@ -42,14 +42,17 @@ int FirstUnwritableGameRow(const StringTable& table, std::uint32_t count, std::s
     return -1;
 }
 
+Status RefuseUnwritableGameRow(const std::string& fileName, std::size_t row, std::string_view id,
+                               const std::string& why) {
+    return CannotWrite(fileName + " as a game file", EntryName(row, id) + ": " + why + ". Nothing was written");
+}
+
 Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t count, const std::string& fileName) {
     std::string why;
     const int unwritable = FirstUnwritableGameRow(table, count, &why);
     if (unwritable >= 0)
-        return CannotWrite(
-            fileName + " as a game file",
-            EntryName(static_cast<std::size_t>(unwritable), table.PeekItemText(unwritable, StringTable::kIdColumn)) +
-                ": " + why + ". Nothing was written");
+        return RefuseUnwritableGameRow(fileName, static_cast<std::size_t>(unwritable),
+                                       table.PeekItemText(unwritable, StringTable::kIdColumn), why);
 
     const auto text = [&](std::uint32_t row, int column) { return table.PeekItemText(static_cast<int>(row), column); };
     std::uint32_t idBlockSize = 0;
@@ -70,13 +73,8 @@ Status WriteGameTable(std::ostream& out, const StringTable& table, std::uint32_t
         idOffset += static_cast<std::uint32_t>(text(row, StringTable::kIdColumn).size() + 1);
         valueOffset += static_cast<std::uint32_t>(text(row, StringTable::kValueColumn).size() + 1);
     }
-    const std::string_view nul("\0", 1);
-    for (int column : {StringTable::kIdColumn, StringTable::kValueColumn}) {
-        for (std::uint32_t row = 0; row < count; ++row) {
-            file.Append(text(row, column));
-            file.Append(nul);
-        }
-    }
+    for (int column : {StringTable::kIdColumn, StringTable::kValueColumn})
+        for (std::uint32_t row = 0; row < count; ++row) file.AppendNulTerminated(text(row, column));
     return file.Finish() ? Status::Ok() : CannotWrite(fileName, "write error");
 }
 

@@ -149,7 +149,11 @@ std::string_view LinePairReader::NextValue() {
 bool LinePairReader::LinesLeftOut() { return !Exhausted(); }
 
 Status CheckLinePairText(const LinePairReader& reader, const std::string& fileName) {
-    if (reader.HasNoCarriageReturn())
+    return CheckLinePairText(reader.HasNoCarriageReturn() ? 1 : 0, 0, fileName);
+}
+
+Status CheckLinePairText(std::uint64_t size, std::uint32_t crCount, const std::string& fileName) {
+    if (size != 0 && crCount == 0)
         return Status::Fail(fileName + ": no line ends in CR LF; the file's line ends may have been converted.");
     return Status::Ok();
 }

@@ -74,6 +74,8 @@ private:
 // Checks the problems that make the file unloadable (no CR at all) and returns a message
 // naming `fileName`; Ok otherwise. Lines left out are not an error (see LinesLeftOut).
 Status CheckLinePairText(const LinePairReader& reader, const std::string& fileName);
+// The same for a text of `size` bytes that holds `crCount` CR bytes.
+Status CheckLinePairText(std::uint64_t size, std::uint32_t crCount, const std::string& fileName);
 
 // What in an entry the format cannot hold ("its ID holds a CR byte"), or nullptr: a CR in a
 // text, an LF in an ID.

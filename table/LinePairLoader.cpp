@@ -11,6 +11,9 @@ Status LinePairLoader::CountFile(const std::filesystem::path& file, const std::s
     try {
         reader_ = LinePairReader();
         if (Status opened = reader_.Open(file); !opened.ok()) return opened;
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        textSize_ = error ? 0 : size;
     } catch (const std::bad_alloc&) {
         return Status::Fail(NotEnoughMemoryMessage("load", shownName_));
     }
@@ -19,6 +22,7 @@ Status LinePairLoader::CountFile(const std::filesystem::path& file, const std::s
 
 Status LinePairLoader::CountText(std::string bytes, const std::string& shownName) {
     shownName_ = shownName;
+    textSize_ = bytes.size();
     reader_ = LinePairReader(std::move(bytes));
     return CheckLinePairText(reader_, shownName_);
 }
@@ -27,10 +31,11 @@ Status LinePairLoader::Fill(StringTable& table, const StepObserver& step) {
     const std::uint32_t n = EntryCount();
     try {
         // Filled apart and swapped in whole, so that a failure leaves the caller's rows as they were.
+        // The texts are the text's bytes less its line ends, so they never outgrow its size.
         StringTable loaded;
-        loaded.Reserve(n);
+        loaded.Reserve(n, static_cast<std::size_t>(textSize_));
         for (std::uint32_t i = 0; i < n; ++i) {
-            loaded.InsertItem(static_cast<int>(i), reader_.NextId());
+            loaded.AppendRow(reader_.NextId());
             if (step) step(i);
         }
         for (std::uint32_t i = 0; i < n; ++i) {

@@ -36,6 +36,8 @@ public:
 private:
     LinePairReader reader_;
     std::string shownName_;
+    // The text's length: no more bytes than this go into the table's texts.
+    std::uint64_t textSize_ = 0;
 };
 
 // Both passes at once, for callers that show no progress.

@@ -2,8 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+// x86-64 machines with AVX2 test 32 bytes in one instruction; the program chooses that road
+// when it runs on one, with GCC or Clang.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MURVO_SEARCH_AVX2 1
+#define MURVO_TARGET_AVX2 __attribute__((target("avx2")))
+#endif
+#if defined(__SSE2__) || defined(MURVO_SEARCH_AVX2)
+#include <immintrin.h>
+#endif
 
 #include "AsciiCase.h"
 
@@ -11,67 +23,338 @@ namespace murvo {
 
 namespace {
 
-constexpr bool IsLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+constexpr std::size_t kNone = std::string_view::npos;
 
-bool EqualNoCase(const char* a, const char* b, std::size_t length) {
-    for (std::size_t k = 0; k < length; ++k) {
-        if (AsciiLower(a[k]) != AsciiLower(b[k])) {
-            return false;
-        }
-    }
+// Whether a byte of a text matches one byte of the search text: a letter in either case, any
+// other byte only itself. Setting bit 0x20 turns exactly the capital of a small letter into it.
+struct ByteMatch {
+    explicit ByteMatch(char searched) : wanted(AsciiLower(searched)), mask(wanted >= 'a' && wanted <= 'z' ? 0x20 : 0) {}
+    bool operator()(unsigned char byte) const { return (byte | mask) == wanted; }
+
+    unsigned char wanted;
+    unsigned char mask;
+};
+
+bool EqualNoCase(const unsigned char* text, std::string_view search) {
+    for (std::size_t k = 0; k < search.size(); ++k)
+        if (kAsciiLower[text[k]] != AsciiLower(search[k])) return false;
     return true;
 }
 
-// The first position in [from, last] whose byte folds to `first` (already folded), or npos.
-std::size_t FindFirstByte(std::string_view cell, std::size_t from, std::size_t last, unsigned char first) {
-    if (!IsLower(first)) {
-        // Only letters fold, so any other byte is found exactly.
-        const void* found = std::memchr(cell.data() + from, first, last - from + 1);
-        return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - cell.data())
-                                : std::string_view::npos;
+#if defined(MURVO_SEARCH_AVX2)
+bool MachineHasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+// How common a byte is in the texts of a game, roughly: space, then the letters in the order
+// of their frequency in English, then line feeds, punctuation and digits; every other byte is
+// rare. Only an order is needed, to test the rarest bytes of a search text first.
+constexpr std::array<unsigned char, 256> kCommonness = [] {
+    std::array<unsigned char, 256> commonness{};
+    const std::string_view letters = "etaoinshrdlcumwfgypbvkjxqz";
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        const auto rank = static_cast<unsigned char>(250 - i);
+        commonness[static_cast<unsigned char>(letters[i])] = rank;
+        commonness[static_cast<unsigned char>(letters[i] - 'a' + 'A')] = rank;
     }
-    // For a letter, setting bit 0x20 turns exactly its capital into it.
-    for (std::size_t i = from; i <= last; ++i) {
-        if ((static_cast<unsigned char>(cell[i]) | 0x20) == first) {
-            return i;
+    commonness[' '] = 255;
+    commonness['\n'] = 200;
+    for (const char c : std::string_view(".,^~")) commonness[static_cast<unsigned char>(c)] = 190;
+    for (char c = '0'; c <= '9'; ++c) commonness[static_cast<unsigned char>(c)] = 180;
+    return commonness;
+}();
+
+// The positions of the search text whose bytes are tested first, so that few positions of a
+// text pass all three: its rarest byte, the next rarest, and one of its ends, which a word
+// around the rare bytes is least likely to bring along; ties go to the earliest. A short
+// search text has a position more than once.
+std::array<std::size_t, 3> ProbedPositions(std::string_view search) {
+    const auto commonness = [&](std::size_t k) { return kCommonness[static_cast<unsigned char>(search[k])]; };
+    std::size_t rarest = 0;
+    for (std::size_t k = 1; k < search.size(); ++k)
+        if (commonness(k) < commonness(rarest)) rarest = k;
+    std::size_t next = rarest == 0 && search.size() > 1 ? 1 : 0;
+    for (std::size_t k = 0; k < search.size(); ++k)
+        if (k != rarest && commonness(k) < commonness(next)) next = k;
+    const std::size_t last = search.size() - 1;
+    const std::size_t end = rarest != 0 && next != 0 ? 0 : rarest != last && next != last ? last : rarest;
+    return {rarest, next, end};
+}
+
+// Finds where the search text may begin in `bytes`: the positions p whose bytes p + k match
+// those of the search text for the three positions k that ProbedPositions gives. Groups of 64
+// positions
+// are tested at once, with vector instructions where the machine has them and with bit tricks
+// on 64-bit words elsewhere; only a group that holds a candidate is looked into.
+class Candidates {
+public:
+    explicit Candidates(std::string_view search) {
+        const std::array<std::size_t, 3> positions = ProbedPositions(search);
+        for (std::size_t i = 0; i < kProbes; ++i) probes_[i] = {ByteMatch(search[positions[i]]), positions[i]};
+    }
+
+    // Hands each candidate in [from, lastStart] to `take`, in order: take(at) returns where to
+    // go on from, past `at`, or kNone to stop.
+    template <class Take>
+    void Each(const unsigned char* bytes, std::size_t from, std::size_t lastStart, Take&& take) const {
+#if defined(MURVO_SEARCH_AVX2)
+        if (avx2_) return EachAvx2(bytes, from, lastStart, take);
+#endif
+        std::size_t at = from;
+        while (at <= lastStart && lastStart - at >= kGroup - 1)
+            if (!TakeGroup(GroupMask(bytes + at), at, take)) return;
+        EachByByte(bytes, at, lastStart, take);
+    }
+
+private:
+    static constexpr std::size_t kGroup = 64;
+
+    // Hands the candidates of the group at `at`, bit i set for position at + i, to `take`,
+    // and moves `at` to where the search goes on; false when `take` stopped it.
+    template <class Take>
+    static bool TakeGroup(std::uint64_t found, std::size_t& at, Take& take) {
+        while (found != 0) {
+            const std::size_t resume = take(at + static_cast<std::size_t>(std::countr_zero(found)));
+            if (resume == kNone) return false;
+            if (resume - at >= kGroup) {
+                at = resume;
+                return true;
+            }
+            found &= ~std::uint64_t{0} << (resume - at);
+        }
+        at += kGroup;
+        return true;
+    }
+
+    bool Matches(const unsigned char* at) const {
+        for (const Probe& probe : probes_)
+            if (!probe.match(at[probe.offset])) return false;
+        return true;
+    }
+
+    // The last positions, fewer than a group, one by one.
+    template <class Take>
+    void EachByByte(const unsigned char* bytes, std::size_t at, std::size_t lastStart, Take& take) const {
+        while (at <= lastStart) {
+            if (!Matches(bytes + at)) {
+                ++at;
+            } else if (at = take(at); at == kNone) {
+                return;
+            }
         }
     }
-    return std::string_view::npos;
-}
+
+#if defined(MURVO_SEARCH_AVX2)
+    // Each, 32 positions to an instruction.
+    template <class Take>
+    MURVO_TARGET_AVX2 void EachAvx2(const unsigned char* bytes, std::size_t from, std::size_t lastStart,
+                                    Take& take) const {
+        __m256i masks[kProbes];
+        __m256i wanted[kProbes];
+        for (std::size_t i = 0; i < kProbes; ++i) {
+            masks[i] = _mm256_set1_epi8(static_cast<char>(probes_[i].match.mask));
+            wanted[i] = _mm256_set1_epi8(static_cast<char>(probes_[i].match.wanted));
+        }
+        std::size_t at = from;
+        while (at <= lastStart && lastStart - at >= kGroup - 1) {
+            std::uint64_t found = 0;
+            for (std::size_t part = 0; part < kGroup; part += 32) {
+                __m256i all = _mm256_set1_epi8(-1);
+                for (std::size_t i = 0; i < kProbes; ++i) {
+                    const auto* probed = reinterpret_cast<const __m256i*>(bytes + at + part + probes_[i].offset);
+                    all = _mm256_and_si256(
+                        all, _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(probed), masks[i]), wanted[i]));
+                }
+                found |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(all))) << part;
+            }
+            if (!TakeGroup(found, at, take)) return;
+        }
+        EachByByte(bytes, at, lastStart, take);
+    }
+#endif
+
+#if defined(__SSE2__)
+    // Bit i set when position i of the group is a candidate.
+    std::uint64_t GroupMask(const unsigned char* group) const {
+        std::uint64_t found = 0;
+        for (std::size_t part = 0; part < kGroup; part += 16) {
+            __m128i all = _mm_set1_epi8(-1);
+            for (const Probe& probe : probes_) {
+                const auto* probed = reinterpret_cast<const __m128i*>(group + part + probe.offset);
+                all = _mm_and_si128(
+                    all, _mm_cmpeq_epi8(
+                             _mm_or_si128(_mm_loadu_si128(probed), _mm_set1_epi8(static_cast<char>(probe.match.mask))),
+                             _mm_set1_epi8(static_cast<char>(probe.match.wanted))));
+            }
+            found |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(all))) << part;
+        }
+        return found;
+    }
+#else
+    // The byte `byte` in every byte of a word.
+    static constexpr std::uint64_t Spread(unsigned char byte) { return byte * 0x0101010101010101ull; }
+
+    // Bit i set when position i of the group is a candidate.
+    std::uint64_t GroupMask(const unsigned char* group) const {
+        static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+        std::uint64_t found = 0;
+        for (std::size_t part = 0; part < kGroup; part += 8) {
+            // Zero in exactly the bytes where every probe matches.
+            std::uint64_t difference = 0;
+            for (const Probe& probe : probes_) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, group + part + probe.offset, 8);
+                difference |= (word | Spread(probe.match.mask)) ^ Spread(probe.match.wanted);
+            }
+            constexpr std::uint64_t kLow7 = Spread(0x7F);
+            // The top bit of each zero byte, without the borrows of the shorter trick.
+            const std::uint64_t zeros = ~(((difference & kLow7) + kLow7) | difference | kLow7);
+            // Bit 8j + 7 of a little-endian word is position j's; a big-endian word has them
+            // the other way round.
+            for (std::uint64_t bits = zeros; bits != 0; bits &= bits - 1) {
+                const int bit = std::countr_zero(bits);
+                const int byte = std::endian::native == std::endian::little ? bit / 8 : 7 - bit / 8;
+                found |= std::uint64_t{1} << (part + static_cast<std::size_t>(byte));
+            }
+        }
+        return found;
+    }
+#endif
+
+    static constexpr std::size_t kProbes = 3;
+    struct Probe {
+        ByteMatch match{'\0'};
+        std::size_t offset = 0;
+    };
+    std::array<Probe, kProbes> probes_;
+#if defined(MURVO_SEARCH_AVX2)
+    bool avx2_ = MachineHasAvx2();
+#endif
+};
+
+// Texts with fewer positions for the search text than this are compared position by position.
+constexpr std::size_t kShortCell = 128;
+
+const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
+// Rows are searched in blocks of this many, so that a hit near the start stops the walk early.
+constexpr std::int64_t kBlockRows = 4096;
+// Texts that lie in memory one after another, this many bytes apart at most, are scanned as
+// one run; a hit in the bytes between them or across two of them does not count.
+constexpr std::uintptr_t kLargestGap = 64;
+
+// Scans runs of texts laid out one after another in memory in one sweep each, so that short
+// texts cost no more than their bytes.
+class BlockScan {
+public:
+    BlockScan(const StringTable& table, int column, std::string_view search)
+        : table_(table), column_(column), search_(search), candidates_(search) {}
+
+    // The first (or, with `last`, the last) row in [from, to] whose text contains the search
+    // text; -1 when there is none.
+    std::int64_t Find(std::int64_t from, std::int64_t to, bool last) const {
+        std::int64_t hit = -1;
+        std::int64_t runFirst = -1;
+        std::int64_t runLast = -1;
+        std::uintptr_t runEnd = 0;
+        for (std::int64_t row = from; row <= to; ++row) {
+            const std::string_view text = Text(row);
+            if (text.size() < search_.size()) continue;
+            // One unsigned comparison finds a text before the run's end or far past it.
+            const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+            if (begin - runEnd > kLargestGap) {
+                if (runFirst >= 0) hit = std::max(hit, ScanRun(runFirst, runLast, last));
+                if (hit >= 0 && !last) return hit;
+                runFirst = row;
+            }
+            runLast = row;
+            runEnd = begin + text.size();
+        }
+        if (runFirst >= 0) hit = std::max(hit, ScanRun(runFirst, runLast, last));
+        return hit;
+    }
+
+private:
+    std::string_view Text(std::int64_t row) const { return table_.PeekItemText(static_cast<int>(row), column_); }
+
+    // The first or last row of the run [first, last] whose text contains the search text, or
+    // -1. The texts in it that the search text fits in lie in memory in row order.
+    std::int64_t ScanRun(std::int64_t first, std::int64_t last, bool wantLast) const {
+        const std::size_t m = search_.size();
+        const unsigned char* base = Bytes(Text(first));
+        const std::string_view lastText = Text(last);
+        const std::size_t lastStart = static_cast<std::size_t>(Bytes(lastText) + lastText.size() - base) - m;
+        std::int64_t hit = -1;
+        std::int64_t row = first;
+        std::string_view text = Text(row);
+        const auto offsetOf = [&](std::string_view t) { return static_cast<std::size_t>(Bytes(t) - base); };
+        candidates_.Each(base, 0, lastStart, [&](std::size_t at) {
+            // The first text that reaches as far as a hit at `at` would: no earlier one can
+            // hold a hit at or after it.
+            while (text.size() < m || offsetOf(text) + text.size() < at + m) text = Text(++row);
+            if (at < offsetOf(text)) return offsetOf(text);
+            if (!EqualNoCase(base + at, search_)) return at + 1;
+            hit = row;
+            if (!wantLast || row == last) return kNone;
+            do text = Text(++row);
+            while (text.size() < m);
+            return offsetOf(text);
+        });
+        return hit;
+    }
+
+    const StringTable& table_;
+    int column_;
+    std::string_view search_;
+    Candidates candidates_;
+};
 
 }  // namespace
 
 bool ContainsNoCase(std::string_view search, std::string_view cell) {
-    if (search.empty()) {
-        return true;
-    }
-    if (search.size() > cell.size()) {
+    if (search.empty()) return true;
+    if (search.size() > cell.size()) return false;
+    const std::size_t lastStart = cell.size() - search.size();
+    if (lastStart < kShortCell) {
+        // Too few positions to pay for the probes: each one whose first byte matches is compared.
+        const ByteMatch first(search.front());
+        for (std::size_t at = 0; at <= lastStart; ++at)
+            if (first(Bytes(cell)[at]) && EqualNoCase(Bytes(cell) + at, search)) return true;
         return false;
     }
-    const unsigned char first = AsciiLower(search.front());
-    const std::size_t lastStart = cell.size() - search.size();
-    for (std::size_t i = 0; i <= lastStart; ++i) {
-        i = FindFirstByte(cell, i, lastStart, first);
-        if (i == std::string_view::npos) {
-            return false;
-        }
-        if (EqualNoCase(cell.data() + i + 1, search.data() + 1, search.size() - 1)) {
-            return true;
-        }
-    }
-    return false;
+    bool found = false;
+    Candidates(search).Each(Bytes(cell), 0, lastStart, [&](std::size_t at) {
+        found = EqualNoCase(Bytes(cell) + at, search);
+        return found ? kNone : at + 1;
+    });
+    return found;
 }
 
 std::int64_t FindRow(const StringTable& table, int column, std::string_view search, std::int64_t current,
                      SearchDirection direction, std::int64_t count) {
     const bool down = direction == SearchDirection::kDown;
-    const std::int64_t step = down ? 1 : -1;
-    for (std::int64_t row = down ? current + 1 : std::min(current - 1, count - 1); row >= 0 && row < count;
-         row += step) {
-        if (ContainsNoCase(search, table.PeekItemText(static_cast<int>(row), column))) {
-            return row;
-        }
+    const std::int64_t start = down ? current + 1 : std::min(current - 1, count - 1);
+    if (start < 0 || start >= count) return -1;
+    // Every text holds the empty text, even that of a row that does not exist.
+    if (search.empty()) return start;
+    if (column != StringTable::kIdColumn && column != StringTable::kValueColumn) return -1;
+    // Rows that do not exist hold no other text.
+    const std::int64_t end = std::min<std::int64_t>(count, table.GetItemCount());
+    const BlockScan scan(table, column, search);
+    if (down) {
+        for (std::int64_t from = start; from < end; from += kBlockRows)
+            if (const std::int64_t hit = scan.Find(from, std::min(end, from + kBlockRows) - 1, false); hit >= 0)
+                return hit;
+        return -1;
     }
+    for (std::int64_t to = std::min(start, end - 1); to >= 0; to -= kBlockRows)
+        if (const std::int64_t hit = scan.Find(std::max<std::int64_t>(0, to - kBlockRows + 1), to, true); hit >= 0)
+            return hit;
     return -1;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // The rows of the editor's list: ID, Value and check mark, with the list control's operation
-// names and the results it gives for rows that do not exist.
+// names and the results it gives for rows that do not exist. The texts live in one byte arena
+// and each row is a record of 16 bytes pointing into it, so that a table of many short
+// entries costs little more than its texts.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,12 +16,24 @@ namespace murvo {
 
 class PlacedRows;
 
+// One row with its own copies of the texts.
 struct Entry {
     std::string id;
     std::string value;
     bool checked = false;
 
     bool operator==(const Entry&) const = default;
+};
+
+// One row read in place; valid until the table changes.
+struct RowView {
+    std::string_view id;
+    std::string_view value;
+    bool checked = false;
+
+    bool operator==(const RowView&) const = default;
+    // A row is copied out as an Entry wherever one is wanted.
+    operator Entry() const { return Entry{std::string(id), std::string(value), checked}; }
 };
 
 // Told of every change to a StringTable, so that a view can follow it. Inside a batch
@@ -40,15 +56,24 @@ public:
     static constexpr int kValueColumn = 1;
 
     // Inserts a row with the given ID, an empty Value and no check mark; an index past the
-    // end (or negative) appends. Returns the new row's index.
+    // end (or negative) appends. Returns the new row's index, or -1 when the table holds as
+    // many rows as an int can count.
     int InsertItem(int row, std::string_view id);
+    // Appends a row with both texts and no check mark, as a loader fills a table: the same as
+    // InsertItem at the end and SetItemText of the Value. False when the table is full.
+    bool AppendRow(std::string_view id, std::string_view value = {});
     // Replaces one text of an existing row; false (and no change) for a row or column that
     // does not exist.
     bool SetItemText(int row, int column, std::string_view text);
     // A copy of one text; empty for a row or column that does not exist.
     std::string GetItemText(int row, int column) const;
     // The same text without a copy, for scans over many rows; valid until the next change.
-    std::string_view PeekItemText(int row, int column) const;
+    // The texts of a column that were added one after another lie one after another in
+    // memory, so a scan may read across them (see Search).
+    std::string_view PeekItemText(int row, int column) const {
+        if (!Exists(row) || !IsColumn(column)) return {};
+        return TextAt(rows_[static_cast<std::size_t>(row)].text[column]);
+    }
     // 1 when the row's check box is on, 0 otherwise (also for rows that do not exist).
     int GetCheck(int row) const;
     // Only the user changes check marks: the view calls this when a box is toggled.
@@ -78,8 +103,11 @@ public:
     int SetSelectionMark(int row);
 
     int GetItemCount() const { return static_cast<int>(rows_.size()); }
-    const Entry* Row(int row) const;
-    void Reserve(std::size_t rows) { rows_.reserve(rows); }
+    // The row's texts and check mark in place; none for a row that does not exist.
+    std::optional<RowView> Row(int row) const;
+    // Room for `rows` more rows and `textBytes` more bytes of texts, so that a loader that
+    // knows them fills the table without moving it.
+    void Reserve(std::size_t rows, std::size_t textBytes = 0);
 
     // Between BeginBatch and EndBatch the listener hears one reset instead of one call per row.
     void BeginBatch();
@@ -88,11 +116,51 @@ public:
     void SetListener(TableListener* listener) { listener_ = listener; }
 
 private:
+    // Where a text lies in the arena, in one word: the offset in the high 40 bits, the length
+    // in the low 23, and one flag bit between them (the ID's holds the row's check mark). A
+    // length of 23 one-bits marks a long text, whose 64-bit length precedes its bytes.
+    using TextRef = std::uint64_t;
+    struct RowRecord {
+        TextRef text[2] = {0, 0};
+    };
+    static constexpr int kLengthBits = 23;
+    static constexpr TextRef kLongLength = (TextRef{1} << kLengthBits) - 1;
+    static constexpr TextRef kFlag = TextRef{1} << kLengthBits;
+    static constexpr int kOffsetShift = kLengthBits + 1;
+
+    static bool IsColumn(int column) { return column == kIdColumn || column == kValueColumn; }
     bool Exists(int row) const { return row >= 0 && row < GetItemCount(); }
     // Single-row changes are told only outside a batch, which reports them as one reset.
     bool Notifying() const { return listener_ != nullptr && batchDepth_ == 0; }
 
-    std::vector<Entry> rows_;
+    std::string_view TextAt(TextRef ref) const { return TextIn(arena_, ref); }
+    static std::string_view TextIn(const std::vector<char>& arena, TextRef ref) {
+        // An empty arena has no bytes to point at, and a text's bytes are never null.
+        if (arena.empty()) return std::string_view("", 0);
+        const char* at = arena.data() + (ref >> kOffsetShift);
+        std::uint64_t length = ref & kLongLength;
+        if (length == kLongLength) {
+            std::memcpy(&length, at, sizeof length);
+            at += sizeof length;
+        }
+        return {at, static_cast<std::size_t>(length)};
+    }
+    // The arena bytes a text takes, its length word included.
+    std::uint64_t Footprint(TextRef ref) const;
+    // Copies `text` (which may lie in `arena` itself) to the arena's end; keeps the flag bit
+    // of `flag`.
+    static TextRef Append(std::vector<char>& arena, std::string_view text, TextRef flag);
+    // Replaces a text, writing over the old bytes when the new text fits in them.
+    void Assign(TextRef& ref, std::string_view text);
+    // Counts the bytes of `record` as no longer used, then compacts when they are many.
+    void Forget(const RowRecord& record);
+    void CompactWhenWasteful();
+    void Clear();
+
+    std::vector<RowRecord> rows_;
+    std::vector<char> arena_;
+    // Arena bytes no row refers to any more.
+    std::uint64_t waste_ = 0;
     int selectionMark_ = -1;
     int batchDepth_ = 0;
     TableListener* listener_ = nullptr;

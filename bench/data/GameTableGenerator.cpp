@@ -1,5 +1,6 @@
 #include "GameTableGenerator.h"
 
+#include <algorithm>
 #include <random>
 
 namespace murvo::bench {
@@ -86,6 +87,18 @@ std::string MakeLongValue(std::size_t size) {
         if (!value.empty()) value += ' ';
         AppendWord(value, random);
     }
+    return value;
+}
+
+std::string MakeValueOfKind(const std::string& kind, std::size_t size) {
+    if (kind == "words") return MakeLongValue(size).substr(0, size);
+    if (kind == "newlines") return std::string(size, '\n');
+    if (kind == "carets") return std::string(size, '^');
+    if (kind != "nospaces") return {};
+    std::string value = MakeLongValue(size + size / 4);
+    value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
+    while (value.size() < size) value += value.substr(0, size - value.size());
+    value.resize(size);
     return value;
 }
 

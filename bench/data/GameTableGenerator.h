@@ -15,4 +15,8 @@ std::string MakeGameTableBytes(std::uint32_t count);
 // A Value of at least `size` bytes made of the same words and codes.
 std::string MakeLongValue(std::size_t size);
 
+// A Value of `size` bytes of one kind: "words" (MakeLongValue), "newlines" (only line feeds),
+// "carets" (only "^"), "nospaces" (letters and codes without a space). Empty for another kind.
+std::string MakeValueOfKind(const std::string& kind, std::size_t size);
+
 }  // namespace murvo::bench

@@ -156,7 +156,8 @@ TEST_F(OpenFaultTest, NoMemoryIsToldAndLeavesTheTable) {
         std::size_t limit;
     };
     // The limits lie below what each step asks for at once and above every buffer before it.
-    const std::vector<Row> many(1 << 18);
+    // A row takes 16 bytes: a million of them are more than the rows' limit allows at once.
+    const std::vector<Row> many(1 << 20);
     const Case cases[] = {
         {"the copy's buffer", Road::kOpenTxt, kRows, 128 * 1024},
         {"the game file's entry table", Road::kOpenBin, many, 1 << 20},

@@ -140,6 +140,8 @@ TEST_F(CliTest, FailuresExitByKindNameTheFileAndLeaveNoOutput) {
         {{"convert", "MurvoDamaged.bin", "existing.txt"}, 2, "lies past the end of the ID block"},
         {{"convert", "MurvoCr.bin", "existing.txt"}, 2, "the Value of entry 1 holds a CR byte"},
         {{"convert", "--to", "txt", "MurvoDamaged.bin", "-"}, 2, "MurvoDamaged.bin"},
+        {{"convert", "--to", "txt", "MurvoCr.bin", "-"}, 2, "the Value of entry 1 holds a CR byte"},
+        {{"convert", "--to", "bin", "nul.txt", "-"}, 2, "entry 1 (ID \"A\\0B\"): its ID holds a NUL byte"},
         {{"convert", "unix.txt", "out.bin"}, 2, "unix.txt: no line ends in CR LF"},
         {{"convert", "nul.txt", "out.bin"}, 2, "entry 1 (ID \"A\\0B\"): its ID holds a NUL byte"},
         {{"convert", "lone-cr.txt", "out.bin"}, 2, "entry 1 (ID \"A\\rX\"): its ID holds a CR byte"},
@@ -309,6 +311,10 @@ TEST_F(CliTest, ReadsAGameFileFromAPathThatCannotSeek) {
     const Outcome fifo = Murvo({"convert", "--from", "bin", "fifo", "fifo.txt"}, "", fromFifo("MurvoEdges.bin"));
     EXPECT_EQ(fifo.exitCode, 0) << fifo.err;
     EXPECT_EQ(test::ReadBytes(folder / "fifo.txt"), edgesText);
+    test::WriteBytes(work / "edges.txt", edgesText);
+    const Outcome textFifo = Murvo({"convert", "--from", "txt", "fifo", "fifo.bin"}, "", fromFifo("edges.txt"));
+    EXPECT_EQ(textFifo.exitCode, 0) << textFifo.err;
+    EXPECT_EQ(test::ReadBytes(folder / "fifo.bin"), CanonicalGameFile(edgesText));
 
     const Outcome piped = Murvo({"convert", "--from", "bin", "--to", "txt", "-", "-"}, edges, {{}, {}, true});
     EXPECT_EQ(piped.exitCode, 0) << piped.err;
@@ -329,15 +335,45 @@ TEST_F(CliTest, ReadsAGameFileFromAPathThatCannotSeek) {
     EXPECT_FALSE(test::fs::exists(folder / "short.txt"));
 }
 
+// Standard input that cannot be read twice, and a text that shows its fault only on its way
+// to standard output, pass through a private temporary file that goes when murvo ends.
+TEST_F(CliTest, SpoolsThroughAPrivateTemporaryFileThatGoes) {
+    const std::string edges = test::ReadBytes(kData + "/MurvoEdges.bin");
+    const std::string edgesText = test::ReadBytes(kData + "/MurvoEdges.txt");
+    const std::string crInValue = GameBytes::Consistent({{0, 0}, {2, 2}}, "A\0B\0"s, "v\0x\ry\0"s).Bytes();
+    test::TempFolder spools;
+    const Shell piped{"TMPDIR=" + Quoted(spools.Path().string()) + " ", {}, true};
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        int exitCode;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"convert", "--from", "bin", "--to", "txt", "-", "-"}, edges, 0, edgesText},
+        {{"convert", "--from", "txt", "--to", "bin", "-", "-"}, edgesText, 0, CanonicalGameFile(edgesText)},
+        {{"convert", "--from", "bin", "--to", "txt", "-", "-"}, crInValue, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[2] + " " + c.arguments[4]);
+        const Outcome run = Murvo(c.arguments, c.input, piped);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(spools.Names(), std::vector<std::string>());
+    }
+}
+
 // Standard output on a full device: every command that writes there says so and exits 3.
 TEST_F(CliTest, AFailedWriteToStandardOutputExitsThree) {
     if (!test::RunningAsRoot()) GTEST_SKIP() << "making a device node needs root";
     const path full = work / "full";
     ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);
     test::fs::copy_file(kData + "/MurvoEdges.bin", folder / "MurvoEdges.bin");
+    test::fs::copy_file(kData + "/MurvoEdges.txt", folder / "edges.txt");
     const std::vector<std::string> commands[] = {
         {"convert", "--to", "txt", "MurvoEdges.bin", "-"},
         {"convert", "--to", "bin", "MurvoEdges.bin", "-"},
+        {"convert", "--to", "bin", "edges.txt", "-"},
         {"tags"},
         {"codes"},
         {"info", "MurvoEdges.bin"},

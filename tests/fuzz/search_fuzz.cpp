@@ -1,6 +1,9 @@
-// ContainsNoCase against lowered copies and std::string::find. The first byte splits the
-// rest of the input into the search text and the cell text.
+// ContainsNoCase against lowered copies and std::string::find, and FindRow against a walk
+// row by row. The first byte splits the rest of the input into the search text and the cell
+// text; the cell, cut at every '|', gives the Values of a table, which lie side by side in
+// memory as a loader leaves them, so that a hit across two of them would show.
 #include "Search.h"
+#include "StringTable.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -22,6 +25,29 @@ std::string LowerAToZ(std::string_view text) {
     return lowered;
 }
 
+// The table whose Values are the pieces of `cell` between '|' bytes, filled as a loader fills it.
+murvo::StringTable TableOfPieces(std::string_view cell) {
+    murvo::StringTable table;
+    std::size_t rows = 1 + static_cast<std::size_t>(std::count(cell.begin(), cell.end(), '|'));
+    for (std::size_t row = 0; row < rows; ++row) table.AppendRow("");
+    int row = 0;
+    for (std::size_t from = 0; from <= cell.size(); ++row) {
+        const std::size_t end = std::min(cell.find('|', from), cell.size());
+        table.SetItemText(row, murvo::StringTable::kValueColumn, cell.substr(from, end - from));
+        from = end + 1;
+    }
+    return table;
+}
+
+std::int64_t FindRowOneByOne(const murvo::StringTable& table, std::string_view search, bool down) {
+    const int count = table.GetItemCount();
+    for (int i = 0; i < count; ++i) {
+        const int row = down ? i : count - 1 - i;
+        if (murvo::ContainsNoCase(search, table.PeekItemText(row, murvo::StringTable::kValueColumn))) return row;
+    }
+    return -1;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,6 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (murvo::ContainsNoCase(search, cell) != expected) {
         std::fprintf(stderr, "search_fuzz: ContainsNoCase disagrees with the lowered copies\n");
         std::abort();
+    }
+    const murvo::StringTable table = TableOfPieces(cell);
+    const std::int64_t count = table.GetItemCount();
+    for (const bool down : {true, false}) {
+        const std::int64_t found =
+            murvo::FindRow(table, murvo::StringTable::kValueColumn, search, down ? -1 : count,
+                           down ? murvo::SearchDirection::kDown : murvo::SearchDirection::kUp, count);
+        if (found != FindRowOneByOne(table, search, down)) {
+            std::fprintf(stderr, "search_fuzz: FindRow disagrees with the walk row by row\n");
+            std::abort();
+        }
     }
     return 0;
 }

@@ -151,8 +151,8 @@ TEST(DialogTest, MenuBarFollowsTheMenuAndItsItemsRunCommands) {
         popups << popup->text() + " [" + describe(popup->menu()).join(", ") + "]";
     EXPECT_EQ(popups.join(" | ").toStdString(),
               "&File [&New..., &Open [&Murvo*.bin..., &Txt...], &Save [&Txt..., &Murvo*.bin...], -, E&xit\tALT+F4, -, "
-              "Save to &Current File\tCtrl+S, &Recent Files [&Clear Recent Files]] | "
-              "&Edit [&Undo\tCtrl+Z, &Redo\tCtrl+Y] | "
+              "Save to &Current File\tCtrl+S, &Export..., &Import Translations..., &Recent Files [&Clear Recent Files]] | "
+              "&Edit [&Undo\tCtrl+Z, &Redo\tCtrl+Y] | &Tools [&Check Against Source...] | "
               "&Help [&About..., &Help\tF1, -, &Keyboard Shortcuts]");
 
     for (QAction* action : dialog.MenuBar()->actions().first()->menu()->actions())

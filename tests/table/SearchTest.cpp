@@ -5,6 +5,8 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace murvo {
 namespace {
@@ -36,6 +38,27 @@ TEST(SearchTest, ContainsNoCaseCases) {
         {"~1", "<~1>", true},
         {"aab", "aaab", true},
         {"abc", "ab", false},
+        // Texts long enough to be scanned in groups of 64 positions: hits at a group's edges and
+        // at the text's ends.
+        {"needle", "NEEDLE" + std::string(200, '.'), true},
+        {"needle", std::string(200, '.') + "neeDLE", true},
+        {"needle", std::string(58, '.') + "needle" + std::string(200, '.'), true},
+        {"needle", std::string(59, '.') + "needle" + std::string(200, '.'), true},
+        {"needle", std::string(63, '.') + "Needle" + std::string(200, '.'), true},
+        {"needle", std::string(64, '.') + "needlE" + std::string(200, '.'), true},
+        {"needle", std::string(193, '.') + "nEEdle", true},
+        {"needle", std::string(200, '.') + "needl", false},
+        {"needle", std::string(200, 'n') + "eedle", true},
+        {"needle", std::string(200, 'n') + std::string(200, 'e'), false},
+        {"bbbbaa", std::string(150, '.') + "bbbbbbaa", true},  // a hit right after a near miss
+        {"dragon's", std::string(150, 'x') + "dragon's"s, true},
+        {"dragon's", std::string(150, 'x') + "Dragon s dragon'S", true},
+        {"dragon's", std::string(150, 'x') + "dragon`s dragons'", false},
+        {"n", std::string(200, 'N'), true},
+        {"@x", std::string(200, '`') + "`X", false},
+        {"\xC9t\xC9", std::string(200, '\xE9') + "\xE9T\xE9" + std::string(40, '\xC9'), false},
+        {"\xC9t\xC9", std::string(200, '\xE9') + "\xC9T\xC9", true},
+        {"a\0b"s, std::string(200, 'A') + "\0B"s, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.search) + " in " + testing::PrintToString(c.cell));
@@ -73,13 +96,18 @@ TEST(SearchTest, ContainsNoCaseAgreesWithLoweredCopies) {
         }
         return text;
     };
-    for (int round = 0; round < 50000; ++round) {
-        const std::string search = randomText(4);
-        const std::string cell = randomText(12);
-        const bool expected = LowerAToZ(cell).find(LowerAToZ(search)) != std::string::npos;
-        ASSERT_EQ(ContainsNoCase(search, cell), expected)
-            << testing::PrintToString(search) << " in " << testing::PrintToString(cell);
-    }
+    const auto agree = [&](int rounds, std::size_t maxSearch, std::size_t maxCell) {
+        for (int round = 0; round < rounds; ++round) {
+            const std::string search = randomText(maxSearch);
+            const std::string cell = randomText(maxCell);
+            const bool expected = LowerAToZ(cell).find(LowerAToZ(search)) != std::string::npos;
+            ASSERT_EQ(ContainsNoCase(search, cell), expected)
+                << testing::PrintToString(search) << " in " << testing::PrintToString(cell);
+        }
+    };
+    agree(50000, 4, 12);
+    // Long texts are scanned in groups of positions: longer search texts, so that some miss.
+    agree(5000, 9, 400);
 }
 
 // Rows "Alpha", "beta", "GAMMA", "alphabet" with Values "red", "ABC", "abc", "".
@@ -131,6 +159,84 @@ const FindRowCase kFindRowCases[] = {
     {"DownFromPastTheCountFindsNone", kId, kDown, 10, "", 4, -1},
     {"NoRowsFindsNone", kId, kUp, 0, "", 0, -1},
 };
+
+// Texts side by side in memory: a hit that spans two of them, or the other column, is none.
+TEST(FindRowBorderTest, HitsCountOnlyInsideOneText) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> rows;
+        int column;
+        std::string search;
+        std::int64_t down;  // from before row 0
+        std::int64_t up;    // from past the last row
+    };
+    const std::string stride(40, '.');
+    const Case cases[] = {
+        {"across two Values", {{"a", "xxab"}, {"b", "CDxx"}}, kValue, "abcd", -1, -1},
+        {"across an ID and its Value", {{"xxab", "cdxx"}}, kValue, "abcd", -1, -1},
+        {"across an ID and its Value, the ID column", {{"xxab", "cdxx"}}, kId, "abcd", -1, -1},
+        {"across many empty texts", {{"", "ab"}, {"", ""}, {"", ""}, {"", "cd"}}, kValue, "abcd", -1, -1},
+        {"the first byte of the first text", {{"ABCD" + stride, ""}, {stride, ""}}, kId, "abcd", 0, 0},
+        {"the last byte of the last text", {{stride, ""}, {stride + "abcD", ""}}, kId, "abcd", 1, 1},
+        {"one whole text", {{"x", "ab"}, {"y", "Ab"}, {"z", "aB"}}, kValue, "ab", 0, 2},
+        {"longer than every text", {{"abc", "abc"}, {"abc", "abc"}}, kValue, "abcabc", -1, -1},
+        {"after a long run", {{stride + stride, stride}, {"needle", stride}}, kId, "NEEDLE", 1, 1},
+        {"right after a near miss", {{stride, "x"}, {stride + "bbbbbbaa" + stride, "y"}}, kId, "bbbbaa", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As a loader fills a table: every ID, then every Value, each right after the one before.
+        StringTable table;
+        for (const auto& row : c.rows) table.AppendRow(row.first);
+        for (int row = 0; row < table.GetItemCount(); ++row)
+            table.SetItemText(row, kValue, c.rows[static_cast<std::size_t>(row)].second);
+        const auto count = static_cast<std::int64_t>(c.rows.size());
+        EXPECT_EQ(FindRow(table, c.column, c.search, -1, kDown, count), c.down);
+        EXPECT_EQ(FindRow(table, c.column, c.search, count, kUp, count), c.up);
+    }
+}
+
+// Rows found one by one with ContainsNoCase, the walk that FindRow makes faster.
+std::int64_t FindRowOneByOne(const StringTable& table, int column, std::string_view search, std::int64_t current,
+                             SearchDirection direction, std::int64_t count) {
+    const std::int64_t step = direction == kDown ? 1 : -1;
+    for (std::int64_t row = direction == kDown ? current + 1 : std::min(current - 1, count - 1);
+         row >= 0 && row < count; row += step)
+        if (ContainsNoCase(search, table.PeekItemText(static_cast<int>(row), column))) return row;
+    return -1;
+}
+
+TEST(FindRowBorderTest, AgreesWithTheRowByRowWalk) {
+    std::mt19937 random(12);
+    const std::string alphabet = "aAbB@`\xC1\xE1\0"s;
+    const auto randomText = [&](std::size_t maxLength) {
+        std::string text(random() % (maxLength + 1), '\0');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        return text;
+    };
+    for (int round = 0; round < 300; ++round) {
+        // Rows appended lie side by side; rows inserted and edited afterwards lie elsewhere.
+        StringTable table;
+        const int rows = static_cast<int>(random() % 1500);
+        for (int row = 0; row < rows; ++row) table.AppendRow(randomText(6));
+        for (int row = 0; row < rows; ++row) table.SetItemText(row, kValue, randomText(10));
+        for (int edit = 0; edit < rows / 10; ++edit) {
+            const int row = static_cast<int>(random() % static_cast<unsigned>(table.GetItemCount() + 1));
+            if (random() % 2 == 0) table.SetItemText(table.InsertItem(row, randomText(6)), kValue, randomText(10));
+            else table.SetItemText(row, static_cast<int>(random() % 2), randomText(40));
+        }
+        const std::int64_t count = table.GetItemCount() + static_cast<int>(random() % 3) - 1;
+        for (int search = 0; search < 20; ++search) {
+            const std::string text = randomText(4);
+            const int column = static_cast<int>(random() % 2);
+            const SearchDirection direction = random() % 2 == 0 ? kDown : kUp;
+            const std::int64_t current = static_cast<std::int64_t>(random() % (table.GetItemCount() + 3)) - 1;
+            ASSERT_EQ(FindRow(table, column, text, current, direction, count),
+                      FindRowOneByOne(table, column, text, current, direction, count))
+                << "round " << round << ", " << testing::PrintToString(text) << " from " << current;
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindRowTest, testing::ValuesIn(kFindRowCases),
                          [](const auto& info) { return std::string(info.param.name); });

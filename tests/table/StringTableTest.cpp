@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "PlacedRows.h"
-
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "PlacedRows.h"
 
 namespace murvo {
 namespace {
@@ -70,7 +71,7 @@ TEST(StringTableTest, RowsAndColumnsThatDoNotExistReadEmptyAndChangeNothing) {
         EXPECT_NE(table.GetCheck(row), 1);
         EXPECT_FALSE(table.SetCheck(row, true));
         EXPECT_FALSE(table.DeleteItem(row));
-        EXPECT_EQ(table.Row(row), nullptr);
+        EXPECT_FALSE(table.Row(row).has_value());
         EXPECT_EQ(RowsOf(table), entries);
     }
 }
@@ -101,6 +102,114 @@ TEST(StringTableTest, LongTextWithEveryByteComesBackWhole) {
     table.SetItemText(0, StringTable::kValueColumn, text);
     EXPECT_EQ(table.GetItemText(0, StringTable::kIdColumn), text);
     EXPECT_EQ(table.GetItemText(0, StringTable::kValueColumn), text);
+}
+
+// Texts around the length where a text gets a length word of its own in the arena.
+TEST(StringTableTest, TextsOfEveryLengthComeBackWhole) {
+    constexpr std::size_t kLong = (std::size_t{1} << 23) - 1;
+    for (const std::size_t length : {kLong - 1, kLong, kLong + 1}) {
+        SCOPED_TRACE(length);
+        std::string text(length, 'x');
+        text.front() = 'A';
+        text.back() = 'Z';
+        StringTable table;
+        table.AppendRow("before", "v");
+        table.InsertItem(0, text);
+        table.SetItemText(0, StringTable::kValueColumn, text);
+        table.SetCheck(0, true);
+        table.AppendRow("after", text);
+        EXPECT_TRUE(table.GetItemText(0, StringTable::kIdColumn) == text);
+        EXPECT_TRUE(table.GetItemText(0, StringTable::kValueColumn) == text);
+        EXPECT_EQ(table.GetCheck(0), 1);
+        EXPECT_EQ(RowsOf(table)[1], (Entry{"before", "v", false}));
+        EXPECT_TRUE(table.GetItemText(2, StringTable::kValueColumn) == text);
+        table.SetItemText(0, StringTable::kIdColumn, "short");
+        EXPECT_EQ(table.GetItemText(0, StringTable::kIdColumn), "short");
+        EXPECT_TRUE(table.GetItemText(0, StringTable::kValueColumn) == text);
+    }
+}
+
+// A text may be set from the table's own texts, which lie in the memory the change may move.
+TEST(StringTableTest, TextsSetFromTheTableItselfComeBackWhole) {
+    StringTable table = MakeTable({{"first", "a longer value than its ID", false}, {"second", "", true}});
+    for (int i = 0; i < 2000; ++i) {
+        table.SetItemText(1, StringTable::kValueColumn, table.PeekItemText(0, StringTable::kValueColumn));
+        table.SetItemText(0, StringTable::kIdColumn, table.PeekItemText(0, StringTable::kIdColumn));
+        table.SetItemText(0, StringTable::kValueColumn, table.PeekItemText(1, StringTable::kValueColumn).substr(2));
+        table.SetItemText(0, StringTable::kValueColumn, table.PeekItemText(1, StringTable::kValueColumn));
+    }
+    EXPECT_EQ(RowsOf(table), (std::vector<Entry>{{"first", "a longer value than its ID", false},
+                                                 {"second", "a longer value than its ID", true}}));
+}
+
+// Every operation against a plain vector of entries, through enough edits and deletions that
+// the texts are moved together again several times.
+TEST(StringTableTest, EditsAgreeWithAVectorOfEntries) {
+    std::mt19937 random(20261222);
+    const auto randomText = [&] {
+        const std::size_t length = random() % 4 == 0 ? random() % 3000 : random() % 12;
+        std::string text(length, '\0');
+        for (char& c : text) c = static_cast<char>(random() & 0xFF);
+        return text;
+    };
+    StringTable table;
+    std::vector<Entry> expected;
+    for (int step = 0; step < 20000; ++step) {
+        const int size = static_cast<int>(expected.size());
+        const int row = static_cast<int>(random() % static_cast<unsigned>(size + 1));
+        const bool exists = row < size;
+        switch (random() % 8) {
+        case 0:
+        case 1: {
+            const std::string id = randomText();
+            ASSERT_EQ(table.InsertItem(row, id), row);
+            expected.insert(expected.begin() + row, Entry{id, "", false});
+            break;
+        }
+        case 2:
+        case 3: {
+            const int column = static_cast<int>(random() % 2);
+            const std::string text = randomText();
+            ASSERT_EQ(table.SetItemText(row, column, text), exists);
+            if (exists) (column == 0 ? expected[row].id : expected[row].value) = text;
+            break;
+        }
+        case 4:
+            ASSERT_EQ(table.SetCheck(row, random() % 2 == 0), exists);
+            if (exists) expected[row].checked = table.GetCheck(row) == 1;
+            break;
+        case 5:
+            ASSERT_EQ(table.DeleteItem(row), exists);
+            if (exists) expected.erase(expected.begin() + row);
+            break;
+        case 6: {
+            const std::string id = randomText();
+            const std::string value = randomText();
+            ASSERT_TRUE(table.AppendRow(id, value));
+            expected.push_back({id, value, false});
+            break;
+        }
+        case 7:
+            if (random() % 50 == 0) {
+                table.DeleteCheckedItems(static_cast<std::size_t>(row));
+                std::erase_if(expected, [&, index = std::size_t{0}](const Entry& entry) mutable {
+                    return index++ < static_cast<std::size_t>(row) && entry.checked;
+                });
+            }
+            break;
+        }
+        ASSERT_EQ(table.GetItemCount(), static_cast<int>(expected.size())) << "step " << step;
+        if (step % 500 == 0) {
+            ASSERT_EQ(RowsOf(table), expected) << "step " << step;
+        }
+    }
+    EXPECT_EQ(RowsOf(table), expected);
+    StringTable copy = table;
+    EXPECT_EQ(RowsOf(copy), expected);
+    StringTable replaced;
+    replaced.ReplaceRows(std::move(copy));
+    EXPECT_EQ(RowsOf(replaced), expected);
+    EXPECT_EQ(copy.GetItemCount(), 0);
 }
 
 // What the delete command did row by row: from the last row to the first.
@@ -162,6 +271,18 @@ TEST(StringTableTest, DeleteRowsAndInsertRowsAreInversesAndMatchOneRowAtATime) {
         ASSERT_TRUE(table.InsertRows(taken));
         EXPECT_EQ(RowsOf(table), entries);
     }
+}
+
+TEST(StringTableTest, RowsPutBackKeepTextsOfEveryLength) {
+    // Past 2^23 bytes a text keeps its length in front of its bytes.
+    const std::vector<Entry> entries{
+        {"", std::string((1u << 23) + 5, 'L'), true}, {"kept", "v", false}, {std::string(1u << 23, 'I'), "", false}};
+    StringTable table = MakeTable(entries);
+    PlacedRows taken;
+    for (int row : {0, 2}) taken.Add(row, entries[row].id, entries[row].value, entries[row].checked);
+    ASSERT_TRUE(table.DeleteRows(taken.Positions()));
+    ASSERT_TRUE(table.InsertRows(taken));
+    EXPECT_TRUE(RowsOf(table) == entries);
 }
 
 TEST(StringTableTest, PositionsThatDoNotRiseOrLieOutsideAreRefused) {

@@ -1,0 +1,148 @@
+// The translators' commands on the open table: export for a translator's tool, import of the
+// translations, and the check against the table of the source language.
+#include <QDialog>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CodePage.h"
+#include "ExchangeFile.h"
+#include "FileFormat.h"
+#include "Prompts.h"
+#include "StringTableDlg.h"
+#include "TableCatalog.h"
+#include "TableCheck.h"
+#include "TableFiles.h"
+
+using murvo::Status;
+using murvo::StringTable;
+namespace exchange = murvo::exchange;
+
+namespace {
+
+constexpr const char* kExchangeFilter =
+    "PO Files (*.po)|*.po|PO Templates (*.pot)|*.pot|CSV Files (*.csv)|*.csv|TSV Files (*.tsv)|*.tsv|"
+    "XLIFF Files (*.xlf)|*.xlf;*.xliff|";
+constexpr const char* kTableFilter = "Murvo*.bin|Murvo*.bin|Txt Files (*.txt)|*.txt|All Files (*.*)|*.*|";
+constexpr std::size_t kShownLines = 10;
+
+std::optional<std::string> ChooseExchangeFile(CDialog& window, bool save, const char* filter) {
+    platform::FileDialogRequest request;
+    request.save = save;
+    request.filter = filter;
+    request.confirmOverwrite = save;
+    return platform::CurrentPrompts().FileDialog(window.Window(), request);
+}
+
+void Tell(CDialog& window, const std::string& message, UINT icon) { window.MessageBox(message, {}, MB_OK | icon); }
+
+// The lines of a list worth reading in a message box, and how many more there are.
+std::string Listed(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < kShownLines; ++i) text += "\n" + lines[i];
+    if (lines.size() > kShownLines) text += "\n... and " + std::to_string(lines.size() - kShownLines) + " more.";
+    return text;
+}
+
+std::optional<exchange::ExchangeFormat> FormatOfChosen(CDialog& window, const std::string& path) {
+    const std::optional<exchange::ExchangeFormat> format = exchange::ExchangeFormatOfName(path);
+    if (!format) Tell(window, "Cannot tell the format of " + path + " from its name.", MB_ICONERROR);
+    return format;
+}
+
+// The table in a game file or a line-pair text the user chooses; none when cancelled or refused.
+std::optional<StringTable> ChooseTable(CDialog& window, std::string& path) {
+    const std::optional<std::string> chosen = ChooseExchangeFile(window, false, kTableFilter);
+    if (!chosen) return std::nullopt;
+    path = *chosen;
+    const murvo::FileFormat format = murvo::FileFormatOfName(path).value_or(murvo::FileFormat::kText);
+    StringTable table;
+    if (Status loaded = exchange::LoadTable(path, format, table); !loaded.ok()) {
+        Tell(window, loaded.message, MB_ICONERROR);
+        return std::nullopt;
+    }
+    return table;
+}
+
+}  // namespace
+
+void CStringTableDlg::OnExport() {
+    const std::optional<std::string> out = ChooseExchangeFile(*this, true, kExchangeFilter);
+    if (!out) return;
+    const std::optional<exchange::ExchangeFormat> format = FormatOfChosen(*this, *out);
+    if (!format) return;
+    // The source table is optional: without one, the open table is exported as a template.
+    std::string sourcePath;
+    const std::optional<StringTable> source = ChooseTable(*this, sourcePath);
+    std::vector<std::string> warnings;
+    exchange::Catalog catalog =
+        exchange::CatalogOfTables(m_list.Table(), source ? &*source : nullptr, exchange::CodePage(), warnings);
+    catalog.sourceName = std::filesystem::path(source ? sourcePath : *out).filename().string();
+    if (Status written = exchange::WriteExchangeFile(*out, catalog, *format, warnings); !written.ok()) {
+        Tell(*this, written.message, MB_ICONERROR);
+        return;
+    }
+    std::string message = "Exported " + std::to_string(catalog.units.size()) + " entries to " + *out +
+                          (source ? ", the source texts from " + sourcePath + "." : " as a template.");
+    if (!warnings.empty()) message += "\n\nWarnings:" + Listed(warnings);
+    Tell(*this, message, warnings.empty() ? MB_ICONINFORMATION : MB_ICONWARNING);
+}
+
+void CStringTableDlg::OnImportTranslations() {
+    const std::optional<std::string> in = ChooseExchangeFile(*this, false, kExchangeFilter);
+    if (!in) return;
+    const std::optional<exchange::ExchangeFormat> format = FormatOfChosen(*this, *in);
+    if (!format) return;
+    exchange::Catalog catalog;
+    std::vector<std::string> warnings;
+    if (Status read = exchange::ReadExchangeFile(*in, *format, catalog, warnings); !read.ok()) {
+        Tell(*this, read.message, MB_ICONERROR);
+        return;
+    }
+    // The Values are replaced in place: the list hears one reset instead of a call per row.
+    StringTable& table = m_list.Table();
+    exchange::ImportOptions options;
+    options.intoTable = true;
+    exchange::ImportCounts counts;
+    table.BeginBatch();
+    const Status imported = exchange::ImportCatalog(catalog, exchange::CodePage(), options, *in, table, counts);
+    table.EndBatch();
+    if (!imported.ok()) {
+        Tell(*this, imported.message, MB_ICONERROR);
+        return;
+    }
+    if (counts.translated != 0) MarkModified();
+    if (m_nSelected >= 0) ShowSelectedEntry();
+    std::string message = "Imported " + *in + ": " + std::to_string(counts.translated) + " translated, " +
+                          std::to_string(counts.untranslated) + " untranslated, " + std::to_string(counts.fuzzy) +
+                          " fuzzy (left out), " + std::to_string(counts.unknownIds.size()) +
+                          " unknown to the open table.";
+    if (!counts.unknownIds.empty()) message += "\n\nUnknown IDs:" + Listed(counts.unknownIds);
+    if (!warnings.empty()) message += "\n\nWarnings:" + Listed(warnings);
+    Tell(*this, message, MB_ICONINFORMATION);
+}
+
+void CStringTableDlg::OnCheckAgainstSource() {
+    std::string sourcePath;
+    const std::optional<StringTable> source = ChooseTable(*this, sourcePath);
+    if (!source) return;
+    const exchange::CheckResult result = exchange::CheckTranslation(*source, m_list.Table(), {});
+    if (!m_checkResults) {
+        m_checkResults = new CheckResultsWindow(Window());
+        m_checkResults->SetOnActivated([this](int row) { MakeCurrent(row); });
+    }
+    m_checkResults->ShowResult(result, sourcePath);
+    m_checkResults->show();
+    m_checkResults->raise();
+}
+
+void CStringTableDlg::MakeCurrent(int row) {
+    if (row < 0 || row >= m_list.GetItemCount()) return;
+    m_list.SetFocus();
+    m_list.SetItemState(row);
+    m_list.EnsureVisible(row);
+    // Taken as a click takes a row, so that Apply writes the texts the boxes show.
+    m_list.SetSelectionMark(row);
+    ShowSelectedEntry();
+}

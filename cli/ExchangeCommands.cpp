@@ -1,0 +1,419 @@
+#include "ExchangeCommands.h"
+
+#include <charconv>
+#include <future>
+#include <iostream>
+#include <map>
+#include <new>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "AtomicFile.h"
+#include "CodePage.h"
+#include "Commands.h"
+#include "ExchangeFile.h"
+#include "FileFormat.h"
+#include "FileMessages.h"
+#include "GameTableFile.h"
+#include "LinePairFile.h"
+#include "Markup.h"
+#include "TableCatalog.h"
+#include "TableCheck.h"
+#include "TableDiff.h"
+#include "TableFiles.h"
+#include "TableProblems.h"
+
+namespace murvo::cli {
+
+namespace {
+
+using exchange::Catalog;
+using exchange::CodePage;
+using exchange::ExchangeFormat;
+
+constexpr std::size_t kShownWarnings = 100;
+
+// The options each command takes: those with a value, and the flags.
+struct CommandOptions {
+    const char* command;
+    std::set<std::string> valued;
+    std::set<std::string> flags;
+    std::size_t positionals;
+    const char* positionalNames;
+};
+
+const CommandOptions kExchangeCommands[] = {
+    {"export", {"--source", "--format", "--language", "--codepage"}, {}, 2, "TABLE and OUT"},
+    {"import", {"--into", "--format", "--codepage"}, {"--fuzzy"}, 2, "IN and OUT"},
+    {"check", {"--max-growth", "--codepage"}, {"--strict", "--json"}, 2, "SOURCE and TARGET"},
+    {"diff", {"--codepage"}, {}, 2, "OLD and NEW"},
+};
+
+struct Parsed {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+    std::string problem;
+
+    std::optional<std::string> Value(const std::string& option) const {
+        const auto found = values.find(option);
+        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    bool Flag(const std::string& flag) const { return flags.count(flag) != 0; }
+};
+
+Parsed Parse(const CommandOptions& command, const std::vector<std::string>& words) {
+    Parsed parsed;
+    for (std::size_t i = 0; i < words.size() && parsed.problem.empty(); ++i) {
+        const std::string& word = words[i];
+        if (command.valued.count(word) != 0) {
+            if (i + 1 == words.size()) parsed.problem = word + " needs a value";
+            else parsed.values[word] = words[++i];
+        } else if (command.flags.count(word) != 0) {
+            parsed.flags.insert(word);
+        } else if (word.size() > 1 && word[0] == '-') {
+            parsed.problem = "unknown option " + word + " for " + command.command;
+        } else {
+            parsed.positional.push_back(word);
+        }
+    }
+    if (parsed.problem.empty() && parsed.positional.size() != command.positionals)
+        parsed.problem = std::string(command.command) + " takes " + command.positionalNames;
+    return parsed;
+}
+
+int Report(const std::string& message, int code) {
+    std::cerr << "murvo: " << message << '\n';
+    return code;
+}
+
+int UsageProblem(const std::string& problem) {
+    std::cerr << "murvo: " << problem << "\n(murvo --help lists the commands.)\n";
+    return kUsageError;
+}
+
+void ReportWarnings(const std::vector<std::string>& warnings) {
+    for (std::size_t i = 0; i < warnings.size() && i < kShownWarnings; ++i)
+        std::cerr << "murvo: warning: " << warnings[i] << '\n';
+    if (warnings.size() > kShownWarnings)
+        std::cerr << "murvo: warning: ... and " << warnings.size() - kShownWarnings << " more warnings.\n";
+}
+
+bool IsStandardStream(const std::string& argument) { return argument == kStandardStream; }
+
+// The table file behind an argument, or a usage problem when its name tells no format.
+struct TableArgument {
+    std::string path;
+    FileFormat format = FileFormat::kGame;
+};
+
+std::optional<TableArgument> TableOf(const std::string& argument, std::string& problem) {
+    const std::optional<FileFormat> format = FileFormatOfName(argument);
+    if (!format) {
+        problem = "cannot tell the format of " + argument + " from its name; a table is a .bin or .txt file";
+        return std::nullopt;
+    }
+    return TableArgument{argument, *format};
+}
+
+Status Load(const TableArgument& table, StringTable& into) {
+    bool linesLeftOut = false;
+    Status loaded = exchange::LoadTable(table.path, table.format, into, &linesLeftOut);
+    if (loaded.ok() && linesLeftOut) std::cerr << "murvo: warning: " << LinesLeftOutProblem(table.path) << '\n';
+    return loaded;
+}
+
+// Two tables read side by side, each on a thread of its own.
+Status LoadBoth(const TableArgument& first, StringTable& firstTable, const TableArgument& second,
+                StringTable& secondTable) {
+    std::future<Status> other = std::async(std::launch::async, [&] { return Load(second, secondTable); });
+    Status loaded = Load(first, firstTable);
+    Status otherLoaded = other.get();
+    return loaded.ok() ? otherLoaded : loaded;
+}
+
+std::optional<ExchangeFormat> FormatOf(const Parsed& parsed, const std::string& file, std::string& problem) {
+    if (const std::optional<std::string> word = parsed.Value("--format")) {
+        if (std::optional<ExchangeFormat> format = exchange::ParseExchangeFormat(*word)) return format;
+        problem = "--format takes po, pot, csv, tsv, xlf or xliff, not " + *word;
+        return std::nullopt;
+    }
+    if (std::optional<ExchangeFormat> format = exchange::ExchangeFormatOfName(file)) return format;
+    problem = "cannot tell the exchange format of " + file + " from its name; give --format";
+    return std::nullopt;
+}
+
+// The code page --codepage names, windows-1252 without it; false with the refusal reported.
+bool ChooseCodePage(const Parsed& parsed, CodePage& codePage) {
+    const std::optional<std::string> name = parsed.Value("--codepage");
+    if (!name) return true;
+    const Status opened = CodePage::Open(*name, codePage);
+    if (!opened.ok()) Report(opened.message, kUsageError);
+    return opened.ok();
+}
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int Export(const Parsed& parsed) {
+    const std::string& tableArgument = parsed.positional[0];
+    const std::string& out = parsed.positional[1];
+    std::string problem;
+    const std::optional<ExchangeFormat> format = FormatOf(parsed, out, problem);
+    const std::optional<TableArgument> table = format ? TableOf(tableArgument, problem) : std::nullopt;
+    std::optional<TableArgument> source;
+    if (table && parsed.Value("--source")) source = TableOf(*parsed.Value("--source"), problem);
+    if (!problem.empty()) return UsageProblem(problem);
+    CodePage codePage;
+    if (!ChooseCodePage(parsed, codePage)) return kUsageError;
+
+    StringTable translation;
+    StringTable sourceTable;
+    const Status loaded = source ? LoadBoth(*table, translation, *source, sourceTable) : Load(*table, translation);
+    if (!loaded.ok()) return Report(loaded.message, kReadError);
+    std::vector<std::string> warnings;
+    Catalog catalog = exchange::CatalogOfTables(translation, source ? &sourceTable : nullptr, codePage, warnings);
+    catalog.language = parsed.Value("--language").value_or("");
+    catalog.sourceName = FileNameOf(source ? source->path : table->path);
+
+    Status written;
+    if (IsStandardStream(out)) {
+        std::ostringstream result;
+        written = exchange::WriteExchange(result, catalog, *format, "standard output", warnings);
+        if (written.ok()) {
+            ReportWarnings(warnings);
+            return WriteStandardOutput(result.view());
+        }
+    } else {
+        written = exchange::WriteExchangeFile(out, catalog, *format, warnings);
+    }
+    ReportWarnings(warnings);
+    return written.ok() ? kSuccess : Report(written.message, kWriteError);
+}
+
+std::string QuotedIds(const std::vector<std::string>& ids) {
+    std::string list;
+    for (std::size_t i = 0; i < ids.size() && i < kShownWarnings; ++i) list += (i == 0 ? "\"" : ", \"") + ids[i] + "\"";
+    if (ids.size() > kShownWarnings) list += " and " + std::to_string(ids.size() - kShownWarnings) + " more";
+    return list;
+}
+
+void ReportImport(const std::string& inName, const exchange::ImportCounts& counts, bool takeFuzzy,
+                  const std::optional<std::string>& into) {
+    std::cerr << "murvo: " << inName << ": " << counts.translated << " translated, " << counts.untranslated
+              << " untranslated, " << counts.fuzzy << " fuzzy (" << (takeFuzzy ? "taken" : "left out") << ")";
+    if (into) {
+        std::cerr << ", " << counts.unknownIds.size() << " unknown to " << *into;
+        if (!counts.unknownIds.empty()) std::cerr << ": " << QuotedIds(counts.unknownIds);
+    }
+    std::cerr << ".\n";
+}
+
+// Writes the table atomically; a table the format cannot hold is a format error, a failed
+// write a write error.
+int SaveOutput(const TableArgument& out, const StringTable& table) {
+    const auto count = static_cast<std::uint32_t>(table.GetItemCount());
+    std::string why;
+    const int unwritable = out.format == FileFormat::kGame ? FirstUnwritableGameRow(table, count, &why)
+                                                           : FirstUnwritableLinePairRow(table, count);
+    const Status saved = exchange::SaveTable(out.path, out.format, table);
+    if (saved.ok()) return kSuccess;
+    return Report(saved.message, unwritable >= 0 ? kReadError : kWriteError);
+}
+
+int Import(const Parsed& parsed) {
+    const std::string& in = parsed.positional[0];
+    std::string problem;
+    const std::optional<ExchangeFormat> format = FormatOf(parsed, in, problem);
+    const std::optional<TableArgument> out = format ? TableOf(parsed.positional[1], problem) : std::nullopt;
+    const std::optional<std::string> intoArgument = parsed.Value("--into");
+    std::optional<TableArgument> into;
+    if (out && intoArgument) into = TableOf(*intoArgument, problem);
+    if (!problem.empty()) return UsageProblem(problem);
+    CodePage codePage;
+    if (!ChooseCodePage(parsed, codePage)) return kUsageError;
+
+    const std::string inName = IsStandardStream(in) ? "standard input" : in;
+    Catalog catalog;
+    std::vector<std::string> warnings;
+    const Status read = IsStandardStream(in) ? exchange::ReadExchange(std::cin, *format, inName, catalog, warnings)
+                                             : exchange::ReadExchangeFile(in, *format, catalog, warnings);
+    ReportWarnings(warnings);
+    if (!read.ok()) return Report(read.message, kReadError);
+    StringTable table;
+    if (into) {
+        if (Status loaded = Load(*into, table); !loaded.ok()) return Report(loaded.message, kReadError);
+    }
+    exchange::ImportOptions options;
+    options.takeFuzzy = parsed.Flag("--fuzzy");
+    options.intoTable = into.has_value();
+    exchange::ImportCounts counts;
+    if (Status imported = exchange::ImportCatalog(catalog, codePage, options, inName, table, counts); !imported.ok())
+        return Report(imported.message, kReadError);
+    const int saved = SaveOutput(*out, table);
+    if (saved == kSuccess) ReportImport(inName, counts, options.takeFuzzy, intoArgument);
+    return saved;
+}
+
+// A text as a JSON string.
+std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (c == '\n') {
+            quoted += "\\n";
+        } else if (c == '\r') {
+            quoted += "\\r";
+        } else if (c == '\t') {
+            quoted += "\\t";
+        } else if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string Plural(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string CheckAsText(const exchange::CheckResult& result, const CodePage& codePage, std::size_t sourceCount,
+                        std::size_t translationCount) {
+    std::string text;
+    for (const exchange::Severity severity : {exchange::Severity::kError, exchange::Severity::kWarning}) {
+        const bool errors = severity == exchange::Severity::kError;
+        if ((errors ? result.errors : result.warnings) == 0) continue;
+        text += errors ? "Errors:\n" : "Warnings:\n";
+        for (const exchange::CheckProblem& problem : result.problems)
+            if (problem.severity == severity) text += codePage.ToUtf8(problem.id) + ": " + problem.text + "\n";
+    }
+    text += Plural(result.errors, "error", "errors") + ", " + Plural(result.warnings, "warning", "warnings") + "; " +
+            Plural(sourceCount, "entry", "entries") + " in the source, " + std::to_string(translationCount) +
+            " in the translation\n";
+    return text;
+}
+
+std::string CheckAsJson(const exchange::CheckResult& result, const CodePage& codePage) {
+    std::string json = "{";
+    for (const exchange::Severity severity : {exchange::Severity::kError, exchange::Severity::kWarning}) {
+        const bool errors = severity == exchange::Severity::kError;
+        json += errors ? "\"errors\": [" : ", \"warnings\": [";
+        bool first = true;
+        for (const exchange::CheckProblem& problem : result.problems) {
+            if (problem.severity != severity) continue;
+            json += first ? "\n" : ",\n";
+            first = false;
+            json += "  {\"id\": " + Quoted(codePage.ToUtf8(problem.id)) + ", \"problem\": " + Quoted(problem.text);
+            if (problem.translationRow >= 0) json += ", \"entry\": " + std::to_string(problem.translationRow + 1);
+            json += "}";
+        }
+        json += first ? "]" : "\n]";
+    }
+    json += ", \"errorCount\": " + std::to_string(result.errors) +
+            ", \"warningCount\": " + std::to_string(result.warnings) + "}\n";
+    return json;
+}
+
+// The two tables check and diff compare, and the code page they are shown in.
+struct ComparedTables {
+    CodePage codePage;
+    StringTable first;
+    StringTable second;
+};
+
+// Reads the tables the two positional arguments name, side by side: kSuccess, or the exit code
+// of what failed.
+int ReadComparedTables(const Parsed& parsed, ComparedTables& tables) {
+    std::string problem;
+    const std::optional<TableArgument> first = TableOf(parsed.positional[0], problem);
+    const std::optional<TableArgument> second = first ? TableOf(parsed.positional[1], problem) : std::nullopt;
+    if (!problem.empty()) return UsageProblem(problem);
+    if (!ChooseCodePage(parsed, tables.codePage)) return kUsageError;
+    if (Status loaded = LoadBoth(*first, tables.first, *second, tables.second); !loaded.ok())
+        return Report(loaded.message, kReadError);
+    return kSuccess;
+}
+
+int Check(const Parsed& parsed) {
+    exchange::CheckOptions options;
+    if (const std::optional<std::string> growth = parsed.Value("--max-growth")) {
+        double factor = 0;
+        const auto [end, error] = std::from_chars(growth->data(), growth->data() + growth->size(), factor);
+        if (error != std::errc() || end != growth->data() + growth->size() || !(factor > 0))
+            return UsageProblem("--max-growth takes a number greater than 0, not " + *growth);
+        options.maxGrowth = factor;
+    }
+    ComparedTables tables;
+    if (const int read = ReadComparedTables(parsed, tables); read != kSuccess) return read;
+    const CodePage& codePage = tables.codePage;
+    const StringTable& sourceTable = tables.first;
+    const StringTable& translation = tables.second;
+    const exchange::CheckResult result = exchange::CheckTranslation(sourceTable, translation, options);
+    const std::string shown = parsed.Flag("--json")
+                                  ? CheckAsJson(result, codePage)
+                                  : CheckAsText(result, codePage, static_cast<std::size_t>(sourceTable.GetItemCount()),
+                                                static_cast<std::size_t>(translation.GetItemCount()));
+    if (const int written = WriteStandardOutput(shown); written != kSuccess) return written;
+    const bool failed = result.errors != 0 || (parsed.Flag("--strict") && result.warnings != 0);
+    return failed ? kProblemsFound : kSuccess;
+}
+
+int Diff(const Parsed& parsed) {
+    ComparedTables tables;
+    if (const int read = ReadComparedTables(parsed, tables); read != kSuccess) return read;
+    const CodePage& codePage = tables.codePage;
+    const std::vector<exchange::TableChange> changes = exchange::DiffTables(tables.first, tables.second);
+    std::size_t counts[3] = {};
+    std::string text;
+    const auto shown = [&](const std::string& value) { return Quoted(codePage.ToUtf8(CodesToTags(value))); };
+    for (const exchange::TableChange& change : changes) {
+        const std::string id = codePage.ToUtf8(change.id);
+        ++counts[static_cast<int>(change.kind)];
+        switch (change.kind) {
+        case exchange::ChangeKind::kAdded: text += "added: " + id + ": " + shown(change.newValue) + "\n"; break;
+        case exchange::ChangeKind::kRemoved: text += "removed: " + id + ": " + shown(change.oldValue) + "\n"; break;
+        case exchange::ChangeKind::kChanged:
+            text += "changed: " + id + ": " + shown(change.oldValue) + " -> " + shown(change.newValue) + "\n";
+            break;
+        }
+    }
+    text += std::to_string(counts[0]) + " added, " + std::to_string(counts[1]) + " removed, " +
+            std::to_string(counts[2]) + " changed\n";
+    if (const int written = WriteStandardOutput(text); written != kSuccess) return written;
+    return changes.empty() ? kSuccess : kProblemsFound;
+}
+
+}  // namespace
+
+bool IsExchangeCommand(const std::string& command) {
+    for (const CommandOptions& each : kExchangeCommands)
+        if (command == each.command) return true;
+    return false;
+}
+
+int RunExchangeCommand(const std::string& command, const std::vector<std::string>& words) try {
+    for (const CommandOptions& each : kExchangeCommands) {
+        if (command != each.command) continue;
+        const Parsed parsed = Parse(each, words);
+        if (!parsed.problem.empty()) return UsageProblem(parsed.problem);
+        if (command == "export") return Export(parsed);
+        if (command == "import") return Import(parsed);
+        if (command == "check") return Check(parsed);
+        return Diff(parsed);
+    }
+    return UsageProblem("unknown command " + command);
+} catch (const std::bad_alloc&) {
+    return Report("Not enough memory for " + command + ".", kReadError);
+}
+
+}  // namespace murvo::cli

@@ -1,0 +1,30 @@
+#pragma once
+// Catalogs as CSV (comma) or TSV (tab) files after RFC 4180: a header row "ID,Source,Target",
+// then one row per unit; a field holding the delimiter, a quote or a line break is quoted, its
+// quotes doubled; rows end with CR LF.
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Catalog.h"
+#include "Status.h"
+
+namespace murvo::exchange {
+
+struct Delimiter {
+    char separator = ',';
+    // A UTF-8 byte order mark first, so that spreadsheet programs take the file as UTF-8.
+    bool byteOrderMark = true;
+};
+inline constexpr Delimiter kCsv{',', true};
+inline constexpr Delimiter kTsv{'\t', false};
+
+Status WriteDelimited(std::ostream& out, const Catalog& catalog, Delimiter delimiter, const std::string& outName);
+
+// Takes the columns by the names in the first row (ID, Source, Target, in any order and case;
+// Source may be missing); a byte order mark is skipped, rows may end with LF alone, and a row
+// with no fields is skipped. A quoted field left open is refused, naming its line.
+Status ReadDelimited(std::istream& in, Delimiter delimiter, const std::string& inName, Catalog& catalog);
+
+}  // namespace murvo::exchange

@@ -1,0 +1,65 @@
+#include "ExchangeFile.h"
+
+#include <algorithm>
+
+#include "AtomicFile.h"
+#include "DelimitedFile.h"
+#include "PoFile.h"
+#include "ReadFile.h"
+#include "XliffFile.h"
+
+namespace murvo::exchange {
+
+namespace {
+
+// Whether any unit has a translation, so that an XLIFF file without one is written as a template.
+bool HasTargets(const Catalog& catalog) {
+    return std::any_of(catalog.units.begin(), catalog.units.end(),
+                       [](const ExchangeUnit& unit) { return !unit.target.empty(); });
+}
+
+}  // namespace
+
+Status WriteExchange(std::ostream& out, const Catalog& catalog, ExchangeFormat format, const std::string& outName,
+                     std::vector<std::string>& warnings) {
+    switch (format) {
+    case ExchangeFormat::kPo: return WritePo(out, catalog, false, outName, warnings);
+    case ExchangeFormat::kPot: return WritePo(out, catalog, true, outName, warnings);
+    case ExchangeFormat::kCsv: return WriteDelimited(out, catalog, kCsv, outName);
+    case ExchangeFormat::kTsv: return WriteDelimited(out, catalog, kTsv, outName);
+    case ExchangeFormat::kXliff: return WriteXliff(out, catalog, !HasTargets(catalog), outName, warnings);
+    }
+    return Status::Fail("Unknown exchange format.");
+}
+
+Status WriteExchangeFile(const std::filesystem::path& file, const Catalog& catalog, ExchangeFormat format,
+                         std::vector<std::string>& warnings) {
+    std::vector<std::string> found;
+    Status written = WriteFileAtomically(
+        file, [&](std::ostream& out) { return WriteExchange(out, catalog, format, file.string(), found); });
+    warnings.insert(warnings.end(), found.begin(), found.end());
+    return written;
+}
+
+Status ReadExchange(std::istream& in, ExchangeFormat format, const std::string& inName, Catalog& catalog,
+                    std::vector<std::string>& warnings) {
+    switch (format) {
+    case ExchangeFormat::kPo:
+    case ExchangeFormat::kPot: return ReadPo(in, inName, catalog, warnings);
+    case ExchangeFormat::kCsv: return ReadDelimited(in, kCsv, inName, catalog);
+    case ExchangeFormat::kTsv: return ReadDelimited(in, kTsv, inName, catalog);
+    case ExchangeFormat::kXliff: return ReadXliff(in, inName, catalog);
+    }
+    return Status::Fail("Unknown exchange format.");
+}
+
+Status ReadExchangeFile(const std::filesystem::path& file, ExchangeFormat format, Catalog& catalog,
+                        std::vector<std::string>& warnings) {
+    if (format == ExchangeFormat::kPo || format == ExchangeFormat::kPot)
+        return ReadPoFile(file, file.string(), catalog, warnings);
+    std::ifstream in;
+    if (Status opened = OpenForReading(file, in); !opened.ok()) return opened;
+    return ReadExchange(in, format, file.string(), catalog, warnings);
+}
+
+}  // namespace murvo::exchange

@@ -1,0 +1,56 @@
+#pragma once
+// The rows of a table found by ID. A repeated ID names several entries; the n-th row with an
+// ID in table order is that ID's occurrence n (from 0), and two tables' entries pair up by ID
+// and occurrence.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "StringTable.h"
+
+namespace murvo::exchange {
+
+class RowsById {
+public:
+    // Holds views of the table's IDs: the table's rows must not change while this is in use.
+    explicit RowsById(const StringTable& table);
+
+    // The row of `id`'s occurrence `occurrence`, or -1.
+    int Find(std::string_view id, std::size_t occurrence) const;
+    std::size_t CountOf(std::string_view id) const;
+    std::size_t OccurrenceOf(int row) const { return occurrence_[static_cast<std::size_t>(row)]; }
+
+private:
+    // One slot per ID in an open-addressed table: a million IDs fit without a node each.
+    struct Rows {
+        std::size_t hash = 0;
+        int first = -1;
+        int last = -1;
+        std::uint32_t count = 0;
+    };
+    // The slot of `id`: its own, or the empty one where it would go.
+    std::size_t SlotOf(std::string_view id, std::size_t hash) const;
+
+    const StringTable& table_;
+    std::vector<Rows> slots_;
+    std::size_t mask_ = 0;
+    std::vector<int> next_;
+    std::vector<std::uint32_t> occurrence_;
+};
+
+// For each row of `from`, the row of `to` with the same ID and occurrence, or -1.
+std::vector<int> PairRows(const StringTable& from, const RowsById& fromRows, const RowsById& toRows);
+
+// Numbers a sequence of IDs as RowsById numbers a table's: 0 for an ID's first time, 1 for its
+// second, and so on.
+class OccurrenceCounter {
+public:
+    std::size_t Next(const std::string& id) { return seen_[id]++; }
+
+private:
+    std::unordered_map<std::string, std::size_t> seen_;
+};
+
+}  // namespace murvo::exchange

@@ -1,0 +1,46 @@
+#pragma once
+// Between string tables (bytes in a code page, control codes as bytes) and catalogs (UTF-8,
+// control codes as markup tags): the export's and the import's halves that every exchange
+// format shares.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Catalog.h"
+#include "CodePage.h"
+#include "Status.h"
+#include "StringTable.h"
+
+namespace murvo::exchange {
+
+// The catalog of a translation: the entries of `source`, in its order, each with the Value of
+// the entry of `translation` that has its ID (and occurrence) as target. Without a source,
+// `translation` is the source and every target is empty (a template). `warnings` receives
+// each text that cannot come back as it is: a Value holding tag text, an empty translation of
+// a non-empty source (shown as untranslated), an entry of the translation the source lacks.
+Catalog CatalogOfTables(const StringTable& translation, const StringTable* source, const CodePage& codePage,
+                        std::vector<std::string>& warnings);
+
+struct ImportOptions {
+    // Takes fuzzy translations as well.
+    bool takeFuzzy = false;
+    // Starts from the table's own entries and order, replacing each Value the catalog
+    // translates; otherwise the table becomes the catalog's entries in its order.
+    bool intoTable = false;
+};
+
+struct ImportCounts {
+    std::size_t translated = 0;
+    std::size_t untranslated = 0;
+    std::size_t fuzzy = 0;
+    // The IDs (UTF-8) of the units the table has no entry for, with intoTable.
+    std::vector<std::string> unknownIds;
+};
+
+// The catalog's translations into `table`, tags turned into codes and texts into `codePage`.
+// Refused, leaving `table` as it was, when a text holds a character the code page cannot
+// hold: the message names `inName`, each such unit and the character.
+Status ImportCatalog(const Catalog& catalog, const CodePage& codePage, const ImportOptions& options,
+                     const std::string& inName, StringTable& table, ImportCounts& counts);
+
+}  // namespace murvo::exchange

@@ -1,0 +1,195 @@
+#include "TableCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <thread>
+
+#include "Markup.h"
+#include "RowsById.h"
+
+namespace murvo::exchange {
+
+namespace {
+
+// Tables this small are compared on one thread.
+constexpr int kRowsPerPart = 1 << 16;
+
+// The control codes of one text: how many of each colour, of ^ and of line feeds, and what
+// reads wrong in it.
+struct CodeCounts {
+    std::array<std::size_t, 10> colours{};
+    std::size_t carets = 0;
+    std::size_t lineFeeds = 0;
+    std::size_t strayTildes = 0;
+    bool tagText = false;
+};
+
+// Where `byte` next occurs in `text` from `from` on, or npos.
+std::size_t Next(std::string_view text, char byte, std::size_t from) {
+    if (from >= text.size()) return std::string_view::npos;
+    const void* found = std::memchr(text.data() + from, byte, text.size() - from);
+    return found == nullptr ? std::string_view::npos
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
+
+// A pass per kind of code, each over few bytes or none: faster than one pass that asks of
+// every byte what it is.
+CodeCounts CountCodes(std::string_view text) {
+    CodeCounts counts;
+    counts.carets = static_cast<std::size_t>(std::count(text.begin(), text.end(), '^'));
+    counts.lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    for (std::size_t at = Next(text, '~', 0); at != std::string_view::npos; at = Next(text, '~', at + 1)) {
+        if (at + 1 < text.size() && text[at + 1] >= '1' && text[at + 1] <= '9')
+            ++counts.colours[static_cast<std::size_t>(text[++at] - '0')];
+        else ++counts.strayTildes;
+    }
+    const std::size_t tag = Next(text, '<', 0);
+    counts.tagText = tag != std::string_view::npos && TagsToCodes(text.substr(tag)).size() != text.size() - tag;
+    return counts;
+}
+
+std::string ColourList(const CodeCounts& counts) {
+    std::string list;
+    for (std::size_t colour = 1; colour < counts.colours.size(); ++colour)
+        for (std::size_t n = 0; n < counts.colours[colour]; ++n)
+            list += (list.empty() ? "~" : " ~") + std::to_string(colour);
+    return list.empty() ? "none" : list;
+}
+
+std::string Times(double ratio) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2g", ratio);
+    return text;
+}
+
+class Checker {
+public:
+    Checker(const CheckOptions& options, CheckResult& result) : options_(options), result_(result) {}
+
+    void Add(Severity severity, std::string_view id, int row, std::string text) {
+        result_.problems.push_back({severity, std::string(id), row, std::move(text)});
+        ++(severity == Severity::kError ? result_.errors : result_.warnings);
+    }
+
+    void Compare(std::string_view id, std::string_view source, std::string_view translation, int row) {
+        if (translation.empty()) {
+            if (!source.empty()) Add(Severity::kError, id, row, "empty translation of a non-empty source");
+            return;
+        }
+        const CodeCounts from = CountCodes(source);
+        const CodeCounts to = CountCodes(translation);
+        if (from.colours != to.colours)
+            Add(Severity::kError, id, row,
+                "colour codes differ: " + ColourList(from) + " in the source, " + ColourList(to) +
+                    " in the translation");
+        if (from.carets != to.carets)
+            Add(Severity::kError, id, row,
+                "^ count differs: " + std::to_string(from.carets) + " in the source, " + std::to_string(to.carets) +
+                    " in the translation");
+        if (from.lineFeeds != to.lineFeeds)
+            Add(Severity::kError, id, row,
+                "line feed count differs: " + std::to_string(from.lineFeeds) + " in the source, " +
+                    std::to_string(to.lineFeeds) + " in the translation");
+        if (to.tagText) Add(Severity::kError, id, row, "tag text left unconverted in the translation");
+        if (to.strayTildes != 0) Add(Severity::kError, id, row, "~ not followed by a colour digit 1-9");
+        if (options_.maxGrowth && !source.empty()) {
+            const double growth = static_cast<double>(translation.size()) / static_cast<double>(source.size());
+            if (growth > *options_.maxGrowth)
+                Add(Severity::kWarning, id, row,
+                    "translation " + Times(growth) + " times as long as its source (limit " +
+                        Times(*options_.maxGrowth) + ")");
+        }
+    }
+
+private:
+    const CheckOptions& options_;
+    CheckResult& result_;
+};
+
+bool SameIds(const StringTable& a, const StringTable& b) {
+    if (a.GetItemCount() != b.GetItemCount()) return false;
+    for (int row = 0; row < a.GetItemCount(); ++row)
+        if (a.PeekItemText(row, StringTable::kIdColumn) != b.PeekItemText(row, StringTable::kIdColumn)) return false;
+    return true;
+}
+
+// One warning per repeated ID; `rowsAreTranslations` when the table's rows are the translation's.
+void WarnOfRepeats(const StringTable& table, const RowsById& rows, const char* where, bool rowsAreTranslations,
+                   Checker& checker) {
+    for (int row = 0; row < table.GetItemCount(); ++row) {
+        const std::string_view id = table.PeekItemText(row, StringTable::kIdColumn);
+        if (rows.OccurrenceOf(row) != 1) continue;
+        checker.Add(Severity::kWarning, id, rowsAreTranslations ? row : -1,
+                    "duplicate ID: " + std::to_string(rows.CountOf(id)) + " entries in the " + where);
+    }
+}
+
+}  // namespace
+
+CheckResult CheckTranslation(const StringTable& source, const StringTable& translation, const CheckOptions& options) {
+    CheckResult result;
+    Checker checker(options, result);
+    const bool sameIds = SameIds(source, translation);
+    const int count = source.GetItemCount();
+    std::vector<int> matches(static_cast<std::size_t>(count));
+    std::vector<char> paired(static_cast<std::size_t>(translation.GetItemCount()), sameIds);
+    std::optional<RowsById> sourceRows;
+    std::optional<RowsById> translationRows;
+    // With the same IDs in the same order, rows pair with themselves, and the source's IDs are
+    // looked up only for repeats, on a thread of their own while the pairs are compared.
+    std::thread findRepeats;
+    if (sameIds) {
+        for (int row = 0; row < count; ++row) matches[static_cast<std::size_t>(row)] = row;
+        findRepeats = std::thread([&] { sourceRows.emplace(source); });
+    } else {
+        sourceRows.emplace(source);
+        translationRows.emplace(translation);
+        for (int row = 0; row < count; ++row) {
+            const int match =
+                translationRows->Find(source.PeekItemText(row, StringTable::kIdColumn), sourceRows->OccurrenceOf(row));
+            matches[static_cast<std::size_t>(row)] = match;
+            if (match >= 0) paired[static_cast<std::size_t>(match)] = true;
+        }
+    }
+
+    // The pairs are compared in parts side by side, each part's problems kept in row order.
+    const std::size_t parts = count < kRowsPerPart ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<CheckResult> partResults(parts);
+    const auto comparePart = [&](std::size_t part) {
+        Checker partChecker(options, partResults[part]);
+        const int begin = static_cast<int>(static_cast<std::size_t>(count) * part / parts);
+        const int end = static_cast<int>(static_cast<std::size_t>(count) * (part + 1) / parts);
+        for (int row = begin; row < end; ++row) {
+            const std::string_view id = source.PeekItemText(row, StringTable::kIdColumn);
+            const int match = matches[static_cast<std::size_t>(row)];
+            if (match < 0) partChecker.Add(Severity::kError, id, -1, "missing from the translation");
+            else
+                partChecker.Compare(id, source.PeekItemText(row, StringTable::kValueColumn),
+                                    translation.PeekItemText(match, StringTable::kValueColumn), match);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t part = 1; part < parts; ++part) workers.emplace_back(comparePart, part);
+    comparePart(0);
+    for (std::thread& worker : workers) worker.join();
+    if (findRepeats.joinable()) findRepeats.join();
+    for (CheckResult& part : partResults) {
+        result.problems.insert(result.problems.end(), std::make_move_iterator(part.problems.begin()),
+                               std::make_move_iterator(part.problems.end()));
+        result.errors += part.errors;
+        result.warnings += part.warnings;
+    }
+
+    for (std::size_t row = 0; row < paired.size(); ++row)
+        if (!paired[row])
+            checker.Add(Severity::kWarning, translation.PeekItemText(static_cast<int>(row), StringTable::kIdColumn),
+                        static_cast<int>(row), "not in the source");
+    WarnOfRepeats(source, *sourceRows, "source", sameIds, checker);
+    if (!sameIds) WarnOfRepeats(translation, *translationRows, "translation", true, checker);
+    return result;
+}
+
+}  // namespace murvo::exchange

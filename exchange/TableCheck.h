@@ -1,0 +1,43 @@
+#pragma once
+// What a translator must fix before the game shows a translation: the check of a translated
+// table against the table of its source language, entry by entry, paired by ID.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "StringTable.h"
+
+namespace murvo::exchange {
+
+enum class Severity { kError, kWarning };
+
+struct CheckProblem {
+    Severity severity = Severity::kError;
+    // The entry's ID, as the table holds it.
+    std::string id;
+    // The entry's row in the translation, or -1 when it has none there.
+    int translationRow = -1;
+    // What is wrong, a phrase without a final full stop ("missing from the translation").
+    std::string text;
+};
+
+struct CheckOptions {
+    // Warns of a translation more than this many times as long as its source.
+    std::optional<double> maxGrowth;
+};
+
+struct CheckResult {
+    // In the source's order, then the translation's entries that the source lacks.
+    std::vector<CheckProblem> problems;
+    std::size_t errors = 0;
+    std::size_t warnings = 0;
+};
+
+// Errors: an entry missing from the translation; colour codes (~1..~9) that differ as a
+// multiset; a different number of ^ or of line feeds; tag text left in a stored Value; a ~ not
+// followed by a colour digit; an empty translation of a non-empty source. Warnings: an entry
+// the source lacks; a repeated ID; with maxGrowth, a translation that grew past it.
+CheckResult CheckTranslation(const StringTable& source, const StringTable& translation, const CheckOptions& options);
+
+}  // namespace murvo::exchange

@@ -1,0 +1,144 @@
+#pragma once
+// Converts a line-pair text into a canonical game file without building a table, so that a
+// large text costs a few bytes of memory per entry beyond the file's pages: the text is mapped
+// into memory, a first pass counts its CR bytes, a second measures every entry, keeping only
+// the lengths of its two texts, and checks it as the game file writer does; the write pass
+// goes over the texts once more. The bytes written are those WriteGameTable writes for the
+// table that the line-pair loader (LinePairReader) would load.
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SpoolFile.h"
+#include "Status.h"
+
+namespace murvo {
+
+// The lengths of a column's texts in order, most of them in one byte.
+class TextLengths {
+public:
+    void Reserve(std::size_t count) { short_.reserve(count); }
+    void Add(std::uint64_t length) {
+        if (length < kLong) short_.push_back(static_cast<std::uint8_t>(length));
+        else AddLong(length);
+    }
+    std::size_t Count() const { return short_.size(); }
+
+    // Hands the lengths out again in order, from the first.
+    class Reader {
+    public:
+        explicit Reader(const TextLengths& lengths) : lengths_(lengths) {}
+        std::uint32_t Next() {
+            const std::uint8_t length = lengths_.short_[next_++];
+            return length == kLong ? lengths_.long_[nextLong_++] : length;
+        }
+
+    private:
+        const TextLengths& lengths_;
+        std::size_t next_ = 0;
+        std::size_t nextLong_ = 0;
+    };
+
+private:
+    static constexpr std::uint8_t kLong = 0xFF;
+
+    void AddLong(std::uint64_t length);
+
+    // A length below kLong, or kLong for the next one of long_.
+    std::vector<std::uint8_t> short_;
+    std::vector<std::uint32_t> long_;
+};
+
+// A file's bytes, mapped read-only into memory for as long as the object lives.
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+
+    // Maps the regular file `file`; the message names `shownName` and the reason.
+    Status Map(const std::filesystem::path& file, const std::string& shownName);
+    std::string_view Bytes() const { return {data_, size_}; }
+    // Lets the system take back the whole pages between bytes `begin` and `end` (they are read
+    // again from the file when touched), so that a pass over the file keeps few of them.
+    void Release(std::size_t begin, std::size_t end) const;
+
+private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Cuts a text in memory into lines as LinePairReader does: an ID runs to the next LF, less a
+// CR before it; a Value to the next CR, the byte after which is dropped; past the end, every
+// text is empty.
+class LineCutter {
+public:
+    // Cuts from byte `start` on.
+    explicit LineCutter(std::string_view text, std::size_t start = 0) : text_(text), pos_(start) {}
+    std::string_view NextId();
+    std::string_view NextValue();
+    // The next ID or Value whose length is known: empty when that length does not end at a
+    // line end there, as when the text changed since it was measured.
+    std::optional<std::string_view> NextIdOfLength(std::size_t length);
+    std::optional<std::string_view> NextValueOfLength(std::size_t length);
+    // Whether bytes are left that no text took.
+    bool BytesLeft() const { return pos_ < text_.size(); }
+    std::size_t Position() const { return pos_; }
+    // How many CRs before an ID's LF (or the text's end) NextId has left out.
+    std::uint64_t StrippedCarriageReturns() const { return strippedCarriageReturns_; }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::uint64_t strippedCarriageReturns_ = 0;
+};
+
+class LinePairToGame {
+public:
+    // Reads the text of `file` and measures it; a file that cannot be read twice (a pipe, a
+    // FIFO) is first copied once into a private temporary file. Refuses, with the line-pair
+    // loader's messages naming `shownName`, a text that cannot be loaded.
+    Status Open(const std::filesystem::path& file, const std::string& shownName);
+    // The same for the rest of a stream, which is always copied first.
+    Status Open(std::istream& in, const std::string& shownName);
+
+    std::uint32_t EntryCount() const { return entryCount_; }
+    // Whether bytes were left that no entry took, so that the last line was left out.
+    bool LinesLeftOut() const { return linesLeftOut_; }
+
+    // After a successful Open: writes the game file. An entry that a game file cannot hold is
+    // refused before any byte is written, with WriteGameTable's message naming `outName`. Should
+    // the text change under the write pass, the write stops with a message naming the text.
+    Status Write(std::ostream& out, const std::string& outName);
+
+private:
+    Status Measure(const std::filesystem::path& file);
+    void MeasureIds();
+    void FindFirstIdProblem(std::size_t idLinesEnd, std::uint64_t lineEndCarriageReturns);
+    void MeasureValues(std::size_t valuesStart);
+    void CheckRows();
+    std::string_view IdOfRow(std::uint32_t row) const;
+
+    std::string shownName_;
+    SpoolFile spool_;
+    MappedFile text_;
+    std::uint32_t entryCount_ = 0;
+    TextLengths idLengths_;
+    TextLengths valueLengths_;
+    std::uint64_t idBlockSize_ = 0;
+    std::uint64_t valueBlockSize_ = 0;
+    bool linesLeftOut_ = false;
+
+    // The first ID the game file cannot hold, found while the IDs are measured.
+    std::int64_t firstIdProblemRow_ = -1;
+    const char* idProblem_ = nullptr;
+    // The first entry the game file cannot hold, and the reason.
+    std::int64_t refusedRow_ = -1;
+    std::string refusedWhy_;
+};
+
+}  // namespace murvo

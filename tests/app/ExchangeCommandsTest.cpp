@@ -1,0 +1,71 @@
+// The translators' commands in the editor: export and import through the File menu's items,
+// and the check against a source table in a window of its own.
+#include <QLabel>
+#include <QTreeWidget>
+
+#include "MainWindowFixture.h"
+
+namespace {
+
+class ExchangeCommandsTest : public MainWindowFixture {};
+
+const std::vector<Row> kGerman = {{"MENU_START", "~1Neues Spiel"}, {"GREETING", "Hallo"}, {"QUIT", ""}};
+
+TEST_F(ExchangeCommandsTest, TheCheckListsEachProblemAndALineActivatedMakesItsEntryCurrent) {
+    Load(kGerman);
+    const std::string english = PathIn("MurvoEnglish.txt");
+    WriteBytes(
+        english,
+        LinePairBytes({{"MENU_START", "New game"}, {"GREETING", "Hello"}, {"QUIT", "Quit"}, {"CREDITS", "Credits"}}));
+    prompts.AnswerFile(english);
+    Dlg().OnCommand(ids::kCheckAgainstSource);
+
+    ASSERT_TRUE(Dlg().m_checkResults);
+    CheckResultsWindow& results = *Dlg().m_checkResults;
+    EXPECT_TRUE(results.isVisible());
+    QStringList lines;
+    for (int i = 0; i < results.Problems()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = results.Problems()->topLevelItem(i);
+        lines << item->text(0) + " " + item->text(1) + ": " + item->text(2);
+    }
+    EXPECT_EQ(lines.join("\n").toStdString(),
+              "Error MENU_START: colour codes differ: none in the source, ~1 in the translation\n"
+              "Error QUIT: empty translation of a non-empty source\n"
+              "Error CREDITS: missing from the translation");
+    EXPECT_EQ(results.Summary()->text().toStdString(), "3 errors, 0 warnings against " + english + ".");
+
+    results.Problems()->setFocus();
+    results.Problems()->setCurrentItem(results.Problems()->topLevelItem(1));
+    QTest::keyClick(results.Problems(), Qt::Key_Return);
+    EXPECT_EQ(Dlg().m_nSelected, 2);
+    EXPECT_EQ(BoxBytes(ids::kIdBox), "QUIT");
+    EXPECT_TRUE(Enabled(ids::kAdvanced));
+}
+
+TEST_F(ExchangeCommandsTest, ExportedTranslationsComeBackThroughImportAsAChange) {
+    Load(kGerman);
+    const std::string po = PathIn("de.po");
+    prompts.AnswerFile(po);
+    prompts.AnswerFile(std::nullopt);  // no source table: a template
+    prompts.AnswerMessage(IDOK);
+    Dlg().OnCommand(ids::kExport);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, "Exported 3 entries to " + po + " as a template.");
+    std::string text = ReadBytes(po);
+    const std::string greeting = "msgid \"Hallo\"\nmsgstr \"\"";
+    ASSERT_NE(text.find(greeting), std::string::npos) << text;
+    text.replace(text.find(greeting), greeting.size(), "msgid \"Hallo\"\nmsgstr \"Servus<ASCIINewline>!\"");
+    WriteBytes(po, text);
+    EXPECT_FALSE(Dlg().IsModified());
+
+    prompts.AnswerFile(po);
+    prompts.AnswerMessage(IDOK);
+    Dlg().OnCommand(ids::kImportTranslations);
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[1].text,
+              "Imported " + po + ": 1 translated, 2 untranslated, 0 fuzzy (left out), 0 unknown to the open table.");
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"MENU_START", "~1Neues Spiel"}, {"GREETING", "Servus^!"}, {"QUIT", ""}}));
+    EXPECT_TRUE(Dlg().IsModified());
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "FileTestSupport.h"
+#include "GameTableFile.h"
+#include "LinePairFile.h"
+#include "ToolRuns.h"
+
+namespace murvo {
+namespace {
+
+using test::fs::path;
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs murvo, and the translator's other programs, in the test's folder.
+class ExchangeCliTest : public testing::Test {
+protected:
+    Outcome Run(const std::string& command) {
+        const std::string line = "cd " + test::ShellQuoted(folder.Path().string()) + " && " + command + " >" +
+                                 test::ShellQuoted((io / "stdout").string()) + " 2>" +
+                                 test::ShellQuoted((io / "stderr").string());
+        const int status = std::system(line.c_str());
+        return {WEXITSTATUS(status), test::ReadBytes(io / "stdout"), test::ReadBytes(io / "stderr")};
+    }
+    Outcome Murvo(const std::vector<std::string>& arguments) {
+        std::string command = test::ShellQuoted(MURVO_EXE);
+        for (const std::string& argument : arguments) command += " " + test::ShellQuoted(argument);
+        test::WriteBytes(io / "stdin", "");
+        return Run(command + " <" + test::ShellQuoted((io / "stdin").string()));
+    }
+    // A game file of these entries, as the editor saves it.
+    void WriteGameFile(const std::string& name, const test::Entries& entries) {
+        const StringTable table = test::TableOf(entries);
+        ASSERT_TRUE(WriteGameTableFile(folder / name, table, static_cast<std::uint32_t>(entries.size())).ok());
+    }
+    std::string Bytes(const std::string& name) { return test::ReadBytes(folder / name); }
+
+    void SetUp() override { test::fs::create_directory(io); }
+
+    test::TempFolder folder;
+    test::TempFolder ioFolder;
+    path io = ioFolder / "io";
+};
+
+const test::Entries kEnglish = {
+    {"MENU_START", "~1Start~2 a new game"},
+    {"MENU_QUIT", "Quit?^Unsaved progress is lost."},
+    {"GREETING", "Hello,\nstranger \"friend\""},
+};
+
+TEST_F(ExchangeCliTest, ATranslatorsRoundFromTemplateToCheckedGameFile) {
+    WriteGameFile("MurvoEnglish.bin", kEnglish);
+    const Outcome exported = Murvo({"export", "--language", "de", "MurvoEnglish.bin", "MurvoGerman.pot"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(exported.err, "");
+    ASSERT_EQ(Run("msginit --no-translator --locale=de_DE.UTF-8 -i MurvoGerman.pot -o de.po").exitCode, 0);
+    std::string po = Bytes("de.po");
+    const std::string start = "msgid \"<TextColor1>Start<TextColor2> a new game\"\nmsgstr \"\"";
+    ASSERT_NE(po.find(start), std::string::npos) << po;
+    po.replace(po.find(start), start.size(),
+               "msgid \"<TextColor1>Start<TextColor2> a new game\"\nmsgstr \"<TextColor2>Neues<TextColor1> Spiel\"");
+    test::WriteBytes(folder / "de.po", po);
+
+    const Outcome imported = Murvo({"import", "--into", "MurvoEnglish.bin", "de.po", "MurvoGerman.bin"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(imported.err,
+              "murvo: de.po: 1 translated, 2 untranslated, 0 fuzzy (left out), 0 unknown to MurvoEnglish.bin.\n");
+    test::Entries german = kEnglish;
+    german[0].second = "~2Neues~1 Spiel";
+    EXPECT_EQ(Bytes("MurvoGerman.bin"), (WriteGameFile("expected.bin", german), Bytes("expected.bin")));
+
+    const Outcome checked = Murvo({"check", "MurvoEnglish.bin", "MurvoGerman.bin"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out;
+    EXPECT_EQ(checked.out, "0 errors, 0 warnings; 3 entries in the source, 3 in the translation\n");
+    const Outcome diff = Murvo({"diff", "MurvoEnglish.bin", "MurvoGerman.bin"});
+    EXPECT_EQ(diff.exitCode, 4);
+    EXPECT_EQ(diff.out,
+              "changed: MENU_START: \"<TextColor1>Start<TextColor2> a new game\" -> \"<TextColor2>Neues<TextColor1> "
+              "Spiel\"\n0 added, 0 removed, 1 changed\n");
+}
+
+TEST_F(ExchangeCliTest, ExportThenImportGivesBackTheSameFileInEveryFormat) {
+    WriteGameFile("MurvoEnglish.bin", kEnglish);
+    test::Entries german = kEnglish;
+    for (auto& entry : german) entry.second = "DE " + entry.second;
+    WriteGameFile("MurvoGerman.bin", german);
+    for (const std::string extension : {".po", ".csv", ".tsv", ".xlf", ".xliff"}) {
+        SCOPED_TRACE(extension);
+        const std::string file = "de" + extension;
+        ASSERT_EQ(Murvo({"export", "--source", "MurvoEnglish.bin", "MurvoGerman.bin", file}).exitCode, 0);
+        const Outcome imported = Murvo({"import", file, "again.bin"});
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(Bytes("again.bin"), Bytes("MurvoGerman.bin"));
+        ASSERT_EQ(Murvo({"import", "--into", "MurvoGerman.bin", file, "again.txt"}).exitCode, 0);
+        ASSERT_EQ(Murvo({"convert", "again.txt", "again-from-text.bin"}).exitCode, 0);
+        EXPECT_EQ(Bytes("again-from-text.bin"), Bytes("MurvoGerman.bin"));
+    }
+    const Outcome toStandardOutput = Murvo({"export", "--format", "csv", "MurvoEnglish.bin", "-"});
+    EXPECT_EQ(toStandardOutput.exitCode, 0);
+    EXPECT_EQ(toStandardOutput.out.rfind("\xEF\xBB\xBFID,Source,Target\r\nMENU_START,", 0), 0u) << toStandardOutput.out;
+}
+
+TEST_F(ExchangeCliTest, ImportRefusesACharacterTheCodePageCannotHoldAndWritesNothing) {
+    test::WriteBytes(folder / "ru.csv",
+                     "ID,Source,Target\r\nMENU_QUIT,Quit,\xD0\x92\xD1\x8B\xD1\x85\xD0\xBE\xD0\xB4\r\n");
+    const Outcome refused = Murvo({"import", "ru.csv", "MurvoRussian.bin"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err,
+              "murvo: Cannot import ru.csv:\nentry 1 (ID \"MENU_QUIT\") at line 2: its translation holds the character "
+              "\"\xD0\x92\" (U+0412), which windows-1252 cannot hold.\n");
+    EXPECT_FALSE(test::fs::exists(folder / "MurvoRussian.bin"));
+
+    const Outcome taken = Murvo({"import", "--codepage", "windows-1251", "ru.csv", "MurvoRussian.bin"});
+    EXPECT_EQ(taken.exitCode, 0) << taken.err;
+    EXPECT_NE(Bytes("MurvoRussian.bin").find("\xC2\xfb\xf5\xee\xe4"), std::string::npos);
+}
+
+TEST_F(ExchangeCliTest, ImportNamesTheIdsTheTableDoesNotKnowAndLeavesFuzzyOnesOut) {
+    WriteGameFile("MurvoEnglish.bin", kEnglish);
+    test::WriteBytes(folder / "de.po",
+                     "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                     "msgctxt \"MENU_QUIT\"\nmsgid \"Quit?<ASCIINewline>Unsaved progress is lost.\"\n"
+                     "msgstr \"Beenden?<ASCIINewline>Ungesichertes geht verloren.\"\n\n"
+                     "#, fuzzy\nmsgctxt \"GREETING\"\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n\n"
+                     "msgctxt \"OLD_ENTRY\"\nmsgid \"Old\"\nmsgstr \"Alt\"\n\n"
+                     "#~ msgctxt \"MENU_START\"\n#~ msgid \"x\"\n#~ msgstr \"y\"\n");
+    const Outcome imported = Murvo({"import", "--into", "MurvoEnglish.bin", "de.po", "de.txt"});
+    EXPECT_EQ(imported.exitCode, 0);
+    EXPECT_EQ(imported.err,
+              "murvo: de.po: 1 translated, 0 untranslated, 1 fuzzy (left out), 1 unknown to MurvoEnglish.bin: "
+              "\"OLD_ENTRY\".\n");
+    EXPECT_NE(Bytes("de.txt").find("\r\nHello,\nstranger"), std::string::npos);
+    ASSERT_EQ(Murvo({"import", "--fuzzy", "--into", "MurvoEnglish.bin", "de.po", "de.txt"}).exitCode, 0);
+    EXPECT_NE(Bytes("de.txt").find("\r\nHallo\r\n"), std::string::npos);
+}
+
+TEST_F(ExchangeCliTest, CheckExitsWithFourOnErrorsAndOnWarningsWhenStrict) {
+    WriteGameFile("en.bin", {{"A", "~1Red"}, {"B", "Hi"}, {"C", "c"}});
+    WriteGameFile("de.bin", {{"A", "Rot"}, {"B", "Hallo Welt"}, {"C", "c"}, {"D", "d"}});
+    const Outcome checked = Murvo({"check", "--max-growth", "2", "en.bin", "de.bin"});
+    EXPECT_EQ(checked.exitCode, 4);
+    EXPECT_EQ(checked.out,
+              "Errors:\nA: colour codes differ: ~1 in the source, none in the translation\n"
+              "Warnings:\nB: translation 5 times as long as its source (limit 2)\nD: not in the source\n"
+              "1 error, 2 warnings; 3 entries in the source, 4 in the translation\n");
+
+    WriteGameFile("de.bin", {{"A", "~1Rot"}, {"B", "Hallo Welt"}, {"C", "c"}});
+    EXPECT_EQ(Murvo({"check", "--max-growth", "2", "en.bin", "de.bin"}).exitCode, 0);
+    EXPECT_EQ(Murvo({"check", "--strict", "--max-growth", "2", "en.bin", "de.bin"}).exitCode, 4);
+    EXPECT_EQ(Murvo({"check", "en.bin", "de.bin"}).exitCode, 0);
+
+    const Outcome json = Murvo({"check", "--json", "--max-growth", "2", "en.bin", "de.bin"});
+    EXPECT_EQ(json.exitCode, 0);
+    test::WriteBytes(folder / "check.json", json.out);
+    const Outcome parsed = Run(
+        "python3 -c 'import json; r = json.load(open(\"check.json\")); "
+        "print(r[\"errorCount\"], r[\"warningCount\"], r[\"warnings\"][0][\"id\"], r[\"warnings\"][0][\"entry\"])'");
+    EXPECT_EQ(parsed.out, "0 1 B 2\n") << json.out;
+}
+
+TEST_F(ExchangeCliTest, DiffIsQuietAboutEqualTables) {
+    WriteGameFile("old.bin", kEnglish);
+    const Outcome same = Murvo({"diff", "old.bin", "old.bin"});
+    EXPECT_EQ(same.exitCode, 0);
+    EXPECT_EQ(same.out, "0 added, 0 removed, 0 changed\n");
+}
+
+TEST_F(ExchangeCliTest, UsageErrorsExitWithOne) {
+    WriteGameFile("en.bin", kEnglish);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"export", "en.bin", "out.doc"}, "cannot tell the exchange format of out.doc from its name; give --format"},
+        {{"export", "--format", "xml", "en.bin", "out"}, "--format takes po, pot, csv, tsv, xlf or xliff, not xml"},
+        {{"import", "in.po", "out.dat"},
+         "cannot tell the format of out.dat from its name; a table is a .bin or .txt file"},
+        {{"check", "en.bin"}, "check takes SOURCE and TARGET"},
+        {{"check", "--max-growth", "much", "en.bin", "en.bin"}, "--max-growth takes a number greater than 0, not much"},
+        {{"diff", "--fuzzy", "en.bin", "en.bin"}, "unknown option --fuzzy for diff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Outcome run = Murvo(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.rfind("murvo: " + c.message + "\n", 0), 0u) << run.err;
+    }
+    const Outcome codePage = Murvo({"diff", "--codepage", "klingon", "en.bin", "en.bin"});
+    EXPECT_EQ(codePage.exitCode, 1);
+    EXPECT_EQ(codePage.err.rfind("murvo: Unknown code page \"klingon\"; the code pages are windows-1250, ", 0), 0u);
+    for (const std::string command : {"export", "import", "check", "diff"}) {
+        const Outcome help = Murvo({command, "--help"});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out.rfind("Usage:\n  murvo " + command + " ", 0), 0u) << help.out;
+        EXPECT_NE(help.out.find("--codepage NAME"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace murvo

@@ -1,0 +1,123 @@
+#include "LinePairToGame.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "FileTestSupport.h"
+#include "GameTableFile.h"
+#include "LinePairLoader.h"
+
+namespace murvo {
+namespace {
+
+using namespace std::string_literals;
+
+// What a conversion gives: its message (empty on success), the bytes written, and whether a
+// line was left out.
+struct Converted {
+    std::string message;
+    std::string bytes;
+    bool linesLeftOut = false;
+
+    bool operator==(const Converted&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Converted& converted) {
+    return out << "message \"" << converted.message << "\", " << converted.bytes.size() << " bytes"
+               << (converted.linesLeftOut ? ", lines left out" : "");
+}
+
+// The road through a loaded table, which the streaming one must match byte for byte.
+Converted ThroughTable(const std::string& text) {
+    Converted converted;
+    StringTable table;
+    Status status = LoadLinePairs(text, "in.txt", table, &converted.linesLeftOut);
+    if (status.ok()) {
+        std::ostringstream out;
+        status = WriteGameTable(out, table, static_cast<std::uint32_t>(table.GetItemCount()), "out.bin");
+        converted.bytes = out.str();
+    }
+    converted.message = status.message;
+    return converted;
+}
+
+Converted Streamed(const std::string& text, bool fromStream) {
+    test::TempFolder folder;
+    test::WriteBytes(folder / "in.txt", text);
+    Converted converted;
+    LinePairToGame converter;
+    std::istringstream in(text);
+    Status status = fromStream ? converter.Open(in, "in.txt") : converter.Open(folder / "in.txt", "in.txt");
+    if (status.ok()) {
+        converted.linesLeftOut = converter.LinesLeftOut();
+        std::ostringstream out;
+        status = converter.Write(out, "out.bin");
+        converted.bytes = out.str();
+        // A refusal comes before any byte.
+        if (!status.ok()) {
+            EXPECT_EQ(converted.bytes, "");
+        }
+    }
+    converted.message = status.message;
+    return converted;
+}
+
+struct Case {
+    const char* name;
+    std::string text;
+};
+
+std::string LongText(std::size_t length) {
+    std::string text;
+    while (text.size() < length) text += "long text of many bytes ~1^";
+    return text.substr(0, length);
+}
+
+TEST(LinePairToGameTest, WritesWhatTheTableRoadWritesAndRefusesWhatItRefuses) {
+    std::mt19937 random(12);
+    const Case cases[] = {
+        {"the edge fixture", test::ReadBytes(MURVO_TEST_DATA "/MurvoEdges.txt")},
+        {"an empty text", ""},
+        {"one entry", "A\r\nvalue\r\n"},
+        {"empty texts", "\r\n\r\n\r\n\r\n"},
+        {"a Value with line feeds", "A\r\nB\r\nline\nbreak\n\r\n\n\r\n"},
+        {"a line left out", "A\r\nB\r\nv\r\nw\r\nleft out"},
+        {"no line end after the last Value", "A\r\nB\r\nv\r\nw"},
+        {"a CR without LF after the last Value", "A\r\nv\r"},
+        {"an ID line ended by LF alone", "A\nB\r\nv\r\nw\r\n"},
+        {"a byte other than LF after a Value's CR", "A\r\nB\r\nvXw\rY"},
+        {"two CRs after a Value", "A\r\nB\r\nv\r\rw\r\n"},
+        {"a lone CR in an ID line", "A\rX\r\nvalue\r\n"},
+        {"lone CRs in a later ID line", "A\r\nB\rC\rD\r\nv\r\nw\r\n"},
+        {"a NUL in an ID", "A\0B\r\nvalue\r\n"s},
+        {"a NUL in a Value", "A\r\nva\0lue\r\n"s},
+        {"a NUL in the second ID", "A\r\nB\0\r\nv\r\nw\r\n"s},
+        {"only CRs", "\r\r\r\r\r"},
+        {"line feeds only", "\n\n\n"},
+        {"texts longer than a length byte",
+         LongText(254) + "\r\n" + LongText(255) + "\r\n" + LongText(256) + "\r\n" + LongText(70000) + "\r\n"},
+        {"random entries", test::LinePairText(test::RandomEntries(random, 3000))},
+        {"texts past the steps in which a pass lets go of memory",
+         LongText(3 << 20) + "\r\nB\r\n" + LongText(5 << 20) + "\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Converted expected = ThroughTable(c.text);
+        EXPECT_EQ(Streamed(c.text, false), expected);
+        EXPECT_EQ(Streamed(c.text, true), expected);
+    }
+}
+
+// The lengths kept per entry read back in order, the long ones among the short.
+TEST(LinePairToGameTest, TextLengthsReadBackInOrder) {
+    const std::uint64_t lengths[] = {0, 254, 255, 256, 1, 70000, std::uint64_t{1} << 33, 7};
+    TextLengths kept;
+    for (const std::uint64_t length : lengths) kept.Add(length);
+    TextLengths::Reader reader(kept);
+    for (const std::uint64_t length : lengths) EXPECT_EQ(reader.Next(), std::min<std::uint64_t>(length, 0xFFFFFFFFu));
+}
+
+}  // namespace
+}  // namespace murvo
