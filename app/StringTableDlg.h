@@ -133,7 +133,11 @@ public:
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
     bool ConfirmDiscardChanges();
-    void MarkModified() { SetModified(true); }
+    // A change made outside the undo stack: the steps before it no longer fit the table.
+    void MarkModified() {
+        m_undoStack.clear();
+        SetModified(true);
+    }
     void SetModified(bool modified);
     bool IsModified() const { return m_bModified; }
 

@@ -335,11 +335,14 @@ TEST_F(UndoTest, TheUnsavedMarkFollowsTheSavedState) {
         LinePairBytes({{"first", "zero"}, {"row1", "one"}, {"row2", "two"}, {"row3", "three"}, {"row4", "four"}}));
 }
 
-TEST_F(UndoTest, AChangeTheStackDoesNotHoldKeepsTheMarkThroughUndo) {
-    // As when a recovery copy is restored: the table differs from its file from the start.
+TEST_F(UndoTest, AChangeTheStackDoesNotHoldDropsTheStepsAndKeepsTheMarkThroughUndo) {
+    ChangeEntry(1, "earlier");
+    // As when a recovery copy is restored or a command changes the table without a step.
     Dlg().MarkModified();
+    EXPECT_FALSE(ItemEnabled(ids::kUndo)) << "the earlier step no longer fits the table";
     ChangeEntry(0, "changed");
     Dlg().SendCommand(ids::kUndo);
+    EXPECT_EQ(Rows()[1].id, "earlier");
     EXPECT_TRUE(Dlg().IsModified());
 }
 
