@@ -2,13 +2,18 @@
 // Current File, the title naming the file, recent files, remembered folders and window place,
 // keys for the last search, drops, and ends by the session or a signal with nothing lost.
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
+#include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <optional>
+#include <vector>
 
 #include "FileFormat.h"
 #include "KeyboardShortcutsDialog.h"
@@ -26,6 +31,41 @@ std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdSt
 std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// The question a recovery copy asks at start: when the editor was ended, and what the table
+// came from; `following` copies are asked about after it.
+std::string RecoveryQuestion(const recovery::Copy& copy, const std::optional<recovery::Source>& source,
+                             std::size_t following) {
+    const QDateTime endedAt = QDateTime::fromSecsSinceEpoch(std::chrono::system_clock::to_time_t(copy.keptAt));
+    const std::string name = source && !source->path.empty() ? source->path : std::string("a table");
+    std::string question = "The editor was ended on " + endedAt.toString("yyyy-MM-dd 'at' HH:mm").toStdString() +
+                           " while " + name + " had changes that were not saved. They were kept.\n\n";
+    if (following > 0) {
+        question += following == 1 ? std::string("1 more kept table follows; if you restore this one, it is offered")
+                                   : std::to_string(following) +
+                                         " more kept tables follow; if you restore this one, they are offered";
+        question += " at the next start.\n\n";
+    }
+    return question + "Restore them?";
+}
+
+// Loads `copy` as the table, with the unsaved mark and the file it came from as the current
+// file; false when the copy could not be read, which the load has told the user.
+bool Restore(CStringTableDlg& window, const recovery::Copy& copy, const std::optional<recovery::Source>& source) {
+    const std::string path = copy.path.string();
+    window.OpenFileAtStart(path);
+    settings::RemoveRecentFile(path);
+    if (window.m_strCurrentFile != path) return false;
+    const recovery::Source from = source.value_or(recovery::Source{});
+    window.TakeAsCurrentFile(from.path, from.gameFormat);
+    window.SetModified(true);
+    return true;
+}
+
+void RemoveCopyTelling(CStringTableDlg& window, const recovery::Copy& copy) {
+    if (const murvo::Status removed = recovery::RemoveCopy(copy); !removed.ok())
+        window.MessageBox(removed.message, {}, MB_OK | MB_ICONERROR);
+}
 
 // The kind of file dialog, by what it does and the files it shows, as the settings know it.
 std::string DialogKind(const platform::FileDialogRequest& request) {
@@ -224,9 +264,9 @@ bool CStringTableDlg::OnEndSession(bool mayAsk) {
 
 void CStringTableDlg::OnEndRequest() {
     if (m_bModified) {
-        const murvo::Status kept = recovery::WriteCopy(m_list.Table(), m_nCount);
-        if (kept.ok()) settings::SetRecoveredFrom({m_strCurrentFile, m_bGameFormat});
-        else qWarning("murvoedit: the unsaved changes are lost: %s", kept.message.c_str());
+        const murvo::Status kept = recovery::WriteCopy(m_list.Table(), m_nCount, {m_strCurrentFile, m_bGameFormat});
+        // Nobody is left to show a window to; the session's log or the terminal gets it.
+        if (!kept.ok()) std::cerr << "murvoedit: " << kept.message << '\n';
         // Kept or not, nothing is left to ask about on the way out.
         SetModified(false);
     }
@@ -238,23 +278,25 @@ void CStringTableDlg::OnEndRequest() {
     EndWithoutAsking();
 }
 
-void CStringTableDlg::OfferRecoveryCopy() {
-    const std::filesystem::path copy = recovery::CopyPath();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(copy, error)) return;
-    const settings::RecoverySource source = settings::RecoveredFrom();
-    const std::string name = source.path.empty() ? std::string("a table") : source.path;
-    const int answer = MessageBox(
-        "The editor was ended while " + name + " had changes that were not saved. They were kept.\n\nRestore them?", {},
-        MB_YESNO | MB_ICONQUESTION);
-    if (answer == IDYES) {
-        OpenFileAtStart(copy.string());
-        settings::RemoveRecentFile(copy.string());
-        if (m_strCurrentFile == copy.string()) {
-            TakeAsCurrentFile(source.path, source.gameFormat);
-            SetModified(true);
+void CStringTableDlg::OfferRecoveryCopies() {
+    const std::vector<recovery::Copy> copies = recovery::FindCopies();
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const recovery::Copy& copy = copies[i];
+        const recovery::OfferLock offering(copy);
+        if (!offering.Held()) continue;
+        const std::optional<recovery::Source> source = recovery::ReadSource(copy);
+        const std::size_t following = copies.size() - i - 1;
+        if (MessageBox(RecoveryQuestion(copy, source, following), {}, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            // The copies not asked about yet wait for the next start, so one table is restored at a time.
+            if (Restore(*this, copy, source)) {
+                RemoveCopyTelling(*this, copy);
+                return;
+            }
+            MessageBox(copy.path.string() +
+                           " stays where it is, so that nothing of it is lost; it is offered again at the next start.",
+                       {}, MB_OK | MB_ICONWARNING);
+            continue;
         }
+        RemoveCopyTelling(*this, copy);
     }
-    recovery::RemoveCopy();
-    settings::ClearRecoveredFrom();
 }

@@ -63,17 +63,4 @@ void RemoveRecentFile(const std::string& path) {
 
 void ClearRecentFiles() { Store().remove("recent/files"); }
 
-RecoverySource RecoveredFrom() {
-    QSettings store = Store();
-    return {ToPath(store.value("recovery/source").toString()), store.value("recovery/gameFormat").toBool()};
-}
-
-void SetRecoveredFrom(const RecoverySource& source) {
-    QSettings store = Store();
-    store.setValue("recovery/source", FromPath(source.path));
-    store.setValue("recovery/gameFormat", source.gameFormat);
-}
-
-void ClearRecoveredFrom() { Store().remove("recovery"); }
-
 }  // namespace settings

@@ -1,7 +1,7 @@
 #pragma once
 // What the editor remembers between runs, in the user's config folder
 // (murvoedit/murvoedit.ini): the main window's place, the folder each kind of file dialog was
-// left in, the recent files, and what a recovery copy was taken from.
+// left in and the recent files.
 #include <QByteArray>
 #include <string>
 #include <string_view>
@@ -21,14 +21,5 @@ std::vector<std::string> RecentFiles();
 void AddRecentFile(const std::string& path);
 void RemoveRecentFile(const std::string& path);
 void ClearRecentFiles();
-
-// The file and format of the table that a recovery copy holds.
-struct RecoverySource {
-    std::string path;
-    bool gameFormat = false;
-};
-RecoverySource RecoveredFrom();
-void SetRecoveredFrom(const RecoverySource& source);
-void ClearRecoveredFrom();
 
 }  // namespace settings

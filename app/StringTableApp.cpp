@@ -1,6 +1,6 @@
-// The application object: the main window, run modally; a recovery copy left by the last run,
-// or else a file named at start, opens once the window is up. The end of the desktop session
-// and the end signals are ways out too.
+// The application object: the main window, run modally; once it is up, the recovery copies
+// left by editors that were ended are offered, or else a file named at start opens. The end
+// of the desktop session and the end signals are ways out too.
 #include "StringTableApp.h"
 
 #include <QApplication>
@@ -17,7 +17,7 @@ int CStringTableApp::InitInstance(const std::string& fileToOpen) {
     QApplication::setWindowIcon(platform::LoadIconResource(ids::kMainIcon));
     CStringTableDlg dlg;
     QTimer::singleShot(0, &dlg, [&dlg, fileToOpen] {
-        dlg.OfferRecoveryCopy();
+        dlg.OfferRecoveryCopies();
         if (!fileToOpen.empty() && dlg.m_strCurrentFile.empty() && !dlg.IsModified()) dlg.OpenFileAtStart(fileToOpen);
     });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &dlg, [&dlg](QSessionManager& session) {

@@ -118,8 +118,9 @@ public:
     bool OnEndSession(bool mayAsk);
     // Ended from outside (a signal): unsaved changes go to a recovery copy, then the window ends.
     void OnEndRequest();
-    // At start: a recovery copy left by a run that was ended is offered, then removed.
-    void OfferRecoveryCopy();
+    // At start: the recovery copies left by editors that were ended are offered, the newest
+    // first, until one is restored; each declined copy is removed.
+    void OfferRecoveryCopies();
 
     // The translators' exchange and check (ExchangeCommands.cpp).
     void OnExport();

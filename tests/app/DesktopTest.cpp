@@ -1,5 +1,7 @@
 // The main window as a desktop user drives it: keys, the title, recent files and remembered
 // folders, drops, and the ends by the session or a signal that keep unsaved changes.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -55,6 +57,17 @@ protected:
     // The title as the window system shows it, the unsaved mark put in.
     std::string ShownTitle() { return Dlg().Window()->windowHandle()->title().toStdString(); }
     bool WindowEnded() { return Dlg().Window() == nullptr || !Dlg().Window()->isVisible(); }
+    // The names of the recovery copies kept, the newest first.
+    static std::vector<std::string> CopyNames() {
+        std::vector<std::string> names;
+        for (const recovery::Copy& copy : recovery::FindCopies()) names.push_back(copy.path.filename().string());
+        return names;
+    }
+    static bool SharedSettingsMention(const std::string& words) {
+        const QSettings store(QSettings::IniFormat, QSettings::UserScope, "murvoedit", "murvoedit");
+        return ReadBytes(store.fileName().toStdString()).find(words) != std::string::npos;
+    }
+    static std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
     // The texts of the items of File > Recent Files.
     QStringList RecentItems() {
         QStringList items;
@@ -474,30 +487,215 @@ TEST_P(EndFromOutsideTest, KeepsUnsavedChangesForTheNextStart) {
         ASSERT_EVENTUALLY(WindowEnded());
     }
     EXPECT_TRUE(prompts.messages.empty()) << "nobody to ask";
-    const std::filesystem::path copy = recovery::CopyPath();
+    ASSERT_EQ(CopyNames().size(), 1u);
+    const std::filesystem::path copy = recovery::FindCopies()[0].path;
     EXPECT_EQ(copy.parent_path().parent_path(), PathIn("data"));
-    ASSERT_TRUE(Exists(copy));
-    EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_TRUE(copy.filename().string().ends_with("-" + std::to_string(::getpid()) + ".bin")) << copy;
+    const auto privateMode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    for (const auto& file : {copy, std::filesystem::path(copy).replace_extension(".source")})
+        EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, privateMode) << file;
+    EXPECT_EQ(std::filesystem::status(recovery::Folder()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
     EXPECT_EQ(ReadBytes(PathIn("list.txt")), LinePairBytes(kRows)) << "the user's file is untouched";
+    EXPECT_FALSE(SharedSettingsMention("recovery")) << "every editor shares the settings file";
 
     RestartWindow();
     prompts.AnswerMessage(IDYES);
-    Dlg().OfferRecoveryCopy();
+    Dlg().OfferRecoveryCopies();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_NE(prompts.messages[0].text.find(PathIn("list.txt")), std::string::npos);
+    EXPECT_NE(prompts.messages[0].text.find("The editor was ended on "), std::string::npos) << "and when";
     EXPECT_EQ(Rows(), changed);
     EXPECT_TRUE(Dlg().IsModified());
     EXPECT_EQ(Dlg().m_strCurrentFile, PathIn("list.txt")) << "Ctrl+S saves where the changes belong";
-    EXPECT_FALSE(Exists(copy));
+    EXPECT_FALSE(Dlg().m_bGameFormat);
+    EXPECT_TRUE(std::filesystem::is_empty(recovery::Folder())) << "the copy and its source are gone";
     EXPECT_FALSE(RecentItems().join(" ").contains("recovery"));
 
-    Dlg().OfferRecoveryCopy();
+    Dlg().OfferRecoveryCopies();
     EXPECT_EQ(prompts.messages.size(), 1u) << "offered once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, EndFromOutsideTest, ::testing::Values(End::SessionWithoutQuestion, End::Signal),
                          [](const auto& info) { return info.param == End::Signal ? "Signal" : "Session"; });
+
+// Two editors ended one after the other, each with its own changes, then the answers at the
+// next start: the newest copy is asked about first.
+struct TwoCopiesCase {
+    const char* name;
+    std::vector<int> answers;
+    const char* restored;    // the file whose changes come back, nullptr for none
+    std::size_t copiesLeft;  // for a later start
+};
+
+void PrintTo(const TwoCopiesCase& c, std::ostream* os) { *os << c.name; }
+
+class TwoCopiesTest : public DesktopTest, public ::testing::WithParamInterface<TwoCopiesCase> {};
+
+TEST_P(TwoCopiesTest, EachEditorKeepsItsOwnCopyAndTheNextStartOffersBoth) {
+    const TwoCopiesCase& c = GetParam();
+    for (const std::string name : {"older.txt", "MurvoNewer.bin"}) {
+        OpenFile(name);
+        ChangeEntry(0, QString::fromStdString(name));
+        Dlg().OnEndRequest();
+        ASSERT_TRUE(WindowEnded());
+        RestartWindow();
+    }
+    ASSERT_EQ(CopyNames().size(), 2u) << "neither copy overwrote the other";
+
+    for (int answer : c.answers) prompts.AnswerMessage(answer);
+    Dlg().OfferRecoveryCopies();
+
+    ASSERT_EQ(prompts.messages.size(), c.answers.size());
+    EXPECT_NE(prompts.messages[0].text.find(PathIn("MurvoNewer.bin")), std::string::npos) << prompts.messages[0].text;
+    EXPECT_NE(prompts.messages[0].text.find("1 more kept table follows"), std::string::npos);
+    if (c.answers.size() > 1) {
+        EXPECT_NE(prompts.messages[1].text.find(PathIn("older.txt")), std::string::npos) << prompts.messages[1].text;
+        EXPECT_EQ(prompts.messages[1].text.find("follow"), std::string::npos) << "the last one";
+    }
+    if (c.restored) {
+        std::vector<Row> changed = kRows;
+        changed[0].id = FileNameOf(c.restored);
+        EXPECT_EQ(Rows(), changed);
+        EXPECT_EQ(Dlg().m_strCurrentFile, PathIn(c.restored));
+        EXPECT_EQ(Dlg().m_bGameFormat, std::string(c.restored).ends_with(".bin"));
+        EXPECT_TRUE(Dlg().IsModified());
+    } else {
+        EXPECT_TRUE(Rows().empty());
+    }
+    EXPECT_EQ(CopyNames().size(), c.copiesLeft);
+}
+
+const TwoCopiesCase kTwoCopies[] = {
+    {"YesKeepsTheOtherForLater", {IDYES}, "MurvoNewer.bin", 1},
+    {"NoRemovesOneThenYes", {IDNO, IDYES}, "older.txt", 0},
+    {"NoToBoth", {IDNO, IDNO}, nullptr, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, TwoCopiesTest, ::testing::ValuesIn(kTwoCopies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopTest, ACopyThatCannotBeReadIsToldAndKeptAndTheNextIsOffered) {
+    for (const std::string name : {"older.txt", "newer.txt"}) {
+        OpenFile(name);
+        ChangeEntry(0, "changed");
+        Dlg().OnEndRequest();
+        RestartWindow();
+    }
+    const std::filesystem::path spoilt = recovery::FindCopies()[0].path;
+    WriteBytes(spoilt, "no table");  // shorter than a game file's header
+    prompts.AnswerMessage(IDYES);    // the spoilt copy
+    prompts.AnswerMessage(IDOK);     // it cannot be loaded
+    prompts.AnswerMessage(IDOK);     // it stays
+    prompts.AnswerMessage(IDYES);    // the older copy
+
+    Dlg().OfferRecoveryCopies();
+
+    ASSERT_EQ(prompts.messages.size(), 4u);
+    EXPECT_NE(prompts.messages[1].text.find(spoilt.string()), std::string::npos) << prompts.messages[1].text;
+    EXPECT_EQ(prompts.messages[1].type, MB_OK | MB_ICONERROR);
+    EXPECT_NE(prompts.messages[2].text.find(spoilt.string() + " stays"), std::string::npos) << prompts.messages[2].text;
+    EXPECT_NE(prompts.messages[3].text.find(PathIn("older.txt")), std::string::npos);
+    EXPECT_EQ(Dlg().m_strCurrentFile, PathIn("older.txt"));
+    EXPECT_EQ(CopyNames(), std::vector<std::string>{spoilt.filename().string()}) << "kept, not deleted";
+
+    RestartWindow();
+    prompts.AnswerMessage(IDNO);
+    Dlg().OfferRecoveryCopies();
+    EXPECT_NE(prompts.messages.back().text.find(PathIn("newer.txt")), std::string::npos) << "offered again";
+    EXPECT_TRUE(CopyNames().empty()) << "until the user declines it";
+}
+
+TEST_F(DesktopTest, ACopyWhoseSourceIsLostStillComesBackWithoutACurrentFile) {
+    OpenFile("list.txt");
+    ChangeEntry(0, "changed");
+    Dlg().OnEndRequest();
+    RestartWindow();
+    const std::filesystem::path copy = recovery::FindCopies()[0].path;
+    ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(copy).replace_extension(".source")));
+    prompts.AnswerMessage(IDYES);
+    Dlg().OfferRecoveryCopies();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find(" while a table had changes"), std::string::npos)
+        << prompts.messages[0].text;
+    EXPECT_EQ(Rows()[0].id, "changed");
+    EXPECT_EQ(Dlg().m_strCurrentFile, "") << "Ctrl+S does not guess where it belongs";
+    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(CopyNames().empty());
+}
+
+TEST_F(DesktopTest, ACopyAnotherEditorIsOfferingIsNotOfferedHereToo) {
+    OpenFile("list.txt");
+    ChangeEntry(0, "changed");
+    Dlg().OnEndRequest();
+    RestartWindow();
+    {
+        const recovery::OfferLock otherEditor(recovery::FindCopies()[0]);
+        ASSERT_TRUE(otherEditor.Held());
+        Dlg().OfferRecoveryCopies();
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(CopyNames().size(), 1u);
+    }
+    prompts.AnswerMessage(IDNO);
+    Dlg().OfferRecoveryCopies();
+    EXPECT_EQ(prompts.messages.size(), 1u) << "once the other has let it go";
+    EXPECT_TRUE(CopyNames().empty());
+}
+
+// What is kept of a table on the way out, by what its entries hold.
+struct KeptFormCase {
+    const char* name;
+    std::string id;                 // put into entry 2
+    const char* copyExtension;      // nullptr when nothing can be kept
+    std::vector<const char*> told;  // on standard error
+};
+
+void PrintTo(const KeptFormCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptFormTest : public DesktopTest, public ::testing::WithParamInterface<KeptFormCase> {};
+
+TEST_P(KeptFormTest, WhatAGameFileCannotHoldIsKeptAsLinePairs) {
+    const KeptFormCase& c = GetParam();
+    OpenFile("MurvoList.bin");
+    Dlg().m_list.SetItemText(1, 0, c.id);
+    Dlg().MarkModified();
+    std::vector<Row> changed = kRows;
+    changed[1].id = c.id;
+
+    ::testing::internal::CaptureStderr();
+    Dlg().OnEndRequest();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(WindowEnded());
+    for (const char* words : c.told) EXPECT_NE(told.find(words), std::string::npos) << told;
+    if (!c.copyExtension) {
+        EXPECT_TRUE(CopyNames().empty());
+        return;
+    }
+    EXPECT_EQ(told, "");
+    ASSERT_EQ(CopyNames().size(), 1u);
+    EXPECT_EQ(recovery::FindCopies()[0].path.extension(), c.copyExtension);
+
+    RestartWindow();
+    prompts.AnswerMessage(IDYES);
+    if (std::string(c.copyExtension) == ".txt") prompts.AnswerMessage(IDOK);  // what a game file cannot hold
+    Dlg().OfferRecoveryCopies();
+    EXPECT_EQ(Rows(), changed);
+    EXPECT_EQ(Dlg().m_strCurrentFile, PathIn("MurvoList.bin"));
+    EXPECT_TRUE(Dlg().m_bGameFormat);
+    EXPECT_TRUE(Dlg().IsModified());
+}
+
+const KeptFormCase kKeptForms[] = {
+    {"GameFile", "plain", ".bin", {}},
+    {"NulInAnId", std::string("nul\0id", 6), ".txt", {}},
+    {"CrInAnId",
+     "cr\rid",
+     nullptr,
+     {"unsaved changes are lost", "entry 2", "CR byte", "neither a game file nor a line-pair text"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, KeptFormTest, ::testing::ValuesIn(kKeptForms),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopTest, AnEndWithoutChangesLeavesNoCopyAndADeclinedCopyIsRemoved) {
     OpenFile("list.txt");
@@ -506,7 +704,7 @@ TEST_F(DesktopTest, AnEndWithoutChangesLeavesNoCopyAndADeclinedCopyIsRemoved) {
         ASSERT_EQ(std::raise(SIGHUP), 0);
         ASSERT_EVENTUALLY(WindowEnded());
     }
-    EXPECT_FALSE(Exists(recovery::CopyPath()));
+    EXPECT_TRUE(CopyNames().empty());
 
     RestartWindow();
     OpenFile("list.txt");
@@ -514,9 +712,9 @@ TEST_F(DesktopTest, AnEndWithoutChangesLeavesNoCopyAndADeclinedCopyIsRemoved) {
     EXPECT_TRUE(Dlg().OnEndSession(false));
     RestartWindow();
     prompts.AnswerMessage(IDNO);
-    Dlg().OfferRecoveryCopy();
+    Dlg().OfferRecoveryCopies();
     EXPECT_TRUE(Rows().empty());
-    EXPECT_FALSE(Exists(recovery::CopyPath()));
+    EXPECT_TRUE(std::filesystem::is_empty(recovery::Folder())) << "the copy and its source are gone";
 }
 
 TEST_F(DesktopTest, ASignalEndsAnOpenDialogTooWithoutWaitingForTheUser) {
@@ -527,7 +725,7 @@ TEST_F(DesktopTest, ASignalEndsAnOpenDialogTooWithoutWaitingForTheUser) {
     Dlg().SendCommand(ids::kKeyboardShortcuts);  // a modal window, left open by the user
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(WindowEnded());
-    EXPECT_TRUE(Exists(recovery::CopyPath()));
+    EXPECT_EQ(CopyNames().size(), 1u);
 }
 
 TEST_F(DesktopTest, ALogoutThatMayAskGoesThroughTheQuestion) {
@@ -539,7 +737,7 @@ TEST_F(DesktopTest, ALogoutThatMayAskGoesThroughTheQuestion) {
     prompts.AnswerMessage(IDNO);
     EXPECT_TRUE(Dlg().OnEndSession(true));
     EXPECT_TRUE(WindowEnded());
-    EXPECT_FALSE(Exists(recovery::CopyPath())) << "the user chose to discard";
+    EXPECT_TRUE(CopyNames().empty()) << "the user chose to discard";
 }
 
 TEST_F(DesktopTest, KeyboardShortcutsListsEveryKey) {

@@ -1,0 +1,68 @@
+#pragma once
+// The modeless Find and Replace window over a string table: Find Next, Replace (the current
+// hit, then the next) and Replace All. The window that owns the table shows the hits and
+// follows the changes through the hooks it gives.
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Replace.h"
+#include "WinTypes.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+struct ReplaceDialogHooks {
+    // Makes `row` the current entry, as a click on it does.
+    std::function<void(int row)> makeRowCurrent;
+    // After texts of the table changed: each changed text with what it held before.
+    std::function<void(const std::vector<murvo::TextChange>& changes)> tableChanged;
+};
+
+class CReplaceDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `table` must outlive the window.
+    CReplaceDialog(murvo::StringTable& table, ReplaceDialogHooks hooks, QWidget* parent = nullptr);
+
+    // The next Find Next looks from the start of `row` on (from the first row when negative).
+    void StartAtRow(int row);
+
+    void OnFindNext();
+    // Replaces the current hit, if it is still there, then finds the next.
+    void OnReplace();
+    void OnReplaceAll();
+
+private:
+    void BuildLayout();
+    murvo::Replacer MakeReplacer() const;
+    // The hit found last belongs to the texts and options it was found with.
+    void ForgetCurrentHit() { m_currentHit.reset(); }
+    void EnableButtons();
+    int Message(const std::string& text, UINT type);
+
+    murvo::StringTable& m_table;
+    ReplaceDialogHooks m_hooks;
+    std::optional<murvo::ReplaceHit> m_currentHit;
+    murvo::TextPosition m_position;
+
+    QLineEdit* m_findBox = nullptr;
+    QLineEdit* m_replaceBox = nullptr;
+    QRadioButton* m_idsRadio = nullptr;
+    QRadioButton* m_valuesRadio = nullptr;
+    QRadioButton* m_bothRadio = nullptr;
+    QCheckBox* m_matchCaseCheck = nullptr;
+    QCheckBox* m_wholeWordsCheck = nullptr;
+    QCheckBox* m_withTagsCheck = nullptr;
+    QPushButton* m_findNextButton = nullptr;
+    QPushButton* m_replaceButton = nullptr;
+    QPushButton* m_replaceAllButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+};
+
+// "3 replacements in 2 entries."
+std::string ReplaceAllSummary(std::size_t replacements, std::size_t entries);

@@ -1,0 +1,115 @@
+#pragma once
+// Find and replace over the string table's IDs, Values or both: the next hit from a position,
+// the replacement of one hit, and Replace All in one pass that returns the texts it changed.
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "StringTable.h"
+
+namespace murvo {
+
+enum class ReplaceScope { kIds, kValues, kBoth };
+
+struct ReplaceOptions {
+    ReplaceScope scope = ReplaceScope::kBoth;
+    // Off: A-Z and a-z compare alike and every other byte exactly, as find-next compares.
+    bool matchCase = false;
+    // A hit counts only when neither the byte before it nor the byte after it is a word byte:
+    // an ASCII letter or digit, '_', or any byte from 0x80 up (the letters of 8-bit code pages).
+    bool wholeWords = false;
+    // Texts are matched in the tagged form Advanced Edit shows (CodesToTags), so "<TextColor1>"
+    // finds "~1" and a replacement may hold tags; a changed text goes back through TagsToCodes.
+    bool withTags = false;
+};
+
+// A place in one text of the table; `offset` counts bytes of the text as matched (its tagged
+// form when matching with tags).
+struct TextPosition {
+    int row = 0;
+    int column = StringTable::kIdColumn;
+    std::size_t offset = 0;
+};
+
+struct ReplaceHit {
+    TextPosition at;
+    std::size_t length = 0;
+};
+
+// One text that a replacement changed, with what it held before: enough to undo the change.
+struct TextChange {
+    int row = 0;
+    int column = StringTable::kIdColumn;
+    std::string before;
+};
+
+struct ReplaceOneOutcome {
+    // Why nothing was changed (a CR into a text, an LF into an ID), naming the entry; empty
+    // otherwise.
+    std::string refusal;
+    // The change made; none when the hit was refused or its text no longer holds the find
+    // text there.
+    std::optional<TextChange> change;
+    // Where the search goes on: just after the inserted text.
+    TextPosition next;
+};
+
+struct ReplaceAllOutcome {
+    std::string refusal;
+    std::size_t replacements = 0;
+    std::size_t entriesChanged = 0;
+    // In table order, a row's ID before its Value; only the texts that changed.
+    std::vector<TextChange> changes;
+};
+
+// The find text, its replacement and the options, ready to search any number of texts.
+class Replacer {
+public:
+    // An empty find text has no hits.
+    Replacer(std::string_view find, std::string_view replacement, ReplaceOptions options);
+
+    // The first hit at or after `from`, rows in order and a row's ID before its Value; none when
+    // the rest of the table holds none.
+    std::optional<ReplaceHit> FindFrom(const StringTable& table, TextPosition from) const;
+
+    // Replaces `hit` when its text still holds an acceptable hit at that place.
+    ReplaceOneOutcome Replace(StringTable& table, const ReplaceHit& hit) const;
+
+    // Replaces every hit, left to right without overlap, in one pass over the table. The table's
+    // listener hears one reset, and none when nothing changed. A refusal leaves every text as
+    // it was.
+    ReplaceAllOutcome ReplaceAll(StringTable& table) const;
+
+private:
+    // The first acceptable hit in `text` at or after `from`, or npos.
+    std::size_t FindIn(std::string_view text, std::size_t from) const;
+    bool Matches(std::string_view text, std::size_t at) const;
+    bool IsWholeWord(std::string_view text, std::size_t at) const;
+    bool InScope(int column) const;
+    // `text` with every hit replaced, appended to `out`; returns the number of hits.
+    std::size_t ReplaceEveryHit(std::string_view text, std::string& out) const;
+    // Why storing `after` in place of `before` is refused, or empty.
+    std::string Refusal(const StringTable& table, int row, int column, std::string_view before,
+                        std::string_view after) const;
+    // The stored form of a matched text: TagsToCodes with tags, the text itself otherwise.
+    std::string Stored(std::string matched) const;
+
+    std::string find_;
+    std::string replacement_;
+    ReplaceOptions options_;
+    // Each byte as compared: folded unless matching case.
+    std::array<unsigned char, 256> fold_{};
+    // How far a search may move on when the pattern's last byte lies over a byte of the text.
+    std::array<std::size_t, 256> shift_{};
+    // Whether only one byte value compares equal to the find text's first byte.
+    bool firstByteExact_ = false;
+    // Whether a replacement can add a CR to any text, or an LF to an ID, so that the changed
+    // texts need a look.
+    bool mayAddCr_ = false;
+    bool mayAddLfToIds_ = false;
+};
+
+}  // namespace murvo
