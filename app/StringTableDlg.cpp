@@ -9,6 +9,7 @@
 #include "AboutDialog.h"
 #include "Icon.h"
 #include "Prompts.h"
+#include "ReplaceCommands.h"
 #include "Templates.h"
 #include "resource.h"
 
@@ -102,6 +103,7 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kClearRecentFiles: OnClearRecentFiles(); return true;
     case ids::kUndo: OnUndo(); return true;
     case ids::kRedo: OnRedo(); return true;
+    case ids::kReplace: OnReplace(*this); return true;
     default:
         if (id >= ids::kRecentFileFirst && id < ids::kRecentFileFirst + ids::kRecentFileCount) {
             OnRecentFile(id - ids::kRecentFileFirst);

@@ -55,8 +55,8 @@ TextsChangedStep::TextsChangedStep(CStringTableDlg& window, const QString& text,
 void TextsChangedStep::Swap(TextChange& change) {
     StringTable& table = window_.m_list.Table();
     std::string now = table.GetItemText(change.row, change.column);
-    table.SetItemText(change.row, change.column, change.text);
-    change.text = std::move(now);
+    table.SetItemText(change.row, change.column, change.before);
+    change.before = std::move(now);
 }
 
 template <typename Iterator>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PlacedRows.h"
+#include "Replace.h"
 
 class CStringTableDlg;
 
@@ -20,11 +21,7 @@ struct CurrentEntry {
 };
 
 // One text as it was before a change; the table holds the text after it.
-struct TextChange {
-    int row;
-    int column;
-    std::string text;
-};
+using murvo::TextChange;
 
 // Both texts of a row as they are now, as the changes a command writing that row makes.
 std::vector<TextChange> TextsOfRow(const CStringTableDlg& window, int row);

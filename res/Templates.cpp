@@ -147,6 +147,8 @@ const std::vector<MenuItem>& MainMenu() {
          {
              {"&Undo\tCtrl+Z", ids::kUndo, {}},
              {"&Redo\tCtrl+Y", ids::kRedo, {}},
+             {"", 0, {}},
+             {"&Replace...\tCtrl+H", ids::kReplace, {}},
          }},
         {"&Tools", 0, {{"&Check Against Source...", ids::kCheckAgainstSource, {}}}},
         {"&Help",
@@ -174,6 +176,7 @@ const std::vector<Accelerator>& MainAccelerators() {
         {"Ctrl+Z", ids::kUndo, 0, "Undo the last change to the table (Edit > Undo)"},
         {"Ctrl+Y", ids::kRedo, 0, "Redo the last change undone (Edit > Redo)"},
         {"Ctrl+Shift+Z", ids::kRedo, 0, "Redo the last change undone"},
+        {"Ctrl+H", ids::kReplace, 0, "Find and replace (Edit > Replace...)"},
     };
     return keys;
 }

@@ -1,6 +1,7 @@
 // Undo and redo: each command is one step that comes undone and done again exactly (rows,
 // their order, check marks, the count and its label), the boxes show the current entry after
 // each, the menu names the step, and the unsaved mark follows the saved state.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -15,6 +16,7 @@
 #include "Eventually.h"
 #include "Keyboard.h"
 #include "MainWindowFixture.h"
+#include "ReplaceDialog.h"
 
 namespace {
 
@@ -103,6 +105,23 @@ public:
         Dlg().SendCommand(command);
     }
 
+    // Edit > Replace..., Replace All of `find` by `replacement` in the Values, and the window closed.
+    void ReplaceAll(const QString& find, const QString& replacement) {
+        Dlg().SendCommand(ids::kReplace);
+        auto* replace = Dlg().Window()->findChild<CReplaceDialog*>();
+        ASSERT_NE(replace, nullptr);
+        for (const auto& [box, text] : {std::pair{"findBox", find}, std::pair{"replaceBox", replacement}}) {
+            QLineEdit* edit = replace->findChild<QLineEdit*>(box);
+            ASSERT_NE(edit, nullptr) << box;
+            edit->setFocus();
+            edit->selectAll();
+            edit->insert(text);
+        }
+        prompts.AnswerMessage(IDOK);
+        QTest::mouseClick(replace->findChild<QAbstractButton*>("replaceAllButton"), Qt::LeftButton);
+        replace->hide();
+    }
+
     void ChangeEntry(int row, const QString& id) {
         ClickRow(row);
         Type(ids::kIdBox, id);
@@ -172,6 +191,16 @@ const CommandCase kCommands[] = {
       {"row3", "three", false},
       {"row4", "four", false},
       {"new.id", "new value", false}}},
+    {"ReplaceAll",
+     {1},
+     [](UndoTest& t) { t.ReplaceAll("o", "0"); },
+     "&Undo Replace All\tCtrl+Z",
+     "&Redo Replace All\tCtrl+Y",
+     {{"row0", "zer0", false},
+      {"row1", "0ne", true},
+      {"row2", "tw0", false},
+      {"row3", "three", false},
+      {"row4", "f0ur", false}}},
     {"DeleteChecked",
      {0, 2, 4},
      [](UndoTest& t) {
@@ -347,7 +376,7 @@ TEST_F(UndoTest, AChangeTheStackDoesNotHoldDropsTheStepsAndKeepsTheMarkThroughUn
 }
 
 TEST_F(UndoTest, TextsChangedIsOneStepWhateverItsSize) {
-    // As Replace All gives them: many texts, one of them changed twice.
+    // Many texts, one of them changed twice.
     std::vector<Row> rows;
     for (int i = 0; i < 200; ++i) rows.push_back({"id" + std::to_string(i), "value" + std::to_string(i)});
     Load(rows);
@@ -363,9 +392,9 @@ TEST_F(UndoTest, TextsChangedIsOneStepWhateverItsSize) {
     changes.push_back({7, 0, Dlg().m_list.GetItemText(7, 0)});
     Dlg().m_list.SetItemText(7, 0, "thrice");
     changed[7].id = "thrice";
-    Dlg().PushTextsChanged("Replace All", std::move(changes));
+    Dlg().PushTextsChanged("Import Translations", std::move(changes));
 
-    EXPECT_EQ(ItemText(ids::kUndo), "&Undo Replace All\tCtrl+Z");
+    EXPECT_EQ(ItemText(ids::kUndo), "&Undo Import Translations\tCtrl+Z");
     EXPECT_TRUE(Dlg().IsModified());
     Dlg().SendCommand(ids::kUndo);
     EXPECT_EQ(Rows(), rows);
