@@ -7,6 +7,7 @@
 // session or a signal).
 #include <QIcon>
 #include <QPointer>
+#include <QUndoStack>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "Prompts.h"
 #include "Search.h"
 #include "SearchDialog.h"
+#include "UndoCommands.h"
 #include "WorkFile.h"
 #include "resource.h"
 
@@ -52,6 +54,21 @@ public:
     void OnApply();
     void OnExit();
     void OnAbout();
+
+    // Undo and redo (StringTableDlg.cpp). Every change to the table is one step of
+    // m_undoStack; its clean state is the table as last loaded or saved.
+    void OnUndo();
+    void OnRedo();
+    // Pushes the step of a command that has just made its change.
+    void PushStep(undo::TableStep* step);
+    // One step named `name` for texts a command has just replaced, each with its text from
+    // before; the current entry before the command is taken back on undo.
+    void PushTextsChanged(const QString& name, std::vector<undo::TextChange> changes);
+    void PushTextsChanged(const QString& name, std::vector<undo::TextChange> changes, undo::CurrentEntry before);
+    undo::CurrentEntry CurrentEntryNow() const;
+    // Puts the selection mark and the current entry back and shows that entry in the boxes as
+    // a click does (nothing in them when there is none); the count label follows the table.
+    void TakeCurrentEntry(const undo::CurrentEntry& entry);
 
     // Files (FileCommands.cpp).
     void InitWorkFileAndList();
@@ -117,7 +134,11 @@ public:
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
     bool ConfirmDiscardChanges();
-    void MarkModified() { SetModified(true); }
+    // A change made outside the undo stack: the steps before it no longer fit the table.
+    void MarkModified() {
+        m_undoStack.clear();
+        SetModified(true);
+    }
     void SetModified(bool modified);
     bool IsModified() const { return m_bModified; }
 
@@ -134,6 +155,7 @@ public:
     CLoadingDialog m_loadingDlg;
     CSearchDialog m_searchDlg;
     CAdvancedEdit m_advancedDlg;
+    QUndoStack m_undoStack;
     bool m_bModified = false;
     // The format of the file the table came from or went to last: the unsaved-changes
     // question saves in it.
@@ -159,6 +181,10 @@ private:
     murvo::Status WriteWorkFile(const std::function<murvo::Status()>& write);
     murvo::Status WriteWorkFileOnce(const std::function<murvo::Status()>& write);
     void RemoveWorkFile() const;
+    // The current entry's texts into the boxes, Apply off and Advanced on.
+    void ShowCurrentEntry();
+    // The Undo and Redo items name the steps they would take, and are off when there is none.
+    void ShowUndoItems();
     // Shared by OnChangeID and OnChangeValue.
     void CompareBoxesWithRow();
     // Loads the work file after a successful open of `shownName`, telling the user of a

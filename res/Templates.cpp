@@ -142,6 +142,14 @@ const std::vector<MenuItem>& MainMenu() {
              {"&Import Translations...", ids::kImportTranslations, {}},
              {"&Recent Files", ids::kRecentFilesMenu, {{"&Clear Recent Files", ids::kClearRecentFiles, {}}}},
          }},
+        {"&Edit",
+         0,
+         {
+             {"&Undo\tCtrl+Z", ids::kUndo, {}},
+             {"&Redo\tCtrl+Y", ids::kRedo, {}},
+             {"", 0, {}},
+             {"&Replace...\tCtrl+H", ids::kReplace, {}},
+         }},
         {"&Tools", 0, {{"&Check Against Source...", ids::kCheckAgainstSource, {}}}},
         {"&Help",
          0,
@@ -165,6 +173,10 @@ const std::vector<Accelerator>& MainAccelerators() {
         {"Shift+F3", ids::kFindPreviousHit, 0, "Find the previous hit of the last search"},
         {"Del", ids::kDelete, ids::kList, "Delete the checked entries or the marked one (in the list)"},
         {"Ctrl+Q", ids::kExit, 0, "Exit (asks about unsaved changes)"},
+        {"Ctrl+Z", ids::kUndo, 0, "Undo the last change to the table (Edit > Undo)"},
+        {"Ctrl+Y", ids::kRedo, 0, "Redo the last change undone (Edit > Redo)"},
+        {"Ctrl+Shift+Z", ids::kRedo, 0, "Redo the last change undone"},
+        {"Ctrl+H", ids::kReplace, 0, "Find and replace (Edit > Replace...)"},
     };
     return keys;
 }

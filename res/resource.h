@@ -68,6 +68,11 @@ inline constexpr int kExport = 33101;
 inline constexpr int kImportTranslations = 33102;
 inline constexpr int kCheckAgainstSource = 33103;
 
+// The Edit menu: the last change undone, the last undone change made again, find and replace.
+inline constexpr int kUndo = 180;
+inline constexpr int kRedo = 181;
+inline constexpr int kReplace = 182;
+
 // The main window's timer, which polls the search dialog.
 inline constexpr int kSearchTimer = 1;
 

@@ -149,10 +149,12 @@ TEST(DialogTest, MenuBarFollowsTheMenuAndItsItemsRunCommands) {
     QStringList popups;
     for (QAction* popup : dialog.MenuBar()->actions())
         popups << popup->text() + " [" + describe(popup->menu()).join(", ") + "]";
-    EXPECT_EQ(popups.join(" | ").toStdString(),
-              "&File [&New..., &Open [&Murvo*.bin..., &Txt...], &Save [&Txt..., &Murvo*.bin...], -, E&xit\tALT+F4, -, "
-              "Save to &Current File\tCtrl+S, &Export..., &Import Translations..., &Recent Files [&Clear Recent Files]] | "
-              "&Tools [&Check Against Source...] | &Help [&About..., &Help\tF1, -, &Keyboard Shortcuts]");
+    EXPECT_EQ(
+        popups.join(" | ").toStdString(),
+        "&File [&New..., &Open [&Murvo*.bin..., &Txt...], &Save [&Txt..., &Murvo*.bin...], -, E&xit\tALT+F4, -, "
+        "Save to &Current File\tCtrl+S, &Export..., &Import Translations..., &Recent Files [&Clear Recent Files]] | "
+        "&Edit [&Undo\tCtrl+Z, &Redo\tCtrl+Y, -, &Replace...\tCtrl+H] | &Tools [&Check Against Source...] | "
+        "&Help [&About..., &Help\tF1, -, &Keyboard Shortcuts]");
 
     for (QAction* action : dialog.MenuBar()->actions().first()->menu()->actions())
         if (action->text() == "E&xit\tALT+F4") {
