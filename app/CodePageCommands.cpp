@@ -10,8 +10,8 @@
 #include "ByteText.h"
 #include "CodePage.h"
 #include "Settings.h"
-#include "StringTableModel.h"
 #include "StringTableDlg.h"
+#include "StringTableModel.h"
 #include "Templates.h"
 #include "resource.h"
 

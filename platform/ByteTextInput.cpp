@@ -76,8 +76,9 @@ std::string CodePageTitle(const std::string& name) {
 }  // namespace
 
 std::string RefusalMessage(const QString& character) {
-    return "The character \u201C" + character.toStdString() + "\u201D cannot be stored in this text: the table's texts are " +
-           CodePageTitle(CurrentCodePage().Name()) + " bytes.";
+    return "The character \u201C" + character.toStdString() +
+           "\u201D cannot be stored in this text: the table's texts are " + CodePageTitle(CurrentCodePage().Name()) +
+           " bytes.";
 }
 
 void SetUpByteLineEdit(QLineEdit* edit, CharacterRefused refused) {

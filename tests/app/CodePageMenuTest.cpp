@@ -112,10 +112,18 @@ TEST_F(CodePageMenuTest, TheSameBytesShowAsTheCodePagesCharactersInTheListAndEve
         unsigned char byte;
         char16_t shown;
     } cases[] = {
-        {"windows-1252", 0xC6, u'\u00C6'}, {"windows-1251", 0xC6, u'\u0416'}, {"iso-8859-5", 0xB6, u'\u0416'},
-        {"windows-1250", 0x8A, u'\u0160'}, {"windows-1253", 0xC1, u'\u0391'}, {"iso-8859-7", 0xE1, u'\u03B1'},
-        {"windows-1255", 0xE0, u'\u05D0'}, {"iso-8859-15", 0xA4, u'\u20AC'}, {"windows-1254", 0xD0, u'\u011E'},
-        {"windows-1251", 0x88, u'\u20AC'}, {"windows-1257", 0xE0, u'\u0105'}, {"iso-8859-2", 0xB1, u'\u0105'},
+        {"windows-1252", 0xC6, u'\u00C6'},
+        {"windows-1251", 0xC6, u'\u0416'},
+        {"iso-8859-5", 0xB6, u'\u0416'},
+        {"windows-1250", 0x8A, u'\u0160'},
+        {"windows-1253", 0xC1, u'\u0391'},
+        {"iso-8859-7", 0xE1, u'\u03B1'},
+        {"windows-1255", 0xE0, u'\u05D0'},
+        {"iso-8859-15", 0xA4, u'\u20AC'},
+        {"windows-1254", 0xD0, u'\u011E'},
+        {"windows-1251", 0x88, u'\u20AC'},
+        {"windows-1257", 0xE0, u'\u0105'},
+        {"iso-8859-2", 0xB1, u'\u0105'},
         // A byte the code page leaves undefined stands for the code point of its value.
         {"windows-1251", 0x98, u'\u0098'},
     };
@@ -240,7 +248,8 @@ TEST_F(CodePageMenuTest, TheChoiceSurvivesARestartAndAnUnknownNameFallsBackToWin
         CodePageMenu()->hide();
     }
 
-    QSettings(QSettings::IniFormat, QSettings::UserScope, "murvoedit", "murvoedit").setValue("view/codePage", "cp-none");
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "murvoedit", "murvoedit")
+        .setValue("view/codePage", "cp-none");
     RestartWindow();
     EXPECT_EQ(Checked(), QStringList{"windows-1252"});
     Load({{"id", "\xC6"}});
