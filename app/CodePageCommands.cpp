@@ -20,11 +20,11 @@ namespace exchange = murvo::exchange;
 
 namespace {
 
-// The View > Code Page item of `name`, or nullptr.
-QAction* ItemOfCodePage(const CDialog& window, std::string_view name) {
+// Checks the View > Code Page item of `name`, which unchecks the others.
+void CheckCodePageItem(const CDialog& window, std::string_view name) {
     for (int i = 0; i < ids::kCodePageCount; ++i)
-        if (res::CodePageOfItem(i) == name) return window.MenuItem(ids::kCodePageFirst + i);
-    return nullptr;
+        if (QAction* item = window.MenuItem(ids::kCodePageFirst + i); item && res::CodePageOfItem(i) == name)
+            item->setChecked(true);
 }
 
 bool Available(std::string_view name) {
@@ -50,19 +50,23 @@ void CStringTableDlg::SetUpCodePage() {
 }
 
 void CStringTableDlg::OnCodePage(int index) {
+    // The click has checked the item already; a code page not taken leaves the one in use checked.
+    const auto keepCurrent = [this] { CheckCodePageItem(*this, platform::CurrentCodePage().Name()); };
     exchange::CodePage chosen;
     if (Status opened = exchange::CodePage::Open(res::CodePageOfItem(index), chosen); !opened.ok()) {
         MessageBox(opened.message, {}, MB_OK | MB_ICONERROR);
-        ShowThroughCodePage(platform::CurrentCodePage());
+        keepCurrent();
         return;
     }
     // The boxes' texts as bytes, read through the code page they were typed in. The search
     // window's box keeps its own: what it holds need not be what was searched for last.
-    if (!UpdateData(TRUE)) return;
     std::string searchText;
     CDataExchange readSearch(&m_searchDlg, true);
     DDX_Text(&readSearch, ids::kFindBox, searchText);
-    if (readSearch.m_bFailed) return;
+    if (!UpdateData(TRUE) || readSearch.m_bFailed) {
+        keepCurrent();
+        return;
+    }
 
     ShowThroughCodePage(chosen);
     CDataExchange showSearch(&m_searchDlg, false);
@@ -72,7 +76,7 @@ void CStringTableDlg::OnCodePage(int index) {
 
 void CStringTableDlg::ShowThroughCodePage(const exchange::CodePage& codePage) {
     platform::UseCodePage(codePage);
-    if (QAction* item = ItemOfCodePage(*this, codePage.Name())) item->setChecked(true);
+    CheckCodePageItem(*this, codePage.Name());
     m_list.Model()->ShownTextsChanged();
     UpdateData(FALSE);
 }
