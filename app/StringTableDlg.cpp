@@ -72,6 +72,7 @@ BOOL CStringTableDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     // The platform gives the application no window menu, so there is no About item to add to it.
     Window()->setWindowIcon(m_hIcon);
+    SetUpCodePage();
     InitWorkFileAndList();
     SetUpDesktopWindow();
     ShowUndoItems();
@@ -107,6 +108,10 @@ bool CStringTableDlg::OnCommand(int id) {
     default:
         if (id >= ids::kRecentFileFirst && id < ids::kRecentFileFirst + ids::kRecentFileCount) {
             OnRecentFile(id - ids::kRecentFileFirst);
+            return true;
+        }
+        if (id >= ids::kCodePageFirst && id < ids::kCodePageFirst + ids::kCodePageCount) {
+            OnCodePage(id - ids::kCodePageFirst);
             return true;
         }
         return CDialog::OnCommand(id);

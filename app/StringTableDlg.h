@@ -4,7 +4,7 @@
 // StringTableDlg.cpp (start-up, editing cycle, ways out), FileCommands.cpp (open, save, the
 // work file), EditCommands.cpp (Advanced, Add), DeleteCommands.cpp, SearchCommands.cpp,
 // DesktopCommands.cpp (the current file, the title, recent files, keys, drops, ends by the
-// session or a signal).
+// session or a signal), CodePageCommands.cpp (the code page texts show through).
 #include <QIcon>
 #include <QPointer>
 #include <QUndoStack>
@@ -16,6 +16,7 @@
 
 #include "AdvancedEdit.h"
 #include "CheckResultsWindow.h"
+#include "CodePage.h"
 #include "Dialog.h"
 #include "FileHandling.h"
 #include "ListCtrl.h"
@@ -126,6 +127,13 @@ public:
     void OnExport();
     void OnImportTranslations();
     void OnCheckAgainstSource();
+    // View > Code Page (CodePageCommands.cpp). At start: the items, and the code page remembered
+    // from the last run (windows-1252 when none or an unknown one is).
+    void SetUpCodePage();
+    // Item `index` of View > Code Page: the table's bytes show through that code page from now
+    // on, in the list and every box; no byte changes.
+    void OnCodePage(int index);
+
     // Makes `row` the current entry: selected, shown, its texts in the boxes.
     void MakeCurrent(int row);
     // Made on the first check, a child of this window, which deletes it.
@@ -213,6 +221,8 @@ private:
     void OpenGameFile(const std::string& path);
     void OpenTextFile(const std::string& path);
     void OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write, bool gameFormat);
+    // Shows the texts through `codePage`, its item checked; the list and the boxes show again.
+    void ShowThroughCodePage(const murvo::exchange::CodePage& codePage);
     // What both saves share: runs `save` for `target`, reports a failure, and records the save.
     bool SaveTo(const std::string& target, const std::function<murvo::Status()>& save, bool gameFormat);
 };

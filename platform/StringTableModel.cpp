@@ -44,6 +44,10 @@ void StringTableModel::RefreshRow(int row) {
     if (row >= 0 && row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
+void StringTableModel::ShownTextsChanged() {
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 int StringTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : table_.GetItemCount(); }
 
 int StringTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }

@@ -24,6 +24,9 @@ public:
     // The row under the pointer is drawn underlined; -1 for none.
     void SetHoveredRow(int row);
     int HoveredRow() const { return hoveredRow_; }
+    // The texts show otherwise (another code page) though the table is the same: every cell is
+    // drawn anew.
+    void ShownTextsChanged();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
