@@ -1,6 +1,9 @@
 // Deleting checked entries, or the marked one.
 #include <cstddef>
 #include <string>
+#include <utility>
+
+#include "PlacedRows.h"
 
 #include "StringTableDlg.h"
 
@@ -34,18 +37,27 @@ int FirstCheckedRow(const CListCtrl& list, std::uint32_t count) {
 }  // namespace
 
 void CStringTableDlg::OnDelete() {
+    const undo::CurrentEntry before = CurrentEntryNow();
     const std::size_t checked = m_list.CountCheckedItems(m_nCount);
+    // The rows removed, kept with their positions for undo.
+    murvo::PlacedRows taken;
     std::size_t removed = 0;
     if (checked > 1) {
-        if (ConfirmDeletion(*this, QuestionForSeveral(checked))) removed = m_list.DeleteCheckedItems(m_nCount);
+        if (ConfirmDeletion(*this, QuestionForSeveral(checked))) {
+            taken = murvo::CopyCheckedRows(m_list.Table(), m_nCount);
+            removed = m_list.DeleteCheckedItems(m_nCount);
+        }
     } else {
         // One checked row decides; with none, the selection mark does.
         const int row = checked == 1 ? FirstCheckedRow(m_list, m_nCount) : m_list.GetSelectionMark();
-        if (row != -1 && ConfirmDeletion(*this, QuestionForOne(m_list, row)) && m_list.DeleteItem(row)) removed = 1;
+        if (row != -1 && ConfirmDeletion(*this, QuestionForOne(m_list, row))) {
+            taken = murvo::CopyRow(m_list.Table(), row);
+            if (m_list.DeleteItem(row)) removed = 1;
+        }
     }
 
     m_nCount -= static_cast<std::uint32_t>(removed);
     m_list.SetSelectionMark(0);
     ShowSelectedEntry();
-    if (removed > 0) MarkModified();
+    if (removed > 0) PushStep(new undo::RowsRemovedStep(*this, std::move(taken), before));
 }

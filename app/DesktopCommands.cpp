@@ -138,6 +138,10 @@ void CStringTableDlg::OnDestroy() { settings::SetMainWindowGeometry(Window()->sa
 
 void CStringTableDlg::SetModified(bool modified) {
     m_bModified = modified;
+    // The undo stack's clean state is the saved table; after a change the stack does not hold,
+    // no state of it is.
+    if (!modified) m_undoStack.setClean();
+    else if (m_undoStack.isClean()) m_undoStack.resetClean();
     if (Window()) Window()->setWindowModified(modified);
 }
 

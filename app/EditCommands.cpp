@@ -1,6 +1,8 @@
 // Advanced Edit and Add.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "Markup.h"
 #include "StringTableDlg.h"
@@ -25,10 +27,11 @@ void CStringTableDlg::OnAdvanced() {
     if (m_advancedDlg.DoModal() != IDOK) return;
 
     const std::string converted = murvo::TagsToCodes(m_advancedDlg.m_strValue);
-    // Without a row at the mark both writes change nothing, and so nothing is modified.
+    std::vector<undo::TextChange> before = undo::TextsOfRow(*this, m_list.GetSelectionMark());
+    // Without a row at the mark both writes change nothing, and so there is nothing to undo.
     const BOOL written = m_list.SetItemText(m_list.GetSelectionMark(), StringTable::kIdColumn, m_advancedDlg.m_strID);
     m_list.SetItemText(m_list.GetSelectionMark(), StringTable::kValueColumn, converted);
-    if (written) MarkModified();
+    if (written) PushTextsChanged("Advanced Edit", std::move(before));
 }
 
 void CStringTableDlg::OnAdd() {
@@ -36,10 +39,11 @@ void CStringTableDlg::OnAdd() {
     m_advancedDlg.m_strValue.clear();
     if (m_advancedDlg.DoModal() != IDOK) return;
 
+    const undo::CurrentEntry before = CurrentEntryNow();
     const int end = static_cast<int>(m_nCount);
-    m_list.InsertItem(end, m_advancedDlg.m_strID);
+    const int inserted = m_list.InsertItem(end, m_advancedDlg.m_strID);
     m_list.SetItemText(end, StringTable::kValueColumn, m_advancedDlg.m_strValue);
     ++m_nCount;
     UpdateData(FALSE);
-    MarkModified();
+    if (inserted != -1) PushStep(new undo::RowAddedStep(*this, inserted, before));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteText.h"
 #include "CodePage.h"
 #include "ExchangeFile.h"
 #include "FileFormat.h"
@@ -77,7 +78,7 @@ void CStringTableDlg::OnExport() {
     const std::optional<StringTable> source = ChooseTable(*this, sourcePath);
     std::vector<std::string> warnings;
     exchange::Catalog catalog =
-        exchange::CatalogOfTables(m_list.Table(), source ? &*source : nullptr, exchange::CodePage(), warnings);
+        exchange::CatalogOfTables(m_list.Table(), source ? &*source : nullptr, platform::CurrentCodePage(), warnings);
     catalog.sourceName = std::filesystem::path(source ? sourcePath : *out).filename().string();
     if (Status written = exchange::WriteExchangeFile(*out, catalog, *format, warnings); !written.ok()) {
         Tell(*this, written.message, MB_ICONERROR);
@@ -106,7 +107,7 @@ void CStringTableDlg::OnImportTranslations() {
     options.intoTable = true;
     exchange::ImportCounts counts;
     table.BeginBatch();
-    const Status imported = exchange::ImportCatalog(catalog, exchange::CodePage(), options, *in, table, counts);
+    const Status imported = exchange::ImportCatalog(catalog, platform::CurrentCodePage(), options, *in, table, counts);
     table.EndBatch();
     if (!imported.ok()) {
         Tell(*this, imported.message, MB_ICONERROR);

@@ -174,6 +174,8 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
     ForgetCurrentEntry();
     m_nCount = n;
     UpdateData(FALSE);
+    // The steps belonged to the table before.
+    m_undoStack.clear();
     SetModified(false);
     m_list.SetFocus();
     linesLeftOut = loader.LinesLeftOut();

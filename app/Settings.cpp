@@ -40,6 +40,10 @@ void SetLastFolder(std::string_view dialog, const std::string& folder) {
     Store().setValue(Key("folders", dialog), FromPath(folder));
 }
 
+std::string CodePageName() { return Store().value("view/codePage").toString().toStdString(); }
+
+void SetCodePageName(const std::string& name) { Store().setValue("view/codePage", QString::fromStdString(name)); }
+
 std::vector<std::string> RecentFiles() {
     std::vector<std::string> files;
     for (const QString& file : Store().value("recent/files").toStringList()) files.push_back(ToPath(file));

@@ -16,6 +16,10 @@ void SetMainWindowGeometry(const QByteArray& geometry);
 std::string LastFolder(std::string_view dialog);
 void SetLastFolder(std::string_view dialog, const std::string& folder);
 
+// The name of the code page the table's texts were last shown in; empty when none was chosen.
+std::string CodePageName();
+void SetCodePageName(const std::string& name);
+
 // The most recent first, each once, at most ids::kRecentFileCount.
 std::vector<std::string> RecentFiles();
 void AddRecentFile(const std::string& path);

@@ -3,10 +3,12 @@
 // the ID and Value boxes. Its handlers are split by concern over several files:
 // StringTableDlg.cpp (start-up, editing cycle, ways out), FileCommands.cpp (open, save, the
 // work file), EditCommands.cpp (Advanced, Add), DeleteCommands.cpp, SearchCommands.cpp,
-// FilterCommands.cpp, DesktopCommands.cpp (the current file, the title, recent files, keys, drops, ends by the
-// session or a signal).
+// DesktopCommands.cpp (the current file, the title, recent files, keys, drops, ends by the
+// session or a signal), CodePageCommands.cpp (the code page texts show through),
+// FilterCommands.cpp (the filter bar).
 #include <QIcon>
 #include <QPointer>
+#include <QUndoStack>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +17,7 @@
 
 #include "AdvancedEdit.h"
 #include "CheckResultsWindow.h"
+#include "CodePage.h"
 #include "Dialog.h"
 #include "FileHandling.h"
 #include "FilterBar.h"
@@ -23,6 +26,7 @@
 #include "Prompts.h"
 #include "Search.h"
 #include "SearchDialog.h"
+#include "UndoCommands.h"
 #include "WorkFile.h"
 #include "resource.h"
 
@@ -53,6 +57,21 @@ public:
     void OnApply();
     void OnExit();
     void OnAbout();
+
+    // Undo and redo (StringTableDlg.cpp). Every change to the table is one step of
+    // m_undoStack; its clean state is the table as last loaded or saved.
+    void OnUndo();
+    void OnRedo();
+    // Pushes the step of a command that has just made its change.
+    void PushStep(undo::TableStep* step);
+    // One step named `name` for texts a command has just replaced, each with its text from
+    // before; the current entry before the command is taken back on undo.
+    void PushTextsChanged(const QString& name, std::vector<undo::TextChange> changes);
+    void PushTextsChanged(const QString& name, std::vector<undo::TextChange> changes, undo::CurrentEntry before);
+    undo::CurrentEntry CurrentEntryNow() const;
+    // Puts the selection mark and the current entry back and shows that entry in the boxes as
+    // a click does (nothing in them when there is none); the count label follows the table.
+    void TakeCurrentEntry(const undo::CurrentEntry& entry);
 
     // Files (FileCommands.cpp).
     void InitWorkFileAndList();
@@ -115,6 +134,13 @@ public:
     void OnExport();
     void OnImportTranslations();
     void OnCheckAgainstSource();
+    // View > Code Page (CodePageCommands.cpp). At start: the items, and the code page remembered
+    // from the last run (windows-1252 when none or an unknown one is).
+    void SetUpCodePage();
+    // Item `index` of View > Code Page: the table's bytes show through that code page from now
+    // on, in the list and every box; no byte changes.
+    void OnCodePage(int index);
+
     // Makes `row` the current entry: selected, shown, its texts in the boxes.
     void MakeCurrent(int row);
     // Made on the first check, a child of this window, which deletes it.
@@ -123,7 +149,11 @@ public:
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
     bool ConfirmDiscardChanges();
-    void MarkModified() { SetModified(true); }
+    // A change made outside the undo stack: the steps before it no longer fit the table.
+    void MarkModified() {
+        m_undoStack.clear();
+        SetModified(true);
+    }
     void SetModified(bool modified);
     bool IsModified() const { return m_bModified; }
 
@@ -140,6 +170,7 @@ public:
     CLoadingDialog m_loadingDlg;
     CSearchDialog m_searchDlg;
     CAdvancedEdit m_advancedDlg;
+    QUndoStack m_undoStack;
     bool m_bModified = false;
     // The format of the file the table came from or went to last: the unsaved-changes
     // question saves in it.
@@ -165,6 +196,10 @@ private:
     murvo::Status WriteWorkFile(const std::function<murvo::Status()>& write);
     murvo::Status WriteWorkFileOnce(const std::function<murvo::Status()>& write);
     void RemoveWorkFile() const;
+    // The current entry's texts into the boxes, Apply off and Advanced on.
+    void ShowCurrentEntry();
+    // The Undo and Redo items name the steps they would take, and are off when there is none.
+    void ShowUndoItems();
     // Shared by OnChangeID and OnChangeValue.
     void CompareBoxesWithRow();
     // Loads the work file after a successful open of `shownName`, telling the user of a
@@ -193,6 +228,8 @@ private:
     void OpenGameFile(const std::string& path);
     void OpenTextFile(const std::string& path);
     void OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write, bool gameFormat);
+    // Shows the texts through `codePage`, its item checked; the list and the boxes show again.
+    void ShowThroughCodePage(const murvo::exchange::CodePage& codePage);
     // What both saves share: runs `save` for `target`, reports a failure, and records the save.
     bool SaveTo(const std::string& target, const std::function<murvo::Status()>& save, bool gameFormat);
 };

@@ -1,56 +1,57 @@
-// Windows-1252 both ways through one pair of tables, so that every byte value shows as its own
+// Each code page both ways through one pair of tables, so that every byte value shows as its own
 // character and every such character comes back as the same byte.
 #include "ByteText.h"
 
-#include <QStringDecoder>
 #include <array>
+#include <map>
+#include <memory>
 #include <vector>
+
+#include "CodePage.h"
 
 namespace platform {
 namespace {
 
-// The code page's 0x80..0x9F; the five bytes it leaves undefined stand for themselves.
-constexpr std::array<char16_t, 32> kHighControlRange = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-struct CodePage {
+struct ShownCodePage {
+    murvo::exchange::CodePage codePage;
     std::array<char16_t, 256> toText{};
     // Indexed by UTF-16 unit: the byte plus one, 0 when the code page cannot hold the unit.
     std::vector<std::uint16_t> toByte = std::vector<std::uint16_t>(0x10000, 0);
 
-    CodePage() {
-        for (int byte = 0; byte < 256; ++byte) toText[byte] = FallbackCharacter(byte);
-        // Qt's decoder is the reference where it is available; a byte it does not decode to
-        // one character keeps the table's value.
-        QStringDecoder decoder("windows-1252");
-        if (decoder.isValid()) {
-            for (int byte = 0; byte < 256; ++byte) {
-                const char c = static_cast<char>(byte);
-                decoder.resetState();
-                const QString decoded = decoder.decode(QByteArrayView(&c, 1));
-                if (!decoder.hasError() && decoded.size() == 1) toText[byte] = decoded.at(0).unicode();
-            }
+    // The code page gives each byte a character of its own, one it leaves undefined the code
+    // point of the byte's value; the characters of an 8-bit code page are all one UTF-16 unit.
+    explicit ShownCodePage(const murvo::exchange::CodePage& page) : codePage(page) {
+        for (int byte = 0; byte < 256; ++byte) {
+            const std::string utf8 = codePage.ToUtf8(std::string(1, static_cast<char>(byte)));
+            const QString character = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+            toText[byte] = character.size() == 1 ? character.at(0).unicode() : static_cast<char16_t>(byte);
         }
         for (int byte = 0; byte < 256; ++byte) toByte[toText[byte]] = static_cast<std::uint16_t>(byte + 1);
     }
-
-    static char16_t FallbackCharacter(int byte) {
-        if (byte >= 0x80 && byte < 0xA0) return kHighControlRange[byte - 0x80];
-        return static_cast<char16_t>(byte);
-    }
 };
 
-const CodePage& Windows1252() {
-    static const CodePage codePage;
-    return codePage;
+// The tables of each code page used so far, by name; they live as long as the program, so that
+// a switch back costs nothing.
+std::map<std::string, std::unique_ptr<ShownCodePage>>& Built() {
+    static std::map<std::string, std::unique_ptr<ShownCodePage>> built;
+    return built;
+}
+
+const ShownCodePage& TablesOf(const murvo::exchange::CodePage& codePage) {
+    std::unique_ptr<ShownCodePage>& tables = Built()[codePage.Name()];
+    if (!tables) tables = std::make_unique<ShownCodePage>(codePage);
+    return *tables;
+}
+
+// Texts are shown by the GUI thread alone.
+const ShownCodePage*& Current() {
+    static const ShownCodePage* current = &TablesOf(murvo::exchange::CodePage());
+    return current;
 }
 
 // Where the first character the code page cannot hold starts, or -1.
 qsizetype FirstUnencodableIndex(const QString& text) {
-    const CodePage& page = Windows1252();
+    const ShownCodePage& page = *Current();
     for (qsizetype i = 0; i < text.size(); ++i)
         if (page.toByte[text.at(i).unicode()] == 0) return i;
     return -1;
@@ -58,8 +59,12 @@ qsizetype FirstUnencodableIndex(const QString& text) {
 
 }  // namespace
 
+const murvo::exchange::CodePage& CurrentCodePage() { return Current()->codePage; }
+
+void UseCodePage(const murvo::exchange::CodePage& codePage) { Current() = &TablesOf(codePage); }
+
 QString BytesToText(std::string_view bytes) {
-    const CodePage& page = Windows1252();
+    const ShownCodePage& page = *Current();
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
     for (const char c : bytes) *out++ = QChar(page.toText[static_cast<unsigned char>(c)]);
@@ -67,7 +72,7 @@ QString BytesToText(std::string_view bytes) {
 }
 
 std::optional<std::string> TextToBytes(const QString& text) {
-    const CodePage& page = Windows1252();
+    const ShownCodePage& page = *Current();
     std::string bytes(static_cast<std::size_t>(text.size()), '\0');
     for (qsizetype i = 0; i < text.size(); ++i) {
         const std::uint16_t byte = page.toByte[text.at(i).unicode()];

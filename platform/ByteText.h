@@ -1,12 +1,22 @@
 #pragma once
-// The one place where byte texts meet what a Qt widget shows: Windows-1252, every byte
-// value to a unique character and back.
+// The one place where byte texts meet what a Qt widget shows: through the code page in use
+// (windows-1252 until another is chosen), every byte value to a unique character and back.
 #include <QString>
 #include <optional>
 #include <string>
 #include <string_view>
 
+namespace murvo::exchange {
+class CodePage;
+}
+
 namespace platform {
+
+// The code page texts are shown in and read back through.
+const murvo::exchange::CodePage& CurrentCodePage();
+// From now on bytes show, and shown characters are read back, through `codePage`. The windows
+// that show texts refill themselves; nothing here changes a byte.
+void UseCodePage(const murvo::exchange::CodePage& codePage);
 
 QString BytesToText(std::string_view bytes);
 // The bytes of a shown text, or nothing when it holds a character the code page cannot hold.

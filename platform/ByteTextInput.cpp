@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ByteText.h"
+#include "CodePage.h"
 
 namespace platform {
 namespace {
@@ -64,11 +65,20 @@ void ResizeNow(QWidget* widget) {
     widget->setAttribute(Qt::WA_PendingResizeEvent, false);
 }
 
+// A code page's name as a sentence writes it: "Windows-1251", "ISO-8859-5".
+std::string CodePageTitle(const std::string& name) {
+    std::string title = name;
+    if (title.rfind("windows-", 0) == 0) title[0] = 'W';
+    else if (title.rfind("iso-", 0) == 0) title.replace(0, 3, "ISO");
+    return title;
+}
+
 }  // namespace
 
 std::string RefusalMessage(const QString& character) {
     return "The character \u201C" + character.toStdString() +
-           "\u201D cannot be stored in this text: the table's texts are Windows-1252 bytes.";
+           "\u201D cannot be stored in this text: the table's texts are " + CodePageTitle(CurrentCodePage().Name()) +
+           " bytes.";
 }
 
 void SetUpByteLineEdit(QLineEdit* edit, CharacterRefused refused) {

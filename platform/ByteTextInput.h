@@ -1,5 +1,5 @@
 #pragma once
-// Edit boxes that refuse input the byte-text codec cannot hold, one edit at a time: a typed,
+// Edit boxes that refuse input the code page in use cannot hold, one edit at a time: a typed,
 // pasted or dropped text holding such a character leaves the box as it was, and the box
 // reports the character once, after the key has been handled.
 #include <QPlainTextEdit>
@@ -13,7 +13,7 @@ namespace platform {
 
 using CharacterRefused = std::function<void(const QString& character)>;
 
-// The message that names a character the table's texts cannot hold.
+// The message that names a character the table's texts cannot hold in the code page in use.
 std::string RefusalMessage(const QString& character);
 
 // Sets a single-line box up for byte texts: it refuses such edits (texts set from code are not

@@ -46,6 +46,10 @@ void StringTableModel::RefreshRow(int row) {
     if (row >= 0 && row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
+void StringTableModel::ShownTextsChanged() {
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 void StringTableModel::SetFilter(const std::string& text) {
     if (filtered_ && text == filterText_) return;
     const bool narrows = filtered_ && murvo::ContainsNoCase(filterText_, text);

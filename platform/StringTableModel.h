@@ -28,6 +28,9 @@ public:
     // The row under the pointer is drawn underlined; -1 for none.
     void SetHoveredRow(int row);
     int HoveredRow() const { return hoveredRow_; }
+    // The texts show otherwise (another code page) though the table is the same: every cell is
+    // drawn anew.
+    void ShownTextsChanged();
 
     // Shows only the rows whose ID or Value contains `text`, A to Z folded; an empty text shows
     // every row. A text that holds the one before only narrows the rows shown before.

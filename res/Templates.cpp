@@ -126,6 +126,21 @@ const std::vector<DialogTemplate>& DialogTemplates() {
     return templates;
 }
 
+// The code pages the View menu offers: the default first, then the other Windows pages and the
+// ISO 8859 parts; the window hides one this system's converters lack.
+constexpr std::string_view kCodePages[ids::kCodePageCount] = {
+    "windows-1252", "windows-1250", "windows-1251", "windows-1253", "windows-1254", "windows-1255",
+    "windows-1256", "windows-1257", "windows-1258", "iso-8859-1",   "iso-8859-2",   "iso-8859-3",
+    "iso-8859-4",   "iso-8859-5",   "iso-8859-6",   "iso-8859-7",   "iso-8859-8",   "iso-8859-9",
+    "iso-8859-10",  "iso-8859-11",  "iso-8859-13",  "iso-8859-14",  "iso-8859-15",  "iso-8859-16",
+};
+
+std::vector<MenuItem> CodePageItems() {
+    std::vector<MenuItem> items;
+    for (int i = 0; i < ids::kCodePageCount; ++i) items.push_back({kCodePages[i], ids::kCodePageFirst + i, {}});
+    return items;
+}
+
 const std::vector<MenuItem>& MainMenu() {
     static const std::vector<MenuItem> menu = {
         {"&File",
@@ -142,6 +157,16 @@ const std::vector<MenuItem>& MainMenu() {
              {"&Import Translations...", ids::kImportTranslations, {}},
              {"&Recent Files", ids::kRecentFilesMenu, {{"&Clear Recent Files", ids::kClearRecentFiles, {}}}},
          }},
+        {"&Edit",
+         0,
+         {
+             {"&Undo\tCtrl+Z", ids::kUndo, {}},
+             {"&Redo\tCtrl+Y", ids::kRedo, {}},
+             {"", 0, {}},
+             {"&Replace...\tCtrl+H", ids::kReplace, {}},
+             {"&Filter\tCtrl+L", ids::kFilter, {}},
+         }},
+        {"&View", 0, {{"Code &Page", 0, CodePageItems()}}},
         {"&Tools", 0, {{"&Check Against Source...", ids::kCheckAgainstSource, {}}}},
         {"&Help",
          0,
@@ -165,7 +190,11 @@ const std::vector<Accelerator>& MainAccelerators() {
         {"Shift+F3", ids::kFindPreviousHit, 0, "Find the previous hit of the last search"},
         {"Del", ids::kDelete, ids::kList, "Delete the checked entries or the marked one (in the list)"},
         {"Ctrl+Q", ids::kExit, 0, "Exit (asks about unsaved changes)"},
-        {"Ctrl+L", ids::kFilter, 0, "Show only the entries whose ID or Value holds a text (Esc: all again)"},
+        {"Ctrl+Z", ids::kUndo, 0, "Undo the last change to the table (Edit > Undo)"},
+        {"Ctrl+Y", ids::kRedo, 0, "Redo the last change undone (Edit > Redo)"},
+        {"Ctrl+Shift+Z", ids::kRedo, 0, "Redo the last change undone"},
+        {"Ctrl+H", ids::kReplace, 0, "Find and replace (Edit > Replace...)"},
+        {"Ctrl+L", ids::kFilter, 0, "Show only the entries whose ID or Value holds a text (Edit > Filter; Esc: all again)"},
     };
     return keys;
 }
@@ -180,6 +209,10 @@ const DialogTemplate* FindDialogTemplate(int id) {
 }
 
 const std::vector<MenuItem>* FindMenu(int id) { return id == ids::kMainMenu ? &MainMenu() : nullptr; }
+
+std::string_view CodePageOfItem(int index) {
+    return index >= 0 && index < ids::kCodePageCount ? kCodePages[index] : std::string_view();
+}
 
 const std::vector<Accelerator>& FindAccelerators(int id) {
     static const std::vector<Accelerator> none;

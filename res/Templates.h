@@ -92,5 +92,8 @@ const DialogTemplate* FindDialogTemplate(int id);
 const std::vector<Accelerator>& FindAccelerators(int id);
 // The menu's popups in order, or nullptr.
 const std::vector<MenuItem>* FindMenu(int id);
+// The name of the code page that item ids::kCodePageFirst + `index` of View > Code Page
+// chooses, as `murvo --codepage` takes it; empty beyond the last.
+std::string_view CodePageOfItem(int index);
 
 }  // namespace res

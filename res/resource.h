@@ -67,6 +67,14 @@ inline constexpr int kFindPreviousHit = 171;
 inline constexpr int kExport = 33101;
 inline constexpr int kImportTranslations = 33102;
 inline constexpr int kCheckAgainstSource = 33103;
+// View > Code Page: one item for each code page the texts may be shown in, windows-1252 first.
+inline constexpr int kCodePageFirst = 33200;
+inline constexpr int kCodePageCount = 24;
+
+// The Edit menu: the last change undone, the last undone change made again, find and replace.
+inline constexpr int kUndo = 180;
+inline constexpr int kRedo = 181;
+inline constexpr int kReplace = 182;
 
 // The bar that narrows the list to the entries holding a text.
 inline constexpr int kFilter = 190;

@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "PlacedRows.h"
+
 namespace murvo {
 
 namespace {
@@ -13,6 +15,15 @@ namespace {
 constexpr std::uint64_t kMinimumWaste = std::uint64_t{1} << 16;
 // Offsets have 40 bits.
 constexpr std::uint64_t kArenaLimit = std::uint64_t{1} << 40;
+
+// True when `positions` rise and all lie below `end`.
+bool RiseBelow(std::span<const int> positions, std::size_t end) {
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (positions[i] < 0 || static_cast<std::size_t>(positions[i]) >= end) return false;
+        if (i > 0 && positions[i] <= positions[i - 1]) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -204,6 +215,92 @@ std::size_t StringTable::CountCheckedItems(std::size_t limit) const {
     const auto scanned = rows_.begin() + static_cast<std::ptrdiff_t>(std::min(limit, rows_.size()));
     return static_cast<std::size_t>(std::count_if(
         rows_.begin(), scanned, [](const RowRecord& record) { return (record.text[kIdColumn] & kFlag) != 0; }));
+}
+
+bool StringTable::InsertRows(const PlacedRows& rows) {
+    const std::size_t added = rows.Count();
+    const std::size_t total = rows_.size() + added;
+    if (total > static_cast<std::size_t>(INT_MAX) || !RiseBelow(rows.Positions(), total)) {
+        return false;
+    }
+    if (added == 0) {
+        return true;
+    }
+    // The room is taken first: no text appended below moves the arena, and a failure before
+    // the rows move leaves the table as it was.
+    std::size_t textBytes = 0;
+    for (std::size_t i = 0; i < added; ++i) {
+        for (const std::string_view text : {rows.Id(i), rows.Value(i)}) {
+            textBytes += text.size() + (text.size() >= kLongLength ? sizeof(std::uint64_t) : 0);
+        }
+    }
+    if (arena_.size() + textBytes >= kArenaLimit) {
+        throw std::bad_alloc();
+    }
+    rows_.reserve(total);
+    arena_.reserve(arena_.size() + textBytes);
+    // Every ID, then every Value, in row order, as a compaction lays them out, so that the
+    // texts of rows put back side by side lie side by side.
+    std::vector<RowRecord> records(added);
+    for (int column : {kIdColumn, kValueColumn}) {
+        for (std::size_t i = 0; i < added; ++i) {
+            const bool checked = column == kIdColumn && rows.Checked(i);
+            records[i].text[column] =
+                Append(arena_, column == kIdColumn ? rows.Id(i) : rows.Value(i), checked ? kFlag : 0);
+        }
+    }
+
+    const bool one = added == 1 && Notifying();
+    if (one) {
+        listener_->RowAboutToBeInserted(rows.Position(0));
+    } else {
+        BeginBatch();
+    }
+    // From the end down, each place takes the last row put back that belongs there, else the
+    // last row of the table not yet moved; below the first row put back nothing moves.
+    std::size_t kept = rows_.size();
+    rows_.resize(total);
+    for (std::size_t left = added, place = total; left > 0;) {
+        --place;
+        if (static_cast<std::size_t>(rows.Position(left - 1)) == place) {
+            rows_[place] = records[--left];
+        } else {
+            rows_[place] = rows_[--kept];
+        }
+    }
+    if (one) {
+        listener_->RowInserted(rows.Position(0));
+    } else {
+        EndBatch();
+    }
+    return true;
+}
+
+bool StringTable::DeleteRows(std::span<const int> positions) {
+    if (!RiseBelow(positions, rows_.size())) {
+        return false;
+    }
+    if (positions.empty()) {
+        return true;
+    }
+    if (positions.size() == 1) {
+        return DeleteItem(positions[0]);
+    }
+    BeginBatch();
+    std::size_t place = static_cast<std::size_t>(positions[0]);
+    std::size_t next = 0;
+    for (std::size_t row = place; row < rows_.size(); ++row) {
+        if (next < positions.size() && static_cast<std::size_t>(positions[next]) == row) {
+            ++next;
+            Forget(rows_[row]);
+        } else {
+            rows_[place++] = rows_[row];
+        }
+    }
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(place), rows_.end());
+    CompactWhenWasteful();
+    EndBatch();
+    return true;
 }
 
 int StringTable::SetSelectionMark(int row) {

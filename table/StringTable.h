@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace murvo {
+
+class PlacedRows;
 
 // One row with its own copies of the texts.
 struct Entry {
@@ -86,6 +89,14 @@ public:
     // Returns the number of rows removed.
     std::size_t DeleteCheckedItems(std::size_t limit);
     std::size_t CountCheckedItems(std::size_t limit) const;
+    // Puts each of `rows` at its position, the index it has once all are in, in one pass: the
+    // inverse of removing them. False, and no change, when the positions do not rise or one
+    // lies past the table that would result.
+    bool InsertRows(const PlacedRows& rows);
+    // Removes the rows at `positions` (rising indices of existing rows) in one pass, keeping
+    // the order of the others. False, and no change, when the positions do not rise or one
+    // names no row.
+    bool DeleteRows(std::span<const int> positions);
 
     int GetSelectionMark() const { return selectionMark_; }
     // Stores the mark without testing that the row exists; returns the previous mark.

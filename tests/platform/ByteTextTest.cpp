@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include "ByteText.h"
+#include "CodePage.h"
 
 TEST(ByteTextTest, EveryByteShowsAsItsOwnCharacterAndComesBack) {
     std::string all;
@@ -39,4 +40,25 @@ TEST(ByteTextTest, ACharacterTheCodePageCannotHoldIsRefusedAndNamed) {
         EXPECT_EQ(platform::TextToBytes(c.text).has_value(), c.first.isEmpty());
     }
     EXPECT_EQ(platform::TextToBytes(QStringLiteral("\u20AC")), std::string("\x80"));
+}
+
+TEST(ByteTextTest, UnderEveryCodePageEveryByteShowsAsItsOwnCharacterAndComesBack) {
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
+    const QString windows1252 = platform::BytesToText(all);
+    for (const std::string& name : murvo::exchange::CodePage::Names()) {
+        SCOPED_TRACE(name);
+        murvo::exchange::CodePage codePage;
+        ASSERT_TRUE(murvo::exchange::CodePage::Open(name, codePage).ok());
+        platform::UseCodePage(codePage);
+        EXPECT_EQ(platform::CurrentCodePage().Name(), name);
+        const QString shown = platform::BytesToText(all);
+        ASSERT_EQ(shown.size(), 256);
+        EXPECT_EQ(QSet<QChar>(shown.begin(), shown.end()).size(), 256) << "two bytes show as one character";
+        EXPECT_EQ(platform::TextToBytes(shown), all);
+        // The same characters as the exchange files carry.
+        EXPECT_EQ(shown.toStdString(), codePage.ToUtf8(all));
+    }
+    platform::UseCodePage(murvo::exchange::CodePage());
+    EXPECT_EQ(platform::BytesToText(all), windows1252) << "back to windows-1252 as it was";
 }

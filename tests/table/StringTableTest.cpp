@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "PlacedRows.h"
+
 namespace murvo {
 namespace {
 
@@ -243,6 +245,67 @@ TEST(StringTableTest, DeleteCheckedItemsMatchesDeletingOneByOne) {
     }
 }
 
+// Rows taken out at random positions and put back: each way round in one pass, the same as
+// one row at a time, with the texts and the check marks.
+TEST(StringTableTest, DeleteRowsAndInsertRowsAreInversesAndMatchOneRowAtATime) {
+    std::mt19937 random(20261222);
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t size = random() % 30;
+        const unsigned takenPercent = random() % 101;
+        std::vector<Entry> entries;
+        std::vector<int> positions;
+        for (std::size_t i = 0; i < size; ++i) {
+            entries.push_back({"id" + std::to_string(i), std::string(random() % 40, 'v'), random() % 2 == 0});
+            if (random() % 100 < takenPercent) positions.push_back(static_cast<int>(i));
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        StringTable table = MakeTable(entries);
+        PlacedRows taken;
+        for (int row : positions) taken.Add(row, entries[row].id, entries[row].value, entries[row].checked);
+
+        StringTable oneByOne = MakeTable(entries);
+        for (auto row = positions.rbegin(); row != positions.rend(); ++row) oneByOne.DeleteItem(*row);
+        ASSERT_TRUE(table.DeleteRows(taken.Positions()));
+        EXPECT_EQ(RowsOf(table), RowsOf(oneByOne));
+
+        ASSERT_TRUE(table.InsertRows(taken));
+        EXPECT_EQ(RowsOf(table), entries);
+    }
+}
+
+TEST(StringTableTest, RowsPutBackKeepTextsOfEveryLength) {
+    // Past 2^23 bytes a text keeps its length in front of its bytes.
+    const std::vector<Entry> entries{
+        {"", std::string((1u << 23) + 5, 'L'), true}, {"kept", "v", false}, {std::string(1u << 23, 'I'), "", false}};
+    StringTable table = MakeTable(entries);
+    PlacedRows taken;
+    for (int row : {0, 2}) taken.Add(row, entries[row].id, entries[row].value, entries[row].checked);
+    ASSERT_TRUE(table.DeleteRows(taken.Positions()));
+    ASSERT_TRUE(table.InsertRows(taken));
+    EXPECT_TRUE(RowsOf(table) == entries);
+}
+
+TEST(StringTableTest, PositionsThatDoNotRiseOrLieOutsideAreRefused) {
+    const std::vector<Entry> entries{{"a", "1", false}, {"b", "2", true}, {"c", "3", false}};
+    const std::vector<int> cases[] = {{1, 1}, {2, 0}, {-1}, {3}, {0, 5}};
+    for (const std::vector<int>& positions : cases) {
+        SCOPED_TRACE(::testing::PrintToString(positions));
+        StringTable table = MakeTable(entries);
+        EXPECT_FALSE(table.DeleteRows(positions));
+        EXPECT_EQ(RowsOf(table), entries);
+    }
+    // Two rows put back into three make five: positions 0 to 4 fit, 5 does not.
+    const std::vector<int> insertCases[] = {{4, 4}, {3, 1}, {-1, 2}, {0, 5}};
+    for (const std::vector<int>& positions : insertCases) {
+        SCOPED_TRACE(::testing::PrintToString(positions));
+        StringTable table = MakeTable(entries);
+        PlacedRows rows;
+        for (int position : positions) rows.Add(position, "x", "y", false);
+        EXPECT_FALSE(table.InsertRows(rows));
+        EXPECT_EQ(RowsOf(table), entries);
+    }
+}
+
 // Records each call with the row count the table has at that moment.
 class RecordingListener : public TableListener {
 public:
@@ -284,6 +347,29 @@ TEST(StringTableTest, ListenerHearsEachChangeOrOneResetPerBatch) {
         {"delete all", [](StringTable& t) { t.DeleteAllItems(); }, {"aboutToReset @2", "reset @0"}},
         {"delete checked", [](StringTable& t) { t.DeleteCheckedItems(2); }, {"aboutToReset @2", "reset @1"}},
         {"delete checked, none", [](StringTable& t) { t.DeleteCheckedItems(1); }, {}},
+        {"delete one row at a position",
+         [](StringTable& t) { t.DeleteRows(std::vector<int>{1}); },
+         {"aboutToRemove 1 @2", "removed 1 @1"}},
+        {"delete rows at positions",
+         [](StringTable& t) {
+             t.DeleteRows(std::vector<int>{0, 1});
+         },
+         {"aboutToReset @2", "reset @0"}},
+        {"insert one row at a position",
+         [](StringTable& t) {
+             PlacedRows rows;
+             rows.Add(1, "x", "y", true);
+             t.InsertRows(rows);
+         },
+         {"aboutToInsert 1 @2", "inserted 1 @3"}},
+        {"insert rows at positions",
+         [](StringTable& t) {
+             PlacedRows rows;
+             rows.Add(0, "x", "y", true);
+             rows.Add(3, "z", "w", false);
+             t.InsertRows(rows);
+         },
+         {"aboutToReset @2", "reset @4"}},
         {"nested batch",
          [](StringTable& t) {
              t.BeginBatch();

@@ -1,0 +1,94 @@
+#pragma once
+// The steps of the main window's undo stack. Each command makes its change first and then
+// pushes a step that knows only what changed, so that undoing it puts back exactly that and
+// redoing it makes the change again.
+#include <QString>
+#include <QUndoCommand>
+#include <string>
+#include <vector>
+
+#include "PlacedRows.h"
+#include "Replace.h"
+
+class CStringTableDlg;
+
+namespace undo {
+
+// Which entry the boxes hold (m_nSelected) and where the selection mark is.
+struct CurrentEntry {
+    int selectionMark = -1;
+    int selected = -1;
+};
+
+// One text as it was before a change; the table holds the text after it.
+using murvo::TextChange;
+
+// Both texts of a row as they are now, as the changes a command writing that row makes.
+std::vector<TextChange> TextsOfRow(const CStringTableDlg& window, int row);
+
+// What every step shares: the current entry before and after the command, taken into the
+// boxes after each undo and redo, and a first redo that does nothing, since the command has
+// already made its change when its step is pushed.
+class TableStep : public QUndoCommand {
+public:
+    TableStep(CStringTableDlg& window, const QString& text, CurrentEntry before);
+    void undo() final;
+    void redo() final;
+
+protected:
+    virtual void Revert() = 0;
+    virtual void Replay() = 0;
+    CStringTableDlg& window_;
+
+private:
+    CurrentEntry before_;
+    CurrentEntry after_;
+    bool pushed_ = false;
+};
+
+// Texts that a command replaced (Apply, Advanced, Replace All, Import Translations); each
+// undo and redo swaps the kept texts with the table's.
+class TextsChangedStep final : public TableStep {
+public:
+    TextsChangedStep(CStringTableDlg& window, const QString& text, std::vector<TextChange> changes,
+                     CurrentEntry before);
+
+private:
+    void Revert() override;
+    void Replay() override;
+    void Swap(TextChange& change);
+    template <typename Iterator>
+    void SwapAll(Iterator first, Iterator last);
+
+    std::vector<TextChange> changes_;
+};
+
+// Rows that Delete removed, with their positions; undoing puts them back in one pass.
+class RowsRemovedStep final : public TableStep {
+public:
+    RowsRemovedStep(CStringTableDlg& window, murvo::PlacedRows rows, CurrentEntry before);
+
+private:
+    void Revert() override;
+    void Replay() override;
+
+    murvo::PlacedRows rows_;
+};
+
+// The row that Add appended; undoing takes it out again, with whatever check mark it got.
+class RowAddedStep final : public TableStep {
+public:
+    RowAddedStep(CStringTableDlg& window, int row, CurrentEntry before);
+
+private:
+    void Revert() override;
+    void Replay() override;
+
+    int row_;
+    murvo::PlacedRows taken_;
+};
+
+// The name of Delete's step: "Delete Entry", "Delete 3 Entries".
+QString DeleteStepName(std::size_t rows);
+
+}  // namespace undo
