@@ -48,10 +48,10 @@ void CStringTableDlg::FindNext(murvo::SearchDirection direction) {
     const int column = m_searchDlg.m_nTarget == 1 ? StringTable::kValueColumn : StringTable::kIdColumn;
     // A filter narrows the search to the entries it shows.
     const std::vector<int>* shown = m_list.FilteredRows();
-    const std::int64_t hit =
-        shown ? murvo::FindRowAmong(m_list.Table(), *shown, column, m_searchDlg.m_strFind, current, direction,
-                                    std::int64_t{m_nCount})
-              : murvo::FindRow(m_list.Table(), column, m_searchDlg.m_strFind, current, direction, std::int64_t{m_nCount});
+    const std::int64_t hit = shown ? murvo::FindRowAmong(m_list.Table(), *shown, column, m_searchDlg.m_strFind, current,
+                                                         direction, std::int64_t{m_nCount})
+                                   : murvo::FindRow(m_list.Table(), column, m_searchDlg.m_strFind, current, direction,
+                                                    std::int64_t{m_nCount});
 
     if (hit < 0) {
         MessageBox("End of list reached", {}, MB_OK);

@@ -64,9 +64,13 @@ void FilterBar::Open() {
     box_->selectAll();
 }
 
-void FilterBar::Close() {
+void FilterBar::Dismiss() {
     box_->clear();
     if (!isHidden()) SetShown(false);
+}
+
+void FilterBar::Close() {
+    Dismiss();
     if (list_) list_->SetFocus();
 }
 

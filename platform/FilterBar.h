@@ -25,7 +25,9 @@ public:
 
     // Shows the bar, with the focus in its box and the box's text selected.
     void Open();
-    // Empties the box, so that every entry shows, hides the bar and gives the list the focus.
+    // Empties the box, so that every entry shows, and hides the bar, giving its height back.
+    void Dismiss();
+    // Dismiss, and the list takes the focus.
     void Close();
 
     QLineEdit* Box() const { return box_; }

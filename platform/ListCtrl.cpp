@@ -138,7 +138,8 @@ void CListCtrl::SelectInView(int item) {
         selection->clear();
         return;
     }
-    selection->setCurrentIndex(model_->index(viewRow, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection->setCurrentIndex(model_->index(viewRow, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 BOOL CListCtrl::EnsureVisible(int item) {

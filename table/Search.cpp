@@ -348,8 +348,8 @@ bool IsColumn(int column) { return column == StringTable::kIdColumn || column ==
 // text contains `search`; -1 when there is none. The walk goes in blocks of rows, so that a
 // hit near its start ends it early.
 template <class Rows>
-std::int64_t FindPosition(const StringTable& table, Rows rows, int column, std::string_view search,
-                          std::int64_t first, std::int64_t last, bool down) {
+std::int64_t FindPosition(const StringTable& table, Rows rows, int column, std::string_view search, std::int64_t first,
+                          std::int64_t last, bool down) {
     if (first > last || !IsColumn(column)) return -1;
     if (search.empty()) return down ? first : last;
     const BlockScan<Rows> scan(table, rows, column, search);
@@ -372,7 +372,8 @@ std::vector<int> RowsContaining(const StringTable& table, Rows rows, std::int64_
     std::vector<int> found;
     if (search.empty()) {
         found.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, to - from + 1)));
-        for (std::int64_t position = from; position <= to; ++position) found.push_back(static_cast<int>(rows[position]));
+        for (std::int64_t position = from; position <= to; ++position)
+            found.push_back(static_cast<int>(rows[position]));
         return found;
     }
     // The IDs first; then the Values of the rows whose ID did not hold the text.

@@ -1,7 +1,6 @@
 // The filter bar: Ctrl+L and typing narrow the list, "N of M" counts, Escape shows every entry
 // again, and every command keeps acting on the entries of the table, not on rows of the view.
 #include <QApplication>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -16,8 +15,8 @@ namespace {
 
 // "menu" is in the IDs of rows 0 and 1 and the Value of row 4.
 const std::vector<Row> kRows = {
-    {"MENU_START", "Start the game"},  {"menu_quit", "Leave"},          {"DLG_HELLO", "Hello, traveller"},
-    {"dlg_bye", "Farewell, friend"},   {"ITEM_SWORD", "A Menu sword"}, {"item_shield", "Shield"},
+    {"MENU_START", "Start the game"}, {"menu_quit", "Leave"},         {"DLG_HELLO", "Hello, traveller"},
+    {"dlg_bye", "Farewell, friend"},  {"ITEM_SWORD", "A Menu sword"}, {"item_shield", "Shield"},
 };
 
 class FilterTest : public MainWindowFixture {
@@ -101,15 +100,13 @@ TEST_F(FilterTest, EscapeShowsEveryEntryHidesTheBarAndGivesBackTheTemplatesGeome
     QDialog* window = Dlg().Window();
     const QSize windowSize = window->size();
     const QRect client = Dlg().ClientArea()->geometry();
-    std::vector<QRect> controls;
-    for (QObject* child : Dlg().ClientArea()->children())
-        if (auto* widget = qobject_cast<QWidget*>(child)) controls.push_back(widget->geometry());
     const auto controlPlaces = [&] {
         std::vector<QRect> places;
         for (QObject* child : Dlg().ClientArea()->children())
             if (auto* widget = qobject_cast<QWidget*>(child)) places.push_back(widget->geometry());
         return places;
     };
+    const std::vector<QRect> controls = controlPlaces();
 
     FilterByKeys("sword");
     // The window grows by the bar; the client area and its controls keep their size and places.
@@ -131,6 +128,15 @@ TEST_F(FilterTest, EscapeShowsEveryEntryHidesTheBarAndGivesBackTheTemplatesGeome
     ASSERT_EVENTUALLY_EQ(window->size(), windowSize);
     EXPECT_EQ(Dlg().ClientArea()->geometry(), client);
     EXPECT_EQ(controlPlaces(), controls);
+}
+
+TEST_F(FilterTest, TheNextStartHasTheWindowsSizeWithoutTheBar) {
+    const QSize windowSize = Dlg().Window()->size();
+    FilterByKeys("menu");
+    ASSERT_EVENTUALLY(Dlg().Window()->height() > windowSize.height());
+    RestartWindow();
+    EXPECT_EQ(Dlg().Window()->size(), windowSize);
+    EXPECT_EQ(Dlg().m_filterBar, nullptr);
 }
 
 TEST_F(FilterTest, AClickTakesTheTableRowAndApplyWritesIt) {
@@ -199,7 +205,8 @@ TEST_F(FilterTest, DeleteWithoutCheckMarksTakesTheClickedTableRow) {
     prompts.AnswerMessage(IDOK);
     Dlg().SendCommand(ids::kDelete);
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text, "Are you sure you want to delete the item with:\nID:\tITEM_SWORD\nValue:\tA Menu sword");
+    EXPECT_EQ(prompts.messages[0].text,
+              "Are you sure you want to delete the item with:\nID:\tITEM_SWORD\nValue:\tA Menu sword");
     EXPECT_EQ(Rows(), (std::vector<Row>{kRows[0], kRows[1], kRows[2], kRows[3], kRows[5]}));
     EXPECT_EQ(ShownIds(), (std::vector<std::string>{"MENU_START", "menu_quit"}));
 }

@@ -263,14 +263,9 @@ TEST(FilterRowsTest, RowsWhoseIdOrValueContainsTheText) {
         std::vector<int> rows;
     };
     const Case cases[] = {
-        {"", {0, 1, 2, 3}},
-        {"ALPHA", {0, 3}},
-        {"abc", {1, 2}},        // Values only
-        {"a", {0, 1, 2, 3}},    // IDs and Values, each row once
-        {"bet", {1, 3}},
-        {"red", {0}},
-        {"alphabets", {}},
-        {"d", {0}},
+        {"", {0, 1, 2, 3}},  {"ALPHA", {0, 3}}, {"abc", {1, 2}},  // Values only
+        {"a", {0, 1, 2, 3}},                                      // IDs and Values, each row once
+        {"bet", {1, 3}},     {"red", {0}},      {"alphabets", {}}, {"d", {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
@@ -289,7 +284,8 @@ TEST(FilterRowsTest, RowsWhoseIdOrValueContainsTheText) {
 std::vector<int> FilterRowsOneByOne(const StringTable& table, std::string_view search) {
     std::vector<int> rows;
     for (int row = 0; row < table.GetItemCount(); ++row)
-        if (ContainsNoCase(search, table.PeekItemText(row, kId)) || ContainsNoCase(search, table.PeekItemText(row, kValue)))
+        if (ContainsNoCase(search, table.PeekItemText(row, kId)) ||
+            ContainsNoCase(search, table.PeekItemText(row, kValue)))
             rows.push_back(row);
     return rows;
 }
