@@ -6,14 +6,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
-#include <cstdlib>
-#include <istream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 
 #include "Baselines.h"
-#include "GameTableFile.h"
 #include "GameTableGenerator.h"
 #include "ListCtrl.h"
 #include "Search.h"
@@ -27,30 +23,8 @@ using murvo::bench::kMissingText;
 
 constexpr std::uint32_t kEntries = 1000000;
 
-// An input stream over bytes in memory, without a copy of them.
-class ViewBuffer : public std::streambuf {
-public:
-    explicit ViewBuffer(const std::string& bytes) {
-        char* begin = const_cast<char*>(bytes.data());
-        setg(begin, begin, begin + bytes.size());
-    }
-};
-
-// The generated table, read as the editor reads a game file.
-StringTable ReadTable() {
-    const std::string bytes = murvo::bench::MakeGameTableBytes(kEntries);
-    ViewBuffer view(bytes);
-    std::istream in(&view);
-    StringTable table;
-    murvo::GameFileConverter converter;
-    murvo::Status read = converter.Open(in, bytes.size(), "bench.bin");
-    if (read.ok()) read = converter.ReadEntries(table);
-    if (!read.ok()) std::abort();
-    return table;
-}
-
 const StringTable& LoadedTable() {
-    static const StringTable table = ReadTable();
+    static const StringTable table = murvo::bench::MakeGameTable(kEntries);
     return table;
 }
 
@@ -63,7 +37,7 @@ public:
         list_.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT |
                                LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
         list_.Attach(&view_, {});
-        list_.Table().ReplaceRows(ReadTable());
+        list_.Table().ReplaceRows(murvo::bench::MakeGameTable(kEntries));
         view_.resize(660, 360);
         view_.show();
         Draw();

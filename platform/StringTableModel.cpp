@@ -52,7 +52,10 @@ void StringTableModel::ShownTextsChanged() {
 
 void StringTableModel::SetFilter(const std::string& text) {
     if (filtered_ && text == filterText_) return;
-    const bool narrows = filtered_ && murvo::ContainsNoCase(filterText_, text);
+    // A longer text only narrows the rows shown; a list of few rows is quicker to narrow than the
+    // table is to scan.
+    const bool narrows = filtered_ && murvo::ContainsNoCase(filterText_, text) &&
+                         shown_.size() * kNarrowedShare <= static_cast<std::size_t>(table_.GetItemCount());
     beginResetModel();
     hoveredRow_ = -1;
     filtered_ = !text.empty();

@@ -364,6 +364,12 @@ std::int64_t FindPosition(const StringTable& table, Rows rows, int column, std::
     return -1;
 }
 
+// A walk at least this long is split into parts scanned side by side, at most this many.
+constexpr std::int64_t kRowsPerPart = 1 << 17;
+constexpr unsigned kMostParts = 8;
+// IDs that hold the text in more than one row in this many spare their Values the scan.
+constexpr std::size_t kDenseList = 8;
+
 // The rows at positions [from, to] of the walk `rows` whose ID or Value contains `search`, in
 // order.
 template <class Rows>
@@ -376,38 +382,39 @@ std::vector<int> RowsContaining(const StringTable& table, Rows rows, std::int64_
             found.push_back(static_cast<int>(rows[position]));
         return found;
     }
-    // The IDs first; then the Values of the rows whose ID did not hold the text.
     std::vector<int> idHits;
-    std::vector<int> others;
-    others.reserve(static_cast<std::size_t>(to - from + 1));
-    std::int64_t next = from;
-    const auto upTo = [&](std::int64_t end) {
-        for (; next < end; ++next) others.push_back(static_cast<int>(rows[next]));
-    };
     BlockScan<Rows>(table, rows, StringTable::kIdColumn, search).Each(from, to, [&](std::int64_t position) {
-        upTo(position);
-        ++next;
         idHits.push_back(static_cast<int>(rows[position]));
         return true;
     });
-    upTo(to + 1);
     std::vector<int> valueHits;
-    const ListedRows otherRows{others};
-    BlockScan<ListedRows>(table, otherRows, StringTable::kValueColumn, search)
+    if (idHits.size() * kDenseList <= static_cast<std::size_t>(to - from + 1)) {
+        // Few IDs hold it: every Value is scanned, and a row found twice counts once.
+        BlockScan<Rows>(table, rows, StringTable::kValueColumn, search).Each(from, to, [&](std::int64_t position) {
+            valueHits.push_back(static_cast<int>(rows[position]));
+            return true;
+        });
+        found.reserve(idHits.size() + valueHits.size());
+        std::set_union(idHits.begin(), idHits.end(), valueHits.begin(), valueHits.end(), std::back_inserter(found));
+        return found;
+    }
+    // Most IDs hold it: only the Values of the other rows are scanned.
+    std::vector<int> others;
+    auto idHit = idHits.begin();
+    for (std::int64_t position = from; position <= to; ++position) {
+        const auto row = static_cast<int>(rows[position]);
+        if (idHit != idHits.end() && *idHit == row) ++idHit;
+        else others.push_back(row);
+    }
+    BlockScan<ListedRows>(table, ListedRows{others}, StringTable::kValueColumn, search)
         .Each(0, static_cast<std::int64_t>(others.size()) - 1, [&](std::int64_t position) {
-            valueHits.push_back(otherRows.rows[static_cast<std::size_t>(position)]);
+            valueHits.push_back(others[static_cast<std::size_t>(position)]);
             return true;
         });
     found.resize(idHits.size() + valueHits.size());
     std::merge(idHits.begin(), idHits.end(), valueHits.begin(), valueHits.end(), found.begin());
     return found;
 }
-
-// A walk at least this long is split into parts scanned side by side, at most this many.
-constexpr std::int64_t kRowsPerPart = 1 << 17;
-constexpr unsigned kMostParts = 4;
-// A list of more than one row in this many of the table's is filtered by a pass over them all.
-constexpr std::size_t kDenseList = 8;
 
 // RowsContaining over the whole walk (`count` long); a long walk is split into parts that
 // threads scan at the same time, since the table does not change while they read it.
@@ -489,15 +496,6 @@ std::vector<int> FilterRows(const StringTable& table, std::string_view search) {
 }
 
 std::vector<int> FilterRows(const StringTable& table, std::string_view search, const std::vector<int>& among) {
-    // The texts of rows far apart are scanned one by one; when the list holds a good part of
-    // the table, the pass over runs of the whole table is faster, and only its rows in the
-    // list are kept.
-    if (among.size() * kDenseList > static_cast<std::size_t>(table.GetItemCount())) {
-        const std::vector<int> all = FilterRows(table, search);
-        std::vector<int> kept;
-        std::set_intersection(all.begin(), all.end(), among.begin(), among.end(), std::back_inserter(kept));
-        return kept;
-    }
     return RowsContaining(table, ListedRows{among}, static_cast<std::int64_t>(among.size()), search);
 }
 

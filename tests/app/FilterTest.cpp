@@ -86,6 +86,18 @@ TEST_F(FilterTest, CtrlLAndTypingNarrowTheListToIdsAndValuesHoldingTheText) {
     EXPECT_EQ(Bar()->CountText(), "2 of 6");
 }
 
+TEST_F(FilterTest, ALongerTextNarrowsTheRowsShownOfALongTable) {
+    std::vector<Row> rows;
+    for (int row = 0; row < 40; ++row) rows.push_back({"row_" + std::to_string(row), row % 10 == 3 ? "a menu" : "x"});
+    rows[23].value = "the menu_bar";
+    Load(rows);
+    FilterByKeys("menu");
+    ASSERT_EQ(ShownIds(), (std::vector<std::string>{"row_3", "row_13", "row_23", "row_33"}));
+    TypeKeys("_");
+    EXPECT_EQ(ShownIds(), (std::vector<std::string>{"row_23"}));
+    EXPECT_EQ(Bar()->CountText(), "1 of 40");
+}
+
 TEST_F(FilterTest, AnEmptiedBoxShowsEveryEntryAndKeepsTheBar) {
     FilterByKeys("dlg");
     ASSERT_EQ(Bar()->CountText(), "2 of 6");
