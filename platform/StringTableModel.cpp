@@ -51,7 +51,7 @@ void StringTableModel::ShownTextsChanged() {
 }
 
 void StringTableModel::SetFilter(const std::string& text) {
-    if (filtered_ && text == filterText_) return;
+    if (text == filterText_) return;
     // A longer text only narrows the rows shown; a list of few rows is quicker to narrow than the
     // table is to scan.
     const bool narrows = filtered_ && murvo::ContainsNoCase(filterText_, text) &&
