@@ -96,11 +96,14 @@ void CAdvancedEdit::UpdatePreview() {
     const auto* box = qobject_cast<const QPlainTextEdit*>(GetDlgItem(ids::kValueBox));
     if (box == nullptr || m_pPreview == nullptr) return;
     // Enough of the tagged text for the shown bytes and one more, so that a cut is seen; read
-    // through a cursor, which costs what it reads however long the text is.
+    // through a cursor, which costs what it reads however long the text is. Inside an edit
+    // block the cursor does not lay the text out to find its place on the screen.
     const int taggedChars = static_cast<int>(murvo::kLongestTagSize * (kPreviewBytes + 2));
     QTextCursor cursor(box->document());
+    cursor.beginEditBlock();
     cursor.setPosition(std::min(taggedChars, box->document()->characterCount() - 1), QTextCursor::KeepAnchor);
     QString tagged = cursor.selectedText();
+    cursor.endEditBlock();
     tagged.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     tagged.replace(QChar::LineSeparator, QLatin1Char('\n'));
     // A character the table cannot hold is refused when the Value is applied; the preview
