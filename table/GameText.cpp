@@ -22,7 +22,8 @@ GameText GameTextRuns(std::string_view value, std::size_t maxBytes) {
     std::size_t textStart = 0;
     std::size_t pos = 0;
     const auto endText = [&] {
-        if (pos > textStart) shown.runs.push_back({GameTextRun::Kind::Text, colour, value.substr(textStart, pos - textStart)});
+        if (pos > textStart)
+            shown.runs.push_back({GameTextRun::Kind::Text, colour, value.substr(textStart, pos - textStart)});
     };
     while (pos < end) {
         if (IsLineBreak(value[pos])) {

@@ -2,8 +2,8 @@
 // entry at the selection mark, the appended entry and the count, and the ways to leave.
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
 #include <cstdlib>
@@ -350,7 +350,8 @@ TEST_F(AdvancedEditTest, ThePreviewShowsTheValueInItsColoursUnderTheTemplatesCon
         const char* shot;
     } cases[] = {
         {"Hi^~1X", {{"Hi\n", 0}, {"X", 1}}, nullptr},
-        {"~2Green\n~9brown ~0and ~7orange", {{"Green", 2}, {"\n", 0}, {"brown ~0and ", 9}, {"orange", 7}},
+        {"~2Green\n~9brown ~0and ~7orange",
+         {{"Green", 2}, {"\n", 0}, {"brown ~0and ", 9}, {"orange", 7}},
          "advanced-edit-preview.png"},
         {"", {}, nullptr},
         // A long Value shows its start.
@@ -409,11 +410,10 @@ TEST_F(AdvancedEditTest, ThePreviewFollowsWhatIsTypedInTheValueBox) {
         TypeKeys("<TextColor");
 
         using Pieces = std::vector<ColourPiece>;
-        ASSERT_EVENTUALLY_EQ(PreviewPieces(edit), (Pieces{{"Hi\n", 0}, {"X", 1}, {"go", 2}, {"\n\n", 0},
-                                                           {"<TextColor", 2}}));
+        ASSERT_EVENTUALLY_EQ(PreviewPieces(edit),
+                             (Pieces{{"Hi\n", 0}, {"X", 1}, {"go", 2}, {"\n\n", 0}, {"<TextColor", 2}}));
         TypeKeys("5>!");
-        ASSERT_EVENTUALLY_EQ(PreviewPieces(edit), (Pieces{{"Hi\n", 0}, {"X", 1}, {"go", 2}, {"\n\n", 0},
-                                                           {"!", 5}}));
+        ASSERT_EVENTUALLY_EQ(PreviewPieces(edit), (Pieces{{"Hi\n", 0}, {"X", 1}, {"go", 2}, {"\n\n", 0}, {"!", 5}}));
         PressKey(Qt::Key_A, Qt::ControlModifier);
         PressKey(Qt::Key_Delete);
         ASSERT_EVENTUALLY_EQ(PreviewPieces(edit), Pieces{});

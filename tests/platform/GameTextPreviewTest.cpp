@@ -31,9 +31,9 @@ TEST(GameTextPreviewTest, RichTextShowsEachRunInItsColourAndEachBreakAsALine) {
         {"plain", 100, {{"plain", 0}}},
         {"Hi^~1X", 100, {{"Hi\n", 0}, {"X", 1}}},
         {"~2a\nb~0", 100, {{"a", 2}, {"\n", 0}, {"b~0", 2}}},
-        {"~1one~2two~3three~4four~5five~6six~7seven~8eight~9nine", 100,
-         {{"one", 1}, {"two", 2}, {"three", 3}, {"four", 4}, {"five", 5}, {"six", 6}, {"seven", 7},
-          {"eight", 8}, {"nine", 9}}},
+        {"~1a~2b~3c~4d~5e~6f~7g~8h~9i",
+         100,
+         {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}, {"f", 6}, {"g", 7}, {"h", 8}, {"i", 9}}},
         // Markup characters are text, and spaces are kept.
         {"a  <b> &amp; \"c\"", 100, {{"a  <b> &amp; \"c\"", 0}}},
         // Control bytes show as their symbols: none of them breaks the line.
