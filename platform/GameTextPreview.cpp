@@ -22,17 +22,37 @@ constexpr std::array<QRgb, 9> kPalette = {
     0x6d4c41,  // 9 brown
 };
 
-// The text of a run with each control byte as its symbol, since a shown CR or tab would
-// break or move the line where the game does not.
-QString RunText(std::string_view bytes) {
-    QString text = BytesToText(bytes);
-    for (QChar& character : text) {
-        const char16_t unit = character.unicode();
-        if (unit < 0x20) character = QChar(static_cast<char16_t>(0x2400 + unit));
-        else if (unit == 0x7F) character = QChar(u'\u2421');
+// A word longer than this is broken when long words are.
+constexpr int kLongestUnbrokenWord = 40;
+
+// Writes the runs' texts: each control byte as its symbol, since a shown CR or tab would break
+// or move the line where the game does not, and, when asked, a break opportunity in every
+// long word, counted across runs, since a colour change is none.
+class RunTextWriter {
+public:
+    explicit RunTextWriter(LongWords longWords) : longWords_(longWords) {}
+
+    QString Text(std::string_view bytes) {
+        QString text;
+        for (QChar character : BytesToText(bytes)) {
+            const char16_t unit = character.unicode();
+            if (unit < 0x20) character = QChar(static_cast<char16_t>(0x2400 + unit));
+            else if (unit == 0x7F) character = QChar(u'\u2421');
+            text += character;
+            wordLength_ = character == QLatin1Char(' ') ? 0 : wordLength_ + 1;
+            if (longWords_ == LongWords::Broken && wordLength_ == kLongestUnbrokenWord) {
+                text += QChar(0x200B);
+                wordLength_ = 0;
+            }
+        }
+        return text.toHtmlEscaped();
     }
-    return text.toHtmlEscaped();
-}
+    void LineBreak() { wordLength_ = 0; }
+
+private:
+    LongWords longWords_;
+    int wordLength_ = 0;
+};
 
 }  // namespace
 
@@ -41,17 +61,19 @@ QColor GameColour(int colour) {
     return QColor(kPalette[static_cast<std::size_t>(colour - 1)]);
 }
 
-QString GameTextHtml(std::string_view value, std::size_t maxBytes) {
+QString GameTextHtml(std::string_view value, std::size_t maxBytes, LongWords longWords) {
     const murvo::GameText shown = murvo::GameTextRuns(value, maxBytes);
+    RunTextWriter writer(longWords);
     QString html = QStringLiteral("<p style=\"white-space:pre-wrap; margin:0\">");
     for (const murvo::GameTextRun& run : shown.runs) {
         if (run.kind == murvo::GameTextRun::Kind::LineBreak) {
+            writer.LineBreak();
             html += QStringLiteral("<br>");
         } else if (const QColor colour = GameColour(run.colour); colour.isValid()) {
-            html += QStringLiteral("<span style=\"color:%1\">").arg(colour.name()) + RunText(run.text) +
+            html += QStringLiteral("<span style=\"color:%1\">").arg(colour.name()) + writer.Text(run.text) +
                     QStringLiteral("</span>");
         } else {
-            html += RunText(run.text);
+            html += writer.Text(run.text);
         }
     }
     if (shown.cut) html += QChar(0x2026);

@@ -14,9 +14,13 @@ namespace platform {
 // 0, has none: it is the text colour of the window that shows it.
 QColor GameColour(int colour);
 
+// How a stretch of text without a space shows where it is longer than a line: as one word, or
+// broken anywhere, for a window that wraps its text only between words (a tooltip).
+enum class LongWords { Kept, Broken };
+
 // The Value's first `maxBytes` bytes as the game shows them, as rich text: each run in its
 // colour, each line break a line break, control bytes as their symbols, "…" after a cut.
-QString GameTextHtml(std::string_view value, std::size_t maxBytes);
+QString GameTextHtml(std::string_view value, std::size_t maxBytes, LongWords longWords = LongWords::Kept);
 
 // A read-only box that shows a Value as the game shows it. It asks for no more room than its
 // minimum size; a layout gives it the rest.

@@ -54,10 +54,11 @@ QVariant StringTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: return DisplayedText(table_.PeekItemText(index.row(), index.column()));
     case Qt::ToolTipRole:
-        // A Value's tip shows it as the game does, within the same bound as the cell.
+        // A Value's tip shows it as the game does, within the same bound as the cell; a tip
+        // wraps only between words, so long words are broken for it.
         if (index.column() == murvo::StringTable::kValueColumn) {
             const std::string_view value = table_.PeekItemText(index.row(), index.column());
-            if (!value.empty()) return platform::GameTextHtml(value, kDisplayedBytes);
+            if (!value.empty()) return platform::GameTextHtml(value, kDisplayedBytes, platform::LongWords::Broken);
         }
         return {};
     case Qt::CheckStateRole:

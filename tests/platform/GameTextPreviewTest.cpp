@@ -74,8 +74,18 @@ TEST(GameTextPreviewTest, TheListsTooltipForAValueShowsItAsTheGameDoesWithinTheC
     EXPECT_EQ(Shown(tip(0, 1)), (Pieces{{"Hi\n", 0}, {"X", 1}}));
     EXPECT_EQ(tip(0, 0), "") << "an ID has no tip";
     EXPECT_EQ(tip(1, 1), "") << "nor has an empty Value";
+    // A tip wraps only between words: a long word is broken for it, invisibly.
+    QTextDocument longTip;
+    QTextOption betweenWords;
+    betweenWords.setWrapMode(QTextOption::WordWrap);
+    longTip.setDefaultTextOption(betweenWords);
+    longTip.setHtml(tip(2, 1));
+    longTip.setTextWidth(300);
+    EXPECT_LE(longTip.idealWidth(), 300);
+    Pieces shown = ColourPieces(longTip);
+    for (ColourPiece& piece : shown) piece.text.remove(QChar(0x200B));
     const QString cut = QString(static_cast<qsizetype>(StringTableModel::kDisplayedBytes - 2), 'y');
-    EXPECT_EQ(Shown(tip(2, 1)), (Pieces{{cut, 4}, {QString(QChar(0x2026)), 0}}));
+    EXPECT_EQ(shown, (Pieces{{cut, 4}, {QString(QChar(0x2026)), 0}}));
 }
 
 }  // namespace
