@@ -4,7 +4,6 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <optional>
@@ -95,17 +94,18 @@ void CAdvancedEdit::AddPreview() {
 void CAdvancedEdit::UpdatePreview() {
     const auto* box = qobject_cast<const QPlainTextEdit*>(GetDlgItem(ids::kValueBox));
     if (box == nullptr || m_pPreview == nullptr) return;
-    // Enough of the tagged text for the shown bytes and one more, so that a cut is seen; read
-    // through a cursor, which costs what it reads however long the text is. Inside an edit
-    // block the cursor does not lay the text out to find its place on the screen.
-    const int taggedChars = static_cast<int>(murvo::kLongestTagSize * (kPreviewBytes + 2));
-    QTextCursor cursor(box->document());
-    cursor.beginEditBlock();
-    cursor.setPosition(std::min(taggedChars, box->document()->characterCount() - 1), QTextCursor::KeepAnchor);
-    QString tagged = cursor.selectedText();
-    cursor.endEditBlock();
-    tagged.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    tagged.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    // Enough of the tagged text for the shown bytes and one more, so that a cut is seen, read
+    // character by character: what it costs is bounded however long the text is, and the box
+    // is neither laid out nor told of a change, as a cursor would.
+    const QTextDocument* document = box->document();
+    const int taggedChars =
+        std::min(static_cast<int>(murvo::kLongestTagSize * (kPreviewBytes + 2)), document->characterCount() - 1);
+    QString tagged(taggedChars, Qt::Uninitialized);
+    for (int i = 0; i < taggedChars; ++i) {
+        const QChar character = document->characterAt(i);
+        const bool lineBreak = character == QChar::ParagraphSeparator || character == QChar::LineSeparator;
+        tagged[i] = lineBreak ? QChar(u'\n') : character;
+    }
     // A character the table cannot hold is refused when the Value is applied; the preview
     // keeps what it showed.
     const std::optional<std::string> bytes = platform::TextToBytes(tagged);

@@ -402,6 +402,8 @@ TEST_F(AdvancedEditTest, ThePreviewFollowsWhatIsTypedInTheValueBox) {
     RunInspecting(ids::kAdvanced, [&](CAdvancedEdit& edit) {
         auto* valueBox = qobject_cast<QPlainTextEdit*>(edit.GetDlgItem(ids::kValueBox));
         ASSERT_NE(valueBox, nullptr);
+        int changes = 0;
+        QObject::connect(valueBox, &QPlainTextEdit::textChanged, valueBox, [&changes] { ++changes; });
         valueBox->setFocus();
         ASSERT_EVENTUALLY(QApplication::focusWidget() == valueBox);
         valueBox->moveCursor(QTextCursor::End);
@@ -417,6 +419,9 @@ TEST_F(AdvancedEditTest, ThePreviewFollowsWhatIsTypedInTheValueBox) {
         PressKey(Qt::Key_A, Qt::ControlModifier);
         PressKey(Qt::Key_Delete);
         ASSERT_EVENTUALLY_EQ(PreviewPieces(edit), Pieces{});
+        const int changesTyped = changes;
+        QTest::qWait(3 * CAdvancedEdit::kPreviewDelayMs);
+        EXPECT_EQ(changes, changesTyped) << "reading the box for the preview is no change to it";
     });
 }
 
