@@ -94,9 +94,9 @@ void CAdvancedEdit::AddPreview() {
 void CAdvancedEdit::UpdatePreview() {
     const auto* box = qobject_cast<const QPlainTextEdit*>(GetDlgItem(ids::kValueBox));
     if (box == nullptr || m_pPreview == nullptr) return;
-    // Enough of the tagged text for the shown bytes and one more, so that a cut is seen, read
-    // character by character: what it costs is bounded however long the text is, and the box
-    // is neither laid out nor told of a change, as a cursor would.
+    // Enough of the tagged text for the shown bytes and one more, so that a cut is seen. Read
+    // character by character, it costs the same however long the text is, and the box is
+    // neither laid out nor told of a change (a cursor does one or the other).
     const QTextDocument* document = box->document();
     const int taggedChars =
         std::min(static_cast<int>(murvo::kLongestTagSize * (kPreviewBytes + 2)), document->characterCount() - 1);
