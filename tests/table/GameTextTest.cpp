@@ -15,6 +15,7 @@ void PrintTo(const GameTextRun& run, std::ostream* out) {
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 using Kind = GameTextRun::Kind;
 
 GameTextRun Text(int colour, std::string_view text) { return {Kind::Text, colour, text}; }
@@ -47,7 +48,7 @@ TEST(GameTextTest, RunsOfColourAndLineBreaks) {
         // A carriage return is text; only its line feed breaks the line.
         {"a\r\nb", kAll, {Text(0, "a\r"), kBreak, Text(0, "b")}, false},
         {"<TextColor1>x", kAll, {Text(0, "<TextColor1>x")}, false},
-        {"\xE9t\xE9\0~4\xFF"s, kAll, {Text(0, "\xE9t\xE9\0"s), Text(4, "\xFF")}, false},
+        {"\xE9t\xE9\0~4\xFF"s, kAll, {Text(0, "\xE9t\xE9\0"sv), Text(4, "\xFF")}, false},
         // The first bytes only; a code that begins inside them is taken whole.
         {"abcdef", 3, {Text(0, "abc")}, true},
         {"abc", 3, {Text(0, "abc")}, false},
