@@ -1,5 +1,6 @@
 #include "GameTextPreview.h"
 
+#include <QScrollBar>
 #include <array>
 
 #include "ByteText.h"
@@ -25,9 +26,9 @@ constexpr std::array<QRgb, 9> kPalette = {
 // A word longer than this is broken when long words are.
 constexpr int kLongestUnbrokenWord = 40;
 
-// Writes the runs' texts: each control byte as its symbol, since a shown CR or tab would break
-// or move the line where the game does not, and, when asked, a break opportunity in every
-// long word, counted across runs, since a colour change is none.
+// Writes the runs' texts: each control byte as its symbol, since a CR or a tab would break or
+// move the line where the Value has no line break, and, when asked, a break opportunity in
+// every long word, counted across runs, since a colour change is none.
 class RunTextWriter {
 public:
     explicit RunTextWriter(LongWords longWords) : longWords_(longWords) {}
@@ -90,7 +91,10 @@ GameTextPreview::GameTextPreview(QWidget* parent) : QTextEdit(parent) {
 }
 
 void GameTextPreview::ShowValue(std::string_view value, std::size_t maxBytes) {
+    // What the user scrolled to stays in view while the Value changes.
+    const int scrolled = verticalScrollBar()->value();
     setHtml(GameTextHtml(value, maxBytes));
+    verticalScrollBar()->setValue(scrolled);
 }
 
 }  // namespace platform

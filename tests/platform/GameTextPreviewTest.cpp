@@ -2,6 +2,7 @@
 // document it makes, and the list's tooltip for a Value.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QSet>
 #include <QTextDocument>
 #include <string>
@@ -55,6 +56,19 @@ TEST(GameTextPreviewTest, NineColoursApart) {
     }
     EXPECT_EQ(colours.size(), 9);
     EXPECT_FALSE(platform::GameColour(0).isValid()) << "the normal colour is the window's";
+}
+
+TEST(GameTextPreviewTest, TheBoxKeepsWhatWasScrolledToWhenTheValueChanges) {
+    platform::GameTextPreview preview(nullptr);
+    preview.resize(200, 80);
+    preview.show();
+    const std::string lines = std::string(100, '^');
+    preview.ShowValue(lines + "a", 1000);
+    preview.verticalScrollBar()->setValue(preview.verticalScrollBar()->maximum() / 2);
+    const int scrolled = preview.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    preview.ShowValue(lines + "ab", 1000);
+    EXPECT_EQ(preview.verticalScrollBar()->value(), scrolled);
 }
 
 TEST(GameTextPreviewTest, TheListsTooltipForAValueShowsItAsTheGameDoesWithinTheCellsBound) {
