@@ -1,6 +1,7 @@
 #pragma once
 // The string table as a Qt model: column 0 the ID with the row's check box, column 1 the
-// Value. It follows the table through the table's listener; a batch arrives as one reset.
+// Value, whose tooltip shows it as the game does. It follows the table through the table's
+// listener; a batch arrives as one reset.
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
