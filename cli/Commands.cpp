@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <new>
@@ -240,14 +241,47 @@ int ConvertTextToGame(const ConvertOptions& options) {
                        [&](std::ostream& out, const std::string& outName) { return converter.Write(out, outName); });
 }
 
-// The editor's own road from a game file to text, without building a table. A text the
-// line-pair form cannot hold shows only on the way out.
+// A game file held whole in memory: a regular file mapped, standard input copied once into a
+// spool, which is mapped.
+class WholeGameFile {
+public:
+    // Whether `argument` names a file that Read can hold; a FIFO or a device is read as it comes.
+    static bool Holds(const std::string& argument) {
+        std::error_code error;
+        return IsStandardStream(argument) || std::filesystem::is_regular_file(argument, error);
+    }
+    Status Read(const std::string& argument) {
+        if (!IsStandardStream(argument)) return map_.Map(argument, argument);
+        const std::string name = InputName(argument);
+        if (Status made = spool_.Create(); !made.ok()) return made;
+        if (Status taken = spool_.Take(std::cin, name); !taken.ok()) return taken;
+        if (Status written = spool_.FinishWriting(); !written.ok()) return written;
+        return map_.Map(spool_.Path(), name);
+    }
+    std::string_view Bytes() const { return map_.Bytes(); }
+
+private:
+    SpoolFile spool_;
+    MappedFile map_;
+};
+
+// The editor's own road from a game file to text, without building a table. A file held whole
+// is checked through before the first byte goes out; one read as it comes shows a text the
+// line-pair form cannot hold only on the way out.
 int ConvertGameToText(const ConvertOptions& options) {
     GameFileConverter converter;
-    if (Status opened = OpenGameFile(converter, options.input); !opened.ok()) return Report(opened.message, kReadError);
-    return WriteOutput(options.output, Refusal::kDuringOutput, [&](std::ostream& out, const std::string& outName) {
+    const auto write = [&](std::ostream& out, const std::string& outName) {
         return converter.WriteLinePairs(out, outName);
-    });
+    };
+    if (!WholeGameFile::Holds(options.input)) {
+        if (Status opened = converter.Open(options.input); !opened.ok()) return Report(opened.message, kReadError);
+        return WriteOutput(options.output, Refusal::kDuringOutput, write);
+    }
+    WholeGameFile input;
+    if (Status read = input.Read(options.input); !read.ok()) return Report(read.message, kReadError);
+    if (Status opened = converter.Open(input.Bytes(), InputName(options.input)); !opened.ok())
+        return Report(opened.message, kReadError);
+    return WriteOutput(options.output, Refusal::kBeforeOutput, write);
 }
 
 }  // namespace
