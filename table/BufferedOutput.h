@@ -83,7 +83,7 @@ private:
     static constexpr std::size_t kBlockSize = 1 << 18;
     // The longest text that AppendLine moves in one fixed-size copy; the buffer has this much
     // room past its capacity, so the copy never passes its end.
-    static constexpr std::size_t kShortText = 32;
+    static constexpr std::size_t kShortText = 64;
 
     // False when `bytes` went straight to the stream, being larger than a block.
     bool MakeRoom(std::string_view bytes) {

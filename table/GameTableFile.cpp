@@ -116,6 +116,11 @@ std::string_view IdTextOf(std::string_view slot) {
                           : slot.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - slot.data()));
 }
 
+// The same for a slot known to hold no NUL but, perhaps, its last byte.
+std::string_view IdTextBeforeLastNul(std::string_view slot) {
+    return !slot.empty() && slot.back() == '\0' ? slot.substr(0, slot.size() - 1) : slot;
+}
+
 // The text of a Value slot: every byte but its terminator; an empty slot is an empty Value.
 std::string_view ValueTextOf(std::string_view slot) { return slot.empty() ? slot : slot.substr(0, slot.size() - 1); }
 
@@ -204,8 +209,6 @@ public:
     // Which line breaks the stretch that the last slot came from may hold.
     LineBreaks Breaks() const { return breaks_; }
     std::string_view IdText(std::string_view slot) const { return IdTextOf(slot); }
-    // How many bytes may be read from the start of `text`, a part of the last slot.
-    static std::size_t Readable(std::string_view text) { return text.size(); }
 
 private:
     static constexpr std::size_t kBufferSize = 1 << 18;
@@ -314,14 +317,10 @@ public:
     LineBreaks Breaks() const { return start_ < idBlockSize_ ? idBreaks_ : valueBreaks_; }
     // Whether no text of either block can hold what the text form cannot.
     bool Clean() const { return !idBreaks_.carriageReturn && !idBreaks_.lineFeed && !valueBreaks_.carriageReturn; }
-    // How many bytes may be read from the start of `text`, a part of a slot: up to the blocks' end.
-    std::size_t Readable(std::string_view text) const {
-        return static_cast<std::size_t>(blocks_.data() + blocks_.size() - text.data());
-    }
-    // When the block holds no NUL but those ending slots, an ID is its slot less that NUL.
+    // Whether the ID block holds no NUL but those that end slots.
+    bool IdsEndAtLastNul() const { return idsEndAtLastNul_; }
     std::string_view IdText(std::string_view slot) const {
-        if (!idsEndAtLastNul_) return IdTextOf(slot);
-        return !slot.empty() && slot.back() == '\0' ? slot.substr(0, slot.size() - 1) : slot;
+        return idsEndAtLastNul_ ? IdTextBeforeLastNul(slot) : IdTextOf(slot);
     }
 
 private:
@@ -334,10 +333,13 @@ private:
     std::size_t start_ = 0;
 };
 
-// The slots of a whole game file in memory, whose length was checked against `header`.
+// The blocks, and the slots, of a whole game file in memory, whose length was checked against
+// `header`.
+std::string_view BlocksOf(std::string_view file, const GameTableHeader& header) {
+    return file.substr(kHeaderSize + EntryTableSize(header), BlocksSize(header));
+}
 MemorySlots SlotsOf(std::string_view file, const GameTableHeader& header, std::string_view records) {
-    return MemorySlots(file.substr(kHeaderSize + EntryTableSize(header), BlocksSize(header)),
-                       SlotBounds(header, records));
+    return MemorySlots(BlocksOf(file, header), SlotBounds(header, records));
 }
 
 // Walks the texts of one column in table order, refusing one that the text form cannot hold.
@@ -370,9 +372,32 @@ Status WriteLines(const SlotBounds& bounds, Slots& slots, const std::string& fil
     // Each text is at most its slot, and each line adds its CR LF.
     const std::uint64_t blocksSize = std::uint64_t{bounds.BlockSize(kIds)} + bounds.BlockSize(kValues);
     BufferedOutput lines(out, blocksSize + 4 * std::uint64_t{bounds.Count()});
-    const auto line = [&](std::uint32_t, std::string_view text) { lines.AppendLine(text, slots.Readable(text)); };
+    const auto line = [&](std::uint32_t, std::string_view text) { lines.AppendLine(text); };
     for (Column column : {kIds, kValues})
         if (Status walked = WalkColumn(bounds, column, slots, fileName, ended, line); !walked.ok()) return walked;
+    return lines.Finish() ? Status::Ok() : CannotWrite(outName, "write error");
+}
+
+// The same for a file in memory whose texts were checked: each text is cut from its slot and
+// copied, with no check and no refusal left to make.
+// `idsEndAtLastNul` says what MemorySlots::IdsEndAtLastNul said of the blocks.
+Status WriteCheckedLines(const SlotBounds& bounds, std::string_view blocks, bool idsEndAtLastNul,
+                         std::ostream& out, const std::string& outName) {
+    BufferedOutput lines(out, blocks.size() + 4 * std::uint64_t{bounds.Count()});
+    const char* block = blocks.data();
+    for (Column column : {kIds, kValues}) {
+        std::uint32_t start = 0;
+        for (std::uint32_t k = 0; k < bounds.Count(); ++k) {
+            const std::uint32_t end = bounds.End(column, k);
+            const std::string_view slot(block + start, end - start);
+            const std::string_view text = column == kValues ? ValueTextOf(slot)
+                                          : idsEndAtLastNul  ? IdTextBeforeLastNul(slot)
+                                                             : IdTextOf(slot);
+            lines.AppendLine(text, static_cast<std::size_t>(blocks.data() + blocks.size() - text.data()));
+            start = end;
+        }
+        block += bounds.BlockSize(column);
+    }
     return lines.Finish() ? Status::Ok() : CannotWrite(outName, "write error");
 }
 
@@ -462,8 +487,9 @@ Status GameFileConverter::Open(std::string_view bytes, const std::string& fileNa
     return CheckTexts();
 }
 
-Status GameFileConverter::CheckTexts() const {
+Status GameFileConverter::CheckTexts() {
     MemorySlots slots = SlotsOf(*bytes_, header_, records_);
+    idsEndAtLastNul_ = slots.IdsEndAtLastNul();
     if (slots.Clean()) return Status::Ok();
     const SlotBounds bounds(header_, records_);
     const auto ended = [this] { return Ended(); };
@@ -476,9 +502,9 @@ Status GameFileConverter::CheckTexts() const {
 
 Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& outName) {
     if (bytes_) {
-        MemorySlots slots = SlotsOf(*bytes_, header_, records_);
-        return WriteLines(
-            SlotBounds(header_, records_), slots, fileName_, [this] { return Ended(); }, out, outName);
+        // Open checked every text of a file in memory.
+        return WriteCheckedLines(SlotBounds(header_, records_), BlocksOf(*bytes_, header_), idsEndAtLastNul_, out,
+                                 outName);
     }
     return RefuseWhenOutOfMemory(fileName_, [&] {
         StreamSource source(*in_, size_.has_value(), taken_);

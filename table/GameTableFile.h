@@ -56,7 +56,7 @@ public:
 
 private:
     Status ReadEntryTable();
-    Status CheckTexts() const;
+    Status CheckTexts();
     template <class Slots>
     Status AppendEntries(Slots& slots, StringTable& table) const;
     Status Ended() const;
@@ -74,6 +74,8 @@ private:
     std::string_view records_;
     // The whole file, when it is held in memory.
     std::optional<std::string_view> bytes_;
+    // Whether the ID block of bytes_ holds no NUL but those that end slots.
+    bool idsEndAtLastNul_ = false;
 };
 
 // Checks rows in table order for what a game file cannot hold, so that whatever the writer
