@@ -260,10 +260,12 @@ TEST(GameTableFileTest, AFileInMemoryReadsAsAStreamOfKnownSize) {
         SCOPED_TRACE(c.name);
         ExpectInMemoryAgrees(c.bytes);
     }
-    // Texts longer than one fixed-size copy, and short ones near the blocks' end.
+    // Texts around the length of one fixed-size copy, one larger than the output's blocks, lines
+    // that cross those blocks, and a short text at the end of the file.
     std::mt19937 random(7);
-    test::Entries entries = test::RandomEntries(random, 3000);
-    entries[1000].first = std::string(40, 'I');
+    test::Entries entries = test::RandomEntries(random, 20000);
+    for (std::size_t length : {63, 64, 65, 200}) entries[length].first = std::string(length, 'I');
+    entries[5000].second = std::string(1 << 20, 'L');
     entries.back().second = "v";
     ExpectInMemoryAgrees(Canonical(entries));
 }
