@@ -381,8 +381,8 @@ Status WriteLines(const SlotBounds& bounds, Slots& slots, const std::string& fil
 // The same for a file in memory whose texts were checked: each text is cut from its slot and
 // copied, with no check and no refusal left to make.
 // `idsEndAtLastNul` says what MemorySlots::IdsEndAtLastNul said of the blocks.
-Status WriteCheckedLines(const SlotBounds& bounds, std::string_view blocks, bool idsEndAtLastNul,
-                         std::ostream& out, const std::string& outName) {
+Status WriteCheckedLines(const SlotBounds& bounds, std::string_view blocks, bool idsEndAtLastNul, std::ostream& out,
+                         const std::string& outName) {
     BufferedOutput lines(out, blocks.size() + 4 * std::uint64_t{bounds.Count()});
     const char* block = blocks.data();
     for (Column column : {kIds, kValues}) {
@@ -391,8 +391,8 @@ Status WriteCheckedLines(const SlotBounds& bounds, std::string_view blocks, bool
             const std::uint32_t end = bounds.End(column, k);
             const std::string_view slot(block + start, end - start);
             const std::string_view text = column == kValues ? ValueTextOf(slot)
-                                          : idsEndAtLastNul  ? IdTextBeforeLastNul(slot)
-                                                             : IdTextOf(slot);
+                                          : idsEndAtLastNul ? IdTextBeforeLastNul(slot)
+                                                            : IdTextOf(slot);
             lines.AppendLine(text, static_cast<std::size_t>(blocks.data() + blocks.size() - text.data()));
             start = end;
         }

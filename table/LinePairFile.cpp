@@ -47,7 +47,8 @@ void LinePairReader::Hold(std::string bytes) {
     more_ = false;
 }
 
-Status LinePairReader::Open(const std::filesystem::path& file, std::size_t blockSize, const CountObserver& counted) try {
+Status LinePairReader::Open(const std::filesystem::path& file, std::size_t blockSize,
+                            const CountObserver& counted) try {
     fileName_ = file.string();
     if (Status opened = OpenForReading(file, file_); !opened.ok()) return opened;
     readStatus_ = Status::Ok();

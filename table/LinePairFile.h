@@ -2,8 +2,8 @@
 // The line-pair text format: all ID lines, then all Value lines, each ended by CR LF.
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 // Game file reading on any bytes: a stream of known size, one whose size shows only at its
 // end (a pipe) and the bytes held whole in memory accept or refuse every file alike, and the
-// entries read and the line-pair text agree; an accepted file's text reads back as the same entries, and those entries written as
-// a canonical game file read back unchanged. Whatever the writer takes reads back as itself.
+// entries read and the line-pair text agree; an accepted file's text reads back as the same entries, and those entries
+// written as a canonical game file read back unchanged. Whatever the writer takes reads back as itself.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -115,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Entries fromMemory;
     if (ReadInMemory(inMemory, fromMemory).message != read.message) Fail("bytes in memory are judged otherwise");
     std::string memoryText;
-    if (ConvertInMemory(inMemory, memoryText).message != read.message) Fail("converting bytes in memory is judged otherwise");
+    if (ConvertInMemory(inMemory, memoryText).message != read.message)
+        Fail("converting bytes in memory is judged otherwise");
     if (!read.ok() && !memoryText.empty()) Fail("refused bytes in memory gave output");
     // Whatever the writer takes, the reader opens again as the same entries.
     const Entries cut = EntriesCutFrom(bytes);
