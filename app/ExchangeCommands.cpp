@@ -106,14 +106,17 @@ void CStringTableDlg::OnImportTranslations() {
     exchange::ImportOptions options;
     options.intoTable = true;
     exchange::ImportCounts counts;
+    std::vector<murvo::TextChange> before;
     table.BeginBatch();
-    const Status imported = exchange::ImportCatalog(catalog, platform::CurrentCodePage(), options, *in, table, counts);
+    const Status imported =
+        exchange::ImportCatalog(catalog, platform::CurrentCodePage(), options, *in, table, counts, &before);
     table.EndBatch();
     if (!imported.ok()) {
         Tell(*this, imported.message, MB_ICONERROR);
         return;
     }
-    if (counts.translated != 0) MarkModified();
+    // One undo step for the whole import, holding only the Values it changed.
+    if (!before.empty()) PushTextsChanged("Import Translations", std::move(before));
     if (m_nSelected >= 0) ShowSelectedEntry();
     std::string message = "Imported " + *in + ": " + std::to_string(counts.translated) + " translated, " +
                           std::to_string(counts.untranslated) + " untranslated, " + std::to_string(counts.fuzzy) +

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "AsciiCase.h"
+#include "Dialog.h"
 #include "FileFormat.h"
 #include "FileMessages.h"
 #include "GameTableFile.h"
@@ -154,7 +155,9 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
     // memory twice; the rows are swapped in whole, so a failure leaves the table as it was.
     murvo::LinePairLoader loader;
     ShowLoadingWindow(m_loadingDlg, *this);
-    if (const murvo::Status counted = loader.CountFile(m_strWorkFile, shownName); !counted.ok()) {
+    // The count moves no bar, but the windows are drawn again as it goes.
+    const auto repaint = [](std::uint64_t) { platform::RepaintWindowsWhileBusy(); };
+    if (const murvo::Status counted = loader.CountFile(m_strWorkFile, shownName, repaint); !counted.ok()) {
         m_loadingDlg.DestroyWindow();
         ReportFailure(*this, NamingChosenFile("Cannot load", shownName, counted.message));
         return false;

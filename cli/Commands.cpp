@@ -1,12 +1,20 @@
 #include "Commands.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <new>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "AtomicFile.h"
 #include "BackgroundWriter.h"
@@ -240,13 +248,152 @@ int ConvertTextToGame(const ConvertOptions& options) {
                        [&](std::ostream& out, const std::string& outName) { return converter.Write(out, outName); });
 }
 
-// The editor's own road from a game file to text, without building a table. A text the
-// line-pair form cannot hold shows only on the way out.
+// Bytes read from a stream into one stretch of memory, set aside at its largest at once: the
+// system gives it pages only as they are touched, in large pages where it can. Where it can,
+// a thread of its own makes the pages ahead of the bytes ready while they come, so that the
+// reads find them and wait only for the stream.
+class StreamBytes {
+public:
+    StreamBytes() = default;
+    StreamBytes(const StreamBytes&) = delete;
+    StreamBytes& operator=(const StreamBytes&) = delete;
+    ~StreamBytes() {
+        StopPreparing();
+        if (data_ != nullptr) ::munmap(data_, capacity_);
+    }
+
+    // Reads until the stream ends or `limit` bytes are held; false when a read failed, errno
+    // then telling why.
+    bool Read(std::istream& in, std::size_t limit) {
+        void* mapped =
+            ::mmap(nullptr, limit, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        data_ = static_cast<char*>(mapped);
+        capacity_ = limit;
+#ifdef MADV_HUGEPAGE
+        ::madvise(data_, capacity_, MADV_HUGEPAGE);
+#endif
+        StartPreparing();
+        while (in && size_ < capacity_) {
+            errno = 0;
+            in.read(data_ + size_, static_cast<std::streamsize>(std::min(kStep, capacity_ - size_)));
+            size_ += static_cast<std::size_t>(in.gcount());
+            read_.store(size_, std::memory_order_relaxed);
+        }
+        const int error = errno;
+        StopPreparing();
+        errno = error;
+        return !in.bad();
+    }
+    std::string_view Bytes() const { return {data_, size_}; }
+
+private:
+    static constexpr std::size_t kStep = std::size_t{1} << 20;
+    // How far ahead of the bytes read the pages are made ready.
+    static constexpr std::size_t kAhead = std::size_t{32} << 20;
+
+    void StartPreparing() {
+#ifdef MADV_POPULATE_WRITE
+        try {
+            preparer_ = std::thread([this] { PrepareAhead(); });
+        } catch (const std::system_error&) {
+            // Without a thread, each page is made when the read first touches it.
+        }
+#endif
+    }
+    void StopPreparing() {
+        stop_.store(true);
+        if (preparer_.joinable()) preparer_.join();
+    }
+    void PrepareAhead() {
+#ifdef MADV_POPULATE_WRITE
+        std::size_t prepared = 0;
+        while (!stop_.load() && prepared < capacity_) {
+            if (prepared >= read_.load(std::memory_order_relaxed) + kAhead) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            const std::size_t step = std::min(kStep * 2, capacity_ - prepared);
+            // A failure leaves the pages to be made when touched.
+            if (::madvise(data_ + prepared, step, MADV_POPULATE_WRITE) != 0) return;
+            prepared += step;
+        }
+#endif
+    }
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    std::atomic<std::size_t> read_{0};
+    std::atomic<bool> stop_{false};
+    std::thread preparer_;
+};
+
+// A game file held whole: a regular file mapped; standard input read into memory, or, past
+// what memory should hold, copied into a spool, which is mapped.
+class WholeGameFile {
+public:
+    // Whether `argument` names a file that Read can hold; a FIFO or a device is read as it comes.
+    static bool Holds(const std::string& argument) {
+        std::error_code error;
+        return IsStandardStream(argument) || std::filesystem::is_regular_file(argument, error);
+    }
+    Status Read(const std::string& argument) {
+        if (!IsStandardStream(argument)) return map_.Map(argument, argument);
+        const std::string name = InputName(argument);
+#ifdef F_SETPIPE_SZ
+        // A larger pipe lets the writer hand over more at a time, with fewer switches between us.
+        ::fcntl(STDIN_FILENO, F_SETPIPE_SZ, kPipeSize);
+#endif
+        if (!held_.Read(std::cin, kMostHeldInMemory)) return CannotRead(name, SystemReason(errno, "read error"));
+        if (!std::cin) {
+            bytes_ = held_.Bytes();
+            return Status::Ok();
+        }
+        if (Status made = spool_.Create(); !made.ok()) return made;
+        spool_.Out().write(held_.Bytes().data(), static_cast<std::streamsize>(held_.Bytes().size()));
+        if (!spool_.Out()) return spool_.WriteFailed();
+        if (Status taken = spool_.Take(std::cin, name); !taken.ok()) return taken;
+        if (Status written = spool_.FinishWriting(); !written.ok()) return written;
+        if (Status mapped = map_.Map(spool_.Path(), name); !mapped.ok()) return mapped;
+        bytes_ = map_.Bytes();
+        return Status::Ok();
+    }
+    std::string_view Bytes() const { return bytes_.empty() ? map_.Bytes() : bytes_; }
+
+private:
+    // A stream longer than this goes through a file, whose pages the system may page out.
+    static constexpr std::size_t kMostHeldInMemory = std::size_t{256} << 20;
+    static constexpr int kPipeSize = 1 << 20;
+
+    StreamBytes held_;
+    SpoolFile spool_;
+    MappedFile map_;
+    std::string_view bytes_;
+};
+
+// The editor's own road from a game file to text, without building a table. A file held whole
+// is checked through before the first byte goes out; one read as it comes shows a text the
+// line-pair form cannot hold only on the way out.
 int ConvertGameToText(const ConvertOptions& options) {
     GameFileConverter converter;
-    if (Status opened = OpenGameFile(converter, options.input); !opened.ok()) return Report(opened.message, kReadError);
-    return WriteOutput(options.output, Refusal::kDuringOutput, [&](std::ostream& out, const std::string& outName) {
+    const auto write = [&](std::ostream& out, const std::string& outName) {
         return converter.WriteLinePairs(out, outName);
+    };
+    if (!WholeGameFile::Holds(options.input)) {
+        if (Status opened = converter.Open(options.input); !opened.ok()) return Report(opened.message, kReadError);
+        return WriteOutput(options.output, Refusal::kDuringOutput, write);
+    }
+    WholeGameFile input;
+    if (Status read = input.Read(options.input); !read.ok()) return Report(read.message, kReadError);
+    if (Status opened = converter.Open(input.Bytes(), InputName(options.input)); !opened.ok())
+        return Report(opened.message, kReadError);
+    if (!IsStandardStream(options.output)) return WriteOutput(options.output, Refusal::kBeforeOutput, write);
+    return WriteOutput(options.output, Refusal::kBeforeOutput, [&](std::ostream& out, const std::string& outName) {
+        // The system copies each block out while the next one is made.
+        BackgroundWriter background(out);
+        std::ostream blocks(&background);
+        return write(blocks, outName);
     });
 }
 

@@ -78,7 +78,7 @@ Take WhatToTake(const ExchangeUnit& unit, const ImportOptions& options, ImportCo
 }
 
 Status ImportIntoTable(const Catalog& catalog, const CodePage& codePage, const ImportOptions& options,
-                       Refusals& refusals, StringTable& table, ImportCounts& counts) {
+                       Refusals& refusals, StringTable& table, ImportCounts& counts, std::vector<TextChange>* before) {
     std::vector<std::pair<int, std::string>> changes;
     {
         const RowsById rows(table);
@@ -99,7 +99,12 @@ Status ImportIntoTable(const Catalog& catalog, const CodePage& codePage, const I
         }
     }
     if (Status refused = refusals.Result(); !refused.ok()) return refused;
-    for (auto& [row, value] : changes) table.SetItemText(row, StringTable::kValueColumn, value);
+    for (auto& [row, value] : changes) {
+        const std::string_view old = table.PeekItemText(row, StringTable::kValueColumn);
+        if (old == value) continue;
+        if (before != nullptr) before->push_back({row, StringTable::kValueColumn, std::string(old)});
+        table.SetItemText(row, StringTable::kValueColumn, value);
+    }
     return Status::Ok();
 }
 
@@ -162,10 +167,11 @@ Catalog CatalogOfTables(const StringTable& translation, const StringTable* sourc
 }
 
 Status ImportCatalog(const Catalog& catalog, const CodePage& codePage, const ImportOptions& options,
-                     const std::string& inName, StringTable& table, ImportCounts& counts) {
+                     const std::string& inName, StringTable& table, ImportCounts& counts,
+                     std::vector<TextChange>* before) {
     Refusals refusals(inName);
     counts = {};
-    return options.intoTable ? ImportIntoTable(catalog, codePage, options, refusals, table, counts)
+    return options.intoTable ? ImportIntoTable(catalog, codePage, options, refusals, table, counts, before)
                              : ImportAsTable(catalog, codePage, options, refusals, table, counts);
 }
 

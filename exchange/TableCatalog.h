@@ -8,6 +8,7 @@
 
 #include "Catalog.h"
 #include "CodePage.h"
+#include "Replace.h"
 #include "Status.h"
 #include "StringTable.h"
 
@@ -39,8 +40,11 @@ struct ImportCounts {
 
 // The catalog's translations into `table`, tags turned into codes and texts into `codePage`.
 // Refused, leaving `table` as it was, when a text holds a character the code page cannot
-// hold: the message names `inName`, each such unit and the character.
+// hold: the message names `inName`, each such unit and the character. With intoTable,
+// `before` (when given) receives each Value the import changed with what it held before, in
+// the order the changes were made, so that they can be undone.
 Status ImportCatalog(const Catalog& catalog, const CodePage& codePage, const ImportOptions& options,
-                     const std::string& inName, StringTable& table, ImportCounts& counts);
+                     const std::string& inName, StringTable& table, ImportCounts& counts,
+                     std::vector<TextChange>* before = nullptr);
 
 }  // namespace murvo::exchange

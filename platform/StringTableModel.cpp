@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ByteText.h"
+#include "GameTextPreview.h"
 #include "Search.h"
 
 namespace {
@@ -104,6 +105,14 @@ QVariant StringTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     switch (role) {
     case Qt::DisplayRole: return DisplayedText(table_.PeekItemText(TableRow(index.row()), index.column()));
+    case Qt::ToolTipRole:
+        // A Value's tip shows it as the game does, within the same bound as the cell; a tip
+        // wraps only between words, so long words are broken for it.
+        if (index.column() == murvo::StringTable::kValueColumn) {
+            const std::string_view value = table_.PeekItemText(TableRow(index.row()), index.column());
+            if (!value.empty()) return platform::GameTextHtml(value, kDisplayedBytes, platform::LongWords::Broken);
+        }
+        return {};
     case Qt::CheckStateRole:
         if (checkBoxes_ && index.column() == murvo::StringTable::kIdColumn)
             return table_.GetCheck(TableRow(index.row())) == 1 ? Qt::Checked : Qt::Unchecked;

@@ -1,8 +1,9 @@
 #pragma once
 // The string table as a Qt model: column 0 the ID with the row's check box, column 1 the
-// Value. It follows the table through the table's listener; a batch arrives as one reset.
-// With a filter set it shows only the rows whose ID or Value contains the filter's text: its
-// rows are then a list of the table's rows, kept right as the table changes.
+// Value, whose tooltip shows it as the game does. It follows the table through the table's
+// listener; a batch arrives as one reset. With a filter set it shows only the rows whose ID or
+// Value contains the filter's text: its rows are then a list of the table's rows, kept right
+// as the table changes.
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>

@@ -17,7 +17,7 @@ public:
     BufferedOutput(std::ostream& out, std::uint64_t expectedSize)
         : out_(out),
           capacity_(static_cast<std::size_t>(std::clamp<std::uint64_t>(expectedSize, 64, kBlockSize))),
-          buffer_(new char[capacity_]) {}
+          buffer_(new char[capacity_ + kShortText]) {}
     BufferedOutput(const BufferedOutput&) = delete;
     BufferedOutput& operator=(const BufferedOutput&) = delete;
 
@@ -33,6 +33,19 @@ public:
             return;
         }
         std::memcpy(buffer_.get() + used_, text.data(), text.size());
+        used_ += text.size();
+        buffer_[used_++] = '\r';
+        buffer_[used_++] = '\n';
+    }
+    // The same, for a text followed in memory by at least `readable` bytes from its start:
+    // a short one is copied in one fixed-size move, which is faster than a call that first
+    // asks how long it is, and the bytes moved past its end are written over.
+    void AppendLine(std::string_view text, std::size_t readable) {
+        if (text.size() > kShortText || readable < kShortText || used_ + text.size() + 2 > capacity_) {
+            AppendLine(text);
+            return;
+        }
+        std::memcpy(buffer_.get() + used_, text.data(), kShortText);
         used_ += text.size();
         buffer_[used_++] = '\r';
         buffer_[used_++] = '\n';
@@ -68,6 +81,9 @@ public:
 private:
     // Blocks of a size that stays in the processor's cache between filling and writing.
     static constexpr std::size_t kBlockSize = 1 << 18;
+    // The longest text that AppendLine moves in one fixed-size copy; the buffer has this much
+    // room past its capacity, so the copy never passes its end.
+    static constexpr std::size_t kShortText = 64;
 
     // False when `bytes` went straight to the stream, being larger than a block.
     bool MakeRoom(std::string_view bytes) {

@@ -116,6 +116,11 @@ std::string_view IdTextOf(std::string_view slot) {
                           : slot.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - slot.data()));
 }
 
+// The same for a slot known to hold no NUL but, perhaps, its last byte.
+std::string_view IdTextBeforeLastNul(std::string_view slot) {
+    return !slot.empty() && slot.back() == '\0' ? slot.substr(0, slot.size() - 1) : slot;
+}
+
 // The text of a Value slot: every byte but its terminator; an empty slot is an empty Value.
 std::string_view ValueTextOf(std::string_view slot) { return slot.empty() ? slot : slot.substr(0, slot.size() - 1); }
 
@@ -203,6 +208,7 @@ public:
     }
     // Which line breaks the stretch that the last slot came from may hold.
     LineBreaks Breaks() const { return breaks_; }
+    std::string_view IdText(std::string_view slot) const { return IdTextOf(slot); }
 
 private:
     static constexpr std::size_t kBufferSize = 1 << 18;
@@ -233,10 +239,113 @@ private:
     LineBreaks breaks_;
 };
 
+// What the ID block of a file in memory holds: how many NULs, how many CRs and LFs together,
+// and how many nonempty slots end in a NUL. One pass counts the bytes of each short run in
+// lanes of one-byte sums, which the compiler turns into wide comparisons, and looks at the
+// ends of the slots in that run while it is in the cache.
+struct IdBlockBytes {
+    std::uint64_t nuls = 0;
+    std::uint64_t lineBreaks = 0;
+    std::uint64_t slotsEndingInNul = 0;
+
+    static IdBlockBytes In(std::string_view ids, const SlotBounds& bounds) {
+        IdBlockBytes counted;
+        std::uint32_t k = 0;
+        std::uint32_t start = 0;
+        const auto endsUpTo = [&](std::size_t limit) {
+            for (; k < bounds.Count() && bounds.End(kIds, k) <= limit; ++k) {
+                const std::uint32_t end = bounds.End(kIds, k);
+                counted.slotsEndingInNul += end > start && ids[end - 1] == '\0' ? 1 : 0;
+                start = end;
+            }
+        };
+        for (std::size_t runStart = 0; runStart < ids.size(); runStart += kCountRun) {
+            const std::string_view run = ids.substr(runStart, kCountRun);
+            counted.Count(run);
+            endsUpTo(runStart + run.size());
+        }
+        endsUpTo(ids.size());
+        return counted;
+    }
+
+private:
+    void Count(std::string_view run) {
+        std::uint8_t nulLanes[kCountLanes] = {};
+        std::uint8_t breakLanes[kCountLanes] = {};
+        std::size_t i = 0;
+        for (; i + kCountLanes <= run.size(); i += kCountLanes) {
+            for (std::size_t lane = 0; lane < kCountLanes; ++lane) {
+                const char byte = run[i + lane];
+                nulLanes[lane] = static_cast<std::uint8_t>(nulLanes[lane] + (byte == '\0'));
+                breakLanes[lane] = static_cast<std::uint8_t>(breakLanes[lane] + ((byte == '\r') | (byte == '\n')));
+            }
+        }
+        for (; i < run.size(); ++i) {
+            nuls += run[i] == '\0' ? 1 : 0;
+            lineBreaks += run[i] == '\r' || run[i] == '\n' ? 1 : 0;
+        }
+        for (std::size_t lane = 0; lane < kCountLanes; ++lane) {
+            nuls += nulLanes[lane];
+            lineBreaks += breakLanes[lane];
+        }
+    }
+};
+
+// Hands out the slots of the two blocks of a file held in memory, as views into it. The
+// file's length was checked against its header, so every slot is there.
+class MemorySlots {
+public:
+    // One search over each whole block tells whether any of its texts needs a check, and one
+    // count of the ID block's NULs whether each ID ends where its slot's last byte is a NUL.
+    MemorySlots(std::string_view blocks, const SlotBounds& bounds)
+        : blocks_(blocks),
+          idBlockSize_(bounds.BlockSize(kIds)),
+          valueBreaks_{Holds(blocks.substr(idBlockSize_), '\r'), false} {
+        const IdBlockBytes counted = IdBlockBytes::In(blocks.substr(0, idBlockSize_), bounds);
+        // A CR or LF is rare: the block is searched again for which of them it holds.
+        idBreaks_ = counted.lineBreaks == 0 ? LineBreaks{false, false} : LineBreaks::In(blocks.substr(0, idBlockSize_));
+        idsEndAtLastNul_ = counted.nuls == counted.slotsEndingInNul;
+    }
+
+    bool Next(std::uint32_t length, std::string_view& slot) {
+        slot = blocks_.substr(position_, length);
+        start_ = position_;
+        position_ += length;
+        return true;
+    }
+    // Which line breaks the block of the last slot holds.
+    LineBreaks Breaks() const { return start_ < idBlockSize_ ? idBreaks_ : valueBreaks_; }
+    // Whether no text of either block can hold what the text form cannot.
+    bool Clean() const { return !idBreaks_.carriageReturn && !idBreaks_.lineFeed && !valueBreaks_.carriageReturn; }
+    // Whether the ID block holds no NUL but those that end slots.
+    bool IdsEndAtLastNul() const { return idsEndAtLastNul_; }
+    std::string_view IdText(std::string_view slot) const {
+        return idsEndAtLastNul_ ? IdTextBeforeLastNul(slot) : IdTextOf(slot);
+    }
+
+private:
+    std::string_view blocks_;
+    std::size_t idBlockSize_;
+    LineBreaks valueBreaks_;
+    LineBreaks idBreaks_;
+    bool idsEndAtLastNul_ = false;
+    std::size_t position_ = 0;
+    std::size_t start_ = 0;
+};
+
+// The blocks, and the slots, of a whole game file in memory, whose length was checked against
+// `header`.
+std::string_view BlocksOf(std::string_view file, const GameTableHeader& header) {
+    return file.substr(kHeaderSize + EntryTableSize(header), BlocksSize(header));
+}
+MemorySlots SlotsOf(std::string_view file, const GameTableHeader& header, std::string_view records) {
+    return MemorySlots(BlocksOf(file, header), SlotBounds(header, records));
+}
+
 // Walks the texts of one column in table order, refusing one that the text form cannot hold.
 // `onText(k, text)` receives each; when `slots` runs out, the walk ends with `ended()`.
-template <class Ended, class OnText>
-Status WalkColumn(const SlotBounds& bounds, Column column, StreamSlots& slots, const std::string& fileName,
+template <class Slots, class Ended, class OnText>
+Status WalkColumn(const SlotBounds& bounds, Column column, Slots& slots, const std::string& fileName,
                   const Ended& ended, OnText&& onText) {
     std::uint32_t start = 0;
     std::string_view slot;
@@ -245,7 +354,7 @@ Status WalkColumn(const SlotBounds& bounds, Column column, StreamSlots& slots, c
         if (!slots.Next(end - start, slot)) return ended();
         start = end;
         const LineBreaks breaks = slots.Breaks();
-        const std::string_view text = column == kIds ? IdTextOf(slot) : ValueTextOf(slot);
+        const std::string_view text = column == kIds ? slots.IdText(slot) : ValueTextOf(slot);
         const bool mayBreak = breaks.carriageReturn || (column == kIds && breaks.lineFeed);
         if (mayBreak) {
             const char* what = column == kIds ? game_layout::IdProblem(text) : game_layout::ValueProblem(text);
@@ -257,8 +366,8 @@ Status WalkColumn(const SlotBounds& bounds, Column column, StreamSlots& slots, c
 }
 
 // Every ID line, then every Value line, each ended by CR LF.
-template <class Ended>
-Status WriteLines(const SlotBounds& bounds, StreamSlots& slots, const std::string& fileName, const Ended& ended,
+template <class Slots, class Ended>
+Status WriteLines(const SlotBounds& bounds, Slots& slots, const std::string& fileName, const Ended& ended,
                   std::ostream& out, const std::string& outName) {
     // Each text is at most its slot, and each line adds its CR LF.
     const std::uint64_t blocksSize = std::uint64_t{bounds.BlockSize(kIds)} + bounds.BlockSize(kValues);
@@ -266,6 +375,29 @@ Status WriteLines(const SlotBounds& bounds, StreamSlots& slots, const std::strin
     const auto line = [&](std::uint32_t, std::string_view text) { lines.AppendLine(text); };
     for (Column column : {kIds, kValues})
         if (Status walked = WalkColumn(bounds, column, slots, fileName, ended, line); !walked.ok()) return walked;
+    return lines.Finish() ? Status::Ok() : CannotWrite(outName, "write error");
+}
+
+// The same for a file in memory whose texts were checked: each text is cut from its slot and
+// copied, with no check and no refusal left to make.
+// `idsEndAtLastNul` says what MemorySlots::IdsEndAtLastNul said of the blocks.
+Status WriteCheckedLines(const SlotBounds& bounds, std::string_view blocks, bool idsEndAtLastNul, std::ostream& out,
+                         const std::string& outName) {
+    BufferedOutput lines(out, blocks.size() + 4 * std::uint64_t{bounds.Count()});
+    const char* block = blocks.data();
+    for (Column column : {kIds, kValues}) {
+        std::uint32_t start = 0;
+        for (std::uint32_t k = 0; k < bounds.Count(); ++k) {
+            const std::uint32_t end = bounds.End(column, k);
+            const std::string_view slot(block + start, end - start);
+            const std::string_view text = column == kValues ? ValueTextOf(slot)
+                                          : idsEndAtLastNul ? IdTextBeforeLastNul(slot)
+                                                            : IdTextOf(slot);
+            lines.AppendLine(text, static_cast<std::size_t>(blocks.data() + blocks.size() - text.data()));
+            start = end;
+        }
+        block += bounds.BlockSize(column);
+    }
     return lines.Finish() ? Status::Ok() : CannotWrite(outName, "write error");
 }
 
@@ -313,6 +445,7 @@ Status GameFileConverter::Open(const std::filesystem::path& file) {
 
 Status GameFileConverter::Open(std::istream& in, std::optional<std::uint64_t> size, const std::string& fileName) {
     in_ = &in;
+    bytes_.reset();
     size_ = size;
     fileName_ = fileName;
     taken_ = 0;
@@ -331,14 +464,48 @@ Status GameFileConverter::ReadEntryTable() {
     if (size_) {
         if (Status checked = CheckLength(header_, hasHeader_, *size_, fileName_); !checked.ok()) return checked;
     }
-    records_.clear();
-    if (!source.Append(records_, EntryTableSize(header_))) return Ended();
+    recordBytes_.clear();
+    const bool complete = source.Append(recordBytes_, EntryTableSize(header_));
+    records_ = recordBytes_;
+    if (!complete) return Ended();
     // Without entries no slot is read, so a stream's blocks are made sure of here.
     if (!size_ && header_.entryCount == 0 && !source.Skip(BlocksSize(header_))) return Ended();
     return SlotBounds(header_, records_).Check(fileName_);
 }
 
+Status GameFileConverter::Open(std::string_view bytes, const std::string& fileName) {
+    in_ = nullptr;
+    bytes_ = bytes;
+    size_ = bytes.size();
+    fileName_ = fileName;
+    taken_ = bytes.size();
+    hasHeader_ = bytes.size() >= kHeaderSize;
+    header_ = hasHeader_ ? HeaderOf(bytes) : GameTableHeader{};
+    if (Status checked = CheckLength(header_, hasHeader_, bytes.size(), fileName_); !checked.ok()) return checked;
+    records_ = bytes.substr(kHeaderSize, static_cast<std::size_t>(EntryTableSize(header_)));
+    if (Status checked = SlotBounds(header_, records_).Check(fileName_); !checked.ok()) return checked;
+    return CheckTexts();
+}
+
+Status GameFileConverter::CheckTexts() {
+    MemorySlots slots = SlotsOf(*bytes_, header_, records_);
+    idsEndAtLastNul_ = slots.IdsEndAtLastNul();
+    if (slots.Clean()) return Status::Ok();
+    const SlotBounds bounds(header_, records_);
+    const auto ended = [this] { return Ended(); };
+    for (Column column : {kIds, kValues}) {
+        Status walked = WalkColumn(bounds, column, slots, fileName_, ended, [](std::uint32_t, std::string_view) {});
+        if (!walked.ok()) return walked;
+    }
+    return Status::Ok();
+}
+
 Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& outName) {
+    if (bytes_) {
+        // Open checked every text of a file in memory.
+        return WriteCheckedLines(SlotBounds(header_, records_), BlocksOf(*bytes_, header_), idsEndAtLastNul_, out,
+                                 outName);
+    }
     return RefuseWhenOutOfMemory(fileName_, [&] {
         StreamSource source(*in_, size_.has_value(), taken_);
         StreamSlots slots(source, BlocksSize(header_));
@@ -349,25 +516,34 @@ Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& o
 
 Status GameFileConverter::ReadEntries(StringTable& table) {
     return RefuseWhenOutOfMemory(fileName_, [&] {
+        if (bytes_) {
+            MemorySlots slots = SlotsOf(*bytes_, header_, records_);
+            return AppendEntries(slots, table);
+        }
         StreamSource source(*in_, size_.has_value(), taken_);
         StreamSlots slots(source, BlocksSize(header_));
-        const SlotBounds bounds(header_, records_);
-        const int first = table.GetItemCount();
-        // A file of known size was checked against its header, so its blocks are there to
-        // hold; the texts of a stream take room only as they come.
-        table.Reserve(header_.entryCount, size_ ? static_cast<std::size_t>(BlocksSize(header_)) : 0);
-        const auto ended = [this] { return Ended(); };
-        const Status ids = WalkColumn(bounds, kIds, slots, fileName_, ended,
-                                      [&](std::uint32_t, std::string_view id) { table.AppendRow(id); });
-        if (!ids.ok()) return ids;
-        return WalkColumn(bounds, kValues, slots, fileName_, ended, [&](std::uint32_t k, std::string_view value) {
-            table.SetItemText(first + static_cast<int>(k), StringTable::kValueColumn, value);
-        });
+        return AppendEntries(slots, table);
+    });
+}
+
+template <class Slots>
+Status GameFileConverter::AppendEntries(Slots& slots, StringTable& table) const {
+    const SlotBounds bounds(header_, records_);
+    const int first = table.GetItemCount();
+    // A file of known size was checked against its header, so its blocks are there to
+    // hold; the texts of a stream take room only as they come.
+    table.Reserve(header_.entryCount, size_ ? static_cast<std::size_t>(BlocksSize(header_)) : 0);
+    const auto ended = [this] { return Ended(); };
+    const Status ids = WalkColumn(bounds, kIds, slots, fileName_, ended,
+                                  [&](std::uint32_t, std::string_view id) { table.AppendRow(id); });
+    if (!ids.ok()) return ids;
+    return WalkColumn(bounds, kValues, slots, fileName_, ended, [&](std::uint32_t k, std::string_view value) {
+        table.SetItemText(first + static_cast<int>(k), StringTable::kValueColumn, value);
     });
 }
 
 Status GameFileConverter::Ended() const {
-    if (in_->bad()) return CannotRead(fileName_, SystemReason(errno, "read error"));
+    if (in_ != nullptr && in_->bad()) return CannotRead(fileName_, SystemReason(errno, "read error"));
     // A stream of unknown size has shown its length: it gets the refusal that length gives.
     if (!size_) {
         if (Status checked = CheckLength(header_, hasHeader_, taken_, fileName_); !checked.ok()) return checked;

@@ -39,6 +39,10 @@ public:
     // header says gets the same refusal either way, but without the size, a CR in a text before
     // the end may be found first. The stream must outlive the converter.
     Status Open(std::istream& in, std::optional<std::uint64_t> size, const std::string& fileName);
+    // Reads a game file held whole in memory (a mapped file, say), which must outlive the
+    // converter. Every check is made here, the texts' too, so that WriteLinePairs can then
+    // fail only in writing.
+    Status Open(std::string_view bytes, const std::string& fileName);
 
     // Whether Header() holds the file's header: after an Open that read 12 bytes, even a
     // refused one.
@@ -52,6 +56,9 @@ public:
 
 private:
     Status ReadEntryTable();
+    Status CheckTexts();
+    template <class Slots>
+    Status AppendEntries(Slots& slots, StringTable& table) const;
     Status Ended() const;
 
     std::string fileName_;
@@ -62,7 +69,13 @@ private:
     bool hasHeader_ = false;
     GameTableHeader header_;
     std::string headerBytes_;
-    std::string records_;
+    std::string recordBytes_;
+    // The entry table: recordBytes_, or a part of bytes_.
+    std::string_view records_;
+    // The whole file, when it is held in memory.
+    std::optional<std::string_view> bytes_;
+    // Whether the ID block of bytes_ holds no NUL but those that end slots.
+    bool idsEndAtLastNul_ = false;
 };
 
 // Checks rows in table order for what a game file cannot hold, so that whatever the writer

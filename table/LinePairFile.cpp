@@ -47,7 +47,8 @@ void LinePairReader::Hold(std::string bytes) {
     more_ = false;
 }
 
-Status LinePairReader::Open(const std::filesystem::path& file, std::size_t blockSize) try {
+Status LinePairReader::Open(const std::filesystem::path& file, std::size_t blockSize,
+                            const CountObserver& counted) try {
     fileName_ = file.string();
     if (Status opened = OpenForReading(file, file_); !opened.ok()) return opened;
     readStatus_ = Status::Ok();
@@ -67,6 +68,7 @@ Status LinePairReader::Open(const std::filesystem::path& file, std::size_t block
         const auto read = static_cast<std::size_t>(file_.gcount());
         crCount_ = AddCarriageReturns(crCount_, std::string_view(bytes_.data(), read));
         size_ += read;
+        if (counted) counted(size_);
     }
     if (file_.bad()) return ReadFailed(fileName_);
     // The lines are read from the start again, as the Next calls ask for them.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -29,7 +30,10 @@ public:
     // Next calls ask, `blockSize` bytes at a time. A file that cannot be read twice (a pipe, a
     // FIFO) is held in memory instead. The message names the file and the reason when it
     // cannot be opened or read, or when memory runs out.
-    Status Open(const std::filesystem::path& file, std::size_t blockSize = kBlockSize);
+    // `counted`, when given, is told after each block how many bytes have been counted so far.
+    using CountObserver = std::function<void(std::uint64_t counted)>;
+    Status Open(const std::filesystem::path& file, std::size_t blockSize = kBlockSize,
+                const CountObserver& counted = {});
 
     std::uint32_t CrCount() const { return crCount_; }
     std::uint32_t EntryCount() const { return crCount_ / 2; }

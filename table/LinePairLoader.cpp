@@ -6,11 +6,12 @@
 
 namespace murvo {
 
-Status LinePairLoader::CountFile(const std::filesystem::path& file, const std::string& shownName) {
+Status LinePairLoader::CountFile(const std::filesystem::path& file, const std::string& shownName,
+                                 const LinePairReader::CountObserver& counted) {
     shownName_ = shownName;
     try {
         reader_ = LinePairReader();
-        if (Status opened = reader_.Open(file); !opened.ok()) return opened;
+        if (Status opened = reader_.Open(file, LinePairReader::kBlockSize, counted); !opened.ok()) return opened;
         std::error_code error;
         const std::uintmax_t size = std::filesystem::file_size(file, error);
         textSize_ = error ? 0 : size;

@@ -22,7 +22,9 @@ public:
     // The first pass, over a file read in blocks or over a text in memory. Refuses, with a
     // message naming `shownName`, a text that cannot be loaded; failures to open or read name
     // the file.
-    Status CountFile(const std::filesystem::path& file, const std::string& shownName);
+    // `counted`, when given, is told after each block of the file how many bytes are counted.
+    Status CountFile(const std::filesystem::path& file, const std::string& shownName,
+                     const LinePairReader::CountObserver& counted = {});
     Status CountText(std::string bytes, const std::string& shownName);
 
     std::uint32_t EntryCount() const { return reader_.EntryCount(); }

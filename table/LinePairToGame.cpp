@@ -15,6 +15,7 @@
 
 #include "BackgroundWriter.h"
 #include "BufferedOutput.h"
+#include "Bytes.h"
 #include "FileMessages.h"
 #include "GameTableFile.h"
 #include "GameTableLayout.h"
@@ -31,22 +32,7 @@ namespace {
 // Passes release the pages behind them in steps of this size.
 constexpr std::size_t kReleaseStep = std::size_t{1} << 21;
 
-// How often `byte` occurs in `run`, which is at most kRun bytes long. The bytes are counted in
-// lanes of one-byte sums, which the compiler turns into wide comparisons.
-constexpr std::size_t kLanes = 32;
-constexpr std::size_t kRun = kLanes * 255;
-
-std::size_t CountInRun(std::string_view run, char byte) {
-    std::uint8_t lanes[kLanes] = {};
-    std::size_t i = 0;
-    for (; i + kLanes <= run.size(); i += kLanes)
-        for (std::size_t lane = 0; lane < kLanes; ++lane)
-            lanes[lane] = static_cast<std::uint8_t>(lanes[lane] + (run[i + lane] == byte));
-    std::size_t count = 0;
-    for (; i < run.size(); ++i) count += run[i] == byte ? 1 : 0;
-    for (const std::uint8_t lane : lanes) count += lane;
-    return count;
-}
+constexpr std::size_t kRun = kCountRun;
 
 // What the first bytes of a file hold: how many CRs, and whether a NUL.
 struct ByteScan {

@@ -27,6 +27,13 @@ constexpr std::array<TagRow, 11> kTagTable{{
     {"~9", "<TextColor9>"},
 }};
 
+constexpr std::size_t LongestTagSize() {
+    std::size_t longest = 0;
+    for (const TagRow& row : kTagTable) longest = row.tag.size() > longest ? row.tag.size() : longest;
+    return longest;
+}
+static_assert(LongestTagSize() == kLongestTagSize);
+
 // Bytes that can begin a control code; every other byte is copied as it is.
 constexpr std::array<bool, 256> MakeCodeStarts() {
     std::array<bool, 256> starts{};

@@ -14,6 +14,10 @@ using StepObserver = std::function<void(std::size_t progressIndex)>;
 // long plain text then costs one call per run of plain bytes instead of one per byte.
 using StepRunObserver = std::function<void(std::size_t first, std::size_t last)>;
 
+// The length of the longest markup tag: each byte of a Value comes from at most this many
+// bytes of its tagged text.
+inline constexpr std::size_t kLongestTagSize = 14;
+
 std::string CodesToTags(std::string_view value, const StepObserver& observer = {});
 std::string CodesToTags(std::string_view value, const StepRunObserver& observer);
 std::string TagsToCodes(std::string_view tagged);

@@ -3,12 +3,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
+#include "ColourPieces.h"
+#include "Eventually.h"
+#include "GameTextPreview.h"
+#include "Keyboard.h"
 #include "MainWindowFixture.h"
 #include "Markup.h"
 
@@ -83,6 +88,24 @@ protected:
         Dlg().SendCommand(command);
         EXPECT_EQ(Dlg().m_advancedDlg.Window(), nullptr) << "the dialog's window goes with the modal loop";
         return shown;
+    }
+
+    // Runs `command`, hands its open dialog to `inspect`, then cancels it.
+    void RunInspecting(int command, const std::function<void(CAdvancedEdit&)>& inspect) {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            CAdvancedEdit& edit = Dlg().m_advancedDlg;
+            opened = edit.Window() != nullptr;
+            if (opened) inspect(edit);
+            if (edit.Window() != nullptr) edit.EndDialog(IDCANCEL);
+        });
+        Dlg().SendCommand(command);
+        EXPECT_TRUE(opened) << "no Advanced Edit window open";
+    }
+
+    static std::vector<ColourPiece> PreviewPieces(const CAdvancedEdit& edit) {
+        if (edit.Preview() == nullptr) return {{"no preview", -1}};
+        return ColourPieces(*edit.Preview()->document());
     }
 
 private:
@@ -316,6 +339,90 @@ TEST_F(AdvancedEditTest, ApplyWithACharacterTheCodePageCannotHoldKeepsTheDialogO
     EXPECT_EQ(prompts.messages.size(), 1u) << "the refusal is told";
     EXPECT_EQ(Rows(), kRows);
     EXPECT_FALSE(Dlg().IsModified());
+}
+
+TEST_F(AdvancedEditTest, ThePreviewShowsTheValueInItsColoursUnderTheTemplatesControls) {
+    using Pieces = std::vector<ColourPiece>;
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        std::string value;
+        Pieces shown;
+        const char* shot;
+    } cases[] = {
+        {"Hi^~1X", {{"Hi\n", 0}, {"X", 1}}, nullptr},
+        {"~2Green\n~9brown ~0and ~7orange",
+         {{"Green", 2}, {"\n", 0}, {"brown ~0and ", 9}, {"orange", 7}},
+         "advanced-edit-preview.png"},
+        {"", {}, nullptr},
+        // A long Value shows its start.
+        {std::string(3 * CAdvancedEdit::kPreviewBytes, 'a'),
+         {{QString(CAdvancedEdit::kPreviewBytes, 'a') + ellipsis, 0}},
+         nullptr},
+        {"~3" + std::string(3 * CAdvancedEdit::kPreviewBytes, '^'),
+         {{QString(CAdvancedEdit::kPreviewBytes - 2, '\n') + ellipsis, 0}},
+         nullptr},
+    };
+    // The template's own controls, where a dialog built from the template alone has them.
+    CSecondaryDialog bare(ids::kAdvancedEditDialog);
+    ASSERT_TRUE(bare.Create(ids::kAdvancedEditDialog));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.substr(0, 40));
+        Load(kRows);
+        ASSERT_TRUE(Dlg().m_list.SetItemText(kGreeting, murvo::StringTable::kValueColumn, c.value));
+        ClickRow(kGreeting);
+        RunInspecting(ids::kAdvanced, [&](CAdvancedEdit& edit) {
+            EXPECT_EQ(PreviewPieces(edit), c.shown);
+            ASSERT_NE(edit.Preview(), nullptr);
+            EXPECT_EQ(edit.ClientArea()->size(), bare.ClientArea()->size());
+            for (const int id : {ids::kIdBox, ids::kValueBox, ids::kApply, ids::kCancel})
+                EXPECT_EQ(edit.GetDlgItem(id)->geometry(), bare.GetDlgItem(id)->geometry()) << "control " << id;
+            // Under the buttons, as wide as the Value box, and the window taller by it alone.
+            QWidget* window = edit.Window();
+            const QRect preview(edit.Preview()->mapTo(window, QPoint(0, 0)), edit.Preview()->size());
+            const QRect valueBox(edit.GetDlgItem(ids::kValueBox)->mapTo(window, QPoint(0, 0)),
+                                 edit.GetDlgItem(ids::kValueBox)->size());
+            const QWidget* client = edit.ClientArea();
+            const QRect apply = edit.GetDlgItem(ids::kApply)->geometry();
+            EXPECT_EQ(preview.top(), client->mapTo(window, QPoint(0, client->height())).y());
+            EXPECT_EQ(preview.left(), valueBox.left());
+            EXPECT_EQ(preview.width(), valueBox.width());
+            const int marginUnderButtons = client->height() - (apply.y() + apply.height());
+            EXPECT_EQ(window->height() - bare.Window()->height(), preview.height() + marginUnderButtons);
+            EXPECT_EQ(edit.Preview()->focusPolicy(), Qt::ClickFocus) << "out of the tab order";
+            if (c.shot != nullptr) {
+                if (const char* shots = std::getenv("MURVO_SHOTS")) window->grab().save(QString(shots) + "/" + c.shot);
+            }
+        });
+    }
+}
+
+TEST_F(AdvancedEditTest, ThePreviewFollowsWhatIsTypedInTheValueBox) {
+    Load(kRows);
+    ClickRow(kGreeting);
+    RunInspecting(ids::kAdvanced, [&](CAdvancedEdit& edit) {
+        auto* valueBox = qobject_cast<QPlainTextEdit*>(edit.GetDlgItem(ids::kValueBox));
+        ASSERT_NE(valueBox, nullptr);
+        int changes = 0;
+        QObject::connect(valueBox, &QPlainTextEdit::textChanged, valueBox, [&changes] { ++changes; });
+        valueBox->setFocus();
+        ASSERT_EVENTUALLY(QApplication::focusWidget() == valueBox);
+        valueBox->moveCursor(QTextCursor::End);
+        TypeKeys("<TextColor2>go<ASCIINewline>");
+        PressKey(Qt::Key_Return);
+        TypeKeys("<TextColor");
+
+        using Pieces = std::vector<ColourPiece>;
+        ASSERT_EVENTUALLY_EQ(PreviewPieces(edit),
+                             (Pieces{{"Hi\n", 0}, {"X", 1}, {"go", 2}, {"\n\n", 0}, {"<TextColor", 2}}));
+        TypeKeys("5>!");
+        ASSERT_EVENTUALLY_EQ(PreviewPieces(edit), (Pieces{{"Hi\n", 0}, {"X", 1}, {"go", 2}, {"\n\n", 0}, {"!", 5}}));
+        PressKey(Qt::Key_A, Qt::ControlModifier);
+        PressKey(Qt::Key_Delete);
+        ASSERT_EVENTUALLY_EQ(PreviewPieces(edit), Pieces{});
+        const int changesTyped = changes;
+        QTest::qWait(3 * CAdvancedEdit::kPreviewDelayMs);
+        EXPECT_EQ(changes, changesTyped) << "reading the box for the preview is no change to it";
+    });
 }
 
 }  // namespace

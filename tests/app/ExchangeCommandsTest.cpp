@@ -57,6 +57,7 @@ TEST_F(ExchangeCommandsTest, ExportedTranslationsComeBackThroughImportAsAChange)
     text.replace(text.find(greeting), greeting.size(), "msgid \"Hallo\"\nmsgstr \"Servus<ASCIINewline>!\"");
     WriteBytes(po, text);
     EXPECT_FALSE(Dlg().IsModified());
+    const std::vector<Row> beforeImport = Rows();
 
     prompts.AnswerFile(po);
     prompts.AnswerMessage(IDOK);
@@ -64,7 +65,16 @@ TEST_F(ExchangeCommandsTest, ExportedTranslationsComeBackThroughImportAsAChange)
     ASSERT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(prompts.messages[1].text,
               "Imported " + po + ": 1 translated, 2 untranslated, 0 fuzzy (left out), 0 unknown to the open table.");
-    EXPECT_EQ(Rows(), (std::vector<Row>{{"MENU_START", "~1Neues Spiel"}, {"GREETING", "Servus^!"}, {"QUIT", ""}}));
+    const std::vector<Row> imported{{"MENU_START", "~1Neues Spiel"}, {"GREETING", "Servus^!"}, {"QUIT", ""}};
+    EXPECT_EQ(Rows(), imported);
+    EXPECT_TRUE(Dlg().IsModified());
+
+    // The import is one undo step, back to the table as it was loaded.
+    Dlg().OnCommand(ids::kUndo);
+    EXPECT_EQ(Rows(), beforeImport);
+    EXPECT_FALSE(Dlg().IsModified());
+    Dlg().OnCommand(ids::kRedo);
+    EXPECT_EQ(Rows(), imported);
     EXPECT_TRUE(Dlg().IsModified());
 }
 

@@ -158,6 +158,8 @@ TEST_F(FilterTest, AClickTakesTheTableRowAndApplyWritesIt) {
     EXPECT_EQ(Dlg().m_nSelected, 4);
     EXPECT_EQ(BoxBytes(ids::kIdBox), "ITEM_SWORD");
     EXPECT_EQ(BoxBytes(ids::kValueBox), "A Menu sword");
+    EXPECT_TRUE(Dlg().m_list.View()->model()->index(2, 1).data(Qt::ToolTipRole).toString().contains("sword"))
+        << "the tip shows the Value of the row shown";
 
     Type(ids::kValueBox, "A menu shield");
     Dlg().SendCommand(ids::kApply);

@@ -1,7 +1,7 @@
-// Game file reading on any bytes: a stream of known size and one whose size shows only at its
-// end (a pipe) accept or refuse every file alike, and the entries read and the line-pair text
-// agree; an accepted file's text reads back as the same entries, and those entries written as
-// a canonical game file read back unchanged. Whatever the writer takes reads back as itself.
+// Game file reading on any bytes: a stream of known size, one whose size shows only at its
+// end (a pipe) and the bytes held whole in memory accept or refuse every file alike, and the
+// entries read and the line-pair text agree; an accepted file's text reads back as the same entries, and those entries
+// written as a canonical game file read back unchanged. Whatever the writer takes reads back as itself.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +39,27 @@ murvo::Status Read(std::string_view bytes, bool sizeKnown, Entries& entries) {
         entries.emplace_back(table.GetItemText(row, murvo::StringTable::kIdColumn),
                              table.GetItemText(row, murvo::StringTable::kValueColumn));
     return read;
+}
+
+// The entries and the text of the bytes held whole in memory, as a mapped file is.
+murvo::Status ReadInMemory(std::string_view bytes, Entries& entries) {
+    murvo::GameFileConverter converter;
+    murvo::StringTable table;
+    murvo::Status read = converter.Open(bytes, "fuzz.bin");
+    if (read.ok()) read = converter.ReadEntries(table);
+    for (int row = 0; row < table.GetItemCount(); ++row)
+        entries.emplace_back(table.GetItemText(row, murvo::StringTable::kIdColumn),
+                             table.GetItemText(row, murvo::StringTable::kValueColumn));
+    return read;
+}
+
+murvo::Status ConvertInMemory(std::string_view bytes, std::string& text) {
+    murvo::GameFileConverter converter;
+    std::ostringstream out;
+    murvo::Status converted = converter.Open(bytes, "fuzz.bin");
+    if (converted.ok()) converted = converter.WriteLinePairs(out, "fuzz.txt");
+    text = out.str();
+    return converted;
 }
 
 murvo::Status Convert(std::string_view bytes, bool sizeKnown, std::string& text) {
@@ -88,6 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (converted.message != read.message) Fail("reader and converter disagree");
     std::string streamedText;
     if (Convert(bytes, false, streamedText).ok() != read.ok()) Fail("converting a stream is judged otherwise");
+    // A copy of its own, so that a read past the bytes shows.
+    const std::vector<char> held(bytes.begin(), bytes.end());
+    const std::string_view inMemory(held.data(), held.size());
+    Entries fromMemory;
+    if (ReadInMemory(inMemory, fromMemory).message != read.message) Fail("bytes in memory are judged otherwise");
+    std::string memoryText;
+    if (ConvertInMemory(inMemory, memoryText).message != read.message)
+        Fail("converting bytes in memory is judged otherwise");
+    if (!read.ok() && !memoryText.empty()) Fail("refused bytes in memory gave output");
     // Whatever the writer takes, the reader opens again as the same entries.
     const Entries cut = EntriesCutFrom(bytes);
     std::ostringstream written;
@@ -99,6 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read.ok()) return 0;
     if (streamed != entries) Fail("a stream of unknown size reads as other entries");
     if (streamedText != text) Fail("a stream of unknown size converts to other text");
+    if (fromMemory != entries) Fail("bytes in memory read as other entries");
+    if (memoryText != text) Fail("bytes in memory convert to other text");
 
     murvo::LinePairReader reader(text);
     if (reader.EntryCount() != entries.size()) Fail("text has the wrong line count");

@@ -192,6 +192,84 @@ TEST(GameTableFileTest, AStreamOfUnknownSizeReadsAsOneOfKnownSize) {
     ExpectUnknownSizeAgrees(Canonical(entries));
 }
 
+// The bytes of a game file held whole in memory, as a mapped file is.
+Status ReadInMemory(const std::string& bytes, Entries& entries) {
+    GameFileConverter converter;
+    StringTable table;
+    Status read = converter.Open(std::string_view(bytes), kName);
+    if (read.ok()) read = converter.ReadEntries(table);
+    entries = test::EntriesOf(table);
+    return read;
+}
+
+// The same as line-pair text; a refusal comes before the first byte.
+Status ConvertInMemory(const std::string& bytes, std::string& text) {
+    GameFileConverter converter;
+    std::ostringstream out;
+    Status converted = converter.Open(std::string_view(bytes), kName);
+    if (converted.ok()) converted = converter.WriteLinePairs(out, "work.txt");
+    EXPECT_TRUE(converted.ok() || out.str().empty());
+    text = out.str();
+    return converted;
+}
+
+// A file in memory reads as a stream of known size: the same entries and text, or the same
+// refusal, which then comes before the first row or byte.
+void ExpectInMemoryAgrees(const std::string& bytes) {
+    Entries fromStream;
+    Entries fromMemory;
+    const Status streamRead = Read(bytes, fromStream);
+    EXPECT_EQ(ReadInMemory(bytes, fromMemory).message, streamRead.message);
+    // A refused file leaves no rows in memory, where a stream may leave the rows read first.
+    EXPECT_EQ(fromMemory, streamRead.ok() ? fromStream : Entries{});
+    std::string streamText;
+    std::string memoryText;
+    const Status streamConverted = Convert(bytes, streamText);
+    EXPECT_EQ(ConvertInMemory(bytes, memoryText).message, streamConverted.message);
+    if (streamConverted.ok()) {
+        EXPECT_EQ(memoryText, streamText);
+    }
+}
+
+TEST(GameTableFileTest, AFileInMemoryReadsAsAStreamOfKnownSize) {
+    for (const ReadCase& c : kReadCases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& trailing : {""s, "\r\n\0 after the Value block"s}) {
+            GameBytes file = c.file;
+            file.trailing = trailing;
+            ExpectInMemoryAgrees(file.Bytes());
+        }
+    }
+    for (const MalformedCase& c : kMalformedCases) {
+        SCOPED_TRACE(c.name);
+        ExpectInMemoryAgrees(c.bytes);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } kMoreCases[] = {
+        {"a CR after an ID's NUL, and a CR in a later Value",
+         GameBytes::Consistent({{0, 0}, {4, 2}}, "A\0\r\0B\0"s, "x\0y\rz\0"s).Bytes()},
+        {"an LF in an ID after a CR in a Value: the IDs come first",
+         GameBytes::Consistent({{0, 0}, {2, 3}}, "A\0B\n\0"s, "x\r\0y\0"s).Bytes()},
+        {"a NUL inside one ID among IDs that end at their slot's end",
+         GameBytes::Consistent({{0, 0}, {3, 1}, {8, 2}}, "AB\0CD\0E\0FG\0"s, "\0\0\0"s).Bytes()},
+        {"a last ID slot without NUL", GameBytes::Consistent({{0, 0}, {2, 1}}, "A\0BC"s, "\0\0"s).Bytes()},
+    };
+    for (const auto& c : kMoreCases) {
+        SCOPED_TRACE(c.name);
+        ExpectInMemoryAgrees(c.bytes);
+    }
+    // Texts around the length of one fixed-size copy, one larger than the output's blocks, lines
+    // that cross those blocks, and a short text at the end of the file.
+    std::mt19937 random(7);
+    test::Entries entries = test::RandomEntries(random, 20000);
+    for (std::size_t length : {63, 64, 65, 200}) entries[length].first = std::string(length, 'I');
+    entries[5000].second = std::string(1 << 20, 'L');
+    entries.back().second = "v";
+    ExpectInMemoryAgrees(Canonical(entries));
+}
+
 TEST(GameTableFileTest, AFileThatShrinksWhileConvertedIsReported) {
     const std::string bytes = Canonical({{"ID", "value"}});
     std::istringstream shrunk(bytes.substr(0, bytes.size() - 3));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FileTestSupport.h"
 
 namespace murvo {
@@ -59,6 +61,23 @@ TEST_P(LinePairLoaderTest, CountsThenFillsWithEveryStepInOrder) {
         EXPECT_EQ(steps, expectedSteps);
         EXPECT_EQ(table.GetSelectionMark(), -1);
     }
+}
+
+// The count of a file longer than a block tells its observer after each block, up to the
+// file's size, so that a window can be drawn again while it runs.
+TEST(LinePairLoaderCountTest, TellsTheObserverTheBytesCountedAfterEachBlock) {
+    test::TempFolder folder;
+    std::string bytes;
+    while (bytes.size() < 2 * LinePairReader::kBlockSize + 100) bytes += "an ID\r\na Value\r\n";
+    test::WriteBytes(folder / "long.txt", bytes);
+    std::vector<std::uint64_t> counted;
+    LinePairLoader loader;
+    ASSERT_TRUE(loader.CountFile(folder / "long.txt", "long.txt", [&](std::uint64_t n) { counted.push_back(n); }).ok());
+    ASSERT_GE(counted.size(), 3u);
+    EXPECT_EQ(counted.front(), LinePairReader::kBlockSize);
+    EXPECT_TRUE(std::is_sorted(counted.begin(), counted.end()));
+    EXPECT_EQ(counted.back(), bytes.size());
+    EXPECT_EQ(loader.EntryCount(), bytes.size() / 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LinePairLoaderTest, testing::ValuesIn(kCases),
