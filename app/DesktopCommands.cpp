@@ -134,7 +134,11 @@ void CStringTableDlg::SetUpDesktopWindow() {
     UpdateTitle();
 }
 
-void CStringTableDlg::OnDestroy() { settings::SetMainWindowGeometry(Window()->saveGeometry()); }
+void CStringTableDlg::OnDestroy() {
+    // The place kept is the window's without the filter bar, which the next start does not show.
+    if (m_filterBar) m_filterBar->Dismiss();
+    settings::SetMainWindowGeometry(Window()->saveGeometry());
+}
 
 void CStringTableDlg::SetModified(bool modified) {
     m_bModified = modified;

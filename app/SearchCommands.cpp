@@ -1,6 +1,7 @@
 // The search window, the timer that takes its command word, and find-next.
 #include <QDialog>
 #include <cstdint>
+#include <vector>
 
 #include "Search.h"
 #include "StringTableDlg.h"
@@ -45,8 +46,12 @@ void CStringTableDlg::FindNext(murvo::SearchDirection direction) {
     // becomes current only by a hit, since until then the boxes show none of its texts.
     const std::int64_t current = m_nSelected == -1 ? 0 : m_nSelected;
     const int column = m_searchDlg.m_nTarget == 1 ? StringTable::kValueColumn : StringTable::kIdColumn;
-    const std::int64_t hit =
-        murvo::FindRow(m_list.Table(), column, m_searchDlg.m_strFind, current, direction, std::int64_t{m_nCount});
+    // A filter narrows the search to the entries it shows.
+    const std::vector<int>* shown = m_list.FilteredRows();
+    const std::int64_t hit = shown ? murvo::FindRowAmong(m_list.Table(), *shown, column, m_searchDlg.m_strFind, current,
+                                                         direction, std::int64_t{m_nCount})
+                                   : murvo::FindRow(m_list.Table(), column, m_searchDlg.m_strFind, current, direction,
+                                                    std::int64_t{m_nCount});
 
     if (hit < 0) {
         MessageBox("End of list reached", {}, MB_OK);

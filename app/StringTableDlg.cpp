@@ -105,6 +105,7 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kUndo: OnUndo(); return true;
     case ids::kRedo: OnRedo(); return true;
     case ids::kReplace: OnReplace(*this); return true;
+    case ids::kFilter: OnFilter(); return true;
     default:
         if (id >= ids::kRecentFileFirst && id < ids::kRecentFileFirst + ids::kRecentFileCount) {
             OnRecentFile(id - ids::kRecentFileFirst);

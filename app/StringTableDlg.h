@@ -4,7 +4,8 @@
 // StringTableDlg.cpp (start-up, editing cycle, ways out), FileCommands.cpp (open, save, the
 // work file), EditCommands.cpp (Advanced, Add), DeleteCommands.cpp, SearchCommands.cpp,
 // DesktopCommands.cpp (the current file, the title, recent files, keys, drops, ends by the
-// session or a signal), CodePageCommands.cpp (the code page texts show through).
+// session or a signal), CodePageCommands.cpp (the code page texts show through),
+// FilterCommands.cpp (the filter bar).
 #include <QIcon>
 #include <QPointer>
 #include <QUndoStack>
@@ -19,6 +20,7 @@
 #include "CodePage.h"
 #include "Dialog.h"
 #include "FileHandling.h"
+#include "FilterBar.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
 #include "Prompts.h"
@@ -97,6 +99,11 @@ public:
     void FindNext();
     // The next hit of the last search text in `direction`, without the search window.
     void FindNext(murvo::SearchDirection direction);
+
+    // The filter bar (FilterCommands.cpp): opened, or focused when open.
+    void OnFilter();
+    // Made at the first OnFilter, a child of this window, which deletes it.
+    QPointer<platform::FilterBar> m_filterBar;
 
     // The current file, the title, settings, keys and ways out beyond the menu
     // (DesktopCommands.cpp).

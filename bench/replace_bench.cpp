@@ -2,14 +2,10 @@
 // baseline: Replace All hitting every Value should take at most three copies' time.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <istream>
 #include <memory>
-#include <streambuf>
 #include <string>
 
 #include "Baselines.h"
-#include "GameTableFile.h"
 #include "GameTableGenerator.h"
 #include "Replace.h"
 #include "StringTable.h"
@@ -20,27 +16,8 @@ using murvo::StringTable;
 
 constexpr std::uint32_t kEntries = 1000000;
 
-// An input stream over bytes in memory, without a copy of them.
-class ViewBuffer : public std::streambuf {
-public:
-    explicit ViewBuffer(const std::string& bytes) {
-        char* begin = const_cast<char*>(bytes.data());
-        setg(begin, begin, begin + bytes.size());
-    }
-};
-
 const StringTable& LoadedTable() {
-    static const StringTable table = [] {
-        const std::string bytes = murvo::bench::MakeGameTableBytes(kEntries);
-        ViewBuffer view(bytes);
-        std::istream in(&view);
-        StringTable loaded;
-        murvo::GameFileConverter converter;
-        murvo::Status read = converter.Open(in, bytes.size(), "bench.bin");
-        if (read.ok()) read = converter.ReadEntries(loaded);
-        if (!read.ok()) std::abort();
-        return loaded;
-    }();
+    static const StringTable table = murvo::bench::MakeGameTable(kEntries);
     return table;
 }
 

@@ -125,17 +125,47 @@ int CListCtrl::SetSelectionMark(int item) { return table_.SetSelectionMark(item)
 
 BOOL CListCtrl::SetItemState(int item) {
     if (item < 0 || item >= table_.GetItemCount()) return FALSE;
-    if (view_ && view_->selectionModel())
-        view_->selectionModel()->setCurrentIndex(model_->index(item, 0),
-                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    SelectInView(item);
     return TRUE;
+}
+
+void CListCtrl::SelectInView(int item) {
+    if (!view_ || !view_->selectionModel()) return;
+    QItemSelectionModel* selection = view_->selectionModel();
+    const int viewRow = model_->ModelRow(item);
+    if (viewRow == -1) {
+        // A row the filter hides cannot be selected: no shown row stays selected instead.
+        selection->clear();
+        return;
+    }
+    selection->setCurrentIndex(model_->index(viewRow, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 BOOL CListCtrl::EnsureVisible(int item) {
     if (item < 0 || item >= table_.GetItemCount()) return FALSE;
-    if (view_) view_->scrollTo(model_->index(item, 0), QAbstractItemView::EnsureVisible);
+    if (const int viewRow = model_->ModelRow(item); view_ && viewRow != -1)
+        view_->scrollTo(model_->index(viewRow, 0), QAbstractItemView::EnsureVisible);
     return TRUE;
 }
+
+void CListCtrl::SetFilter(const std::string& text) {
+    int selected = -1;
+    if (view_ && view_->selectionModel()) {
+        const QModelIndexList rows = view_->selectionModel()->selectedRows();
+        if (!rows.isEmpty()) selected = model_->TableRow(rows.front().row());
+    }
+    model_->SetFilter(text);
+    if (selected == -1 || model_->ModelRow(selected) == -1) return;
+    SelectInView(selected);
+    EnsureVisible(selected);
+}
+
+const std::string& CListCtrl::FilterText() const { return model_->FilterText(); }
+
+const std::vector<int>* CListCtrl::FilteredRows() const { return model_->FilteredRows(); }
+
+int CListCtrl::GetShownCount() const { return model_->rowCount(); }
 
 void CListCtrl::SetFocus() {
     if (!view_) return;
@@ -229,8 +259,8 @@ void CListCtrl::ForgetView() {
     connections_.clear();
 }
 
-void CListCtrl::OnViewClicked(int row) {
-    table_.SetSelectionMark(row);
+void CListCtrl::OnViewClicked(int viewRow) {
+    table_.SetSelectionMark(model_->TableRow(viewRow));
     // A copy runs, so that a handler that unbinds the view does not destroy what is running.
     if (const std::function<void()> onClick = onClick_) onClick();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The list control: the string table's rows (murvo::StringTable) drawn by a QTableView,
 // with the list control's operation names. The rows live in this object, not in the view,
-// so they outlast the window.
+// so they outlast the window. A filter narrows the rows the view shows; every operation
+// still takes and gives rows of the table, and the view maps them to its own.
 #include <QObject>
 #include <array>
 #include <functional>
@@ -47,6 +48,15 @@ public:
     std::size_t DeleteCheckedItems(std::size_t limit);
     std::size_t CountCheckedItems(std::size_t limit) const { return table_.CountCheckedItems(limit); }
 
+    // Shows only the rows whose ID or Value contains `text` (A to Z folded); an empty text
+    // shows every row. The row selected in the view stays selected when it is still shown.
+    void SetFilter(const std::string& text);
+    const std::string& FilterText() const;
+    // The table rows the view shows, ascending, while a filter is set; nullptr without one.
+    const std::vector<int>* FilteredRows() const;
+    // How many rows the view shows.
+    int GetShownCount() const;
+
     // Many changes told to the view as one reset.
     void BeginBatch();
     void EndBatch();
@@ -59,7 +69,10 @@ public:
     StringTableModel* Model() const { return model_.get(); }
 
 private:
-    void OnViewClicked(int row);
+    // A click or a keyboard move onto the view's row `viewRow`.
+    void OnViewClicked(int viewRow);
+    // Selects the view's row of table row `item` (nothing when the filter hides it).
+    void SelectInView(int item);
     // The look every bound view has: one selected row, fixed row heights, the column widths.
     void SetUpView(QTableView* view);
     // Applies the extended styles to the bound view.

@@ -1,9 +1,11 @@
 #include "StringTableModel.h"
 
 #include <QFont>
+#include <algorithm>
 
 #include "ByteText.h"
 #include "GameTextPreview.h"
+#include "Search.h"
 
 namespace {
 
@@ -49,25 +51,71 @@ void StringTableModel::ShownTextsChanged() {
     if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-int StringTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : table_.GetItemCount(); }
+void StringTableModel::SetFilter(const std::string& text) {
+    if (text == filterText_) return;
+    // A longer text only narrows the rows shown; a list of few rows is quicker to narrow than the
+    // table is to scan.
+    const bool narrows = filtered_ && murvo::ContainsNoCase(filterText_, text) &&
+                         shown_.size() * kNarrowedShare <= static_cast<std::size_t>(table_.GetItemCount());
+    beginResetModel();
+    hoveredRow_ = -1;
+    filtered_ = !text.empty();
+    if (!filtered_) shown_ = {};
+    else shown_ = narrows ? murvo::FilterRows(table_, text, shown_) : murvo::FilterRows(table_, text);
+    filterText_ = text;
+    endResetModel();
+    emit CountsChanged();
+}
+
+int StringTableModel::TableRow(int row) const {
+    if (!filtered_) return row;
+    return row >= 0 && row < static_cast<int>(shown_.size()) ? shown_[static_cast<std::size_t>(row)] : -1;
+}
+
+int StringTableModel::ModelRow(int tableRow) const {
+    if (tableRow < 0 || tableRow >= table_.GetItemCount()) return -1;
+    if (!filtered_) return tableRow;
+    const int position = ShownPosition(tableRow);
+    return position < static_cast<int>(shown_.size()) && shown_[static_cast<std::size_t>(position)] == tableRow
+               ? position
+               : -1;
+}
+
+bool StringTableModel::PassesFilter(int tableRow) const {
+    return murvo::ContainsNoCase(filterText_, table_.PeekItemText(tableRow, murvo::StringTable::kIdColumn)) ||
+           murvo::ContainsNoCase(filterText_, table_.PeekItemText(tableRow, murvo::StringTable::kValueColumn));
+}
+
+int StringTableModel::ShownPosition(int tableRow) const {
+    return static_cast<int>(std::lower_bound(shown_.begin(), shown_.end(), tableRow) - shown_.begin());
+}
+
+void StringTableModel::ShiftShownRows(int position, int by) {
+    for (auto row = shown_.begin() + position; row != shown_.end(); ++row) *row += by;
+}
+
+int StringTableModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return filtered_ ? static_cast<int>(shown_.size()) : table_.GetItemCount();
+}
 
 int StringTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
 QVariant StringTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     switch (role) {
-    case Qt::DisplayRole: return DisplayedText(table_.PeekItemText(index.row(), index.column()));
+    case Qt::DisplayRole: return DisplayedText(table_.PeekItemText(TableRow(index.row()), index.column()));
     case Qt::ToolTipRole:
         // A Value's tip shows it as the game does, within the same bound as the cell; a tip
         // wraps only between words, so long words are broken for it.
         if (index.column() == murvo::StringTable::kValueColumn) {
-            const std::string_view value = table_.PeekItemText(index.row(), index.column());
+            const std::string_view value = table_.PeekItemText(TableRow(index.row()), index.column());
             if (!value.empty()) return platform::GameTextHtml(value, kDisplayedBytes, platform::LongWords::Broken);
         }
         return {};
     case Qt::CheckStateRole:
         if (checkBoxes_ && index.column() == murvo::StringTable::kIdColumn)
-            return table_.GetCheck(index.row()) == 1 ? Qt::Checked : Qt::Unchecked;
+            return table_.GetCheck(TableRow(index.row())) == 1 ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::FontRole:
         if (index.row() == hoveredRow_) {
@@ -83,7 +131,7 @@ QVariant StringTableModel::data(const QModelIndex& index, int role) const {
 
 bool StringTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::CheckStateRole || index.column() != murvo::StringTable::kIdColumn) return false;
-    return table_.SetCheck(index.row(), value.toInt() == Qt::Checked);
+    return table_.SetCheck(TableRow(index.row()), value.toInt() == Qt::Checked);
 }
 
 Qt::ItemFlags StringTableModel::flags(const QModelIndex& index) const {
@@ -102,15 +150,69 @@ void StringTableModel::TableAboutToReset() {
     hoveredRow_ = -1;
     beginResetModel();
 }
-void StringTableModel::TableReset() { endResetModel(); }
-void StringTableModel::RowAboutToBeInserted(int row) { beginInsertRows({}, row, row); }
-void StringTableModel::RowInserted(int) { endInsertRows(); }
-void StringTableModel::RowAboutToBeRemoved(int row) {
-    if (row == hoveredRow_) hoveredRow_ = -1;
-    beginRemoveRows({}, row, row);
+
+void StringTableModel::TableReset() {
+    if (filtered_) shown_ = murvo::FilterRows(table_, filterText_);
+    endResetModel();
+    emit CountsChanged();
 }
-void StringTableModel::RowRemoved(int) { endRemoveRows(); }
+
+void StringTableModel::RowAboutToBeInserted(int row) {
+    if (!filtered_) beginInsertRows({}, row, row);
+}
+
+void StringTableModel::RowInserted(int row) {
+    if (!filtered_) {
+        endInsertRows();
+    } else {
+        const int position = ShownPosition(row);
+        ShiftShownRows(position, 1);
+        if (PassesFilter(row)) {
+            beginInsertRows({}, position, position);
+            shown_.insert(shown_.begin() + position, row);
+            endInsertRows();
+        }
+    }
+    emit CountsChanged();
+}
+
+void StringTableModel::RowAboutToBeRemoved(int row) {
+    removing_ = filtered_ ? ModelRow(row) : row;
+    if (removing_ == -1) return;
+    if (removing_ == hoveredRow_) hoveredRow_ = -1;
+    beginRemoveRows({}, removing_, removing_);
+}
+
+void StringTableModel::RowRemoved(int row) {
+    if (filtered_) {
+        if (removing_ != -1) shown_.erase(shown_.begin() + removing_);
+        ShiftShownRows(ShownPosition(row), -1);
+    }
+    if (removing_ != -1) endRemoveRows();
+    removing_ = -1;
+    emit CountsChanged();
+}
+
 void StringTableModel::RowChanged(int row, int column) {
-    const QModelIndex changed = index(row, column);
-    emit dataChanged(changed, changed);
+    const int shownAt = ModelRow(row);
+    const bool passes = !filtered_ || PassesFilter(row);
+    if (shownAt != -1 && passes) {
+        const QModelIndex changed = index(shownAt, column);
+        emit dataChanged(changed, changed);
+        return;
+    }
+    if (!filtered_ || (shownAt == -1 && !passes)) return;
+    // A changed text moved the row into or out of the filter.
+    if (passes) {
+        const int position = ShownPosition(row);
+        beginInsertRows({}, position, position);
+        shown_.insert(shown_.begin() + position, row);
+        endInsertRows();
+    } else {
+        if (shownAt == hoveredRow_) hoveredRow_ = -1;
+        beginRemoveRows({}, shownAt, shownAt);
+        shown_.erase(shown_.begin() + shownAt);
+        endRemoveRows();
+    }
+    emit CountsChanged();
 }

@@ -1,11 +1,15 @@
 #pragma once
 // The string table as a Qt model: column 0 the ID with the row's check box, column 1 the
 // Value, whose tooltip shows it as the game does. It follows the table through the table's
-// listener; a batch arrives as one reset.
+// listener; a batch arrives as one reset. With a filter set it shows only the rows whose ID or
+// Value contains the filter's text: its rows are then a list of the table's rows, kept right
+// as the table changes.
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "StringTable.h"
 
@@ -29,6 +33,17 @@ public:
     // drawn anew.
     void ShownTextsChanged();
 
+    // Shows only the rows whose ID or Value contains `text`, A to Z folded; an empty text shows
+    // every row. A text that holds the one before only narrows the rows shown before.
+    void SetFilter(const std::string& text);
+    const std::string& FilterText() const { return filterText_; }
+    // The table rows shown, ascending, while a filter is set; nullptr while every row is shown.
+    const std::vector<int>* FilteredRows() const { return filtered_ ? &shown_ : nullptr; }
+    // The table row that a row of the model shows, and the model's row of a table row (-1
+    // for a row the filter hides or that does not exist).
+    int TableRow(int row) const;
+    int ModelRow(int tableRow) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -44,11 +59,28 @@ public:
     void RowRemoved(int row) override;
     void RowChanged(int row, int column) override;
 
+signals:
+    // The rows shown or the table's rows became more or fewer.
+    void CountsChanged();
+
 private:
     void RefreshRow(int row);
+    bool PassesFilter(int tableRow) const;
+    // The position in shown_ of the first shown table row at or after `tableRow`.
+    int ShownPosition(int tableRow) const;
+    // Table rows from `position` of shown_ on moved by `by` (an insertion or a removal).
+    void ShiftShownRows(int position, int by);
 
     murvo::StringTable& table_;
     std::array<QString, 2> headings_;
     bool checkBoxes_ = false;
     int hoveredRow_ = -1;
+    // A filter that shows at most one row in this many is narrowed by a longer text; a larger
+    // one is replaced by a pass over the table.
+    static constexpr std::size_t kNarrowedShare = 8;
+    bool filtered_ = false;
+    std::string filterText_;
+    std::vector<int> shown_;
+    // The model's row of the table row that is being removed, or -1.
+    int removing_ = -1;
 };

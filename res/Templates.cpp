@@ -164,6 +164,7 @@ const std::vector<MenuItem>& MainMenu() {
              {"&Redo\tCtrl+Y", ids::kRedo, {}},
              {"", 0, {}},
              {"&Replace...\tCtrl+H", ids::kReplace, {}},
+             {"&Filter\tCtrl+L", ids::kFilter, {}},
          }},
         {"&View", 0, {{"Code &Page", 0, CodePageItems()}}},
         {"&Tools", 0, {{"&Check Against Source...", ids::kCheckAgainstSource, {}}}},
@@ -193,6 +194,8 @@ const std::vector<Accelerator>& MainAccelerators() {
         {"Ctrl+Y", ids::kRedo, 0, "Redo the last change undone (Edit > Redo)"},
         {"Ctrl+Shift+Z", ids::kRedo, 0, "Redo the last change undone"},
         {"Ctrl+H", ids::kReplace, 0, "Find and replace (Edit > Replace...)"},
+        {"Ctrl+L", ids::kFilter, 0,
+         "Show only the entries whose ID or Value holds a text (Edit > Filter; Esc: all again)"},
     };
     return keys;
 }

@@ -76,6 +76,9 @@ inline constexpr int kUndo = 180;
 inline constexpr int kRedo = 181;
 inline constexpr int kReplace = 182;
 
+// The bar that narrows the list to the entries holding a text.
+inline constexpr int kFilter = 190;
+
 // The main window's timer, which polls the search dialog.
 inline constexpr int kSearchTimer = 1;
 

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 // x86-64 machines with AVX2 test 32 bytes in one instruction; the program chooses that road
 // when it runs on one, with GCC or Clang.
@@ -248,71 +251,197 @@ constexpr std::int64_t kBlockRows = 4096;
 // one run; a hit in the bytes between them or across two of them does not count.
 constexpr std::uintptr_t kLargestGap = 64;
 
+// The rows a scan walks, by position in the walk: every row of the table, or the rows of a list
+// in ascending order.
+struct EveryRow {
+    std::int64_t operator[](std::int64_t position) const { return position; }
+};
+struct ListedRows {
+    const std::vector<int>& rows;
+    std::int64_t operator[](std::int64_t position) const { return rows[static_cast<std::size_t>(position)]; }
+};
+
 // Scans runs of texts laid out one after another in memory in one sweep each, so that short
-// texts cost no more than their bytes.
+// texts cost no more than their bytes. Positions are places in the walk `Rows` gives.
+template <class Rows>
 class BlockScan {
 public:
-    BlockScan(const StringTable& table, int column, std::string_view search)
-        : table_(table), column_(column), search_(search), candidates_(search) {}
+    BlockScan(const StringTable& table, Rows rows, int column, std::string_view search)
+        : table_(table), rows_(rows), column_(column), search_(search), candidates_(search) {}
 
-    // The first (or, with `last`, the last) row in [from, to] whose text contains the search
-    // text; -1 when there is none.
-    std::int64_t Find(std::int64_t from, std::int64_t to, bool last) const {
-        std::int64_t hit = -1;
+    // Hands each position in [from, to] whose text contains the search text to `hit`, in
+    // order, until hit(position) returns false; false when it did.
+    template <class Hit>
+    bool Each(std::int64_t from, std::int64_t to, Hit&& hit) const {
         std::int64_t runFirst = -1;
         std::int64_t runLast = -1;
         std::uintptr_t runEnd = 0;
-        for (std::int64_t row = from; row <= to; ++row) {
-            const std::string_view text = Text(row);
+        for (std::int64_t position = from; position <= to; ++position) {
+            const std::string_view text = Text(position);
             if (text.size() < search_.size()) continue;
             // One unsigned comparison finds a text before the run's end or far past it.
             const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
             if (begin - runEnd > kLargestGap) {
-                if (runFirst >= 0) hit = std::max(hit, ScanRun(runFirst, runLast, last));
-                if (hit >= 0 && !last) return hit;
-                runFirst = row;
+                if (runFirst >= 0 && !ScanRun(runFirst, runLast, hit)) return false;
+                runFirst = position;
             }
-            runLast = row;
+            runLast = position;
             runEnd = begin + text.size();
         }
-        if (runFirst >= 0) hit = std::max(hit, ScanRun(runFirst, runLast, last));
-        return hit;
+        return runFirst < 0 || ScanRun(runFirst, runLast, hit);
+    }
+
+    // The first (or, with `last`, the last) position in [from, to] whose text contains the
+    // search text; -1 when there is none.
+    std::int64_t Find(std::int64_t from, std::int64_t to, bool last) const {
+        std::int64_t found = -1;
+        Each(from, to, [&](std::int64_t position) {
+            found = position;
+            return last;
+        });
+        return found;
     }
 
 private:
-    std::string_view Text(std::int64_t row) const { return table_.PeekItemText(static_cast<int>(row), column_); }
+    std::string_view Text(std::int64_t position) const {
+        return table_.PeekItemText(static_cast<int>(rows_[position]), column_);
+    }
 
-    // The first or last row of the run [first, last] whose text contains the search text, or
-    // -1. The texts in it that the search text fits in lie in memory in row order.
-    std::int64_t ScanRun(std::int64_t first, std::int64_t last, bool wantLast) const {
+    // Hands the positions of the run [first, last] whose texts contain the search text to
+    // `hit`; false when it stopped. The texts in the run that the search text fits in lie in
+    // memory in the walk's order.
+    template <class Hit>
+    bool ScanRun(std::int64_t first, std::int64_t last, Hit& hit) const {
         const std::size_t m = search_.size();
         const unsigned char* base = Bytes(Text(first));
         const std::string_view lastText = Text(last);
         const std::size_t lastStart = static_cast<std::size_t>(Bytes(lastText) + lastText.size() - base) - m;
-        std::int64_t hit = -1;
-        std::int64_t row = first;
-        std::string_view text = Text(row);
+        bool going = true;
+        std::int64_t position = first;
+        std::string_view text = Text(position);
         const auto offsetOf = [&](std::string_view t) { return static_cast<std::size_t>(Bytes(t) - base); };
         candidates_.Each(base, 0, lastStart, [&](std::size_t at) {
             // The first text that reaches as far as a hit at `at` would: no earlier one can
             // hold a hit at or after it.
-            while (text.size() < m || offsetOf(text) + text.size() < at + m) text = Text(++row);
+            while (text.size() < m || offsetOf(text) + text.size() < at + m) text = Text(++position);
             if (at < offsetOf(text)) return offsetOf(text);
             if (!EqualNoCase(base + at, search_)) return at + 1;
-            hit = row;
-            if (!wantLast || row == last) return kNone;
-            do text = Text(++row);
+            going = hit(position);
+            if (!going || position == last) return kNone;
+            do text = Text(++position);
             while (text.size() < m);
             return offsetOf(text);
         });
-        return hit;
+        return going;
     }
 
     const StringTable& table_;
+    Rows rows_;
     int column_;
     std::string_view search_;
     Candidates candidates_;
 };
+
+bool IsColumn(int column) { return column == StringTable::kIdColumn || column == StringTable::kValueColumn; }
+
+// The first (down) or the last position in [first, last] of the walk `rows` whose `column`
+// text contains `search`; -1 when there is none. The walk goes in blocks of rows, so that a
+// hit near its start ends it early.
+template <class Rows>
+std::int64_t FindPosition(const StringTable& table, Rows rows, int column, std::string_view search, std::int64_t first,
+                          std::int64_t last, bool down) {
+    if (first > last || !IsColumn(column)) return -1;
+    if (search.empty()) return down ? first : last;
+    const BlockScan<Rows> scan(table, rows, column, search);
+    if (down) {
+        for (std::int64_t from = first; from <= last; from += kBlockRows)
+            if (const std::int64_t hit = scan.Find(from, std::min(last, from + kBlockRows - 1), false); hit >= 0)
+                return hit;
+        return -1;
+    }
+    for (std::int64_t to = last; to >= first; to -= kBlockRows)
+        if (const std::int64_t hit = scan.Find(std::max(first, to - kBlockRows + 1), to, true); hit >= 0) return hit;
+    return -1;
+}
+
+// A walk at least this long is split into parts scanned side by side, at most this many.
+constexpr std::int64_t kRowsPerPart = 1 << 17;
+constexpr unsigned kMostParts = 8;
+// IDs that hold the text in more than one row in this many spare their Values the scan.
+constexpr std::size_t kDenseList = 8;
+
+// The rows at positions [from, to] of the walk `rows` whose ID or Value contains `search`, in
+// order.
+template <class Rows>
+std::vector<int> RowsContaining(const StringTable& table, Rows rows, std::int64_t from, std::int64_t to,
+                                std::string_view search) {
+    std::vector<int> found;
+    if (search.empty()) {
+        found.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, to - from + 1)));
+        for (std::int64_t position = from; position <= to; ++position)
+            found.push_back(static_cast<int>(rows[position]));
+        return found;
+    }
+    std::vector<int> idHits;
+    BlockScan<Rows>(table, rows, StringTable::kIdColumn, search).Each(from, to, [&](std::int64_t position) {
+        idHits.push_back(static_cast<int>(rows[position]));
+        return true;
+    });
+    std::vector<int> valueHits;
+    if (idHits.size() * kDenseList <= static_cast<std::size_t>(to - from + 1)) {
+        // Few IDs hold it: every Value is scanned, and a row found twice counts once.
+        BlockScan<Rows>(table, rows, StringTable::kValueColumn, search).Each(from, to, [&](std::int64_t position) {
+            valueHits.push_back(static_cast<int>(rows[position]));
+            return true;
+        });
+        found.reserve(idHits.size() + valueHits.size());
+        std::set_union(idHits.begin(), idHits.end(), valueHits.begin(), valueHits.end(), std::back_inserter(found));
+        return found;
+    }
+    // Most IDs hold it: only the Values of the other rows are scanned.
+    std::vector<int> others;
+    auto idHit = idHits.begin();
+    for (std::int64_t position = from; position <= to; ++position) {
+        const auto row = static_cast<int>(rows[position]);
+        if (idHit != idHits.end() && *idHit == row) ++idHit;
+        else others.push_back(row);
+    }
+    BlockScan<ListedRows>(table, ListedRows{others}, StringTable::kValueColumn, search)
+        .Each(0, static_cast<std::int64_t>(others.size()) - 1, [&](std::int64_t position) {
+            valueHits.push_back(others[static_cast<std::size_t>(position)]);
+            return true;
+        });
+    found.resize(idHits.size() + valueHits.size());
+    std::merge(idHits.begin(), idHits.end(), valueHits.begin(), valueHits.end(), found.begin());
+    return found;
+}
+
+// RowsContaining over the whole walk (`count` long); a long walk is split into parts that
+// threads scan at the same time, since the table does not change while they read it.
+template <class Rows>
+std::vector<int> RowsContaining(const StringTable& table, Rows rows, std::int64_t count, std::string_view search) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto parts = static_cast<std::int64_t>(
+        std::clamp<std::int64_t>(count / kRowsPerPart, 1, std::min<std::int64_t>(cores, kMostParts)));
+    if (parts == 1) return RowsContaining(table, rows, 0, count - 1, search);
+    const auto partStart = [&](std::int64_t part) { return count * part / parts; };
+    std::vector<std::vector<int>> found(static_cast<std::size_t>(parts));
+    {
+        std::vector<std::jthread> scans;
+        for (std::int64_t part = 1; part < parts; ++part)
+            scans.emplace_back([&, part] {
+                found[static_cast<std::size_t>(part)] =
+                    RowsContaining(table, rows, partStart(part), partStart(part + 1) - 1, search);
+            });
+        found[0] = RowsContaining(table, rows, 0, partStart(1) - 1, search);
+    }
+    std::size_t total = 0;
+    for (const std::vector<int>& part : found) total += part.size();
+    std::vector<int> joined;
+    joined.reserve(total);
+    for (const std::vector<int>& part : found) joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
 
 }  // namespace
 
@@ -342,20 +471,32 @@ std::int64_t FindRow(const StringTable& table, int column, std::string_view sear
     if (start < 0 || start >= count) return -1;
     // Every text holds the empty text, even that of a row that does not exist.
     if (search.empty()) return start;
-    if (column != StringTable::kIdColumn && column != StringTable::kValueColumn) return -1;
     // Rows that do not exist hold no other text.
     const std::int64_t end = std::min<std::int64_t>(count, table.GetItemCount());
-    const BlockScan scan(table, column, search);
-    if (down) {
-        for (std::int64_t from = start; from < end; from += kBlockRows)
-            if (const std::int64_t hit = scan.Find(from, std::min(end, from + kBlockRows) - 1, false); hit >= 0)
-                return hit;
-        return -1;
-    }
-    for (std::int64_t to = std::min(start, end - 1); to >= 0; to -= kBlockRows)
-        if (const std::int64_t hit = scan.Find(std::max<std::int64_t>(0, to - kBlockRows + 1), to, true); hit >= 0)
-            return hit;
-    return -1;
+    return down ? FindPosition(table, EveryRow{}, column, search, start, end - 1, true)
+                : FindPosition(table, EveryRow{}, column, search, 0, std::min(start, end - 1), false);
+}
+
+std::int64_t FindRowAmong(const StringTable& table, const std::vector<int>& rows, int column, std::string_view search,
+                          std::int64_t current, SearchDirection direction, std::int64_t count) {
+    const bool down = direction == SearchDirection::kDown;
+    const std::int64_t limit = std::min<std::int64_t>(count, table.GetItemCount());
+    const auto positionOf = [&](std::int64_t row) {
+        return static_cast<std::int64_t>(std::lower_bound(rows.begin(), rows.end(), row) - rows.begin());
+    };
+    // Down: the listed rows after `current` and before the limit; up: those before both.
+    const std::int64_t first = down ? positionOf(current + 1) : 0;
+    const std::int64_t last = positionOf(down ? limit : std::min(current, limit)) - 1;
+    const std::int64_t hit = FindPosition(table, ListedRows{rows}, column, search, first, last, down);
+    return hit < 0 ? -1 : rows[static_cast<std::size_t>(hit)];
+}
+
+std::vector<int> FilterRows(const StringTable& table, std::string_view search) {
+    return RowsContaining(table, EveryRow{}, table.GetItemCount(), search);
+}
+
+std::vector<int> FilterRows(const StringTable& table, std::string_view search, const std::vector<int>& among) {
+    return RowsContaining(table, ListedRows{among}, static_cast<std::int64_t>(among.size()), search);
 }
 
 }  // namespace murvo

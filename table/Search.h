@@ -1,8 +1,10 @@
 #pragma once
 // Find-next over the string table: case-insensitive containment (only the letters A to Z
-// fold) and the walk from the current entry to the next entry that contains a text.
+// fold), the walk from the current entry to the next entry that contains a text, and the
+// rows that contain a text, for a filter.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "StringTable.h"
 
@@ -20,5 +22,20 @@ enum class SearchDirection { kDown, kUp };
 // read in place, so a scan over a large table copies nothing.
 std::int64_t FindRow(const StringTable& table, int column, std::string_view search, std::int64_t current,
                      SearchDirection direction, std::int64_t count);
+
+// FindRow over the rows of `rows` alone (table rows in ascending order): the first of them
+// after `current` in `direction`, below `count`, whose text contains `search`; -1 when there is
+// none. `current` need not be one of them.
+std::int64_t FindRowAmong(const StringTable& table, const std::vector<int>& rows, int column, std::string_view search,
+                          std::int64_t current, SearchDirection direction, std::int64_t count);
+
+// The rows whose ID or Value contains `search`, as ContainsNoCase compares, in ascending order;
+// every row when `search` is empty. Each column is scanned in one pass over runs of texts.
+std::vector<int> FilterRows(const StringTable& table, std::string_view search);
+// The same among the rows of `among` (ascending) alone: a longer text that holds the text
+// `among` was found with narrows that list. Their texts are scanned in runs where they lie side
+// by side, else one by one: for a list of a good part of the table, the pass over the whole
+// table is faster.
+std::vector<int> FilterRows(const StringTable& table, std::string_view search, const std::vector<int>& among);
 
 }  // namespace murvo

@@ -1,7 +1,12 @@
 #include "GameTableGenerator.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <istream>
 #include <random>
+#include <streambuf>
+
+#include "GameTableFile.h"
 
 namespace murvo::bench {
 
@@ -100,6 +105,31 @@ std::string MakeValueOfKind(const std::string& kind, std::size_t size) {
     while (value.size() < size) value += value.substr(0, size - value.size());
     value.resize(size);
     return value;
+}
+
+namespace {
+
+// An input stream over bytes in memory, without a copy of them.
+class ViewBuffer : public std::streambuf {
+public:
+    explicit ViewBuffer(const std::string& bytes) {
+        char* begin = const_cast<char*>(bytes.data());
+        setg(begin, begin, begin + bytes.size());
+    }
+};
+
+}  // namespace
+
+StringTable MakeGameTable(std::uint32_t count) {
+    const std::string bytes = MakeGameTableBytes(count);
+    ViewBuffer view(bytes);
+    std::istream in(&view);
+    StringTable table;
+    GameFileConverter converter;
+    Status read = converter.Open(in, bytes.size(), "bench.bin");
+    if (read.ok()) read = converter.ReadEntries(table);
+    if (!read.ok()) std::abort();
+    return table;
 }
 
 }  // namespace murvo::bench

@@ -5,12 +5,17 @@
 #include <cstdint>
 #include <string>
 
+#include "StringTable.h"
+
 namespace murvo::bench {
 
 // A game string table file of `count` entries: IDs of about 20 bytes, Values of 3 to 9 words
 // with "^", "~1".."~9", line feeds and accented Windows-1252 bytes. The same count gives the
 // same bytes on every machine.
 std::string MakeGameTableBytes(std::uint32_t count);
+
+// The table of that game file, read from memory as the editor reads a game file.
+StringTable MakeGameTable(std::uint32_t count);
 
 // A Value of at least `size` bytes made of the same words and codes.
 std::string MakeLongValue(std::size_t size);

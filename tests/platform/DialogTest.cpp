@@ -153,7 +153,7 @@ TEST(DialogTest, MenuBarFollowsTheMenuAndItsItemsRunCommands) {
         popups.join(" | ").toStdString(),
         "&File [&New..., &Open [&Murvo*.bin..., &Txt...], &Save [&Txt..., &Murvo*.bin...], -, E&xit\tALT+F4, -, "
         "Save to &Current File\tCtrl+S, &Export..., &Import Translations..., &Recent Files [&Clear Recent Files]] | "
-        "&Edit [&Undo\tCtrl+Z, &Redo\tCtrl+Y, -, &Replace...\tCtrl+H] | "
+        "&Edit [&Undo\tCtrl+Z, &Redo\tCtrl+Y, -, &Replace...\tCtrl+H, &Filter\tCtrl+L] | "
         "&View [Code &Page [windows-1252, windows-1250, windows-1251, windows-1253, windows-1254, "
         "windows-1255, windows-1256, windows-1257, windows-1258, iso-8859-1, iso-8859-2, iso-8859-3, "
         "iso-8859-4, iso-8859-5, iso-8859-6, iso-8859-7, iso-8859-8, iso-8859-9, iso-8859-10, "

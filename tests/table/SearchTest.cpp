@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -206,33 +208,134 @@ std::int64_t FindRowOneByOne(const StringTable& table, int column, std::string_v
     return -1;
 }
 
-TEST(FindRowBorderTest, AgreesWithTheRowByRowWalk) {
-    std::mt19937 random(12);
-    const std::string alphabet = "aAbB@`\xC1\xE1\0"s;
-    const auto randomText = [&](std::size_t maxLength) {
-        std::string text(random() % (maxLength + 1), '\0');
-        for (char& c : text) c = alphabet[random() % alphabet.size()];
+// Random texts over a small alphabet with both cases and their neighbours, so that hits are
+// common, and tables of them.
+class RandomTables {
+public:
+    explicit RandomTables(unsigned seed) : random_(seed) {}
+
+    unsigned Next() { return static_cast<unsigned>(random_()); }
+    std::string Text(std::size_t maxLength) {
+        static const std::string alphabet = "aAbB@`\xC1\xE1\0"s;
+        std::string text(Next() % (maxLength + 1), '\0');
+        for (char& c : text) c = alphabet[Next() % alphabet.size()];
         return text;
-    };
-    for (int round = 0; round < 300; ++round) {
-        // Rows appended lie side by side; rows inserted and edited afterwards lie elsewhere.
+    }
+    // Rows appended lie side by side; rows inserted and edited afterwards lie elsewhere.
+    StringTable Table() {
         StringTable table;
-        const int rows = static_cast<int>(random() % 1500);
-        for (int row = 0; row < rows; ++row) table.AppendRow(randomText(6));
-        for (int row = 0; row < rows; ++row) table.SetItemText(row, kValue, randomText(10));
+        const int rows = static_cast<int>(Next() % 1500);
+        for (int row = 0; row < rows; ++row) table.AppendRow(Text(6));
+        for (int row = 0; row < rows; ++row) table.SetItemText(row, kValue, Text(10));
         for (int edit = 0; edit < rows / 10; ++edit) {
-            const int row = static_cast<int>(random() % static_cast<unsigned>(table.GetItemCount() + 1));
-            if (random() % 2 == 0) table.SetItemText(table.InsertItem(row, randomText(6)), kValue, randomText(10));
-            else table.SetItemText(row, static_cast<int>(random() % 2), randomText(40));
+            const int row = static_cast<int>(Next() % static_cast<unsigned>(table.GetItemCount() + 1));
+            if (Next() % 2 == 0) table.SetItemText(table.InsertItem(row, Text(6)), kValue, Text(10));
+            else table.SetItemText(row, static_cast<int>(Next() % 2), Text(40));
         }
-        const std::int64_t count = table.GetItemCount() + static_cast<int>(random() % 3) - 1;
+        return table;
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+TEST(FindRowBorderTest, AgreesWithTheRowByRowWalk) {
+    RandomTables random(12);
+    for (int round = 0; round < 300; ++round) {
+        const StringTable table = random.Table();
+        const std::int64_t count = table.GetItemCount() + static_cast<int>(random.Next() % 3) - 1;
         for (int search = 0; search < 20; ++search) {
-            const std::string text = randomText(4);
-            const int column = static_cast<int>(random() % 2);
-            const SearchDirection direction = random() % 2 == 0 ? kDown : kUp;
-            const std::int64_t current = static_cast<std::int64_t>(random() % (table.GetItemCount() + 3)) - 1;
+            const std::string text = random.Text(4);
+            const int column = static_cast<int>(random.Next() % 2);
+            const SearchDirection direction = random.Next() % 2 == 0 ? kDown : kUp;
+            const std::int64_t current = static_cast<std::int64_t>(random.Next() % (table.GetItemCount() + 3)) - 1;
             ASSERT_EQ(FindRow(table, column, text, current, direction, count),
                       FindRowOneByOne(table, column, text, current, direction, count))
+                << "round " << round << ", " << testing::PrintToString(text) << " from " << current;
+        }
+    }
+}
+
+TEST(FilterRowsTest, RowsWhoseIdOrValueContainsTheText) {
+    const StringTable table = FourRows();
+    struct Case {
+        std::string search;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {"", {0, 1, 2, 3}},  {"ALPHA", {0, 3}}, {"abc", {1, 2}},  // Values only
+        {"a", {0, 1, 2, 3}},                                      // IDs and Values, each row once
+        {"bet", {1, 3}},     {"red", {0}},      {"alphabets", {}}, {"d", {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        EXPECT_EQ(FilterRows(table, c.search), c.rows);
+        // Among a list, only its rows are tested.
+        EXPECT_EQ(FilterRows(table, c.search, {1, 3}), [&] {
+            std::vector<int> among;
+            for (const int row : c.rows)
+                if (row == 1 || row == 3) among.push_back(row);
+            return among;
+        }());
+    }
+}
+
+// Rows filtered one by one with ContainsNoCase, and find-next among them one by one.
+std::vector<int> FilterRowsOneByOne(const StringTable& table, std::string_view search) {
+    std::vector<int> rows;
+    for (int row = 0; row < table.GetItemCount(); ++row)
+        if (ContainsNoCase(search, table.PeekItemText(row, kId)) ||
+            ContainsNoCase(search, table.PeekItemText(row, kValue)))
+            rows.push_back(row);
+    return rows;
+}
+
+std::int64_t FindRowAmongOneByOne(const StringTable& table, const std::vector<int>& rows, int column,
+                                  std::string_view search, std::int64_t current, SearchDirection direction,
+                                  std::int64_t count) {
+    std::int64_t found = -1;
+    for (const int row : rows) {
+        const bool inReach = row < count && (direction == kDown ? row > current : row < current);
+        if (!inReach || !ContainsNoCase(search, table.PeekItemText(row, column))) continue;
+        if (direction == kUp || found < 0) found = row;
+    }
+    return found;
+}
+
+// A long table is scanned in parts side by side: the rows found are the same, in order.
+TEST(FilterRowsTest, ALongTableGivesTheRowsOfTheRowByRowWalk) {
+    StringTable table;
+    for (int row = 0; row < 400000; ++row) table.AppendRow(row % 977 == 0 ? "ID_NEEDLE" : "id_" + std::to_string(row));
+    for (int row = 0; row < table.GetItemCount(); ++row)
+        table.SetItemText(row, kValue, row % 1009 == 0 || row % 100000 == 99999 ? "a needle" : "hay");
+    const std::vector<int> expected = FilterRowsOneByOne(table, "needle");
+    ASSERT_GT(expected.size(), 700u);
+    EXPECT_EQ(FilterRows(table, "needle"), expected);
+    EXPECT_EQ(FilterRows(table, "").size(), 400000u);
+}
+
+TEST(FilterRowsTest, AgreesWithTheRowByRowWalkAndNarrows) {
+    RandomTables random(21);
+    for (int round = 0; round < 200; ++round) {
+        const StringTable table = random.Table();
+        const std::string shorter = random.Text(2);
+        const std::string longer = shorter + random.Text(2);
+        const std::vector<int> wide = FilterRows(table, shorter);
+        ASSERT_EQ(wide, FilterRowsOneByOne(table, shorter)) << "round " << round;
+        ASSERT_EQ(FilterRows(table, longer, wide), FilterRowsOneByOne(table, longer)) << "round " << round;
+        // A list of few rows far apart: their texts are scanned one by one.
+        std::vector<int> sparse, expected;
+        for (std::size_t i = 0; i < wide.size(); i += 13) sparse.push_back(wide[i]);
+        std::ranges::set_intersection(sparse, FilterRowsOneByOne(table, longer), std::back_inserter(expected));
+        ASSERT_EQ(FilterRows(table, longer, sparse), expected) << "round " << round;
+        const std::int64_t count = table.GetItemCount() + static_cast<int>(random.Next() % 3) - 1;
+        for (int search = 0; search < 10; ++search) {
+            const std::string text = random.Text(3);
+            const int column = static_cast<int>(random.Next() % 2);
+            const SearchDirection direction = random.Next() % 2 == 0 ? kDown : kUp;
+            const std::int64_t current = static_cast<std::int64_t>(random.Next() % (table.GetItemCount() + 3)) - 1;
+            ASSERT_EQ(FindRowAmong(table, wide, column, text, current, direction, count),
+                      FindRowAmongOneByOne(table, wide, column, text, current, direction, count))
                 << "round " << round << ", " << testing::PrintToString(text) << " from " << current;
         }
     }

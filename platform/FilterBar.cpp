@@ -1,0 +1,115 @@
+#include "FilterBar.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <string>
+
+#include "ByteText.h"
+#include "ByteTextInput.h"
+#include "Dialog.h"
+#include "StringTableModel.h"
+
+namespace platform {
+
+FilterBar::FilterBar(CListCtrl& list, CDialog& dialog)
+    : QWidget(dialog.Window()), list_(&list), box_(new QLineEdit(this)), counts_(new QLabel(this)) {
+    setObjectName(QStringLiteral("filterBar"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* label = new QLabel(tr("Filter:"), this);
+    label->setBuddy(box_);
+    CDialog* owner = &dialog;
+    SetUpByteLineEdit(box_, [owner](const QString& character) {
+        if (owner->Window()) owner->MessageBox(RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
+    });
+    box_->setPlaceholderText(tr("ID or Value contains..."));
+    box_->setClearButtonEnabled(true);
+    box_->installEventFilter(this);
+    auto* close = new QToolButton(this);
+    close->setText(QStringLiteral("\u00D7"));
+    close->setAutoRaise(true);
+    close->setToolTip(tr("Show every entry and close the filter (Esc)"));
+    close->setFocusPolicy(Qt::NoFocus);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 3, 6, 3);
+    layout->addWidget(label);
+    layout->addWidget(box_, 1);
+    layout->addWidget(counts_);
+    layout->addWidget(close);
+
+    connect(box_, &QLineEdit::textChanged, this, &FilterBar::ApplyFilter);
+    connect(close, &QToolButton::clicked, this, &FilterBar::Close);
+    connect(list.Model(), &StringTableModel::CountsChanged, this, &FilterBar::ShowCounts);
+    ShowCounts();
+
+    hide();
+    if (auto* column = qobject_cast<QBoxLayout*>(dialog.Window()->layout())) column->insertWidget(0, this);
+}
+
+FilterBar::~FilterBar() {
+    if (!list_) return;
+    disconnect(list_->Model(), nullptr, this, nullptr);
+    list_->SetFilter({});
+}
+
+void FilterBar::Open() {
+    if (isHidden()) SetShown(true);
+    box_->setFocus(Qt::ShortcutFocusReason);
+    box_->selectAll();
+}
+
+void FilterBar::Dismiss() {
+    box_->clear();
+    if (!isHidden()) SetShown(false);
+}
+
+void FilterBar::Close() {
+    Dismiss();
+    if (list_) list_->SetFocus();
+}
+
+QString FilterBar::CountText() const { return counts_->text(); }
+
+bool FilterBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != box_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // Escape ends the filter rather than the window; Enter goes to the list rather than to the
+    // window's default button.
+    if (key == Qt::Key_Escape) {
+        Close();
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (list_) list_->SetFocus();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FilterBar::ApplyFilter() {
+    // The box refuses what the code page cannot hold, so its text always has bytes.
+    if (list_) list_->SetFilter(TextToBytes(box_->text()).value_or(std::string()));
+}
+
+void FilterBar::ShowCounts() {
+    if (!list_) return;
+    counts_->setText(tr("%1 of %2").arg(list_->GetShownCount()).arg(list_->GetItemCount()));
+}
+
+void FilterBar::SetShown(bool shown) {
+    QWidget* window = this->window();
+    const bool keepsClientArea = !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    const int height = sizeHint().height();
+    const QSize before = window->size();
+    setVisible(shown);
+    if (window->layout()) window->layout()->activate();
+    if (keepsClientArea) window->resize(before.width(), before.height() + (shown ? height : -height));
+}
+
+}  // namespace platform

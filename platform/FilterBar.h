@@ -1,0 +1,51 @@
+#pragma once
+// The filter bar: a box whose text narrows a list to the entries whose ID or Value contains it,
+// and how many entries are shown of all. It sits between a window's menu bar and its client
+// area, hidden until opened. Opening it grows the window by the bar's height and closing it
+// gives that height back, so the client area and its controls keep their size and places.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "ListCtrl.h"
+
+class CDialog;
+class QLabel;
+class QLineEdit;
+
+namespace platform {
+
+class FilterBar final : public QWidget {
+    Q_OBJECT
+public:
+    // A hidden bar over `list`, put above the client area of `dialog`'s window.
+    FilterBar(CListCtrl& list, CDialog& dialog);
+    // The list shows every entry again.
+    ~FilterBar() override;
+
+    // Shows the bar, with the focus in its box and the box's text selected.
+    void Open();
+    // Empties the box, so that every entry shows, and hides the bar, giving its height back.
+    void Dismiss();
+    // Dismiss, and the list takes the focus.
+    void Close();
+
+    QLineEdit* Box() const { return box_; }
+    // "N of M": the entries shown, of the table's.
+    QString CountText() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyFilter();
+    void ShowCounts();
+    // Shows or hides the bar; a window that is not maximised grows or shrinks by its height.
+    void SetShown(bool shown);
+
+    QPointer<CListCtrl> list_;
+    QLineEdit* box_;
+    QLabel* counts_;
+};
+
+}  // namespace platform
