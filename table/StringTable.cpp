@@ -5,8 +5,8 @@
 #endif
 
 #include <algorithm>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <new>
 #include <utility>
 
