@@ -18,7 +18,7 @@ namespace {
 
 // Past four thousand million lines the count stops rather than wraps.
 std::uint32_t AddCarriageReturns(std::uint32_t count, std::string_view bytes) {
-    const auto found = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\r'));
+    const std::uint64_t found = CountOf(bytes, '\r');
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(count + found, std::numeric_limits<std::uint32_t>::max()));
 }

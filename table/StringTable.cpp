@@ -1,7 +1,12 @@
 #include "StringTable.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -23,6 +28,24 @@ bool RiseBelow(std::span<const int> positions, std::size_t end) {
         if (i > 0 && positions[i] <= positions[i - 1]) return false;
     }
     return true;
+}
+
+// Asks that the whole large pages inside `bytes` at `data` be backed by large pages when first
+// touched: filling fresh memory in small pages costs a fault per 4 KiB, which for a large
+// table takes longer than copying its texts.
+void AdviseLargePages(const void* data, std::size_t bytes) {
+#ifdef __linux__
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
+    if (bytes < 2 * kLargePage) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (start + bytes) & ~(kLargePage - 1);
+    // Only advice: a system that declines it fills the memory as before.
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 }  // namespace
@@ -122,8 +145,21 @@ int StringTable::InsertItem(int row, std::string_view id) {
 }
 
 bool StringTable::AppendRow(std::string_view id, std::string_view value) {
-    const int row = InsertItem(GetItemCount(), id);
-    return row >= 0 && (value.empty() || SetItemText(row, kValueColumn, value));
+    // InsertItem at the end and SetItemText of the Value in one step: both texts go to the
+    // arena's end, where the two calls would put them, and the listener hears the same calls.
+    if (rows_.size() >= static_cast<std::size_t>(INT_MAX)) return false;
+    const int row = GetItemCount();
+    RowRecord record;
+    record.text[kIdColumn] = Append(arena_, id, 0);
+    record.text[kValueColumn] = Append(arena_, value, 0);
+    const bool notify = Notifying();
+    if (notify) listener_->RowAboutToBeInserted(row);
+    rows_.push_back(record);
+    if (notify) listener_->RowInserted(row);
+    if (value.empty()) return true;
+    CompactWhenWasteful();
+    if (notify) listener_->RowChanged(row, kValueColumn);
+    return true;
 }
 
 bool StringTable::SetItemText(int row, int column, std::string_view text) {
@@ -318,6 +354,8 @@ void StringTable::Reserve(std::size_t rows, std::size_t textBytes) {
     rows_.reserve(rows_.size() + rows);
     // Each long text among them takes a length word too.
     arena_.reserve(arena_.size() + textBytes + textBytes / kLongLength * sizeof(std::uint64_t));
+    AdviseLargePages(rows_.data(), rows_.capacity() * sizeof(RowRecord));
+    AdviseLargePages(arena_.data(), arena_.capacity());
 }
 
 void StringTable::BeginBatch() {

@@ -1,7 +1,10 @@
 #include "TableProblems.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
+#include "Bytes.h"
 #include "FileMessages.h"
 #include "GameTableFile.h"
 #include "LinePairFile.h"
@@ -16,10 +19,10 @@ std::string LoneCarriageReturns(std::string_view id) {
     return "its ID line holds " + which + ", counted as a line end, so every later entry is shifted";
 }
 
-// Why one entry cannot be saved in either form, or empty. `game` has seen the rows before it.
-std::string EntryProblem(std::string_view id, std::string_view value, FileFormat readFrom, GameRowCheck& game) {
+// Why one entry cannot be saved in either form, or empty, given why it cannot be saved as a
+// game file (`gameWhy`, empty when it can).
+std::string EntryProblem(std::string_view id, std::string_view value, FileFormat readFrom, const std::string& gameWhy) {
     // Whatever a line-pair text cannot hold, a game file cannot hold either.
-    const std::string gameWhy = game.Next(id, value);
     if (gameWhy.empty()) return {};
     const char* text = LinePairProblem(id, value);
     if (readFrom == FileFormat::kText && id.find('\r') != std::string_view::npos)
@@ -27,6 +30,24 @@ std::string EntryProblem(std::string_view id, std::string_view value, FileFormat
     if (text != nullptr && gameWhy == text) return "it can be saved neither as text nor as a game file: " + gameWhy;
     if (text == nullptr) return "it cannot be saved as a game file: " + gameWhy;
     return std::string("it cannot be saved as text: ") + text + "; nor as a game file: " + gameWhy;
+}
+
+// Whether `text` holds a byte from NUL to CR, eight bytes at a time: the IDs of nearly every
+// table hold none, and then no check of the ID need look further.
+bool HoldsControlByteUpToCr(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    // A lane below this sets its high bit in (word - kBelow) & ~word.
+    constexpr std::uint64_t kBelow = kOnes * ('\r' + 1);
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (((word - kBelow) & ~word & kHighBits) != 0) return true;
+    }
+    for (; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) <= '\r') return true;
+    return false;
 }
 
 }  // namespace
@@ -41,7 +62,11 @@ TableProblems FindTableProblems(const StringTable& table, std::uint32_t count, F
     for (std::uint32_t row = 0; row < count; ++row) {
         const auto r = static_cast<int>(row);
         const std::string_view id = table.PeekItemText(r, StringTable::kIdColumn);
-        const std::string why = EntryProblem(id, table.PeekItemText(r, StringTable::kValueColumn), readFrom, game);
+        const std::string_view value = table.PeekItemText(r, StringTable::kValueColumn);
+        // A row whose texts hold no byte either form refuses needs only its lengths checked.
+        const bool plain = !HoldsControlByteUpToCr(id) && !Holds(value, '\r');
+        const std::string gameWhy = plain ? game.Next(id.size(), value.size(), nullptr, nullptr) : game.Next(id, value);
+        const std::string why = EntryProblem(id, value, readFrom, gameWhy);
         if (!why.empty()) add(EntryName(row, id) + ": " + why + ".");
     }
     if (linesLeftOut) add(LinesLeftOutProblem(fileName));
