@@ -1,5 +1,7 @@
 // The filter bar: the list narrowed to the entries whose ID or Value holds a text.
 #include <QDialog>
+#include <algorithm>
+#include <vector>
 
 #include "StringTableDlg.h"
 
@@ -7,4 +9,11 @@ void CStringTableDlg::OnFilter() {
     if (Window() == nullptr) return;
     if (!m_filterBar) m_filterBar = new platform::FilterBar(m_list, *this);
     m_filterBar->Open();
+}
+
+void CStringTableDlg::ShowRowThroughFilter(int row) {
+    const std::vector<int>* shown = m_list.FilteredRows();
+    if (shown == nullptr || std::binary_search(shown->begin(), shown->end(), row)) return;
+    // A row the filter hides cannot be selected in the list, so the filter goes.
+    if (m_filterBar) m_filterBar->Dismiss();
 }

@@ -14,6 +14,7 @@ ReplaceDialogHooks MainWindowHooks(CStringTableDlg& window) {
     ReplaceDialogHooks hooks;
     // The list is not focused, so that the keys stay with the Replace window.
     hooks.makeRowCurrent = [&window](int row) {
+        window.ShowRowThroughFilter(row);
         window.m_list.SetItemState(row);
         window.m_list.EnsureVisible(row);
         window.m_list.SetSelectionMark(row);

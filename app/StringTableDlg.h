@@ -102,6 +102,8 @@ public:
 
     // The filter bar (FilterCommands.cpp): opened, or focused when open.
     void OnFilter();
+    // Clears the filter when it hides `row`, so that the row can be made current in the list.
+    void ShowRowThroughFilter(int row);
     // Made at the first OnFilter, a child of this window, which deletes it.
     QPointer<platform::FilterBar> m_filterBar;
 

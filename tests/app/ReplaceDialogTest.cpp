@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <cstdlib>
 
+#include "FilterBar.h"
 #include "MainWindowFixture.h"
 #include "ReplaceCommands.h"
 #include "ReplaceDialog.h"
@@ -72,6 +73,18 @@ TEST_F(ReplaceDialogTest, FindNextMakesEachHitsRowCurrentThenStartsAgainAtTheTop
     Click("findNextButton");
     EXPECT_EQ(Dlg().m_nSelected, 0);
     EXPECT_FALSE(Dlg().IsModified());
+}
+
+TEST_F(ReplaceDialogTest, AHitInARowTheFilterHidesClearsTheFilterSoTheListShowsIt) {
+    Dlg().OnFilter();
+    Dlg().m_filterBar->Box()->setText("y");
+    ASSERT_EQ(Dlg().m_list.GetShownCount(), 1);
+    TypeInto("findBox", "gate");
+    Click("findNextButton");
+    EXPECT_EQ(Dlg().m_nSelected, 0);
+    EXPECT_EQ(Dlg().m_list.FilteredRows(), nullptr);
+    EXPECT_EQ(Dlg().m_list.GetShownCount(), 3);
+    EXPECT_EQ(Dlg().m_list.View()->currentIndex().row(), 0);
 }
 
 TEST_F(ReplaceDialogTest, ReplaceChangesTheCurrentHitThenFindsTheNext) {
