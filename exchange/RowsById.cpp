@@ -45,7 +45,7 @@ void RowsById::PlacePart(std::size_t part, const std::size_t* hashes, std::size_
         const std::size_t hash = hashes[row];
         Rows& rows = slots_[SlotOf(table_.PeekItemText(row, StringTable::kIdColumn), hash)];
         if (rows.first < 0) {
-            rows.hash = hash;
+            rows.tag = TagOf(hash);
             rows.first = row;
         } else {
             next_[static_cast<std::size_t>(rows.last)] = row;
@@ -60,7 +60,8 @@ std::size_t RowsById::SlotOf(std::string_view id, std::size_t hash) const {
     for (std::size_t home = hash & partMask_;; home = (home + 1) & partMask_) {
         const Rows& rows = slots_[partStart + home];
         if (rows.first < 0) return partStart + home;
-        if (rows.hash == hash && table_.PeekItemText(rows.first, StringTable::kIdColumn) == id) return partStart + home;
+        if (rows.tag == TagOf(hash) && table_.PeekItemText(rows.first, StringTable::kIdColumn) == id)
+            return partStart + home;
     }
 }
 

@@ -30,7 +30,8 @@ private:
     // the parts of a large table are filled side by side.
     // Left unset when made, so that each part's thread writes its own slots' pages first.
     struct Rows {
-        std::size_t hash;
+        // Bits of the ID's hash that neither its part nor its place in the part tell.
+        std::uint32_t tag;
         int first;
         int last;
         std::uint32_t count;
@@ -38,6 +39,7 @@ private:
     // The slot of `id`: its own, or the empty one where it would go.
     std::size_t SlotOf(std::string_view id, std::size_t hash) const;
     std::size_t PartOf(std::size_t hash) const { return partBits_ == 0 ? 0 : hash >> (kHashBits - partBits_); }
+    static std::uint32_t TagOf(std::size_t hash) { return static_cast<std::uint32_t>(hash >> (kHashBits / 2)); }
     // Places the rows whose IDs fall in `part`, in table order.
     void PlacePart(std::size_t part, const std::size_t* hashes, std::size_t count);
 
