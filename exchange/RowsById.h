@@ -27,8 +27,8 @@ public:
 private:
     // One slot per ID in an open-addressed table: a million IDs fit without a node each. The
     // slots are split into parts by the hash's top bits, each probed within itself, so that
-    // the parts of a large table are filled side by side.
-    // Left unset when made, so that each part's thread writes its own slots' pages first.
+    // the parts of a large table are filled side by side. A slot is left unset when made, so
+    // that each part's thread is the first to write its own slots' pages.
     struct Rows {
         // Bits of the ID's hash that neither its part nor its place in the part tell.
         std::uint32_t tag;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <thread>
+#include <optional>
 
 #include "InParts.h"
 #include "Markup.h"
