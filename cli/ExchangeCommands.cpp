@@ -1,6 +1,7 @@
 #include "ExchangeCommands.h"
 
 #include <charconv>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <map>
@@ -124,11 +125,13 @@ Status Load(const TableArgument& table, StringTable& into) {
     return loaded;
 }
 
-// Two tables read side by side, each on a thread of its own.
+// Two tables read side by side, each on a thread of its own; `thenFirst`, when given, runs on
+// the first's thread once that table is read, while the second may still be loading.
 Status LoadBoth(const TableArgument& first, StringTable& firstTable, const TableArgument& second,
-                StringTable& secondTable) {
+                StringTable& secondTable, const std::function<void()>& thenFirst = {}) {
     std::future<Status> other = std::async(std::launch::async, [&] { return Load(second, secondTable); });
     Status loaded = Load(first, firstTable);
+    if (loaded.ok() && thenFirst) thenFirst();
     Status otherLoaded = other.get();
     return loaded.ok() ? otherLoaded : loaded;
 }
@@ -332,14 +335,14 @@ struct ComparedTables {
 };
 
 // Reads the tables the two positional arguments name, side by side: kSuccess, or the exit code
-// of what failed.
-int ReadComparedTables(const Parsed& parsed, ComparedTables& tables) {
+// of what failed. `thenFirst` runs once the first is read, as LoadBoth runs it.
+int ReadComparedTables(const Parsed& parsed, ComparedTables& tables, const std::function<void()>& thenFirst = {}) {
     std::string problem;
     const std::optional<TableArgument> first = TableOf(parsed.positional[0], problem);
     const std::optional<TableArgument> second = first ? TableOf(parsed.positional[1], problem) : std::nullopt;
     if (!problem.empty()) return UsageProblem(problem);
     if (!ChooseCodePage(parsed, tables.codePage)) return kUsageError;
-    if (Status loaded = LoadBoth(*first, tables.first, *second, tables.second); !loaded.ok())
+    if (Status loaded = LoadBoth(*first, tables.first, *second, tables.second, thenFirst); !loaded.ok())
         return Report(loaded.message, kReadError);
     return kSuccess;
 }
@@ -354,11 +357,15 @@ int Check(const Parsed& parsed) {
         options.maxGrowth = factor;
     }
     ComparedTables tables;
-    if (const int read = ReadComparedTables(parsed, tables); read != kSuccess) return read;
+    // The source's IDs are found while the translation may still be loading.
+    std::optional<exchange::RowsById> sourceRows;
+    if (const int read = ReadComparedTables(parsed, tables, [&] { sourceRows.emplace(tables.first); });
+        read != kSuccess)
+        return read;
     const CodePage& codePage = tables.codePage;
     const StringTable& sourceTable = tables.first;
     const StringTable& translation = tables.second;
-    const exchange::CheckResult result = exchange::CheckTranslation(sourceTable, translation, options);
+    const exchange::CheckResult result = exchange::CheckTranslation(sourceTable, *sourceRows, translation, options);
     const std::string shown = parsed.Flag("--json")
                                   ? CheckAsJson(result, codePage)
                                   : CheckAsText(result, codePage, static_cast<std::size_t>(sourceTable.GetItemCount()),

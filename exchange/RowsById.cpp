@@ -1,30 +1,51 @@
 #include "RowsById.h"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
+
+#include "InParts.h"
 
 namespace murvo::exchange {
 
 RowsById::RowsById(const StringTable& table) : table_(table) {
     const auto count = static_cast<std::size_t>(table.GetItemCount());
-    slots_.resize(std::bit_ceil(count * 2 + 2));
-    mask_ = slots_.size() - 1;
-    next_.assign(count, -1);
-    occurrence_.resize(count);
-    std::vector<std::size_t> hashes(count);
-    for (std::size_t row = 0; row < count; ++row)
-        hashes[row] = std::hash<std::string_view>{}(table.PeekItemText(static_cast<int>(row), StringTable::kIdColumn));
+    const std::size_t threads = PartsFor(count);
+    partBits_ = std::bit_width(threads) - 1;
+    const std::size_t parts = std::size_t{1} << partBits_;
+    const std::size_t slotCount = std::bit_ceil(count * 2 + 2 * parts);
+    partMask_ = slotCount / parts - 1;
+    slots_ = std::make_unique_for_overwrite<Rows[]>(slotCount);
+    next_ = std::make_unique_for_overwrite<int[]>(count);
+    occurrence_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+    const auto hashes = std::make_unique_for_overwrite<std::size_t[]>(count);
+    InParts(parts, [&](std::size_t part) {
+        for (std::size_t row = count * part / parts; row < count * (part + 1) / parts; ++row) {
+            hashes[row] =
+                std::hash<std::string_view>{}(table.PeekItemText(static_cast<int>(row), StringTable::kIdColumn));
+            next_[row] = -1;
+        }
+    });
+    InParts(parts, [&](std::size_t part) { PlacePart(part, hashes.get(), count); });
+}
+
+void RowsById::PlacePart(std::size_t part, const std::size_t* hashes, std::size_t count) {
+    const std::size_t partStart = part * (partMask_ + 1);
+    std::fill(&slots_[partStart], &slots_[partStart + partMask_ + 1], Rows{0, -1, -1, 0});
+    std::vector<int> partRows;
+    for (std::size_t index = 0; index < count; ++index)
+        if (PartOf(hashes[index]) == part) partRows.push_back(static_cast<int>(index));
     // The slots lie all over a large table: asking for the slot of a row some rows ahead lets
     // the memory fetch them while the rows between are placed.
     constexpr std::size_t kAhead = 16;
-    for (int row = 0; row < static_cast<int>(count); ++row) {
-        const auto index = static_cast<std::size_t>(row);
-        if (index + kAhead < count) __builtin_prefetch(&slots_[hashes[index + kAhead] & mask_]);
-        const std::string_view id = table.PeekItemText(row, StringTable::kIdColumn);
-        const std::size_t hash = hashes[index];
-        Rows& rows = slots_[SlotOf(id, hash)];
+    for (std::size_t at = 0; at < partRows.size(); ++at) {
+        if (at + kAhead < partRows.size())
+            __builtin_prefetch(&slots_[partStart + (hashes[partRows[at + kAhead]] & partMask_)]);
+        const int row = partRows[at];
+        const std::size_t hash = hashes[row];
+        Rows& rows = slots_[SlotOf(table_.PeekItemText(row, StringTable::kIdColumn), hash)];
         if (rows.first < 0) {
-            rows.hash = hash;
+            rows.tag = TagOf(hash);
             rows.first = row;
         } else {
             next_[static_cast<std::size_t>(rows.last)] = row;
@@ -35,10 +56,12 @@ RowsById::RowsById(const StringTable& table) : table_(table) {
 }
 
 std::size_t RowsById::SlotOf(std::string_view id, std::size_t hash) const {
-    for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
-        const Rows& rows = slots_[slot];
-        if (rows.first < 0) return slot;
-        if (rows.hash == hash && table_.PeekItemText(rows.first, StringTable::kIdColumn) == id) return slot;
+    const std::size_t partStart = PartOf(hash) * (partMask_ + 1);
+    for (std::size_t home = hash & partMask_;; home = (home + 1) & partMask_) {
+        const Rows& rows = slots_[partStart + home];
+        if (rows.first < 0) return partStart + home;
+        if (rows.tag == TagOf(hash) && table_.PeekItemText(rows.first, StringTable::kIdColumn) == id)
+            return partStart + home;
     }
 }
 

@@ -3,6 +3,8 @@
 // ID in table order is that ID's occurrence n (from 0), and two tables' entries pair up by ID
 // and occurrence.
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,21 +25,32 @@ public:
     std::size_t OccurrenceOf(int row) const { return occurrence_[static_cast<std::size_t>(row)]; }
 
 private:
-    // One slot per ID in an open-addressed table: a million IDs fit without a node each.
+    // One slot per ID in an open-addressed table: a million IDs fit without a node each. The
+    // slots are split into parts by the hash's top bits, each probed within itself, so that
+    // the parts of a large table are filled side by side. A slot is left unset when made, so
+    // that each part's thread is the first to write its own slots' pages.
     struct Rows {
-        std::size_t hash = 0;
-        int first = -1;
-        int last = -1;
-        std::uint32_t count = 0;
+        // Bits of the ID's hash that neither its part nor its place in the part tell.
+        std::uint32_t tag;
+        int first;
+        int last;
+        std::uint32_t count;
     };
     // The slot of `id`: its own, or the empty one where it would go.
     std::size_t SlotOf(std::string_view id, std::size_t hash) const;
+    std::size_t PartOf(std::size_t hash) const { return partBits_ == 0 ? 0 : hash >> (kHashBits - partBits_); }
+    static std::uint32_t TagOf(std::size_t hash) { return static_cast<std::uint32_t>(hash >> (kHashBits / 2)); }
+    // Places the rows whose IDs fall in `part`, in table order.
+    void PlacePart(std::size_t part, const std::size_t* hashes, std::size_t count);
+
+    static constexpr int kHashBits = std::numeric_limits<std::size_t>::digits;
 
     const StringTable& table_;
-    std::vector<Rows> slots_;
-    std::size_t mask_ = 0;
-    std::vector<int> next_;
-    std::vector<std::uint32_t> occurrence_;
+    std::unique_ptr<Rows[]> slots_;
+    int partBits_ = 0;
+    std::size_t partMask_ = 0;
+    std::unique_ptr<int[]> next_;
+    std::unique_ptr<std::uint32_t[]> occurrence_;
 };
 
 // For each row of `from`, the row of `to` with the same ID and occurrence, or -1.

@@ -5,17 +5,15 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <thread>
+#include <optional>
 
+#include "InParts.h"
 #include "Markup.h"
 #include "RowsById.h"
 
 namespace murvo::exchange {
 
 namespace {
-
-// Tables this small are compared on one thread.
-constexpr int kRowsPerPart = 1 << 16;
 
 // The control codes of one text: how many of each colour, of ^ and of line feeds, and what
 // reads wrong in it.
@@ -109,11 +107,21 @@ private:
     CheckResult& result_;
 };
 
+// Whether the two tables hold the same IDs in the same order, the parts compared side by side.
 bool SameIds(const StringTable& a, const StringTable& b) {
     if (a.GetItemCount() != b.GetItemCount()) return false;
-    for (int row = 0; row < a.GetItemCount(); ++row)
-        if (a.PeekItemText(row, StringTable::kIdColumn) != b.PeekItemText(row, StringTable::kIdColumn)) return false;
-    return true;
+    const auto count = static_cast<std::size_t>(a.GetItemCount());
+    const std::size_t parts = PartsFor(count);
+    std::vector<char> partSame(parts, 1);
+    InParts(parts, [&](std::size_t part) {
+        for (auto row = static_cast<int>(count * part / parts); row < static_cast<int>(count * (part + 1) / parts);
+             ++row)
+            if (a.PeekItemText(row, StringTable::kIdColumn) != b.PeekItemText(row, StringTable::kIdColumn)) {
+                partSame[part] = 0;
+                return;
+            }
+    });
+    return std::find(partSame.begin(), partSame.end(), 0) == partSame.end();
 }
 
 // One warning per repeated ID; `rowsAreTranslations` when the table's rows are the translation's.
@@ -130,52 +138,47 @@ void WarnOfRepeats(const StringTable& table, const RowsById& rows, const char* w
 }  // namespace
 
 CheckResult CheckTranslation(const StringTable& source, const StringTable& translation, const CheckOptions& options) {
+    return CheckTranslation(source, RowsById(source), translation, options);
+}
+
+CheckResult CheckTranslation(const StringTable& source, const RowsById& sourceRows, const StringTable& translation,
+                             const CheckOptions& options) {
     CheckResult result;
     Checker checker(options, result);
     const bool sameIds = SameIds(source, translation);
     const int count = source.GetItemCount();
-    std::vector<int> matches(static_cast<std::size_t>(count));
+    // With the same IDs in the same order, rows pair with themselves, and the translation's IDs
+    // need no look-up.
+    std::vector<int> matches;
     std::vector<char> paired(static_cast<std::size_t>(translation.GetItemCount()), sameIds);
-    std::optional<RowsById> sourceRows;
     std::optional<RowsById> translationRows;
-    // With the same IDs in the same order, rows pair with themselves, and the source's IDs are
-    // looked up only for repeats, on a thread of their own while the pairs are compared.
-    std::thread findRepeats;
-    if (sameIds) {
-        for (int row = 0; row < count; ++row) matches[static_cast<std::size_t>(row)] = row;
-        findRepeats = std::thread([&] { sourceRows.emplace(source); });
-    } else {
-        sourceRows.emplace(source);
+    if (!sameIds) {
         translationRows.emplace(translation);
+        matches.resize(static_cast<std::size_t>(count));
         for (int row = 0; row < count; ++row) {
             const int match =
-                translationRows->Find(source.PeekItemText(row, StringTable::kIdColumn), sourceRows->OccurrenceOf(row));
+                translationRows->Find(source.PeekItemText(row, StringTable::kIdColumn), sourceRows.OccurrenceOf(row));
             matches[static_cast<std::size_t>(row)] = match;
             if (match >= 0) paired[static_cast<std::size_t>(match)] = true;
         }
     }
 
     // The pairs are compared in parts side by side, each part's problems kept in row order.
-    const std::size_t parts = count < kRowsPerPart ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const std::size_t parts = PartsFor(static_cast<std::size_t>(count));
     std::vector<CheckResult> partResults(parts);
-    const auto comparePart = [&](std::size_t part) {
+    InParts(parts, [&](std::size_t part) {
         Checker partChecker(options, partResults[part]);
         const int begin = static_cast<int>(static_cast<std::size_t>(count) * part / parts);
         const int end = static_cast<int>(static_cast<std::size_t>(count) * (part + 1) / parts);
         for (int row = begin; row < end; ++row) {
             const std::string_view id = source.PeekItemText(row, StringTable::kIdColumn);
-            const int match = matches[static_cast<std::size_t>(row)];
+            const int match = sameIds ? row : matches[static_cast<std::size_t>(row)];
             if (match < 0) partChecker.Add(Severity::kError, id, -1, "missing from the translation");
             else
                 partChecker.Compare(id, source.PeekItemText(row, StringTable::kValueColumn),
                                     translation.PeekItemText(match, StringTable::kValueColumn), match);
         }
-    };
-    std::vector<std::thread> workers;
-    for (std::size_t part = 1; part < parts; ++part) workers.emplace_back(comparePart, part);
-    comparePart(0);
-    for (std::thread& worker : workers) worker.join();
-    if (findRepeats.joinable()) findRepeats.join();
+    });
     for (CheckResult& part : partResults) {
         result.problems.insert(result.problems.end(), std::make_move_iterator(part.problems.begin()),
                                std::make_move_iterator(part.problems.end()));
@@ -187,7 +190,7 @@ CheckResult CheckTranslation(const StringTable& source, const StringTable& trans
         if (!paired[row])
             checker.Add(Severity::kWarning, translation.PeekItemText(static_cast<int>(row), StringTable::kIdColumn),
                         static_cast<int>(row), "not in the source");
-    WarnOfRepeats(source, *sourceRows, "source", sameIds, checker);
+    WarnOfRepeats(source, sourceRows, "source", sameIds, checker);
     if (!sameIds) WarnOfRepeats(translation, *translationRows, "translation", true, checker);
     return result;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RowsById.h"
 #include "StringTable.h"
 
 namespace murvo::exchange {
@@ -39,5 +40,8 @@ struct CheckResult {
 // followed by a colour digit; an empty translation of a non-empty source. Warnings: an entry
 // the source lacks; a repeated ID; with maxGrowth, a translation that grew past it.
 CheckResult CheckTranslation(const StringTable& source, const StringTable& translation, const CheckOptions& options);
+// The same check with the source's rows by ID already found, as while the translation loads.
+CheckResult CheckTranslation(const StringTable& source, const RowsById& sourceRows, const StringTable& translation,
+                             const CheckOptions& options);
 
 }  // namespace murvo::exchange

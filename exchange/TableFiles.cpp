@@ -5,9 +5,29 @@
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "LinePairLoader.h"
+#include "LinePairToGame.h"
 #include "ReadFile.h"
 
 namespace murvo::exchange {
+
+namespace {
+
+// Appends the entries of the game file `file` to `table`. A regular file is mapped and its
+// entries taken from memory, without first copying the file into a buffer; one that is not,
+// or cannot be mapped, is read as a stream, whose refusal then names the reason.
+Status ReadGameEntries(const std::filesystem::path& file, StringTable& table) {
+    GameFileConverter converter;
+    std::error_code error;
+    MappedFile map;
+    if (std::filesystem::is_regular_file(file, error) && map.Map(file, file.string()).ok()) {
+        if (Status opened = converter.Open(map.Bytes(), file.string()); !opened.ok()) return opened;
+        return converter.ReadEntries(table);
+    }
+    if (Status opened = converter.Open(file); !opened.ok()) return opened;
+    return converter.ReadEntries(table);
+}
+
+}  // namespace
 
 Status LoadTable(const std::filesystem::path& file, FileFormat format, StringTable& table, bool* linesLeftOut) {
     if (format == FileFormat::kText) {
@@ -15,10 +35,8 @@ Status LoadTable(const std::filesystem::path& file, FileFormat format, StringTab
         if (Status read = ReadWholeFile(file, bytes); !read.ok()) return read;
         return LoadLinePairs(std::move(bytes), file.string(), table, linesLeftOut);
     }
-    GameFileConverter converter;
-    if (Status opened = converter.Open(file); !opened.ok()) return opened;
     StringTable read;
-    if (Status entries = converter.ReadEntries(read); !entries.ok()) return entries;
+    if (Status entries = ReadGameEntries(file, read); !entries.ok()) return entries;
     table.ReplaceRows(std::move(read));
     if (linesLeftOut != nullptr) *linesLeftOut = false;
     return Status::Ok();

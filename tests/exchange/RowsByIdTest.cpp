@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "RowsById.h"
+#include "StringTable.h"
+
+namespace murvo::exchange {
+namespace {
+
+// Every row is found by its ID and occurrence, counted as a plain map counts, and nothing past
+// an ID's last occurrence: for a table small enough for one thread, and for one large enough
+// to be placed in parts, its repeats spread across them.
+TEST(RowsByIdTest, FindsEachRowByItsIdAndOccurrence) {
+    for (const int rows : {40, 300000}) {
+        SCOPED_TRACE(rows);
+        StringTable table;
+        for (int row = 0; row < rows; ++row) ASSERT_TRUE(table.AppendRow("ID" + std::to_string(row % (rows / 3 + 1))));
+        const RowsById byId(table);
+        std::map<std::string, std::size_t> seen;
+        for (int row = 0; row < rows; ++row) {
+            const std::string id(table.PeekItemText(row, StringTable::kIdColumn));
+            const std::size_t occurrence = seen[id]++;
+            ASSERT_EQ(byId.OccurrenceOf(row), occurrence);
+            ASSERT_EQ(byId.Find(id, occurrence), row);
+        }
+        for (const auto& [id, count] : seen) {
+            ASSERT_EQ(byId.CountOf(id), count);
+            ASSERT_EQ(byId.Find(id, count), -1);
+        }
+        EXPECT_EQ(byId.Find("absent", 0), -1);
+        EXPECT_EQ(byId.CountOf("absent"), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace murvo::exchange
