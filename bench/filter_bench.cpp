@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -61,9 +62,12 @@ private:
     QTableView view_;
 };
 
+// Made at first use and gone before the application object, as every widget must be.
+std::unique_ptr<ShownList> shownList;
+
 ShownList& List() {
-    static ShownList list;
-    return list;
+    if (!shownList) shownList = std::make_unique<ShownList>();
+    return *shownList;
 }
 
 // The baseline: find-next as the editor runs it, over every Value, without a hit.
@@ -122,5 +126,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    shownList.reset();
     return 0;
 }
