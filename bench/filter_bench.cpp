@@ -13,6 +13,7 @@
 #include "Baselines.h"
 #include "GameTableGenerator.h"
 #include "ListCtrl.h"
+#include "QtBenchmarkMain.h"
 #include "Search.h"
 #include "StringTable.h"
 #include "WinTypes.h"
@@ -120,12 +121,5 @@ BENCHMARK_CAPTURE(BM_FilterKeystroke, ShowAll, std::string("e"), std::string())-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    shownList.reset();
-    return 0;
+    return murvo::bench::RunWidgetBenchmarks(argc, argv, [] { shownList.reset(); });
 }

@@ -18,6 +18,7 @@
 #include "GameTableGenerator.h"
 #include "PlacedRows.h"
 #include "Prompts.h"
+#include "QtBenchmarkMain.h"
 #include "StringTableDlg.h"
 
 namespace {
@@ -136,12 +137,5 @@ BENCHMARK(BM_CopyHalfForTheStep)->Arg(1'000'000)->Unit(benchmark::kMillisecond)-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    editors.clear();
-    return 0;
+    return murvo::bench::RunWidgetBenchmarks(argc, argv, [] { editors.clear(); });
 }
