@@ -16,6 +16,7 @@
 #include "Keyboard.h"
 #include "MainWindowFixture.h"
 #include "Markup.h"
+#include "ShotsFolder.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ private:
         for (int i = 0; i < lines->lineCount(); ++i)
             shown.linesFit = shown.linesFit && lines->lineAt(i).naturalTextWidth() <= valueBox->viewport()->width();
         if (shotName != nullptr) {
-            if (const char* shots = std::getenv("MURVO_SHOTS")) window->grab().save(QString(shots) + "/" + shotName);
+            SaveShot(window, shotName);
         }
 
         if (answer.id) idBox->setText(*answer.id);
@@ -390,7 +391,7 @@ TEST_F(AdvancedEditTest, ThePreviewShowsTheValueInItsColoursUnderTheTemplatesCon
             EXPECT_EQ(window->height() - bare.Window()->height(), preview.height() + marginUnderButtons);
             EXPECT_EQ(edit.Preview()->focusPolicy(), Qt::ClickFocus) << "out of the tab order";
             if (c.shot != nullptr) {
-                if (const char* shots = std::getenv("MURVO_SHOTS")) window->grab().save(QString(shots) + "/" + c.shot);
+                SaveShot(window, c.shot);
             }
         });
     }

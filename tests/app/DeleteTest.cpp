@@ -9,6 +9,7 @@
 
 #include "MainWindowFixture.h"
 #include "Prompts.h"
+#include "ShotsFolder.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_F(DeleteTest, TheQuestionBoxHasTheWarningCaptionTheQuestionIconAndOkCancel)
         text = box->text();
         icon = box->icon();
         buttons = box->standardButtons();
-        if (const char* shots = std::getenv("MURVO_SHOTS")) box->grab().save(QString(shots) + "/delete-question.png");
+        SaveShot(box, "delete-question.png");
         box->button(QMessageBox::Cancel)->click();
     });
     Dlg().SendCommand(ids::kDelete);

@@ -11,6 +11,7 @@
 #include "GameTableFile.h"
 #include "Keyboard.h"
 #include "MainWindowFixture.h"
+#include "ShotsFolder.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(MainWindowTest, AClickOnALongRowFillsTheBoxesWithItsWholeTexts) {
     ASSERT_TRUE(Dlg().m_list.SetItemText(1, murvo::StringTable::kValueColumn, text));
 
     ClickRow(1);
-    if (const char* shots = std::getenv("MURVO_SHOTS")) Dlg().Window()->grab().save(QString(shots) + "/long-row.png");
+    SaveShot(Dlg().Window(), "long-row.png");
     EXPECT_EQ(Dlg().m_nSelected, 1);
     EXPECT_TRUE(BoxBytes(ids::kIdBox) == id) << "the ID box holds the whole ID";
     EXPECT_TRUE(BoxBytes(ids::kValueBox) == text) << "the Value box holds the whole Value";
@@ -187,7 +188,7 @@ TEST_P(LoadRoadTest, ALoadLeavesNoCurrentEntry) {
     EXPECT_EQ(Box(ids::kValueBox)->text(), "");
     EXPECT_FALSE(Enabled(ids::kApply));
     EXPECT_FALSE(Enabled(ids::kAdvanced));
-    if (const char* shots = std::getenv("MURVO_SHOTS")) Dlg().Window()->grab().save(QString(shots) + "/after-load.png");
+    SaveShot(Dlg().Window(), "after-load.png");
     // Apply has no entry to write to; a search starts as from no entry.
     Type(ids::kIdBox, "x");
     Dlg().SendCommand(ids::kApply);
@@ -242,7 +243,7 @@ TEST_F(MainWindowTest, AboutShowsTheAboutBoxModallyAndReturns) {
         QWidget* about = QApplication::activeModalWidget();
         ASSERT_NE(about, nullptr);
         caption = about->windowTitle();
-        if (const char* shots = std::getenv("MURVO_SHOTS")) about->grab().save(QString(shots) + "/about.png");
+        SaveShot(about, "about.png");
         for (QPushButton* button : about->findChildren<QPushButton*>())
             if (button->text() == "OK") button->click();
     });

@@ -9,6 +9,7 @@
 #include "MainWindowFixture.h"
 #include "ReplaceCommands.h"
 #include "ReplaceDialog.h"
+#include "ShotsFolder.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(ReplaceDialogTest, ReplaceAllTellsTheCountsAndTheBoxesShowTheNewTexts) {
     TypeInto("replaceBox", "door");
     Click("bothRadio");
     Click("wholeWordsCheck");
-    if (const char* shots = std::getenv("MURVO_SHOTS")) replace_->grab().save(QString(shots) + "/replace.png");
+    SaveShot(replace_, "replace.png");
     EXPECT_EQ(ClickForMessage("replaceAllButton"), "3 replacements in 2 entries.");
     const std::vector<Row> expected = {{"MENU_gate", "a door"}, {"x", "y"}, {"z", "door door"}};
     EXPECT_EQ(Rows(), expected);

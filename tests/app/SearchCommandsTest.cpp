@@ -11,6 +11,7 @@
 #include "Eventually.h"
 #include "MainWindowFixture.h"
 #include "Prompts.h"
+#include "ShotsFolder.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(SearchTest, AHitGivesTheKeysToTheListInTheActiveMainWindow) {
     EXPECT_EQ(QGuiApplication::focusWindow(), Dlg().Window()->windowHandle());
     ASSERT_EQ(QApplication::focusWidget(), Dlg().m_list.View());
     EXPECT_TRUE(Search().Window()->isVisible());
-    if (const char* shots = std::getenv("MURVO_SHOTS")) Dlg().Window()->grab().save(QString(shots) + "/search-hit.png");
+    SaveShot(Dlg().Window(), "search-hit.png");
 
     // The arrow keys move from the hit, as from a clicked row.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);

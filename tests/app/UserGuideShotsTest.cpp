@@ -5,9 +5,9 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QTimer>
-#include <cstdlib>
 
 #include "MainWindowFixture.h"
+#include "ShotsFolder.h"
 
 namespace {
 
@@ -16,10 +16,7 @@ constexpr int kElderWarning = 10;  // "~2Beware~1 the northern pass." and a line
 class UserGuideShots : public MainWindowFixture {
 protected:
     void SetUp() override {
-        const char* folder = std::getenv("MURVO_SHOTS");
-        if (!folder) GTEST_SKIP() << "set MURVO_SHOTS to a folder to take the pictures";
-        folder_ = QDir(QString::fromLocal8Bit(folder));
-        ASSERT_TRUE(folder_.mkpath("."));
+        if (!ShotsFolder(folder_)) GTEST_SKIP() << kNoShotsFolder;
         MainWindowFixture::SetUp();
     }
     // In 256 colours: the pictures go into the repository, and a window needs no more.

@@ -10,13 +10,13 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <cstdlib>
 
 #include "AboutDialog.h"
 #include "KeyboardShortcutsDialog.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
 #include "Prompts.h"
+#include "ShotsFolder.h"
 #include "resource.h"
 
 namespace {
@@ -24,10 +24,7 @@ namespace {
 class Shots : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* folder = std::getenv("MURVO_SHOTS");
-        if (!folder) GTEST_SKIP() << "set MURVO_SHOTS to a folder to take the pictures";
-        folder_ = QDir(QString::fromLocal8Bit(folder));
-        ASSERT_TRUE(folder_.mkpath("."));
+        if (!ShotsFolder(folder_)) GTEST_SKIP() << kNoShotsFolder;
     }
     void Save(QWidget* window, const char* name) { EXPECT_TRUE(window->grab().save(folder_.filePath(name))) << name; }
     QDir folder_;
