@@ -11,6 +11,7 @@
 #include <QUndoStack>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "FilterBar.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
+#include "ReferenceTable.h"
 #include "Prompts.h"
 #include "Search.h"
 #include "SearchDialog.h"
@@ -147,6 +149,8 @@ public:
     void MakeCurrent(int row);
     // Made on the first check, a child of this window, which deletes it.
     QPointer<CheckResultsWindow> m_checkResults;
+    // The source-language table shown beside this one, read only; null while none is open.
+    std::unique_ptr<murvo::exchange::ReferenceTable> m_pReference;
 
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
