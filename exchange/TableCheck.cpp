@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "InParts.h"
 #include "Markup.h"
@@ -136,6 +137,13 @@ void WarnOfRepeats(const StringTable& table, const RowsById& rows, const char* w
 }
 
 }  // namespace
+
+std::vector<CheckProblem> CheckEntry(std::string_view id, std::string_view source, std::string_view translation,
+                                     int row, const CheckOptions& options) {
+    CheckResult result;
+    Checker(options, result).Compare(id, source, translation, row);
+    return std::move(result.problems);
+}
 
 CheckResult CheckTranslation(const StringTable& source, const StringTable& translation, const CheckOptions& options) {
     return CheckTranslation(source, RowsById(source), translation, options);

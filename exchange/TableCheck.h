@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "RowsById.h"
@@ -40,6 +41,10 @@ struct CheckResult {
 // followed by a colour digit; an empty translation of a non-empty source. Warnings: an entry
 // the source lacks; a repeated ID; with maxGrowth, a translation that grew past it.
 CheckResult CheckTranslation(const StringTable& source, const StringTable& translation, const CheckOptions& options);
+// The problems of one pair: a translated entry against its source, as CheckTranslation finds
+// them (the problems of pairing, missing or repeated IDs, aside).
+std::vector<CheckProblem> CheckEntry(std::string_view id, std::string_view source, std::string_view translation,
+                                     int row, const CheckOptions& options);
 // The same check with the source's rows by ID already found, as while the translation loads.
 CheckResult CheckTranslation(const StringTable& source, const RowsById& sourceRows, const StringTable& translation,
                              const CheckOptions& options);
