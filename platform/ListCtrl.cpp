@@ -150,15 +150,32 @@ BOOL CListCtrl::EnsureVisible(int item) {
 }
 
 void CListCtrl::SetFilter(const std::string& text) {
+    KeepingSelection([&] { model_->SetFilter(text); });
+}
+
+void CListCtrl::SetStateFilter(bool untranslatedOnly, bool problemsOnly) {
+    KeepingSelection([&] { model_->SetStateFilter(untranslatedOnly, problemsOnly); });
+}
+
+void CListCtrl::KeepingSelection(const std::function<void()>& change) {
     int selected = -1;
     if (view_ && view_->selectionModel()) {
         const QModelIndexList rows = view_->selectionModel()->selectedRows();
         if (!rows.isEmpty()) selected = model_->TableRow(rows.front().row());
     }
-    model_->SetFilter(text);
+    change();
     if (selected == -1 || model_->ModelRow(selected) == -1) return;
     SelectInView(selected);
     EnsureVisible(selected);
+}
+
+void CListCtrl::ShowReference(murvo::exchange::ReferenceTable* reference, const char* heading, int width) {
+    // Paired before the model takes it, so that a failure leaves the list as it was.
+    if (reference) reference->PairWith(table_);
+    KeepingSelection([&] { model_->SetReference(reference, platform::BytesToText(heading ? heading : "")); });
+    if (!reference) return;
+    widths_[StringTableModel::kReferenceColumn] = width;
+    if (view_) view_->setColumnWidth(StringTableModel::kReferenceColumn, width);
 }
 
 const std::string& CListCtrl::FilterText() const { return model_->FilterText(); }
