@@ -24,7 +24,6 @@ namespace {
 constexpr const char* kReferenceFilter =
     "Brannox Text Files (Murvo*.bin)|Murvo*.bin|Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
 constexpr const char* kReferenceHeading = "Reference";
-constexpr int kReferenceWidth = 315;
 // The steps of an open that the Loading window's bar shows: read, indexed by ID, paired.
 constexpr std::uint32_t kOpenSteps = 3;
 
@@ -66,7 +65,7 @@ void CStringTableDlg::OpenReference(const std::string& path) {
             progress.SetPos(1);
             reference = std::make_unique<exchange::ReferenceTable>(std::move(rows), path);
             progress.SetPos(2);
-            m_list.ShowReference(reference.get(), kReferenceHeading, kReferenceWidth);
+            m_list.ShowReference(reference.get(), kReferenceHeading);
             progress.SetPos(kOpenSteps);
         }
     } catch (const std::bad_alloc&) {
@@ -84,7 +83,7 @@ void CStringTableDlg::OpenReference(const std::string& path) {
 
 void CStringTableDlg::OnCloseReference() {
     if (!m_pReference) return;
-    m_list.ShowReference(nullptr, nullptr, 0);
+    m_list.ShowReference(nullptr, nullptr);
     m_pReference.reset();
     ShowReferenceState();
 }

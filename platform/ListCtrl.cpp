@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 #include <QTableView>
+#include <algorithm>
 
 #include <QStyledItemDelegate>
 #include "ByteText.h"
@@ -169,13 +170,25 @@ void CListCtrl::KeepingSelection(const std::function<void()>& change) {
     EnsureVisible(selected);
 }
 
-void CListCtrl::ShowReference(murvo::exchange::ReferenceTable* reference, const char* heading, int width) {
+void CListCtrl::ShowReference(murvo::exchange::ReferenceTable* reference, const char* heading) {
+    constexpr int kValue = murvo::StringTable::kValueColumn;
+    constexpr int kReference = StringTableModel::kReferenceColumn;
+    const bool wasShown = model_->Reference() != nullptr;
     // Paired before the model takes it, so that a failure leaves the list as it was.
     if (reference) reference->PairWith(table_);
     KeepingSelection([&] { model_->SetReference(reference, platform::BytesToText(heading ? heading : "")); });
-    if (!reference) return;
-    widths_[StringTableModel::kReferenceColumn] = width;
-    if (view_) view_->setColumnWidth(StringTableModel::kReferenceColumn, width);
+    if (view_) widths_[kValue] = view_->columnWidth(kValue);
+    if (!reference) {
+        if (wasShown) widths_[kValue] = valueWidthAlone_;
+    } else {
+        if (!wasShown) valueWidthAlone_ = widths_[kValue];
+        // The source beside its translation, both in sight.
+        const int room = view_ ? view_->viewport()->width() - view_->columnWidth(murvo::StringTable::kIdColumn) : 0;
+        widths_[kValue] = widths_[kReference] = std::max(room / 2, 100);
+    }
+    if (!view_) return;
+    view_->setColumnWidth(kValue, widths_[kValue]);
+    if (reference) view_->setColumnWidth(kReference, widths_[kReference]);
 }
 
 const std::string& CListCtrl::FilterText() const { return model_->FilterText(); }

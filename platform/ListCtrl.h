@@ -56,9 +56,11 @@ public:
     // While a reference is shown: only the rows not counted as translated, only the rows with
     // problems, or both, within the text filter. The selected row stays as SetFilter keeps it.
     void SetStateFilter(bool untranslatedOnly, bool problemsOnly);
-    // Shows `reference`'s texts in a third column headed `heading`, `width` pixels wide; null
-    // takes the column away. The reference must outlive the list or be taken away first.
-    void ShowReference(murvo::exchange::ReferenceTable* reference, const char* heading, int width);
+    // Shows `reference`'s texts in a third column headed `heading`, the Value and the Reference
+    // column sharing the view's width beside the ID; null takes the column away and gives the
+    // Value column its width from before. The reference must outlive the list or be taken
+    // away first.
+    void ShowReference(murvo::exchange::ReferenceTable* reference, const char* heading);
     // The table rows the view shows, ascending, while a filter is set; nullptr without one.
     const std::vector<int>* FilteredRows() const;
     // How many rows the view shows.
@@ -95,6 +97,8 @@ private:
     std::function<void()> onClick_;
     DWORD extendedStyle_ = 0;
     std::array<int, 3> widths_ = {150, 315, 315};
+    // The Value column's width before a reference column came beside it.
+    int valueWidthAlone_ = 315;
     std::vector<QMetaObject::Connection> connections_;
     QObject* hoverEnd_ = nullptr;
     QObject* keyPressWatch_ = nullptr;
