@@ -137,18 +137,26 @@ std::vector<int> ReferenceTable::RowRemoved(const StringTable& table, int row) {
 void ReferenceTable::PairAgain(const StringTable& table, std::vector<std::string> ids, std::vector<int>& changed) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    // One pass over the table's IDs: each row holding one of them takes its next occurrence.
+    // The rows holding one of the IDs, found in parts side by side and kept in table order;
+    // each then takes its ID's next occurrence.
+    const auto count = static_cast<std::size_t>(table.GetItemCount());
+    const std::size_t parts = PartsFor(count);
+    std::vector<std::vector<std::pair<int, std::size_t>>> found(parts);
+    InParts(parts, [&](std::size_t part) {
+        for (auto row = static_cast<int>(count * part / parts); row < static_cast<int>(count * (part + 1) / parts);
+             ++row) {
+            const std::string_view id = table.PeekItemText(row, StringTable::kIdColumn);
+            for (std::size_t k = 0; k < ids.size(); ++k)
+                if (id == ids[k]) found[part].emplace_back(row, k);
+        }
+    });
     std::vector<std::size_t> occurrences(ids.size(), 0);
     std::vector<std::pair<int, int>> moved;
-    for (int row = 0; row < table.GetItemCount(); ++row) {
-        const std::string_view id = table.PeekItemText(row, StringTable::kIdColumn);
-        for (std::size_t k = 0; k < ids.size(); ++k) {
-            if (id != ids[k]) continue;
-            const int pair = rowsById_->Find(id, occurrences[k]++);
+    for (const auto& partFound : found)
+        for (const auto& [row, k] : partFound) {
+            const int pair = rowsById_->Find(ids[k], occurrences[k]++);
             if (pair != referenceRowOf_[static_cast<std::size_t>(row)]) moved.emplace_back(row, pair);
-            break;
         }
-    }
     // Every old pair is let go before the new ones are made, so that a pair passed from one row
     // to another is not undone.
     for (const auto& [row, pair] : moved) {

@@ -100,6 +100,7 @@ TEST_F(ReferenceTest, ShowsTheSourceOfEachRowByIdAndMarksTheRowsItLacks) {
     EXPECT_TRUE(Dlg().m_progressLine->isVisible());
     EXPECT_EQ(Title(), "Brannox Text Editor version 1.2 - MurvoGerman.txt (reference: MurvoEnglish.bin)");
     EXPECT_TRUE(Dlg().MenuItem(ids::kCloseReference)->isEnabled());
+    ClickRow(4);
     SaveShot(Dlg().Window(), "main-window-reference.png");
 
     // A save writes the table alone.
