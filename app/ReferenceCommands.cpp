@@ -101,9 +101,8 @@ void CStringTableDlg::ShowReferenceState() {
 
 void CStringTableDlg::ShowTranslationProgress() {
     if (!m_progressLine || !m_pReference) return;
-    m_progressLine->setText(tr("%1 of %2 translated")
-                                .arg(m_pReference->TranslatedCount())
-                                .arg(m_pReference->EntryCount()));
+    m_progressLine->setText(
+        tr("%1 of %2 translated").arg(m_pReference->TranslatedCount()).arg(m_pReference->EntryCount()));
 }
 
 void CStringTableDlg::OnNextProblem() { GoToProblem(true); }

@@ -38,7 +38,8 @@ void ReferenceTable::PairWith(const StringTable& table) {
     }
     tableRowOf_.assign(static_cast<std::size_t>(rows_.GetItemCount()), -1);
     for (std::size_t row = 0; row < count; ++row)
-        if (referenceRowOf_[row] >= 0) tableRowOf_[static_cast<std::size_t>(referenceRowOf_[row])] = static_cast<int>(row);
+        if (referenceRowOf_[row] >= 0)
+            tableRowOf_[static_cast<std::size_t>(referenceRowOf_[row])] = static_cast<int>(row);
 }
 
 int ReferenceTable::ReferenceRowOf(int tableRow) const {
@@ -161,7 +162,8 @@ void ReferenceTable::PairAgain(const StringTable& table, std::vector<std::string
     // to another is not undone.
     for (const auto& [row, pair] : moved) {
         const int old = referenceRowOf_[static_cast<std::size_t>(row)];
-        if (old >= 0 && tableRowOf_[static_cast<std::size_t>(old)] == row) tableRowOf_[static_cast<std::size_t>(old)] = -1;
+        if (old >= 0 && tableRowOf_[static_cast<std::size_t>(old)] == row)
+            tableRowOf_[static_cast<std::size_t>(old)] = -1;
     }
     for (const auto& [row, pair] : moved) {
         referenceRowOf_[static_cast<std::size_t>(row)] = pair;

@@ -75,7 +75,9 @@ public:
 
     void Compare(std::string_view id, std::string_view source, std::string_view translation, int row) {
         if (translation.empty()) {
-            if (!source.empty()) Add(Severity::kError, ProblemKind::kEmptyTranslation, id, row, "empty translation of a non-empty source");
+            if (!source.empty())
+                Add(Severity::kError, ProblemKind::kEmptyTranslation, id, row,
+                    "empty translation of a non-empty source");
             return;
         }
         const CodeCounts from = CountCodes(source);
@@ -92,8 +94,10 @@ public:
             Add(Severity::kError, ProblemKind::kLineFeeds, id, row,
                 "line feed count differs: " + std::to_string(from.lineFeeds) + " in the source, " +
                     std::to_string(to.lineFeeds) + " in the translation");
-        if (to.tagText) Add(Severity::kError, ProblemKind::kTagText, id, row, "tag text left unconverted in the translation");
-        if (to.strayTildes != 0) Add(Severity::kError, ProblemKind::kStrayTilde, id, row, "~ not followed by a colour digit 1-9");
+        if (to.tagText)
+            Add(Severity::kError, ProblemKind::kTagText, id, row, "tag text left unconverted in the translation");
+        if (to.strayTildes != 0)
+            Add(Severity::kError, ProblemKind::kStrayTilde, id, row, "~ not followed by a colour digit 1-9");
         if (options_.maxGrowth && !source.empty()) {
             const double growth = static_cast<double>(translation.size()) / static_cast<double>(source.size());
             if (growth > *options_.maxGrowth)
@@ -197,7 +201,8 @@ CheckResult CheckTranslation(const StringTable& source, const RowsById& sourceRo
         for (int row = begin; row < end; ++row) {
             const std::string_view id = source.PeekItemText(row, StringTable::kIdColumn);
             const int match = sameIds ? row : matches[static_cast<std::size_t>(row)];
-            if (match < 0) partChecker.Add(Severity::kError, ProblemKind::kMissing, id, -1, "missing from the translation");
+            if (match < 0)
+                partChecker.Add(Severity::kError, ProblemKind::kMissing, id, -1, "missing from the translation");
             else
                 partChecker.Compare(id, source.PeekItemText(row, StringTable::kValueColumn),
                                     translation.PeekItemText(match, StringTable::kValueColumn), match);
@@ -212,8 +217,9 @@ CheckResult CheckTranslation(const StringTable& source, const RowsById& sourceRo
 
     for (std::size_t row = 0; row < paired.size(); ++row)
         if (!paired[row])
-            checker.Add(Severity::kWarning, ProblemKind::kNotInSource, translation.PeekItemText(static_cast<int>(row), StringTable::kIdColumn),
-                        static_cast<int>(row), "not in the source");
+            checker.Add(Severity::kWarning, ProblemKind::kNotInSource,
+                        translation.PeekItemText(static_cast<int>(row), StringTable::kIdColumn), static_cast<int>(row),
+                        "not in the source");
     WarnOfRepeats(source, sourceRows, "source", sameIds, checker);
     if (!sameIds) WarnOfRepeats(translation, *translationRows, "translation", true, checker);
     return result;

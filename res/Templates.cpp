@@ -205,7 +205,8 @@ const std::vector<Accelerator>& MainAccelerators() {
         {"Ctrl+H", ids::kReplace, 0, "Find and replace (Edit > Replace...)"},
         {"Ctrl+L", ids::kFilter, 0,
          "Show only the entries whose ID or Value holds a text (Edit > Filter; Esc: all again)"},
-        {"F8", ids::kNextProblem, 0, "Go to the next entry with a problem, from the top after the last (View > Next Problem)"},
+        {"F8", ids::kNextProblem, 0,
+         "Go to the next entry with a problem, from the top after the last (View > Next Problem)"},
         {"Shift+F8", ids::kPreviousProblem, 0, "Go to the previous entry with a problem (View > Previous Problem)"},
     };
     return keys;

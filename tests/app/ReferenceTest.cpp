@@ -183,11 +183,11 @@ struct EditCase {
 class ReferenceEditTest : public ReferenceTest, public testing::WithParamInterface<EditCase> {
 public:
     using ReferenceTest::ApplyValue;
+    using ReferenceTest::ClickRow;
     using ReferenceTest::Dlg;
     using ReferenceTest::prompts;
     using ReferenceTest::ReplaceAll;
     using ReferenceTest::RunAdvancedEdit;
-    using ReferenceTest::ClickRow;
     using ReferenceTest::Type;
 };
 

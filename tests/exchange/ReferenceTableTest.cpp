@@ -76,9 +76,13 @@ TEST(ReferenceTableTest, CountsAnEntryTranslatedWhenItsValueIsNotEmptyAndDiffers
         {"all translated", {{"A", "Hallo"}, {"B", "~1Rot"}, {"C", "x"}, {"D", "Tschuess"}}, 4, 0},
         {"empty values are untranslated and problems", {{"A", ""}, {"B", ""}, {"C", ""}, {"D", ""}}, 0, 3},
         {"a translation that loses its colour code counts and is a problem",
-         {{"A", "Hallo"}, {"B", "Rot"}, {"C", ""}, {"D", "Bye"}}, 2, 1},
+         {{"A", "Hallo"}, {"B", "Rot"}, {"C", ""}, {"D", "Bye"}},
+         2,
+         1},
         {"rows the reference lacks count for nothing but are problems",
-         {{"X", "Hallo"}, {"A", "Hallo"}, {"Y", ""}}, 1, 2},
+         {{"X", "Hallo"}, {"A", "Hallo"}, {"Y", ""}},
+         1,
+         2},
     };
     for (const ProgressCase& each : cases) {
         SCOPED_TRACE(each.name);
@@ -115,7 +119,8 @@ void ExpectSameAsPairedAnew(const std::vector<Pair>& source, const StringTable& 
     ReferenceTable fresh(TableOf(source), "ref.txt");
     fresh.PairWith(table);
     ASSERT_EQ(ReferenceRows(followed, table.GetItemCount()), ReferenceRows(fresh, table.GetItemCount()));
-    for (int row = 0; row < static_cast<int>(source.size()); ++row) ASSERT_EQ(followed.TableRowOf(row), fresh.TableRowOf(row));
+    for (int row = 0; row < static_cast<int>(source.size()); ++row)
+        ASSERT_EQ(followed.TableRowOf(row), fresh.TableRowOf(row));
     for (int row = 0; row < table.GetItemCount(); ++row) {
         ASSERT_EQ(followed.IsRowTranslated(row), fresh.IsRowTranslated(row)) << row;
         ASSERT_EQ(followed.HasProblems(row), fresh.HasProblems(row)) << row;
