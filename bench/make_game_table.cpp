@@ -58,12 +58,7 @@ bool WriteGeneratedGameFile(std::uint32_t count, const std::string& path) {
 }
 
 bool WriteReferenceGameFile(std::uint32_t count, const std::string& path) {
-    const murvo::StringTable table = murvo::bench::MakeGameTable(count);
-    murvo::StringTable reference;
-    reference.Reserve(count);
-    for (int row = table.GetItemCount() - 1; row >= 0; --row)
-        reference.AppendRow(table.PeekItemText(row, murvo::StringTable::kIdColumn),
-                            "EN " + table.GetItemText(row, murvo::StringTable::kValueColumn));
+    const murvo::StringTable reference = murvo::bench::MakeReferenceTable(murvo::bench::MakeGameTable(count));
     return murvo::WriteGameTableFile(path, reference, count).ok();
 }
 

@@ -23,13 +23,8 @@ const StringTable& LoadedTable() {
 // The source table: the same IDs in the opposite order, each Value another text.
 ReferenceTable& PairedReference() {
     static ReferenceTable* reference = [] {
-        const StringTable& table = LoadedTable();
-        StringTable rows;
-        for (int row = table.GetItemCount() - 1; row >= 0; --row)
-            rows.AppendRow(table.PeekItemText(row, StringTable::kIdColumn),
-                           "EN " + table.GetItemText(row, StringTable::kValueColumn));
-        auto* made = new ReferenceTable(std::move(rows), "reference.bin");
-        made->PairWith(table);
+        auto* made = new ReferenceTable(murvo::bench::MakeReferenceTable(LoadedTable()), "reference.bin");
+        made->PairWith(LoadedTable());
         return made;
     }();
     return *reference;
