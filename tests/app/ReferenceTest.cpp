@@ -299,6 +299,7 @@ TEST_F(ReferenceTest, TheFilterKeepsUntranslatedRowsOrRowsWithProblemsWithinItsT
     EXPECT_EQ(ShownIds(), (std::vector<std::string>{"GREET", "EXTRA", "DUP"}));
     bar.ProblemsBox()->setChecked(true);
     EXPECT_EQ(ShownIds(), std::vector<std::string>{"EXTRA"});
+    SaveShot(Dlg().Window(), "main-window-reference-filter.png");
     bar.UntranslatedBox()->setChecked(false);
     EXPECT_EQ(ShownIds(), (std::vector<std::string>{"EXTRA", "BYE"}));
     bar.Box()->setText("bye");
