@@ -68,6 +68,7 @@ FilterBar::~FilterBar() {
     if (!list_) return;
     disconnect(list_->Model(), nullptr, this, nullptr);
     list_->SetFilter({});
+    list_->SetStateFilter(false, false);
 }
 
 void FilterBar::Open() {

@@ -26,7 +26,7 @@ class FilterBar final : public QWidget {
 public:
     // A hidden bar over `list`, put above the client area of `dialog`'s window.
     FilterBar(CListCtrl& list, CDialog& dialog);
-    // The list shows every entry again.
+    // The list shows every entry again, whatever their text or state.
     ~FilterBar() override;
 
     // Shows the bar, with the focus in its box and the box's text selected.
