@@ -56,6 +56,8 @@ void CStringTableDlg::OpenReference(const std::string& path) {
     m_loadingDlg.ShowWindow(SW_SHOW);
     CProgressCtrl& progress = m_loadingDlg.m_progress;
     progress.SetRange32(0, kOpenSteps);
+    // Drawn at once: the read that follows keeps the thread from the event loop.
+    progress.SetPos(0);
     std::unique_ptr<exchange::ReferenceTable> reference;
     murvo::Status opened;
     try {

@@ -87,7 +87,18 @@ protected:
 
 TEST_F(ReferenceTest, ShowsTheSourceOfEachRowByIdAndMarksTheRowsItLacks) {
     EXPECT_FALSE(Dlg().MenuItem(ids::kCloseReference)->isEnabled());
+    // The Loading window shows each step of the open: read, found by ID, paired.
+    std::vector<std::uint32_t> positions;
+    bool windowShown = false;
+    Dlg().m_loadingDlg.m_progress.SetPositionObserver([&](std::uint32_t position) {
+        positions.push_back(position);
+        windowShown = windowShown || (Dlg().m_loadingDlg.Window() && Dlg().m_loadingDlg.Window()->isVisible());
+    });
     OpenReference();
+    Dlg().m_loadingDlg.m_progress.SetPositionObserver({});
+    EXPECT_EQ(positions, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(windowShown);
+    EXPECT_EQ(Dlg().m_loadingDlg.Window(), nullptr);
     ASSERT_EQ(Model()->columnCount(), 3);
     EXPECT_EQ(Model()->headerData(2, Qt::Horizontal).toString(), "Reference");
     EXPECT_EQ(ReferenceColumn(), (std::vector<std::string>{"~1Red", "Hello", "", "first", "Bye^", "second"}));
