@@ -15,6 +15,7 @@
 #include "Prompts.h"
 #include "StringTableDlg.h"
 #include "TableFiles.h"
+#include "TableProblems.h"
 #include "resource.h"
 
 namespace exchange = murvo::exchange;
@@ -60,9 +61,10 @@ void CStringTableDlg::OpenReference(const std::string& path) {
     progress.SetPos(0);
     std::unique_ptr<exchange::ReferenceTable> reference;
     murvo::Status opened;
+    bool linesLeftOut = false;
     try {
         murvo::StringTable rows;
-        opened = exchange::LoadTable(path, format, rows);
+        opened = exchange::LoadTable(path, format, rows, &linesLeftOut);
         if (opened.ok()) {
             progress.SetPos(1);
             reference = std::make_unique<exchange::ReferenceTable>(std::move(rows), path);
@@ -81,6 +83,9 @@ void CStringTableDlg::OpenReference(const std::string& path) {
     // The list has let go of the reference before, which goes now.
     m_pReference = std::move(reference);
     ShowReferenceState();
+    if (linesLeftOut)
+        MessageBox(path + " was opened as the reference, but " + murvo::LinesLeftOutProblem(path), {},
+                   MB_OK | MB_ICONWARNING);
 }
 
 void CStringTableDlg::OnCloseReference() {

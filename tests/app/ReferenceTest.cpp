@@ -141,6 +141,19 @@ TEST_F(ReferenceTest, AFailedOpenSaysWhyAndLeavesEverythingAsItWas) {
     EXPECT_EQ(Dlg().m_loadingDlg.Window(), nullptr);
 }
 
+TEST_F(ReferenceTest, ATextFileOpensAsAReferenceAndALastLineLeftOutIsTold) {
+    const std::string text = PathIn("english.txt");
+    WriteBytes(text, LinePairBytes({{"GREET", "Hallo"}, {"RED", "~1Rot"}}) + "stray\r\n");
+    prompts.AnswerFile(text);
+    prompts.AnswerMessage(IDOK);
+    Dlg().SendCommand(ids::kOpenReference);
+    ASSERT_NE(Dlg().m_pReference, nullptr);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text,
+              text + " was opened as the reference, but the last line of " + text + " has no pair, so it was left out.");
+    EXPECT_EQ(ReferenceColumn(), (std::vector<std::string>{"~1Rot", "Hallo", "", "", "", ""}));
+}
+
 // What the user sees of the main window: its size, every control's kind, place, text and
 // state, the list's columns, and the title.
 std::vector<std::string> WindowAsSeen(CStringTableDlg& dlg) {
