@@ -149,8 +149,8 @@ TEST_F(ReferenceTest, ATextFileOpensAsAReferenceAndALastLineLeftOutIsTold) {
     Dlg().SendCommand(ids::kOpenReference);
     ASSERT_NE(Dlg().m_pReference, nullptr);
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text,
-              text + " was opened as the reference, but the last line of " + text + " has no pair, so it was left out.");
+    EXPECT_EQ(prompts.messages[0].text, text + " was opened as the reference, but the last line of " + text +
+                                            " has no pair, so it was left out.");
     EXPECT_EQ(ReferenceColumn(), (std::vector<std::string>{"~1Rot", "Hallo", "", "", "", ""}));
 }
 
