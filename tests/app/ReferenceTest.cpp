@@ -209,10 +209,12 @@ public:
     using ReferenceTest::ApplyValue;
     using ReferenceTest::ClickRow;
     using ReferenceTest::Dlg;
+    using ReferenceTest::PathIn;
     using ReferenceTest::prompts;
     using ReferenceTest::ReplaceAll;
     using ReferenceTest::RunAdvancedEdit;
     using ReferenceTest::Type;
+    using ReferenceTest::WriteBytes;
 };
 
 // The count and the marks follow each kind of edit, for the rows it changed.
@@ -261,6 +263,16 @@ const EditCase kEdits[] = {
      "2 of 6 translated",
      {1, 3}},
     {"ReplaceAll", [](ReferenceEditTest& t) { t.ReplaceAll("e", "E"); }, "5 of 6 translated", {2, 4}},
+    {"ImportTranslations",
+     [](ReferenceEditTest& t) {
+         t.WriteBytes(t.PathIn("de.csv"),
+                      "\xEF\xBB\xBFID,Source,Target\r\nGREET,Hello,Hallo\r\nBYE,Bye^,Tschuess^\r\n");
+         t.prompts.AnswerFile(t.PathIn("de.csv"));
+         t.prompts.AnswerMessage(IDOK);
+         t.Dlg().SendCommand(ids::kImportTranslations);
+     },
+     "4 of 6 translated",
+     {2}},
     {"UndoOfApply",
      [](ReferenceEditTest& t) {
          t.ApplyValue(4, "Tschuess^");
