@@ -137,6 +137,7 @@ void CStringTableDlg::SetUpDesktopWindow() {
 void CStringTableDlg::OnDestroy() {
     // The place kept is the window's without the filter bar, which the next start does not show.
     if (m_filterBar) m_filterBar->Dismiss();
+    if (m_progressLine) platform::SetStripShown(m_progressLine, false);
     settings::SetMainWindowGeometry(Window()->saveGeometry());
 }
 
@@ -158,6 +159,8 @@ void CStringTableDlg::UpdateTitle() {
         // "[*]" is where the platform puts its unsaved mark; one in the name itself is doubled.
         title += " - " + FromPath(FileNameOf(m_strCurrentFile)).replace("[*]", "[*][*]") + "[*]";
     }
+    if (m_pReference)
+        title += " (reference: " + FromPath(FileNameOf(m_pReference->File().string())).replace("[*]", "[*][*]") + ")";
     window->setWindowTitle(title);
     window->setWindowFilePath(FromPath(m_strCurrentFile));
     window->setWindowModified(m_bModified);

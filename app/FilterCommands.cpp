@@ -7,7 +7,10 @@
 
 void CStringTableDlg::OnFilter() {
     if (Window() == nullptr) return;
-    if (!m_filterBar) m_filterBar = new platform::FilterBar(m_list, *this);
+    if (!m_filterBar) {
+        m_filterBar = new platform::FilterBar(m_list, *this);
+        m_filterBar->SetStateBoxesShown(m_pReference != nullptr);
+    }
     m_filterBar->Open();
 }
 

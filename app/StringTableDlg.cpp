@@ -10,6 +10,7 @@
 #include "Icon.h"
 #include "Prompts.h"
 #include "ReplaceCommands.h"
+#include "StringTableModel.h"
 #include "Templates.h"
 #include "resource.h"
 
@@ -51,6 +52,7 @@ CStringTableDlg::CStringTableDlg(CDialog* parent) : CDialog(ids::kMainDialog, pa
         connect(&m_undoStack, changed, this, [this] { ShowUndoItems(); });
     for (auto changed : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged})
         connect(&m_undoStack, changed, this, [this] { ShowUndoItems(); });
+    connect(m_list.Model(), &StringTableModel::TranslationChanged, this, [this] { ShowTranslationProgress(); });
 }
 
 CStringTableDlg::~CStringTableDlg() {
@@ -76,6 +78,7 @@ BOOL CStringTableDlg::OnInitDialog() {
     InitWorkFileAndList();
     SetUpDesktopWindow();
     ShowUndoItems();
+    ShowReferenceState();
     return TRUE;
 }
 
@@ -106,6 +109,10 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kRedo: OnRedo(); return true;
     case ids::kReplace: OnReplace(*this); return true;
     case ids::kFilter: OnFilter(); return true;
+    case ids::kOpenReference: OnOpenReference(); return true;
+    case ids::kCloseReference: OnCloseReference(); return true;
+    case ids::kNextProblem: OnNextProblem(); return true;
+    case ids::kPreviousProblem: OnPreviousProblem(); return true;
     default:
         if (id >= ids::kRecentFileFirst && id < ids::kRecentFileFirst + ids::kRecentFileCount) {
             OnRecentFile(id - ids::kRecentFileFirst);

@@ -5,8 +5,10 @@
 // work file), EditCommands.cpp (Advanced, Add), DeleteCommands.cpp, SearchCommands.cpp,
 // DesktopCommands.cpp (the current file, the title, recent files, keys, drops, ends by the
 // session or a signal), CodePageCommands.cpp (the code page texts show through),
-// FilterCommands.cpp (the filter bar).
+// FilterCommands.cpp (the filter bar), ReferenceCommands.cpp (the reference table beside the
+// open one, the translated count, the walk through the rows with problems).
 #include <QIcon>
+#include <QLabel>
 #include <QPointer>
 #include <QUndoStack>
 #include <cstdint>
@@ -152,6 +154,20 @@ public:
     // The source-language table shown beside this one, read only; null while none is open.
     std::unique_ptr<murvo::exchange::ReferenceTable> m_pReference;
 
+    // The reference table (ReferenceCommands.cpp). View > Reference Table: a game file or a
+    // line-pair text chosen, then opened as the reference.
+    void OnOpenReference();
+    // Reads `path` as the reference in place of the one open; a failure leaves everything as it
+    // was and says why.
+    void OpenReference(const std::string& path);
+    void OnCloseReference();
+    // F8 and Shift+F8: the next or previous row the list shows that has a problem, wrapping
+    // past the last or first; made current as a click does.
+    void OnNextProblem();
+    void OnPreviousProblem();
+    // "N of M translated" below the list while a reference is open; null until one first is.
+    QPointer<QLabel> m_progressLine;
+
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
     bool ConfirmDiscardChanges();
@@ -226,6 +242,11 @@ private:
     // F3 and Shift+F3: the last search again in `direction`, or the search window when there
     // was none yet.
     void FindAgain(murvo::SearchDirection direction);
+    // After a reference opened or closed: its menu items, the filter's boxes, the progress line
+    // and the title.
+    void ShowReferenceState();
+    void ShowTranslationProgress();
+    void GoToProblem(bool forward);
     // The title, the Save to Current File item, the recent files, the place of the window and
     // the drops, at start-up.
     void SetUpDesktopWindow();

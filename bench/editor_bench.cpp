@@ -10,6 +10,9 @@
 //   editor_bench click BYTES FOLDER a click on a row with a long Value, and on a short row
 //   editor_bench loading GAME.bin FOLDER
 //                                   an open, and when the Loading window was first painted
+//   editor_bench reference GAME.bin REFERENCE.bin FOLDER
+//                                   an open of GAME.bin, then of REFERENCE.bin as its reference
+//                                   table until the translated count is shown
 //   editor_bench rss-empty FOLDER   peak memory of the empty editor, in KiB
 //   editor_bench rss-loaded FILE FOLDER
 //                                   peak memory with FILE (.bin or .txt) loaded, in KiB
@@ -493,6 +496,25 @@ int RunLoading(const std::string& file, const std::string& folder) {
     return 0;
 }
 
+// An open of a table, then of a reference beside it through View > Reference Table, until
+// its column is in the list and the translated count is shown.
+int RunReference(const std::string& file, const std::string& reference, const std::string& folder) {
+    Editor editor(folder);
+    editor.Prompts().AnswerEveryMessageWithOk();
+    const double open = TimeOpen(editor, file);
+    CStringTableDlg& dlg = editor.Dlg();
+    editor.Prompts().AnswerFile(reference);
+    const auto start = Clock::now();
+    dlg.OnOpenReference();
+    QApplication::processEvents();
+    const auto end = Clock::now();
+    if (!dlg.m_pReference || !dlg.m_progressLine || dlg.m_progressLine->text().isEmpty())
+        Fail("the reference did not open: " + editor.Prompts().LastMessage());
+    Report("reference_table_open", open);
+    Report("reference_open", Seconds(start, end));
+    return 0;
+}
+
 int RunRss(const std::string* file, const std::string& folder) {
     Editor editor(folder);
     editor.Prompts().AnswerEveryMessageWithOk();
@@ -511,10 +533,12 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args[0] == "advanced") return RunAdvanced(args[1], args[2], args[3]);
     if (args.size() == 3 && args[0] == "click") return RunClick(args[1], args[2]);
     if (args.size() == 3 && args[0] == "loading") return RunLoading(args[1], args[2]);
+    if (args.size() == 4 && args[0] == "reference") return RunReference(args[1], args[2], args[3]);
     if (args.size() == 2 && args[0] == "rss-empty") return RunRss(nullptr, args[1]);
     if (args.size() == 3 && args[0] == "rss-loaded") return RunRss(&args[1], args[2]);
     std::cerr << "usage: editor_bench times GAME.bin FOLDER [FIGURE...] | advanced KIND BYTES FOLDER |\n"
-                 "                    click BYTES FOLDER | loading GAME.bin FOLDER | rss-empty FOLDER |\n"
+                 "                    click BYTES FOLDER | loading GAME.bin FOLDER |\n"
+                 "                    reference GAME.bin REFERENCE.bin FOLDER | rss-empty FOLDER |\n"
                  "                    rss-loaded FILE FOLDER\n";
     return 1;
 }

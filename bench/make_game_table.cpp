@@ -1,6 +1,8 @@
 // Writes a deterministic game string table file of N entries for the benchmarks, or with
 // --empty a file of N empty entries: a game file (OUT.bin) whose entry table is all zeros,
-// written as a sparse file, or a line-pair file (OUT.txt) of 2N empty lines.
+// written as a sparse file, or a line-pair file (OUT.txt) of 2N empty lines. With --reference,
+// the source-language table of the file of N entries: its IDs in the opposite order, each
+// Value another text with the same control codes.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "GameTableFile.h"
 #include "GameTableGenerator.h"
 
 namespace {
@@ -54,12 +57,19 @@ bool WriteGeneratedGameFile(std::uint32_t count, const std::string& path) {
     return static_cast<bool>(out);
 }
 
+bool WriteReferenceGameFile(std::uint32_t count, const std::string& path) {
+    const murvo::StringTable reference = murvo::bench::MakeReferenceTable(murvo::bench::MakeGameTable(count));
+    return murvo::WriteGameTableFile(path, reference, count).ok();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool empty = argc == 4 && std::string(argv[1]) == "--empty";
-    if (argc != 3 && !empty) {
-        std::cerr << "usage: make_game_table [--empty] ENTRIES OUT.bin|OUT.txt\n";
+    const std::string option = argc == 4 ? argv[1] : "";
+    const bool empty = option == "--empty";
+    const bool reference = option == "--reference";
+    if (argc != 3 && !empty && !reference) {
+        std::cerr << "usage: make_game_table [--empty | --reference] ENTRIES OUT.bin|OUT.txt\n";
         return 1;
     }
     const char* countText = argv[argc - 2];
@@ -72,7 +82,8 @@ int main(int argc, char** argv) {
     }
     const auto entries = static_cast<std::uint32_t>(count);
     bool written = false;
-    if (!empty) written = WriteGeneratedGameFile(entries, path);
+    if (reference) written = WriteReferenceGameFile(entries, path);
+    else if (!empty) written = WriteGeneratedGameFile(entries, path);
     else if (EndsWith(path, ".txt")) written = WriteEmptyLinePairFile(entries, path);
     else written = WriteEmptyGameFile(entries, path);
     if (!written) {

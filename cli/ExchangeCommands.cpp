@@ -19,6 +19,7 @@
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "Markup.h"
+#include "ReferenceTable.h"
 #include "TableCatalog.h"
 #include "TableCheck.h"
 #include "TableDiff.h"
@@ -49,6 +50,7 @@ const CommandOptions kExchangeCommands[] = {
     {"import", {"--into", "--format", "--codepage"}, {"--fuzzy"}, 2, "IN and OUT"},
     {"check", {"--max-growth", "--codepage"}, {"--strict", "--json"}, 2, "SOURCE and TARGET"},
     {"diff", {"--codepage"}, {}, 2, "OLD and NEW"},
+    {"stats", {"--max-growth"}, {}, 2, "SOURCE and TARGET"},
 };
 
 struct Parsed {
@@ -347,15 +349,23 @@ int ReadComparedTables(const Parsed& parsed, ComparedTables& tables, const std::
     return kSuccess;
 }
 
+// The check's options from --max-growth; false with the usage problem reported.
+bool ReadCheckOptions(const Parsed& parsed, exchange::CheckOptions& options) {
+    const std::optional<std::string> growth = parsed.Value("--max-growth");
+    if (!growth) return true;
+    double factor = 0;
+    const auto [end, error] = std::from_chars(growth->data(), growth->data() + growth->size(), factor);
+    if (error != std::errc() || end != growth->data() + growth->size() || !(factor > 0)) {
+        UsageProblem("--max-growth takes a number greater than 0, not " + *growth);
+        return false;
+    }
+    options.maxGrowth = factor;
+    return true;
+}
+
 int Check(const Parsed& parsed) {
     exchange::CheckOptions options;
-    if (const std::optional<std::string> growth = parsed.Value("--max-growth")) {
-        double factor = 0;
-        const auto [end, error] = std::from_chars(growth->data(), growth->data() + growth->size(), factor);
-        if (error != std::errc() || end != growth->data() + growth->size() || !(factor > 0))
-            return UsageProblem("--max-growth takes a number greater than 0, not " + *growth);
-        options.maxGrowth = factor;
-    }
+    if (!ReadCheckOptions(parsed, options)) return kUsageError;
     ComparedTables tables;
     // The source's IDs are found while the translation may still be loading.
     std::optional<exchange::RowsById> sourceRows;
@@ -373,6 +383,35 @@ int Check(const Parsed& parsed) {
     if (const int written = WriteStandardOutput(shown); written != kSuccess) return written;
     const bool failed = result.errors != 0 || (parsed.Flag("--strict") && result.warnings != 0);
     return failed ? kProblemsFound : kSuccess;
+}
+
+// "N of M translated (P%)": M the source's entries, N those whose translation is not empty and
+// differs from the source; then the count of each kind of problem the check finds.
+int Stats(const Parsed& parsed) {
+    exchange::CheckOptions options;
+    if (!ReadCheckOptions(parsed, options)) return kUsageError;
+    ComparedTables tables;
+    if (const int read = ReadComparedTables(parsed, tables); read != kSuccess) return read;
+    exchange::ReferenceTable source(std::move(tables.first), parsed.positional[0]);
+    source.PairWith(tables.second);
+    const exchange::CheckResult result =
+        exchange::CheckTranslation(source.Table(), source.Rows(), tables.second, options);
+    std::size_t counts[exchange::kProblemKindCount] = {};
+    for (const exchange::CheckProblem& problem : result.problems) ++counts[static_cast<int>(problem.kind)];
+
+    const std::size_t entries = source.EntryCount();
+    const std::size_t translated = source.TranslatedCount();
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f",
+                  entries == 0 ? 100.0 : 100.0 * static_cast<double>(translated) / static_cast<double>(entries));
+    std::string text = std::to_string(translated) + " of " + std::to_string(entries) + " translated (" + share + "%)\n";
+    for (int kind = 0; kind < exchange::kProblemKindCount; ++kind) {
+        // Growth is looked for only when a limit is given.
+        if (static_cast<exchange::ProblemKind>(kind) == exchange::ProblemKind::kGrowth && !options.maxGrowth) continue;
+        text += std::string(exchange::ProblemKindName(static_cast<exchange::ProblemKind>(kind))) + ": " +
+                std::to_string(counts[kind]) + "\n";
+    }
+    return WriteStandardOutput(text);
 }
 
 int Diff(const Parsed& parsed) {
@@ -408,6 +447,12 @@ bool IsExchangeCommand(const std::string& command) {
     return false;
 }
 
+bool TakesCodePage(const std::string& command) {
+    for (const CommandOptions& each : kExchangeCommands)
+        if (command == each.command) return each.valued.count("--codepage") != 0;
+    return false;
+}
+
 int RunExchangeCommand(const std::string& command, const std::vector<std::string>& words) try {
     for (const CommandOptions& each : kExchangeCommands) {
         if (command != each.command) continue;
@@ -416,6 +461,7 @@ int RunExchangeCommand(const std::string& command, const std::vector<std::string
         if (command == "export") return Export(parsed);
         if (command == "import") return Import(parsed);
         if (command == "check") return Check(parsed);
+        if (command == "stats") return Stats(parsed);
         return Diff(parsed);
     }
     return UsageProblem("unknown command " + command);

@@ -1,5 +1,5 @@
 #pragma once
-// The translators' commands of the murvo tool: export, import, check and diff.
+// The translators' commands of the murvo tool: export, import, check, stats and diff.
 #include <string>
 #include <vector>
 
@@ -9,6 +9,8 @@ namespace murvo::cli {
 inline constexpr int kProblemsFound = 4;
 
 bool IsExchangeCommand(const std::string& command);
+// Whether the exchange command takes --codepage.
+bool TakesCodePage(const std::string& command);
 // Runs `command` with the words after it, returning the tool's exit code.
 int RunExchangeCommand(const std::string& command, const std::vector<std::string>& words);
 

@@ -51,6 +51,10 @@ constexpr CommandUsage kCommands[] = {
     {"diff",
      "  murvo diff OLD NEW\n"
      "      Entries added, removed and changed, by ID. Exit 4 when the tables differ.\n"},
+    {"stats",
+     "  murvo stats [--max-growth F] SOURCE TARGET\n"
+     "      How much of SOURCE its translation TARGET translates (\"N of M translated (P%)\"),\n"
+     "      and how many problems of each kind check finds.\n"},
 };
 
 constexpr const char* kCodePageOption =
@@ -67,7 +71,7 @@ std::string Usage(const std::string& command = {}) {
     for (const CommandUsage& each : kCommands)
         if (command.empty() || command == each.command) usage += each.usage;
     if (command.empty()) usage += "  murvo --help | --version\n";
-    if (command.empty() || murvo::cli::IsExchangeCommand(command)) usage += kCodePageOption;
+    if (command.empty() || murvo::cli::TakesCodePage(command)) usage += kCodePageOption;
     usage += "\n";
     usage += kExitCodes;
     return usage;

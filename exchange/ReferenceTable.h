@@ -1,7 +1,12 @@
 #pragma once
 // A table of the source language held beside the table being translated, read only. Its
 // entries pair with the table's by ID and occurrence, as the check pairs them, so that each
-// row of the table knows the source text it translates.
+// row of the table knows the source text it translates, whether it is translated and whether
+// the check finds problems in it. The pairing follows the table's changes row by row: a
+// changed Value is checked again alone, and a changed, added or removed ID pairs again only
+// the rows that hold that ID.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +15,7 @@
 
 #include "RowsById.h"
 #include "StringTable.h"
+#include "TableCheck.h"
 
 namespace murvo::exchange {
 
@@ -25,7 +31,8 @@ public:
     const std::filesystem::path& File() const { return file_; }
     const RowsById& Rows() const { return *rowsById_; }
 
-    // Pairs every row of `table` anew; needed after rows came, went or changed their ID.
+    // Pairs every row of `table` anew and checks every pair: after a load, or when rows came
+    // and went in one batch.
     void PairWith(const StringTable& table);
     // The reference row that a row of the paired table translates, or -1 when the reference
     // lacks its ID (or occurrence).
@@ -37,15 +44,59 @@ public:
         return rows_.PeekItemText(referenceRow, StringTable::kValueColumn);
     }
 
+    // The table's changes, told after they are made. Each returns the table rows whose pairing
+    // or check result changed (the changed row among them when it did).
+    std::vector<int> TextChanged(const StringTable& table, int row, int column);
+    std::vector<int> RowInserted(const StringTable& table, int row);
+    std::vector<int> RowRemoved(const StringTable& table, int row);
+
+    // Whether a table row counts as translated: paired, and IsTranslated by its source.
+    bool IsRowTranslated(int tableRow) const { return (StateOf(tableRow) & kTranslated) != 0; }
+    // Whether the check finds a problem in the row, or the reference lacks its ID.
+    bool HasProblems(int tableRow) const { return (StateOf(tableRow) & (kChecked | kUnpaired)) != 0; }
+    bool IsPaired(int tableRow) const { return ReferenceRowOf(tableRow) >= 0; }
+    // The row's problems as phrases ("not in the reference", "colour codes differ: ...").
+    std::vector<std::string> ProblemsOf(const StringTable& table, int tableRow) const;
+
+    // How many reference entries the table translates, and how many rows have problems.
+    std::size_t TranslatedCount() const { return translated_; }
+    std::size_t EntryCount() const { return static_cast<std::size_t>(rows_.GetItemCount()); }
+    std::size_t ProblemRowCount() const { return problemRows_; }
+
 private:
+    using State = std::uint8_t;
+    static constexpr State kTranslated = 1;
+    static constexpr State kChecked = 2;  // the check found a problem
+    static constexpr State kUnpaired = 4;
+
+    State StateOf(int tableRow) const {
+        return tableRow >= 0 && static_cast<std::size_t>(tableRow) < states_.size()
+                   ? states_[static_cast<std::size_t>(tableRow)]
+                   : State{0};
+    }
+    // The state a row has with its pair as it is now.
+    State StateFor(const StringTable& table, int tableRow) const;
+    // Sets a row's state, keeping the counts; true when it changed.
+    bool SetState(int tableRow, State state);
+    void Count(State state, int by);
+    // Pairs again every table row whose ID is one of `ids`, in table order; adds the rows whose
+    // pairing changed, checked again, to `changed`.
+    void PairAgain(const StringTable& table, std::vector<std::string> ids, std::vector<int>& changed);
+
     StringTable rows_;
     std::filesystem::path file_;
     std::unique_ptr<RowsById> rowsById_;
     std::vector<int> referenceRowOf_;
     std::vector<int> tableRowOf_;
+    std::vector<State> states_;
+    std::size_t translated_ = 0;
+    std::size_t problemRows_ = 0;
 };
 
 // An entry counts as translated when its Value is not empty and differs from its source's.
 bool IsTranslated(std::string_view value, std::string_view referenceValue);
+
+// The problem of a table row whose ID the reference lacks.
+inline constexpr const char* kNotInReference = "not in the reference";
 
 }  // namespace murvo::exchange

@@ -68,36 +68,40 @@ class Checker {
 public:
     Checker(const CheckOptions& options, CheckResult& result) : options_(options), result_(result) {}
 
-    void Add(Severity severity, std::string_view id, int row, std::string text) {
-        result_.problems.push_back({severity, std::string(id), row, std::move(text)});
+    void Add(Severity severity, ProblemKind kind, std::string_view id, int row, std::string text) {
+        result_.problems.push_back({severity, std::string(id), row, std::move(text), kind});
         ++(severity == Severity::kError ? result_.errors : result_.warnings);
     }
 
     void Compare(std::string_view id, std::string_view source, std::string_view translation, int row) {
         if (translation.empty()) {
-            if (!source.empty()) Add(Severity::kError, id, row, "empty translation of a non-empty source");
+            if (!source.empty())
+                Add(Severity::kError, ProblemKind::kEmptyTranslation, id, row,
+                    "empty translation of a non-empty source");
             return;
         }
         const CodeCounts from = CountCodes(source);
         const CodeCounts to = CountCodes(translation);
         if (from.colours != to.colours)
-            Add(Severity::kError, id, row,
+            Add(Severity::kError, ProblemKind::kColourCodes, id, row,
                 "colour codes differ: " + ColourList(from) + " in the source, " + ColourList(to) +
                     " in the translation");
         if (from.carets != to.carets)
-            Add(Severity::kError, id, row,
+            Add(Severity::kError, ProblemKind::kCarets, id, row,
                 "^ count differs: " + std::to_string(from.carets) + " in the source, " + std::to_string(to.carets) +
                     " in the translation");
         if (from.lineFeeds != to.lineFeeds)
-            Add(Severity::kError, id, row,
+            Add(Severity::kError, ProblemKind::kLineFeeds, id, row,
                 "line feed count differs: " + std::to_string(from.lineFeeds) + " in the source, " +
                     std::to_string(to.lineFeeds) + " in the translation");
-        if (to.tagText) Add(Severity::kError, id, row, "tag text left unconverted in the translation");
-        if (to.strayTildes != 0) Add(Severity::kError, id, row, "~ not followed by a colour digit 1-9");
+        if (to.tagText)
+            Add(Severity::kError, ProblemKind::kTagText, id, row, "tag text left unconverted in the translation");
+        if (to.strayTildes != 0)
+            Add(Severity::kError, ProblemKind::kStrayTilde, id, row, "~ not followed by a colour digit 1-9");
         if (options_.maxGrowth && !source.empty()) {
             const double growth = static_cast<double>(translation.size()) / static_cast<double>(source.size());
             if (growth > *options_.maxGrowth)
-                Add(Severity::kWarning, id, row,
+                Add(Severity::kWarning, ProblemKind::kGrowth, id, row,
                     "translation " + Times(growth) + " times as long as its source (limit " +
                         Times(*options_.maxGrowth) + ")");
         }
@@ -131,12 +135,28 @@ void WarnOfRepeats(const StringTable& table, const RowsById& rows, const char* w
     for (int row = 0; row < table.GetItemCount(); ++row) {
         const std::string_view id = table.PeekItemText(row, StringTable::kIdColumn);
         if (rows.OccurrenceOf(row) != 1) continue;
-        checker.Add(Severity::kWarning, id, rowsAreTranslations ? row : -1,
+        checker.Add(Severity::kWarning, ProblemKind::kDuplicateId, id, rowsAreTranslations ? row : -1,
                     "duplicate ID: " + std::to_string(rows.CountOf(id)) + " entries in the " + where);
     }
 }
 
 }  // namespace
+
+const char* ProblemKindName(ProblemKind kind) {
+    switch (kind) {
+    case ProblemKind::kMissing: return "missing from the translation";
+    case ProblemKind::kNotInSource: return "not in the source";
+    case ProblemKind::kDuplicateId: return "duplicate ID";
+    case ProblemKind::kEmptyTranslation: return "empty translation of a non-empty source";
+    case ProblemKind::kColourCodes: return "colour codes differ";
+    case ProblemKind::kCarets: return "^ count differs";
+    case ProblemKind::kLineFeeds: return "line feed count differs";
+    case ProblemKind::kTagText: return "tag text left unconverted";
+    case ProblemKind::kStrayTilde: return "~ not followed by a colour digit 1-9";
+    case ProblemKind::kGrowth: return "translation grown past the limit";
+    }
+    return "";
+}
 
 std::vector<CheckProblem> CheckEntry(std::string_view id, std::string_view source, std::string_view translation,
                                      int row, const CheckOptions& options) {
@@ -181,7 +201,8 @@ CheckResult CheckTranslation(const StringTable& source, const RowsById& sourceRo
         for (int row = begin; row < end; ++row) {
             const std::string_view id = source.PeekItemText(row, StringTable::kIdColumn);
             const int match = sameIds ? row : matches[static_cast<std::size_t>(row)];
-            if (match < 0) partChecker.Add(Severity::kError, id, -1, "missing from the translation");
+            if (match < 0)
+                partChecker.Add(Severity::kError, ProblemKind::kMissing, id, -1, "missing from the translation");
             else
                 partChecker.Compare(id, source.PeekItemText(row, StringTable::kValueColumn),
                                     translation.PeekItemText(match, StringTable::kValueColumn), match);
@@ -196,8 +217,9 @@ CheckResult CheckTranslation(const StringTable& source, const RowsById& sourceRo
 
     for (std::size_t row = 0; row < paired.size(); ++row)
         if (!paired[row])
-            checker.Add(Severity::kWarning, translation.PeekItemText(static_cast<int>(row), StringTable::kIdColumn),
-                        static_cast<int>(row), "not in the source");
+            checker.Add(Severity::kWarning, ProblemKind::kNotInSource,
+                        translation.PeekItemText(static_cast<int>(row), StringTable::kIdColumn), static_cast<int>(row),
+                        "not in the source");
     WarnOfRepeats(source, sourceRows, "source", sameIds, checker);
     if (!sameIds) WarnOfRepeats(translation, *translationRows, "translation", true, checker);
     return result;

@@ -14,6 +14,23 @@ namespace murvo::exchange {
 
 enum class Severity { kError, kWarning };
 
+// What kind of problem a check found, for counts by kind.
+enum class ProblemKind {
+    kMissing,
+    kNotInSource,
+    kDuplicateId,
+    kEmptyTranslation,
+    kColourCodes,
+    kCarets,
+    kLineFeeds,
+    kTagText,
+    kStrayTilde,
+    kGrowth,
+};
+inline constexpr int kProblemKindCount = 10;
+// The kind as a short phrase: "colour codes differ", "missing from the translation".
+const char* ProblemKindName(ProblemKind kind);
+
 struct CheckProblem {
     Severity severity = Severity::kError;
     // The entry's ID, as the table holds it.
@@ -22,6 +39,7 @@ struct CheckProblem {
     int translationRow = -1;
     // What is wrong, a phrase without a final full stop ("missing from the translation").
     std::string text;
+    ProblemKind kind = ProblemKind::kMissing;
 };
 
 struct CheckOptions {

@@ -1,6 +1,7 @@
 #include "FilterBar.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,7 +19,12 @@
 namespace platform {
 
 FilterBar::FilterBar(CListCtrl& list, CDialog& dialog)
-    : QWidget(dialog.Window()), list_(&list), box_(new QLineEdit(this)), counts_(new QLabel(this)) {
+    : QWidget(dialog.Window()),
+      list_(&list),
+      box_(new QLineEdit(this)),
+      untranslated_(new QCheckBox(tr("&Untranslated only"), this)),
+      problems_(new QCheckBox(tr("With p&roblems only"), this)),
+      counts_(new QLabel(this)) {
     setObjectName(QStringLiteral("filterBar"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* label = new QLabel(tr("Filter:"), this);
@@ -40,11 +46,17 @@ FilterBar::FilterBar(CListCtrl& list, CDialog& dialog)
     layout->setContentsMargins(6, 3, 6, 3);
     layout->addWidget(label);
     layout->addWidget(box_, 1);
+    layout->addWidget(untranslated_);
+    layout->addWidget(problems_);
     layout->addWidget(counts_);
+    untranslated_->hide();
+    problems_->hide();
     layout->addWidget(close);
 
     connect(box_, &QLineEdit::textChanged, this, &FilterBar::ApplyFilter);
     connect(close, &QToolButton::clicked, this, &FilterBar::Close);
+    for (QCheckBox* state : {untranslated_, problems_})
+        connect(state, &QCheckBox::toggled, this, &FilterBar::ApplyStateFilter);
     connect(list.Model(), &StringTableModel::CountsChanged, this, &FilterBar::ShowCounts);
     ShowCounts();
 
@@ -56,17 +68,29 @@ FilterBar::~FilterBar() {
     if (!list_) return;
     disconnect(list_->Model(), nullptr, this, nullptr);
     list_->SetFilter({});
+    list_->SetStateFilter(false, false);
 }
 
 void FilterBar::Open() {
-    if (isHidden()) SetShown(true);
+    if (isHidden()) SetStripShown(this, true);
     box_->setFocus(Qt::ShortcutFocusReason);
     box_->selectAll();
 }
 
 void FilterBar::Dismiss() {
     box_->clear();
-    if (!isHidden()) SetShown(false);
+    untranslated_->setChecked(false);
+    problems_->setChecked(false);
+    if (!isHidden()) SetStripShown(this, false);
+}
+
+void FilterBar::SetStateBoxesShown(bool shown) {
+    if (!shown) {
+        untranslated_->setChecked(false);
+        problems_->setChecked(false);
+    }
+    untranslated_->setVisible(shown);
+    problems_->setVisible(shown);
 }
 
 void FilterBar::Close() {
@@ -97,17 +121,22 @@ void FilterBar::ApplyFilter() {
     if (list_) list_->SetFilter(TextToBytes(box_->text()).value_or(std::string()));
 }
 
+void FilterBar::ApplyStateFilter() {
+    if (list_) list_->SetStateFilter(untranslated_->isChecked(), problems_->isChecked());
+}
+
 void FilterBar::ShowCounts() {
     if (!list_) return;
     counts_->setText(tr("%1 of %2").arg(list_->GetShownCount()).arg(list_->GetItemCount()));
 }
 
-void FilterBar::SetShown(bool shown) {
-    QWidget* window = this->window();
+void SetStripShown(QWidget* strip, bool shown) {
+    if (strip->isHidden() != shown) return;
+    QWidget* window = strip->window();
     const bool keepsClientArea = !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
-    const int height = sizeHint().height();
+    const int height = strip->sizeHint().height();
     const QSize before = window->size();
-    setVisible(shown);
+    strip->setVisible(shown);
     if (window->layout()) window->layout()->activate();
     if (keepsClientArea) window->resize(before.width(), before.height() + (shown ? height : -height));
 }

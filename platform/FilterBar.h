@@ -10,17 +10,23 @@
 #include "ListCtrl.h"
 
 class CDialog;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 
 namespace platform {
+
+// Shows or hides a strip of a window's column (a bar above the client area, a line below it);
+// a window that is not maximised grows or shrinks by the strip's height, so that the client
+// area and its controls keep their size and places.
+void SetStripShown(QWidget* strip, bool shown);
 
 class FilterBar final : public QWidget {
     Q_OBJECT
 public:
     // A hidden bar over `list`, put above the client area of `dialog`'s window.
     FilterBar(CListCtrl& list, CDialog& dialog);
-    // The list shows every entry again.
+    // The list shows every entry again, whatever their text or state.
     ~FilterBar() override;
 
     // Shows the bar, with the focus in its box and the box's text selected.
@@ -31,6 +37,10 @@ public:
     void Close();
 
     QLineEdit* Box() const { return box_; }
+    // "Untranslated only" and "With problems only", shown while a reference table is.
+    void SetStateBoxesShown(bool shown);
+    QCheckBox* UntranslatedBox() const { return untranslated_; }
+    QCheckBox* ProblemsBox() const { return problems_; }
     // "N of M": the entries shown, of the table's.
     QString CountText() const;
 
@@ -39,12 +49,13 @@ protected:
 
 private:
     void ApplyFilter();
+    void ApplyStateFilter();
     void ShowCounts();
-    // Shows or hides the bar; a window that is not maximised grows or shrinks by its height.
-    void SetShown(bool shown);
 
     QPointer<CListCtrl> list_;
     QLineEdit* box_;
+    QCheckBox* untranslated_;
+    QCheckBox* problems_;
     QLabel* counts_;
 };
 

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 #include <QTableView>
+#include <algorithm>
 
 #include <QStyledItemDelegate>
 #include "ByteText.h"
@@ -150,15 +151,44 @@ BOOL CListCtrl::EnsureVisible(int item) {
 }
 
 void CListCtrl::SetFilter(const std::string& text) {
+    KeepingSelection([&] { model_->SetFilter(text); });
+}
+
+void CListCtrl::SetStateFilter(bool untranslatedOnly, bool problemsOnly) {
+    KeepingSelection([&] { model_->SetStateFilter(untranslatedOnly, problemsOnly); });
+}
+
+void CListCtrl::KeepingSelection(const std::function<void()>& change) {
     int selected = -1;
     if (view_ && view_->selectionModel()) {
         const QModelIndexList rows = view_->selectionModel()->selectedRows();
         if (!rows.isEmpty()) selected = model_->TableRow(rows.front().row());
     }
-    model_->SetFilter(text);
+    change();
     if (selected == -1 || model_->ModelRow(selected) == -1) return;
     SelectInView(selected);
     EnsureVisible(selected);
+}
+
+void CListCtrl::ShowReference(murvo::exchange::ReferenceTable* reference, const char* heading) {
+    constexpr int kValue = murvo::StringTable::kValueColumn;
+    constexpr int kReference = StringTableModel::kReferenceColumn;
+    const bool wasShown = model_->Reference() != nullptr;
+    // Paired before the model takes it, so that a failure leaves the list as it was.
+    if (reference) reference->PairWith(table_);
+    KeepingSelection([&] { model_->SetReference(reference, platform::BytesToText(heading ? heading : "")); });
+    if (view_) widths_[kValue] = view_->columnWidth(kValue);
+    if (!reference) {
+        if (wasShown) widths_[kValue] = valueWidthAlone_;
+    } else {
+        if (!wasShown) valueWidthAlone_ = widths_[kValue];
+        // The source beside its translation, both in sight.
+        const int room = view_ ? view_->viewport()->width() - view_->columnWidth(murvo::StringTable::kIdColumn) : 0;
+        widths_[kValue] = widths_[kReference] = std::max(room / 2, 100);
+    }
+    if (!view_) return;
+    view_->setColumnWidth(kValue, widths_[kValue]);
+    if (reference) view_->setColumnWidth(kReference, widths_[kReference]);
 }
 
 const std::string& CListCtrl::FilterText() const { return model_->FilterText(); }

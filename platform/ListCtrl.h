@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ReferenceTable.h"
 #include "StringTable.h"
 #include "WinTypes.h"
 
@@ -52,6 +53,14 @@ public:
     // shows every row. The row selected in the view stays selected when it is still shown.
     void SetFilter(const std::string& text);
     const std::string& FilterText() const;
+    // While a reference is shown: only the rows not counted as translated, only the rows with
+    // problems, or both, within the text filter. The selected row stays as SetFilter keeps it.
+    void SetStateFilter(bool untranslatedOnly, bool problemsOnly);
+    // Shows `reference`'s texts in a third column headed `heading`, the Value and the Reference
+    // column sharing the view's width beside the ID; null takes the column away and gives the
+    // Value column its width from before. The reference must outlive the list or be taken
+    // away first.
+    void ShowReference(murvo::exchange::ReferenceTable* reference, const char* heading);
     // The table rows the view shows, ascending, while a filter is set; nullptr without one.
     const std::vector<int>* FilteredRows() const;
     // How many rows the view shows.
@@ -71,6 +80,8 @@ public:
 private:
     // A click or a keyboard move onto the view's row `viewRow`.
     void OnViewClicked(int viewRow);
+    // Runs `change` on the model, keeping the row selected in the view when it is still shown.
+    void KeepingSelection(const std::function<void()>& change);
     // Selects the view's row of table row `item` (nothing when the filter hides it).
     void SelectInView(int item);
     // The look every bound view has: one selected row, fixed row heights, the column widths.
@@ -85,7 +96,9 @@ private:
     QTableView* view_ = nullptr;
     std::function<void()> onClick_;
     DWORD extendedStyle_ = 0;
-    std::array<int, 2> widths_ = {150, 315};
+    std::array<int, 3> widths_ = {150, 315, 315};
+    // The Value column's width before a reference column came beside it.
+    int valueWidthAlone_ = 315;
     std::vector<QMetaObject::Connection> connections_;
     QObject* hoverEnd_ = nullptr;
     QObject* keyPressWatch_ = nullptr;

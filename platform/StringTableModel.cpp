@@ -1,7 +1,13 @@
 #include "StringTableModel.h"
 
+#include <QApplication>
+#include <QBrush>
+#include <QColor>
 #include <QFont>
+#include <QIcon>
+#include <QStyle>
 #include <algorithm>
+#include <numeric>
 
 #include "ByteText.h"
 #include "GameTextPreview.h"
@@ -57,14 +63,64 @@ void StringTableModel::SetFilter(const std::string& text) {
     // table is to scan.
     const bool narrows = filtered_ && murvo::ContainsNoCase(filterText_, text) &&
                          shown_.size() * kNarrowedShare <= static_cast<std::size_t>(table_.GetItemCount());
+    filterText_ = text;
+    FilterAnew(narrows);
+}
+
+void StringTableModel::SetStateFilter(bool untranslatedOnly, bool problemsOnly) {
+    if (untranslatedOnly == untranslatedOnly_ && problemsOnly == problemsOnly_) return;
+    untranslatedOnly_ = untranslatedOnly;
+    problemsOnly_ = problemsOnly;
+    FilterAnew(false);
+}
+
+void StringTableModel::FilterAnew(bool narrows) {
     beginResetModel();
     hoveredRow_ = -1;
-    filtered_ = !text.empty();
+    const bool wasFiltered = filtered_;
+    filtered_ = !filterText_.empty() || FiltersByState();
     if (!filtered_) shown_ = {};
-    else shown_ = narrows ? murvo::FilterRows(table_, text, shown_) : murvo::FilterRows(table_, text);
-    filterText_ = text;
+    else shown_ = RowsPassing(narrows && wasFiltered ? &shown_ : nullptr);
     endResetModel();
     emit CountsChanged();
+}
+
+std::vector<int> StringTableModel::RowsPassing(const std::vector<int>* narrowed) const {
+    std::vector<int> rows;
+    if (!filterText_.empty()) {
+        rows = narrowed ? murvo::FilterRows(table_, filterText_, *narrowed) : murvo::FilterRows(table_, filterText_);
+    } else if (narrowed) {
+        rows = *narrowed;
+    } else {
+        rows.resize(static_cast<std::size_t>(table_.GetItemCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+    }
+    if (FiltersByState())
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int row) { return !PassesStateFilter(row); }),
+                   rows.end());
+    return rows;
+}
+
+void StringTableModel::SetReference(murvo::exchange::ReferenceTable* reference, const QString& heading) {
+    if (reference == reference_) return;
+    const bool filteredByState = FiltersByState();
+    if (reference_) {
+        beginRemoveColumns({}, kReferenceColumn, kReferenceColumn);
+        reference_ = nullptr;
+        endRemoveColumns();
+    }
+    if (reference) {
+        headings_[kReferenceColumn] = heading;
+        beginInsertColumns({}, kReferenceColumn, kReferenceColumn);
+        reference_ = reference;
+        endInsertColumns();
+    } else {
+        untranslatedOnly_ = false;
+        problemsOnly_ = false;
+    }
+    // The rows the states let through are another reference's.
+    if (filteredByState) FilterAnew(false);
+    emit TranslationChanged();
 }
 
 int StringTableModel::TableRow(int row) const {
@@ -82,8 +138,16 @@ int StringTableModel::ModelRow(int tableRow) const {
 }
 
 bool StringTableModel::PassesFilter(int tableRow) const {
-    return murvo::ContainsNoCase(filterText_, table_.PeekItemText(tableRow, murvo::StringTable::kIdColumn)) ||
-           murvo::ContainsNoCase(filterText_, table_.PeekItemText(tableRow, murvo::StringTable::kValueColumn));
+    const bool textPasses =
+        murvo::ContainsNoCase(filterText_, table_.PeekItemText(tableRow, murvo::StringTable::kIdColumn)) ||
+        murvo::ContainsNoCase(filterText_, table_.PeekItemText(tableRow, murvo::StringTable::kValueColumn));
+    return textPasses && PassesStateFilter(tableRow);
+}
+
+bool StringTableModel::PassesStateFilter(int tableRow) const {
+    if (!FiltersByState()) return true;
+    return (!untranslatedOnly_ || !reference_->IsRowTranslated(tableRow)) &&
+           (!problemsOnly_ || reference_->HasProblems(tableRow));
 }
 
 int StringTableModel::ShownPosition(int tableRow) const {
@@ -99,10 +163,45 @@ int StringTableModel::rowCount(const QModelIndex& parent) const {
     return filtered_ ? static_cast<int>(shown_.size()) : table_.GetItemCount();
 }
 
-int StringTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+int StringTableModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return reference_ ? 3 : 2;
+}
+
+QVariant StringTableModel::ReferenceData(int tableRow, int role) const {
+    const int pair = reference_->ReferenceRowOf(tableRow);
+    const std::string_view source = reference_->ValueOf(pair);
+    switch (role) {
+    case Qt::DisplayRole: return pair < 0 ? QVariant() : QVariant(DisplayedText(source));
+    case Qt::ToolTipRole: {
+        // The row's problems, then the source as the game shows it.
+        QString tip;
+        const std::vector<std::string> problems = reference_->ProblemsOf(table_, tableRow);
+        for (const std::string& problem : problems)
+            tip += (tip.isEmpty() ? "<p>" : "<br>") + platform::BytesToText(problem).toHtmlEscaped();
+        if (!tip.isEmpty()) tip += "</p>";
+        if (!source.empty()) tip += platform::GameTextHtml(source, kDisplayedBytes, platform::LongWords::Broken);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
+    case Qt::DecorationRole:
+        if (!reference_->HasProblems(tableRow)) return {};
+        return QApplication::style()->standardIcon(pair < 0 ? QStyle::SP_MessageBoxQuestion
+                                                            : QStyle::SP_MessageBoxWarning);
+    case Qt::BackgroundRole:
+        // A row the reference lacks is marked across its reference cell.
+        if (pair < 0) return QBrush(QColor(255, 179, 0, 64));
+        return {};
+    default: return {};
+    }
+}
 
 QVariant StringTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
+    if (index.column() == kReferenceColumn) {
+        if (reference_ == nullptr) return {};
+        if (role == Qt::FontRole) return data(index.siblingAtColumn(0), role);
+        return ReferenceData(TableRow(index.row()), role);
+    }
     switch (role) {
     case Qt::DisplayRole: return DisplayedText(table_.PeekItemText(TableRow(index.row()), index.column()));
     case Qt::ToolTipRole:
@@ -152,9 +251,11 @@ void StringTableModel::TableAboutToReset() {
 }
 
 void StringTableModel::TableReset() {
-    if (filtered_) shown_ = murvo::FilterRows(table_, filterText_);
+    if (reference_) reference_->PairWith(table_);
+    if (filtered_) shown_ = RowsPassing(nullptr);
     endResetModel();
     emit CountsChanged();
+    if (reference_) emit TranslationChanged();
 }
 
 void StringTableModel::RowAboutToBeInserted(int row) {
@@ -162,6 +263,8 @@ void StringTableModel::RowAboutToBeInserted(int row) {
 }
 
 void StringTableModel::RowInserted(int row) {
+    // The reference learns of the row first, so that the filter sees the row's state.
+    const std::vector<int> others = reference_ ? reference_->RowInserted(table_, row) : std::vector<int>();
     if (!filtered_) {
         endInsertRows();
     } else {
@@ -173,7 +276,9 @@ void StringTableModel::RowInserted(int row) {
             endInsertRows();
         }
     }
+    FollowRows(others, row);
     emit CountsChanged();
+    if (reference_) emit TranslationChanged();
 }
 
 void StringTableModel::RowAboutToBeRemoved(int row) {
@@ -184,25 +289,43 @@ void StringTableModel::RowAboutToBeRemoved(int row) {
 }
 
 void StringTableModel::RowRemoved(int row) {
+    const std::vector<int> others = reference_ ? reference_->RowRemoved(table_, row) : std::vector<int>();
     if (filtered_) {
         if (removing_ != -1) shown_.erase(shown_.begin() + removing_);
         ShiftShownRows(ShownPosition(row), -1);
     }
     if (removing_ != -1) endRemoveRows();
     removing_ = -1;
+    FollowRows(others, -1);
     emit CountsChanged();
+    if (reference_) emit TranslationChanged();
 }
 
 void StringTableModel::RowChanged(int row, int column) {
+    if (!reference_) {
+        FollowRow(row, column, column);
+        return;
+    }
+    const std::vector<int> others = reference_->TextChanged(table_, row, column);
+    FollowRow(row, 0, columnCount() - 1);
+    FollowRows(others, row);
+    emit TranslationChanged();
+}
+
+void StringTableModel::FollowRows(const std::vector<int>& rows, int except) {
+    for (const int row : rows)
+        if (row != except) FollowRow(row, 0, columnCount() - 1);
+}
+
+void StringTableModel::FollowRow(int row, int first, int last) {
     const int shownAt = ModelRow(row);
     const bool passes = !filtered_ || PassesFilter(row);
     if (shownAt != -1 && passes) {
-        const QModelIndex changed = index(shownAt, column);
-        emit dataChanged(changed, changed);
+        emit dataChanged(index(shownAt, first), index(shownAt, last));
         return;
     }
     if (!filtered_ || (shownAt == -1 && !passes)) return;
-    // A changed text moved the row into or out of the filter.
+    // A changed text or state moved the row into or out of the filter.
     if (passes) {
         const int position = ShownPosition(row);
         beginInsertRows({}, position, position);

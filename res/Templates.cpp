@@ -166,7 +166,16 @@ const std::vector<MenuItem>& MainMenu() {
              {"&Replace...\tCtrl+H", ids::kReplace, {}},
              {"&Filter\tCtrl+L", ids::kFilter, {}},
          }},
-        {"&View", 0, {{"Code &Page", 0, CodePageItems()}}},
+        {"&View",
+         0,
+         {
+             {"Code &Page", 0, CodePageItems()},
+             {"", 0, {}},
+             {"&Reference Table...", ids::kOpenReference, {}},
+             {"Close Reference Table", ids::kCloseReference, {}},
+             {"&Next Problem\tF8", ids::kNextProblem, {}},
+             {"Pre&vious Problem\tShift+F8", ids::kPreviousProblem, {}},
+         }},
         {"&Tools", 0, {{"&Check Against Source...", ids::kCheckAgainstSource, {}}}},
         {"&Help",
          0,
@@ -196,6 +205,9 @@ const std::vector<Accelerator>& MainAccelerators() {
         {"Ctrl+H", ids::kReplace, 0, "Find and replace (Edit > Replace...)"},
         {"Ctrl+L", ids::kFilter, 0,
          "Show only the entries whose ID or Value holds a text (Edit > Filter; Esc: all again)"},
+        {"F8", ids::kNextProblem, 0,
+         "Go to the next entry with a problem, from the top after the last (View > Next Problem)"},
+        {"Shift+F8", ids::kPreviousProblem, 0, "Go to the previous entry with a problem (View > Previous Problem)"},
     };
     return keys;
 }

@@ -79,6 +79,13 @@ inline constexpr int kReplace = 182;
 // The bar that narrows the list to the entries holding a text.
 inline constexpr int kFilter = 190;
 
+// The View menu's reference table: a source-language table shown beside the open one, and the
+// walk through the rows with problems.
+inline constexpr int kOpenReference = 33401;
+inline constexpr int kCloseReference = 33402;
+inline constexpr int kNextProblem = 33403;
+inline constexpr int kPreviousProblem = 33404;
+
 // The main window's timer, which polls the search dialog.
 inline constexpr int kSearchTimer = 1;
 

@@ -132,4 +132,13 @@ StringTable MakeGameTable(std::uint32_t count) {
     return table;
 }
 
+StringTable MakeReferenceTable(const StringTable& table) {
+    StringTable reference;
+    reference.Reserve(static_cast<std::size_t>(table.GetItemCount()));
+    for (int row = table.GetItemCount() - 1; row >= 0; --row)
+        reference.AppendRow(table.PeekItemText(row, StringTable::kIdColumn),
+                            "EN " + table.GetItemText(row, StringTable::kValueColumn));
+    return reference;
+}
+
 }  // namespace murvo::bench

@@ -755,7 +755,8 @@ TEST_F(DesktopTest, KeyboardShortcutsListsEveryKey) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Escape closed it";
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts[0], "Keyboard Shortcuts");
-    for (const char* key : {"Ctrl+O", "Ctrl+Shift+O", "Ctrl+S", "Ctrl+F", "F3", "Shift+F3", "Del", "Ctrl+Q", "Esc"})
+    for (const char* key :
+         {"Ctrl+O", "Ctrl+Shift+O", "Ctrl+S", "Ctrl+F", "F3", "Shift+F3", "Del", "Ctrl+Q", "Esc", "F8", "Shift+F8"})
         EXPECT_TRUE(texts.join('\n').contains(key)) << key;
 }
 

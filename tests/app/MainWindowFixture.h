@@ -3,12 +3,16 @@
 // file in the test's own temporary folder, every prompt answered from a script.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +22,7 @@
 
 #include "ByteText.h"
 #include "ListCtrl.h"
+#include "ReplaceDialog.h"
 #include "ScriptedPrompts.h"
 #include "StringTableDlg.h"
 
@@ -133,6 +138,35 @@ protected:
         QTableView* view = Dlg().m_list.View();
         const QRect cell = view->visualRect(view->model()->index(row, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    // Runs Advanced or Add, typing `id` and `value` into the dialog and pressing its Apply.
+    void RunAdvancedEdit(int command, const QString& id, const QString& value) {
+        QTimer::singleShot(0, [&] {
+            CAdvancedEdit& edit = Dlg().m_advancedDlg;
+            ASSERT_NE(edit.Window(), nullptr);
+            qobject_cast<QLineEdit*>(edit.GetDlgItem(ids::kIdBox))->setText(id);
+            qobject_cast<QPlainTextEdit*>(edit.GetDlgItem(ids::kValueBox))->setPlainText(value);
+            QTest::mouseClick(qobject_cast<QPushButton*>(edit.GetDlgItem(ids::kApply)), Qt::LeftButton);
+        });
+        Dlg().SendCommand(command);
+    }
+
+    // Edit > Replace..., Replace All of `find` by `replacement` in the Values, and the window closed.
+    void ReplaceAll(const QString& find, const QString& replacement) {
+        Dlg().SendCommand(ids::kReplace);
+        auto* replace = Dlg().Window()->findChild<CReplaceDialog*>();
+        ASSERT_NE(replace, nullptr);
+        for (const auto& [box, text] : {std::pair{"findBox", find}, std::pair{"replaceBox", replacement}}) {
+            QLineEdit* edit = replace->findChild<QLineEdit*>(box);
+            ASSERT_NE(edit, nullptr) << box;
+            edit->setFocus();
+            edit->selectAll();
+            edit->insert(text);
+        }
+        prompts.AnswerMessage(IDOK);
+        QTest::mouseClick(replace->findChild<QAbstractButton*>("replaceAllButton"), Qt::LeftButton);
+        replace->hide();
     }
 
     ScriptedPrompts prompts;

@@ -58,6 +58,8 @@ public:
     using MainWindowFixture::ClickRow;
     using MainWindowFixture::Dlg;
     using MainWindowFixture::prompts;
+    using MainWindowFixture::ReplaceAll;
+    using MainWindowFixture::RunAdvancedEdit;
 
     void SetUp() override {
         MainWindowFixture::SetUp();
@@ -91,35 +93,6 @@ public:
         EXPECT_EQ(BoxBytes(ids::kValueBox), Dlg().m_list.GetItemText(current, 1));
         EXPECT_FALSE(Enabled(ids::kApply));
         EXPECT_EQ(Enabled(ids::kAdvanced), current != -1);
-    }
-
-    // Runs Advanced or Add, typing `id` and `value` into the dialog and pressing its Apply.
-    void RunAdvancedEdit(int command, const QString& id, const QString& value) {
-        QTimer::singleShot(0, [&] {
-            CAdvancedEdit& edit = Dlg().m_advancedDlg;
-            ASSERT_NE(edit.Window(), nullptr);
-            qobject_cast<QLineEdit*>(edit.GetDlgItem(ids::kIdBox))->setText(id);
-            qobject_cast<QPlainTextEdit*>(edit.GetDlgItem(ids::kValueBox))->setPlainText(value);
-            QTest::mouseClick(qobject_cast<QPushButton*>(edit.GetDlgItem(ids::kApply)), Qt::LeftButton);
-        });
-        Dlg().SendCommand(command);
-    }
-
-    // Edit > Replace..., Replace All of `find` by `replacement` in the Values, and the window closed.
-    void ReplaceAll(const QString& find, const QString& replacement) {
-        Dlg().SendCommand(ids::kReplace);
-        auto* replace = Dlg().Window()->findChild<CReplaceDialog*>();
-        ASSERT_NE(replace, nullptr);
-        for (const auto& [box, text] : {std::pair{"findBox", find}, std::pair{"replaceBox", replacement}}) {
-            QLineEdit* edit = replace->findChild<QLineEdit*>(box);
-            ASSERT_NE(edit, nullptr) << box;
-            edit->setFocus();
-            edit->selectAll();
-            edit->insert(text);
-        }
-        prompts.AnswerMessage(IDOK);
-        QTest::mouseClick(replace->findChild<QAbstractButton*>("replaceAllButton"), Qt::LeftButton);
-        replace->hide();
     }
 
     void ChangeEntry(int row, const QString& id) {

@@ -168,6 +168,35 @@ TEST_F(ExchangeCliTest, CheckExitsWithFourOnErrorsAndOnWarningsWhenStrict) {
     EXPECT_EQ(parsed.out, "0 1 B 2\n") << json.out;
 }
 
+// The share counts the source's entries whose translation is not empty and differs (A and D;
+// B is a copy, C empty, E missing); each kind of problem is counted.
+TEST_F(ExchangeCliTest, StatsTellsTheTranslatedShareAndTheProblemsOfEachKind) {
+    WriteGameFile("en.bin", {{"A", "~1Red"}, {"B", "Hi"}, {"C", "c"}, {"D", "d^"}, {"E", "e"}, {"A", "again"}});
+    WriteGameFile("de.bin", {{"A", "Rot"}, {"B", "Hi"}, {"C", ""}, {"D", "dd^"}, {"X", "x"}});
+    const Outcome stats = Murvo({"stats", "en.bin", "de.bin"});
+    EXPECT_EQ(stats.exitCode, 0) << stats.err;
+    EXPECT_EQ(stats.out,
+              "2 of 6 translated (33.3%)\n"
+              "missing from the translation: 2\n"
+              "not in the source: 1\n"
+              "duplicate ID: 1\n"
+              "empty translation of a non-empty source: 1\n"
+              "colour codes differ: 1\n"
+              "^ count differs: 0\n"
+              "line feed count differs: 0\n"
+              "tag text left unconverted: 0\n"
+              "~ not followed by a colour digit 1-9: 0\n");
+    const Outcome growth = Murvo({"stats", "--max-growth", "1.4", "en.bin", "de.bin"});
+    EXPECT_NE(growth.out.find("\ntranslation grown past the limit: 1\n"), std::string::npos) << growth.out;
+
+    EXPECT_EQ(Murvo({"stats", "en.bin"}).exitCode, 1);
+    EXPECT_EQ(Murvo({"stats", "en.bin", "missing.bin"}).exitCode, 2);
+    const Outcome help = Murvo({"stats", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("murvo stats [--max-growth F] SOURCE TARGET"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("--codepage"), std::string::npos) << "stats shows no text to read in a code page";
+}
+
 TEST_F(ExchangeCliTest, DiffIsQuietAboutEqualTables) {
     WriteGameFile("old.bin", kEnglish);
     const Outcome same = Murvo({"diff", "old.bin", "old.bin"});

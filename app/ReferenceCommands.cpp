@@ -1,0 +1,147 @@
+// The reference table: a table of the source language opened beside the one being translated,
+// read only; the count of what is translated below the list, and F8 through the rows with
+// problems.
+#include <QBoxLayout>
+#include <QDialog>
+#include <QFrame>
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "FileFormat.h"
+#include "FileMessages.h"
+#include "Prompts.h"
+#include "StringTableDlg.h"
+#include "TableFiles.h"
+#include "TableProblems.h"
+#include "resource.h"
+
+namespace exchange = murvo::exchange;
+
+namespace {
+
+constexpr const char* kReferenceFilter =
+    "Brannox Text Files (Murvo*.bin)|Murvo*.bin|Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
+constexpr const char* kReferenceHeading = "Reference";
+// The steps of an open that the Loading window's bar shows: read, indexed by ID, paired.
+constexpr std::uint32_t kOpenSteps = 3;
+
+// The line below the list that tells how much is translated, hidden until shown.
+QLabel* MakeProgressLine(QDialog& window) {
+    auto* line = new QLabel(&window);
+    line->setObjectName(QStringLiteral("translationProgress"));
+    line->setFrameShape(QFrame::StyledPanel);
+    line->setContentsMargins(6, 2, 6, 2);
+    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    line->hide();
+    if (auto* column = qobject_cast<QBoxLayout*>(window.layout())) column->addWidget(line);
+    return line;
+}
+
+}  // namespace
+
+void CStringTableDlg::OnOpenReference() {
+    platform::FileDialogRequest request;
+    request.save = false;
+    request.filter = kReferenceFilter;
+    request.confirmOverwrite = false;
+    const std::optional<std::string> chosen = ChooseFile(request, {});
+    if (chosen) OpenReference(*chosen);
+}
+
+void CStringTableDlg::OpenReference(const std::string& path) {
+    const murvo::FileFormat format = murvo::FileFormatOfName(path).value_or(murvo::FileFormat::kText);
+    m_loadingDlg.Create(ids::kLoadingDialog, this);
+    m_loadingDlg.ShowWindow(SW_SHOW);
+    CProgressCtrl& progress = m_loadingDlg.m_progress;
+    progress.SetRange32(0, kOpenSteps);
+    // Drawn at once: the read that follows keeps the thread from the event loop.
+    progress.SetPos(0);
+    std::unique_ptr<exchange::ReferenceTable> reference;
+    murvo::Status opened;
+    bool linesLeftOut = false;
+    try {
+        murvo::StringTable rows;
+        opened = exchange::LoadTable(path, format, rows, &linesLeftOut);
+        if (opened.ok()) {
+            progress.SetPos(1);
+            reference = std::make_unique<exchange::ReferenceTable>(std::move(rows), path);
+            progress.SetPos(2);
+            m_list.ShowReference(reference.get(), kReferenceHeading);
+            progress.SetPos(kOpenSteps);
+        }
+    } catch (const std::bad_alloc&) {
+        opened = murvo::Status::Fail(murvo::NotEnoughMemoryMessage("load", path));
+    }
+    m_loadingDlg.DestroyWindow();
+    if (!opened.ok()) {
+        MessageBox(opened.message, {}, MB_OK | MB_ICONERROR);
+        return;
+    }
+    // The list has let go of the reference before, which goes now.
+    m_pReference = std::move(reference);
+    ShowReferenceState();
+    if (linesLeftOut)
+        MessageBox(path + " was opened as the reference, but " + murvo::LinesLeftOutProblem(path), {},
+                   MB_OK | MB_ICONWARNING);
+}
+
+void CStringTableDlg::OnCloseReference() {
+    if (!m_pReference) return;
+    m_list.ShowReference(nullptr, nullptr);
+    m_pReference.reset();
+    ShowReferenceState();
+}
+
+void CStringTableDlg::ShowReferenceState() {
+    const bool open = m_pReference != nullptr;
+    for (const int item : {ids::kCloseReference, ids::kNextProblem, ids::kPreviousProblem})
+        EnableMenuItem(item, open ? TRUE : FALSE);
+    if (m_filterBar) m_filterBar->SetStateBoxesShown(open);
+    if (Window() && open && !m_progressLine) m_progressLine = MakeProgressLine(*Window());
+    ShowTranslationProgress();
+    if (m_progressLine) platform::SetStripShown(m_progressLine, open);
+    UpdateTitle();
+}
+
+void CStringTableDlg::ShowTranslationProgress() {
+    if (!m_progressLine || !m_pReference) return;
+    m_progressLine->setText(
+        tr("%1 of %2 translated").arg(m_pReference->TranslatedCount()).arg(m_pReference->EntryCount()));
+}
+
+void CStringTableDlg::OnNextProblem() { GoToProblem(true); }
+
+void CStringTableDlg::OnPreviousProblem() { GoToProblem(false); }
+
+void CStringTableDlg::GoToProblem(bool forward) {
+    if (!m_pReference) return;
+    // The rows the list shows, in order: the filter's, or every row.
+    const std::vector<int>* filtered = m_list.FilteredRows();
+    const int count = filtered ? static_cast<int>(filtered->size()) : m_list.GetItemCount();
+    const auto rowAt = [filtered](int position) {
+        return filtered ? (*filtered)[static_cast<std::size_t>(position)] : position;
+    };
+    // Where the walk starts: the current entry's place, or just before the first row (after the
+    // last, going back); a current entry the filter hides stands between its shown neighbours.
+    int position = forward ? -1 : count;
+    if (m_nSelected >= 0) {
+        position = m_nSelected;
+        if (filtered) {
+            const auto at = std::lower_bound(filtered->begin(), filtered->end(), m_nSelected);
+            position = static_cast<int>(at - filtered->begin());
+            if (forward && (at == filtered->end() || *at != m_nSelected)) --position;
+        }
+    }
+    for (int step = 1; step <= count; ++step) {
+        const int next = ((position + (forward ? step : -step)) % count + count) % count;
+        if (m_pReference->HasProblems(rowAt(next))) {
+            MakeCurrent(rowAt(next));
+            return;
+        }
+    }
+    MessageBox(count == m_list.GetItemCount() ? "No entry has a problem." : "No entry shown has a problem.", {},
+               MB_OK | MB_ICONINFORMATION);
+}

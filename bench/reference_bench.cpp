@@ -1,0 +1,84 @@
+// The reference table beside a table of a million entries: pairing the whole table, and
+// following one edit of each kind, which must cost far less than pairing anew.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "GameTableGenerator.h"
+#include "ReferenceTable.h"
+#include "StringTable.h"
+
+namespace {
+
+using murvo::StringTable;
+using murvo::exchange::ReferenceTable;
+
+constexpr std::uint32_t kEntries = 1000000;
+
+const StringTable& LoadedTable() {
+    static const StringTable table = murvo::bench::MakeGameTable(kEntries);
+    return table;
+}
+
+// The source table: the same IDs in the opposite order, each Value another text.
+ReferenceTable& PairedReference() {
+    static ReferenceTable* reference = [] {
+        auto* made = new ReferenceTable(murvo::bench::MakeReferenceTable(LoadedTable()), "reference.bin");
+        made->PairWith(LoadedTable());
+        return made;
+    }();
+    return *reference;
+}
+
+void BM_PairWholeTable(benchmark::State& state) {
+    ReferenceTable& reference = PairedReference();
+    for (auto _ : state) reference.PairWith(LoadedTable());
+}
+BENCHMARK(BM_PairWholeTable)->Unit(benchmark::kMillisecond);
+
+// An Apply of a new Value to the middle row.
+void BM_FollowValueEdit(benchmark::State& state) {
+    ReferenceTable& reference = PairedReference();
+    StringTable table = LoadedTable();
+    const int row = kEntries / 2;
+    int round = 0;
+    for (auto _ : state) {
+        table.SetItemText(row, StringTable::kValueColumn, (++round % 2) ? "Neu ~1rot" : "Anders ~1rot");
+        benchmark::DoNotOptimize(reference.TextChanged(table, row, StringTable::kValueColumn));
+    }
+    reference.PairWith(LoadedTable());
+}
+BENCHMARK(BM_FollowValueEdit)->Unit(benchmark::kMicrosecond);
+
+// An Apply of a new ID to the middle row and back: the table's IDs are scanned for both.
+void BM_FollowIdEdit(benchmark::State& state) {
+    ReferenceTable& reference = PairedReference();
+    StringTable table = LoadedTable();
+    const int row = kEntries / 2;
+    const std::string id = table.GetItemText(row, StringTable::kIdColumn);
+    int round = 0;
+    for (auto _ : state) {
+        table.SetItemText(row, StringTable::kIdColumn, (++round % 2) ? "NEW_ID" : id);
+        benchmark::DoNotOptimize(reference.TextChanged(table, row, StringTable::kIdColumn));
+    }
+    reference.PairWith(LoadedTable());
+}
+BENCHMARK(BM_FollowIdEdit)->Unit(benchmark::kMillisecond);
+
+// Add, as the editor appends a row, and its undo.
+void BM_FollowAddAndRemove(benchmark::State& state) {
+    ReferenceTable& reference = PairedReference();
+    StringTable table = LoadedTable();
+    for (auto _ : state) {
+        const int row = table.InsertItem(kEntries, "ADDED_ID");
+        benchmark::DoNotOptimize(reference.RowInserted(table, row));
+        table.DeleteItem(row);
+        benchmark::DoNotOptimize(reference.RowRemoved(table, row));
+    }
+    reference.PairWith(LoadedTable());
+}
+BENCHMARK(BM_FollowAddAndRemove)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

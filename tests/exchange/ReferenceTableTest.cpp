@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ReferenceTable.h"
+#include "StringTable.h"
+
+namespace murvo::exchange {
+namespace {
+
+struct Pair {
+    std::string id;
+    std::string value;
+};
+
+StringTable TableOf(const std::vector<Pair>& rows) {
+    StringTable table;
+    for (const Pair& row : rows) table.AppendRow(row.id, row.value);
+    return table;
+}
+
+std::vector<int> ReferenceRows(const ReferenceTable& reference, int tableRows) {
+    std::vector<int> rows;
+    for (int row = 0; row < tableRows; ++row) rows.push_back(reference.ReferenceRowOf(row));
+    return rows;
+}
+
+struct PairingCase {
+    const char* name;
+    std::vector<Pair> reference;
+    std::vector<Pair> table;
+    // For each table row, the reference row it translates, or -1.
+    std::vector<int> expected;
+};
+
+TEST(ReferenceTableTest, PairsRowsByIdAndOccurrenceNotByPlace) {
+    const std::vector<PairingCase> cases = {
+        {"same order", {{"A", ""}, {"B", ""}}, {{"A", ""}, {"B", ""}}, {0, 1}},
+        {"reordered", {{"A", ""}, {"B", ""}, {"C", ""}}, {{"C", ""}, {"A", ""}, {"B", ""}}, {2, 0, 1}},
+        {"missing from the table", {{"A", ""}, {"B", ""}, {"C", ""}}, {{"C", ""}, {"A", ""}}, {2, 0}},
+        {"extra in the table", {{"A", ""}}, {{"X", ""}, {"A", ""}, {"Y", ""}}, {-1, 0, -1}},
+        {"duplicates in order", {{"D", "1"}, {"E", ""}, {"D", "2"}}, {{"D", ""}, {"D", ""}, {"D", ""}}, {0, 2, -1}},
+        {"empty IDs pair too", {{"", ""}, {"A", ""}}, {{"A", ""}, {"", ""}}, {1, 0}},
+    };
+    for (const PairingCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        ReferenceTable reference(TableOf(each.reference), "ref.txt");
+        const StringTable table = TableOf(each.table);
+        reference.PairWith(table);
+        EXPECT_EQ(ReferenceRows(reference, table.GetItemCount()), each.expected);
+        for (int row = 0; row < table.GetItemCount(); ++row) {
+            EXPECT_EQ(reference.HasProblems(row) && reference.ProblemsOf(table, row).front() == kNotInReference,
+                      each.expected[static_cast<std::size_t>(row)] < 0);
+            if (each.expected[static_cast<std::size_t>(row)] >= 0) {
+                EXPECT_EQ(reference.TableRowOf(each.expected[static_cast<std::size_t>(row)]), row);
+            }
+        }
+    }
+}
+
+struct ProgressCase {
+    const char* name;
+    std::vector<Pair> table;
+    std::size_t translated;
+    std::size_t problemRows;
+};
+
+// The reference: A "Hello", B "~1Red", C "" and D "Bye".
+TEST(ReferenceTableTest, CountsAnEntryTranslatedWhenItsValueIsNotEmptyAndDiffers) {
+    const std::vector<Pair> source = {{"A", "Hello"}, {"B", "~1Red"}, {"C", ""}, {"D", "Bye"}};
+    const std::vector<ProgressCase> cases = {
+        {"all untranslated copies", {{"A", "Hello"}, {"B", "~1Red"}, {"C", ""}, {"D", "Bye"}}, 0, 0},
+        {"all translated", {{"A", "Hallo"}, {"B", "~1Rot"}, {"C", "x"}, {"D", "Tschuess"}}, 4, 0},
+        {"empty values are untranslated and problems", {{"A", ""}, {"B", ""}, {"C", ""}, {"D", ""}}, 0, 3},
+        {"a translation that loses its colour code counts and is a problem",
+         {{"A", "Hallo"}, {"B", "Rot"}, {"C", ""}, {"D", "Bye"}},
+         2,
+         1},
+        {"rows the reference lacks count for nothing but are problems",
+         {{"X", "Hallo"}, {"A", "Hallo"}, {"Y", ""}},
+         1,
+         2},
+    };
+    for (const ProgressCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        ReferenceTable reference(TableOf(source), "ref.txt");
+        reference.PairWith(TableOf(each.table));
+        EXPECT_EQ(reference.TranslatedCount(), each.translated);
+        EXPECT_EQ(reference.EntryCount(), 4u);
+        EXPECT_EQ(reference.ProblemRowCount(), each.problemRows);
+    }
+}
+
+// Follows a table's changes as the editor's list does, one call per change.
+class Follower final : public TableListener {
+public:
+    Follower(StringTable& table, ReferenceTable& reference) : table_(table), reference_(reference) {
+        table_.SetListener(this);
+    }
+    ~Follower() override { table_.SetListener(nullptr); }
+
+    void TableAboutToReset() override {}
+    void TableReset() override { reference_.PairWith(table_); }
+    void RowAboutToBeInserted(int) override {}
+    void RowInserted(int row) override { reference_.RowInserted(table_, row); }
+    void RowAboutToBeRemoved(int) override {}
+    void RowRemoved(int row) override { reference_.RowRemoved(table_, row); }
+    void RowChanged(int row, int column) override { reference_.TextChanged(table_, row, column); }
+
+private:
+    StringTable& table_;
+    ReferenceTable& reference_;
+};
+
+void ExpectSameAsPairedAnew(const std::vector<Pair>& source, const StringTable& table, const ReferenceTable& followed) {
+    ReferenceTable fresh(TableOf(source), "ref.txt");
+    fresh.PairWith(table);
+    ASSERT_EQ(ReferenceRows(followed, table.GetItemCount()), ReferenceRows(fresh, table.GetItemCount()));
+    for (int row = 0; row < static_cast<int>(source.size()); ++row)
+        ASSERT_EQ(followed.TableRowOf(row), fresh.TableRowOf(row));
+    for (int row = 0; row < table.GetItemCount(); ++row) {
+        ASSERT_EQ(followed.IsRowTranslated(row), fresh.IsRowTranslated(row)) << row;
+        ASSERT_EQ(followed.HasProblems(row), fresh.HasProblems(row)) << row;
+    }
+    ASSERT_EQ(followed.TranslatedCount(), fresh.TranslatedCount());
+    ASSERT_EQ(followed.ProblemRowCount(), fresh.ProblemRowCount());
+}
+
+// Edits of every kind, on few IDs so that repeats are common: after each, what the pairing
+// followed is what pairing the table anew gives.
+TEST(ReferenceTableTest, FollowsEveryKindOfEditAsPairingAnewWould) {
+    const std::vector<Pair> source = {{"A", "one"}, {"B", "~2two"}, {"A", "three"}, {"C", "four^"}, {"B", "five"}};
+    const std::vector<std::string> ids = {"A", "B", "C", "D"};
+    const std::vector<std::string> values = {"", "one", "eins", "~2zwei", "vier^", "five"};
+    StringTable table = TableOf({{"B", "x"}, {"A", "one"}, {"D", ""}, {"A", "drei"}});
+    ReferenceTable reference(TableOf(source), "ref.txt");
+    reference.PairWith(table);
+    Follower follower(table, reference);
+    std::mt19937 random(16);
+    const auto pick = [&](std::size_t count) { return static_cast<int>(random() % count); };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const int rows = table.GetItemCount();
+        switch (pick(5)) {
+        case 0: table.SetItemText(pick(rows + 1), StringTable::kValueColumn, values[pick(values.size())]); break;
+        case 1: table.SetItemText(pick(rows + 1), StringTable::kIdColumn, ids[pick(ids.size())]); break;
+        case 2: table.InsertItem(pick(rows + 1), ids[pick(ids.size())]); break;
+        case 3:
+            if (rows > 1) table.DeleteItem(pick(rows));
+            break;
+        default: table.SetCheck(pick(rows), pick(2) == 1); break;
+        }
+        ExpectSameAsPairedAnew(source, table, reference);
+    }
+}
+
+// A Value edit tells only its own row; an ID edit tells the rows whose pairs it moved.
+TEST(ReferenceTableTest, TellsTheRowsAnEditChanged) {
+    const std::vector<Pair> source = {{"A", "one"}, {"A", "two"}};
+    StringTable table = TableOf({{"A", "one"}, {"A", "zwei"}, {"B", "x"}});
+    ReferenceTable reference(TableOf(source), "ref.txt");
+    reference.PairWith(table);
+    table.SetItemText(1, StringTable::kValueColumn, "two");
+    EXPECT_EQ(reference.TextChanged(table, 1, StringTable::kValueColumn), std::vector<int>{1});
+    table.SetItemText(0, StringTable::kIdColumn, "B");
+    EXPECT_EQ(reference.TextChanged(table, 0, StringTable::kIdColumn), (std::vector<int>{0, 1}));
+    EXPECT_EQ(ReferenceRows(reference, 3), (std::vector<int>{-1, 0, -1}));
+    EXPECT_TRUE(reference.TextChanged(table, 1, StringTable::kIdColumn).empty()) << "a check mark moves no pair";
+}
+
+}  // namespace
+}  // namespace murvo::exchange
