@@ -114,8 +114,8 @@ private:
         for (std::uint32_t k = 2; k < Count(); ++k) {
             const std::uint32_t id = Offset(kIds, k);
             const std::uint32_t value = Offset(kValues, k);
-            outOfOrder |= (id < Offset(kIds, k - 1)) | (id > idBlock) | (value < Offset(kValues, k - 1)) |
-                          (value > valueBlock);
+            outOfOrder |=
+                (id < Offset(kIds, k - 1)) | (id > idBlock) | (value < Offset(kValues, k - 1)) | (value > valueBlock);
         }
         return !outOfOrder;
     }
