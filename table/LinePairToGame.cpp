@@ -55,7 +55,7 @@ std::size_t AfterLineFeeds(std::string_view text, std::size_t start, std::uint64
         }
         count -= inRun;
     }
-    return text.size();
+    return count == 0 ? start : text.size();
 }
 
 // Releases the pages behind `lines` each time it passes a step.
@@ -265,21 +265,7 @@ std::string_view LineCutter::NextId() {
     std::size_t end = lineFeed == nullptr ? text_.size()
                                           : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text_.data());
     pos_ = std::min(end + 1, text_.size());
-    if (end > start && text_[end - 1] == '\r') {
-        --end;
-        ++strippedCarriageReturns_;
-    }
-    return text_.substr(start, end - start);
-}
-
-std::string_view LineCutter::NextValue() {
-    if (pos_ >= text_.size()) return {};
-    const std::size_t start = pos_;
-    const void* carriageReturn = std::memchr(text_.data() + start, '\r', text_.size() - start);
-    const std::size_t end = carriageReturn == nullptr
-                                ? text_.size()
-                                : static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - text_.data());
-    pos_ = std::min(end + 2, text_.size());
+    if (end > start && text_[end - 1] == '\r') --end;
     return text_.substr(start, end - start);
 }
 

@@ -103,28 +103,22 @@ private:
 };
 
 // Cuts a text in memory into lines as LinePairReader does: an ID runs to the next LF, less a
-// CR before it; a Value to the next CR, the byte after which is dropped; past the end, every
-// text is empty.
+// CR before it; a Value of known length ends at a CR, the byte after which is dropped; past
+// the end, every text is empty.
 class LineCutter {
 public:
     // Cuts from byte `start` on.
     explicit LineCutter(std::string_view text, std::size_t start = 0) : text_(text), pos_(start) {}
     std::string_view NextId();
-    std::string_view NextValue();
     // The next ID or Value whose length is known: empty when that length does not end at a
     // line end there, as when the text changed since it was measured.
     std::optional<std::string_view> NextIdOfLength(std::size_t length);
     std::optional<std::string_view> NextValueOfLength(std::size_t length);
-    // Whether bytes are left that no text took.
-    bool BytesLeft() const { return pos_ < text_.size(); }
     std::size_t Position() const { return pos_; }
-    // How many CRs before an ID's LF (or the text's end) NextId has left out.
-    std::uint64_t StrippedCarriageReturns() const { return strippedCarriageReturns_; }
 
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
-    std::uint64_t strippedCarriageReturns_ = 0;
 };
 
 struct TextPart;
