@@ -12,8 +12,12 @@
 #include "StringTableDlg.h"
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include <system_error>
 
 namespace {
 
@@ -100,6 +104,35 @@ void WorkFolder::Remove() {
     folder_.clear();
 }
 
+void WorkFolder::RemoveFile(const std::string& path) const {
+    WaitForFreeing();
+#ifdef Q_OS_UNIX
+    // Smaller files go at once.
+    constexpr off_t kLargeFile = off_t{1} << 20;
+    // Without following a link or waiting for a FIFO's writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0) {
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= kLargeFile &&
+            ::unlink(path.c_str()) == 0) {
+            try {
+                freeing_ = std::thread([fd] { ::close(fd); });
+            } catch (const std::system_error&) {
+                ::close(fd);
+            }
+            return;
+        }
+        ::close(fd);
+    }
+#endif
+    std::error_code error;
+    fs::remove(path, error);
+}
+
+void WorkFolder::WaitForFreeing() const {
+    if (freeing_.joinable()) freeing_.join();
+}
+
 std::vector<std::string> WorkFolderParents(const std::string& override) {
     if (!override.empty()) return {override};
     std::vector<std::string> parents;
@@ -159,6 +192,5 @@ murvo::Status CStringTableDlg::WriteWorkFile(const std::function<murvo::Status()
 }
 
 void CStringTableDlg::RemoveWorkFile() const {
-    std::error_code error;
-    if (!m_strWorkFile.empty()) fs::remove(m_strWorkFile, error);
+    if (!m_strWorkFile.empty()) m_workFolder.RemoveFile(m_strWorkFile);
 }

@@ -3,6 +3,7 @@
 // exclusive create and for this user only, so that no other editor or user reads, writes or
 // swaps the table on its way through it.
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Status.h"
@@ -12,7 +13,10 @@ public:
     static constexpr const char* kFileName = "temp.txt";
 
     WorkFolder() = default;
-    ~WorkFolder() { Remove(); }
+    ~WorkFolder() {
+        Remove();
+        WaitForFreeing();
+    }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
 
@@ -32,9 +36,16 @@ public:
     // Removes the work file, the temporary files of writes into it, and the folder itself once
     // nothing else is in it.
     void Remove();
+    // Removes the file at `path` (the work file) at once. The system frees a large file's bytes,
+    // which takes a while, only when the last descriptor of it closes: that close is left to a
+    // thread of its own, waited for by the next removal and when the folder object goes.
+    void RemoveFile(const std::string& path) const;
 
 private:
+    void WaitForFreeing() const;
+
     std::string folder_;
+    mutable std::thread freeing_;
 };
 
 // Where an editor's work folder may go, in order: `override` alone when set (tests), else the

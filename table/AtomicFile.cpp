@@ -64,11 +64,17 @@ private:
     int fd_;
 };
 
+// When the bytes written are to reach the disk before the file is used.
+enum class Durability { kLater, kStartEarly };
+
 // A stream buffer over a descriptor that keeps the error number of the first failed write,
-// so that a full disk or a file size limit is reported in the system's words.
+// so that a full disk or a file size limit is reported in the system's words. For a file that
+// must reach the disk, the system is told to start writing each stretch out as soon as it is
+// complete, so that the disk works while the rest is made and the last wait is short.
 class DescriptorBuffer : public std::streambuf {
 public:
-    explicit DescriptorBuffer(int fd) : fd_(fd), buffer_(new char[kSize]) {
+    DescriptorBuffer(int fd, Durability durability)
+        : fd_(fd), startWriteback_(durability == Durability::kStartEarly), buffer_(new char[kSize]) {
         setp(buffer_.get(), buffer_.get() + kSize);
     }
     int Error() const { return error_; }
@@ -95,6 +101,8 @@ protected:
 
 private:
     static constexpr std::size_t kSize = 1 << 16;
+    // The stretch handed to the disk at a time.
+    static constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
 
     bool Drain() {
         const bool written = WriteAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
@@ -109,20 +117,35 @@ private:
             else {
                 bytes += wrote;
                 size -= static_cast<std::size_t>(wrote);
+                written_ += static_cast<std::uint64_t>(wrote);
             }
         }
+        if (startWriteback_ && written_ - handedToDisk_ >= kWritebackStep) StartWriteback();
         return error_ == 0;
+    }
+    // Only a start: the wait for the disk is the fsync's, and a system without this call
+    // simply writes everything then.
+    void StartWriteback() {
+#ifdef SYNC_FILE_RANGE_WRITE
+        ::sync_file_range(fd_, static_cast<off_t>(handedToDisk_), static_cast<off_t>(written_ - handedToDisk_),
+                          SYNC_FILE_RANGE_WRITE);
+#endif
+        handedToDisk_ = written_;
     }
 
     int fd_;
+    bool startWriteback_;
     std::unique_ptr<char[]> buffer_;
     int error_ = 0;
+    std::uint64_t written_ = 0;
+    std::uint64_t handedToDisk_ = 0;
 };
 
 // Runs `write` into `fd` and flushes it. A stream that stopped taking bytes is reported
 // under the target's name with the system's reason; the writer's own refusals pass on.
-Status WriteThrough(int fd, const fs::path& target, const std::function<Status(std::ostream& out)>& write) {
-    DescriptorBuffer buffer(fd);
+Status WriteThrough(int fd, Durability durability, const fs::path& target,
+                    const std::function<Status(std::ostream& out)>& write) {
+    DescriptorBuffer buffer(fd, durability);
     std::ostream out(&buffer);
     const Status written = write(out);
     if (!written.ok() && out.good()) return written;
@@ -203,7 +226,7 @@ std::optional<Status> WriteInPlace(const fs::path& target, const fs::path& file,
     }
     struct stat opened {};
     if (::fstat(fd.Get(), &opened) == 0 && S_ISREG(opened.st_mode)) return std::nullopt;
-    if (Status written = WriteThrough(fd.Get(), target, write); !written.ok()) return written;
+    if (Status written = WriteThrough(fd.Get(), Durability::kLater, target, write); !written.ok()) return written;
     if (const int closed = fd.Close(); closed != 0) return CannotWrite(Shown(target), Reason(closed));
     return Status::Ok();
 }
@@ -327,7 +350,8 @@ Status Replace(const fs::path& target, const fs::path& file, const std::function
     if (const int failed = temporary.Create(folder, fileName, mode); failed != 0)
         return CannotWrite(Shown(target), SystemReason(failed, "the file cannot be created"));
 
-    if (Status written = WriteThrough(temporary.Fd(), target, write); !written.ok()) return written;
+    if (Status written = WriteThrough(temporary.Fd(), Durability::kStartEarly, target, write); !written.ok())
+        return written;
     if (::fsync(temporary.Fd()) != 0)
         return CannotWrite(Shown(target), SystemReason(errno, "the data did not reach the disk"));
     if (::stat(file.c_str(), &old) == 0) KeepModeAndOwner(temporary.Fd(), old);

@@ -79,6 +79,7 @@ public:
 
     // Offsets that decrease or lie past their block would give slots outside it.
     Status Check(const std::string& fileName) const {
+        if (OffsetsInOrder()) return Status::Ok();
         for (Column column : {kIds, kValues}) {
             const std::string name = ColumnName(column);
             std::uint32_t previous = 0;
@@ -101,6 +102,23 @@ public:
     }
 
 private:
+    // Whether no offset decreases or lies past its block: one pass over both columns without a
+    // branch per record, which the compiler makes wide; only a file that fails it has the first
+    // offset out of order named.
+    bool OffsetsInOrder() const {
+        if (Count() < 2) return true;
+        const std::uint32_t idBlock = BlockSize(kIds);
+        const std::uint32_t valueBlock = BlockSize(kValues);
+        // The first record's offsets are ignored: the second's follow 0.
+        bool outOfOrder = Offset(kIds, 1) > idBlock || Offset(kValues, 1) > valueBlock;
+        for (std::uint32_t k = 2; k < Count(); ++k) {
+            const std::uint32_t id = Offset(kIds, k);
+            const std::uint32_t value = Offset(kValues, k);
+            outOfOrder |=
+                (id < Offset(kIds, k - 1)) | (id > idBlock) | (value < Offset(kValues, k - 1)) | (value > valueBlock);
+        }
+        return !outOfOrder;
+    }
     std::uint32_t Offset(Column column, std::uint32_t k) const {
         return WordAt(records_.data() + kRecordSize * k + 4 * static_cast<std::size_t>(column));
     }

@@ -6,12 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <future>
 #include <limits>
 #include <new>
+#include <span>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "BackgroundWriter.h"
 #include "BufferedOutput.h"
@@ -30,40 +36,17 @@ using game_layout::kRecordSize;
 namespace {
 
 // Passes release the pages behind them in steps of this size.
-constexpr std::size_t kReleaseStep = std::size_t{1} << 21;
+constexpr std::size_t kReleaseStep = std::size_t{1} << 19;
 
 constexpr std::size_t kRun = kCountRun;
 
-// What the first bytes of a file hold: how many CRs, and whether a NUL.
-struct ByteScan {
-    std::uint64_t carriageReturns = 0;
-    bool nul = false;
-};
+// How many parts of the text are measured side by side at most.
+constexpr std::size_t kMostParts = 8;
 
-// Scans the first `end` bytes of `file` for CRs, and for a NUL when `findNul`, releasing its
-// pages behind.
-ByteScan ScanBytes(const MappedFile& file, std::size_t end, bool findNul) {
-    const std::string_view text = file.Bytes().substr(0, end);
-    ByteScan scan;
-    std::size_t released = 0;
-    for (std::size_t start = 0; start < text.size(); start += kRun) {
-        const std::string_view run = text.substr(start, kRun);
-        scan.carriageReturns += CountInRun(run, '\r');
-        if (findNul && !scan.nul) scan.nul = std::memchr(run.data(), '\0', run.size()) != nullptr;
-        if (start + run.size() - released >= kReleaseStep) {
-            file.Release(released, start + run.size());
-            released = start + run.size();
-        }
-    }
-    return scan;
-}
-
-// Where the line after the first `count` LF-ended lines begins, or the end of the text when it
-// has fewer: where LineCutter is after `count` IDs.
-std::size_t AfterLineFeeds(const MappedFile& file, std::uint64_t count) {
-    const std::string_view text = file.Bytes();
-    std::size_t released = 0;
-    for (std::size_t start = 0; start < text.size() && count > 0; start += kRun) {
+// Where the line after the first `count` LF-ended lines from `start` begins, or the end of the
+// text when it has fewer.
+std::size_t AfterLineFeeds(std::string_view text, std::size_t start, std::uint64_t count) {
+    for (; start < text.size() && count > 0; start += kRun) {
         const std::string_view run = text.substr(start, kRun);
         const std::size_t inRun = CountInRun(run, '\n');
         if (inRun >= count) {
@@ -71,12 +54,8 @@ std::size_t AfterLineFeeds(const MappedFile& file, std::uint64_t count) {
                 if (run[i] == '\n' && --count == 0) return start + i + 1;
         }
         count -= inRun;
-        if (start + run.size() - released >= kReleaseStep) {
-            file.Release(released, start + run.size());
-            released = start + run.size();
-        }
     }
-    return count == 0 ? 0 : text.size();
+    return count == 0 ? start : text.size();
 }
 
 // Releases the pages behind `lines` each time it passes a step.
@@ -98,6 +77,114 @@ private:
     std::size_t next_;
 };
 
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+}  // namespace
+
+// What one pass over a part of the text finds. A part begins where a line begins (at the
+// text's start or after an LF), so that neither a line nor a run of CRs reaches into it from
+// the part before.
+struct TextPart {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::uint64_t carriageReturns = 0;
+    // The lengths of the lines that end in an LF in this part, less a CR before the LF, as
+    // LineCutter::NextId cuts them; and where the line after the last of them begins.
+    TextLengths lines;
+    std::size_t lastLineStart = 0;
+    // The CRs that end a Value wherever Values are cut from a line start before them: in a run
+    // of CRs, the first, third and so on, the byte after each being dropped. Kept as the first
+    // one's position, each next one's distance from the one before less those two bytes (the
+    // length of the Value between them), and the last one's position.
+    std::size_t firstCut = kNone;
+    std::size_t lastCut = kNone;
+    TextLengths cutGaps;
+    // The first NUL, and the first CR that an ID line would keep (one neither right before an
+    // LF nor the text's last byte), or kNone.
+    std::size_t firstNul = kNone;
+    std::size_t firstKeptCarriageReturn = kNone;
+};
+
+namespace {
+
+// Which of the 64 bytes from `bytes` on are `byte`, one bit each, the first in the lowest.
+std::uint64_t BytesEqualTo(const char* bytes, char byte) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(byte);
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+        mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted))))
+                << (16 * i);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(bytes[i] == byte) << i;
+    return mask;
+#endif
+}
+
+// The pass over one part, 64 bytes at a time: the LFs and the CRs among them are found as
+// bits and taken in order; the pages behind are released. The part is filled in a copy of its
+// own, so that threads filling parts side by side never write to the same cache line.
+void ScanPart(const MappedFile& file, TextPart& filled) {
+    TextPart part = std::move(filled);
+    constexpr std::size_t kBlock = 64;
+    const std::string_view text = file.Bytes();
+    const char* data = text.data();
+    std::size_t lineStart = part.begin;
+    std::size_t previousCr = kNone;
+    std::size_t runStart = 0;
+    std::size_t released = part.begin;
+    char last[kBlock];
+    TextLengths::Appender lines(part.lines);
+    TextLengths::Appender cutGaps(part.cutGaps);
+    for (std::size_t block = part.begin; block < part.end; block += kBlock) {
+        const std::size_t length = std::min(kBlock, part.end - block);
+        // The last bytes of the part, copied into a block of their own so that no read passes its end.
+        const char* bytes = data + block;
+        if (length < kBlock) {
+            std::memset(last, 'x', kBlock);
+            std::memcpy(last, bytes, length);
+            bytes = last;
+        }
+        for (std::uint64_t lineFeeds = BytesEqualTo(bytes, '\n'); lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
+            const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(lineFeeds));
+            std::size_t lineLength = at - lineStart;
+            if (lineLength > 0 && data[at - 1] == '\r') --lineLength;
+            lines.Add(lineLength);
+            lineStart = at + 1;
+        }
+        const std::uint64_t crs = BytesEqualTo(bytes, '\r');
+        for (std::uint64_t left = crs; left != 0; left &= left - 1) {
+            const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(left));
+            ++part.carriageReturns;
+            if (previousCr == kNone || at != previousCr + 1) runStart = at;
+            previousCr = at;
+            if (part.firstKeptCarriageReturn == kNone && at + 1 < text.size() && data[at + 1] != '\n')
+                part.firstKeptCarriageReturn = at;
+            if ((at - runStart) % 2 == 0) {
+                if (part.firstCut == kNone) part.firstCut = at;
+                else cutGaps.Add(at - part.lastCut - 2);
+                part.lastCut = at;
+            }
+        }
+        if (part.firstNul == kNone) {
+            if (const std::uint64_t nuls = BytesEqualTo(bytes, '\0'); nuls != 0)
+                part.firstNul = block + static_cast<std::size_t>(std::countr_zero(nuls));
+        }
+        if (block + length - released >= kReleaseStep) {
+            file.Release(released, block + length);
+            released = block + length;
+        }
+    }
+    lines.Flush();
+    cutGaps.Flush();
+    part.lastLineStart = lineStart;
+    filled = std::move(part);
+}
+
 }  // namespace
 
 void TextLengths::AddLong(std::uint64_t length) {
@@ -105,6 +192,31 @@ void TextLengths::AddLong(std::uint64_t length) {
     long_.push_back(
         static_cast<std::uint32_t>(std::min<std::uint64_t>(length, std::numeric_limits<std::uint32_t>::max())));
     short_.push_back(kLong);
+}
+
+std::uint64_t TextLengths::Append(const TextLengths& other, std::size_t first, std::size_t count) {
+    const auto bytes = [&](std::size_t from, std::size_t length) {
+        return std::string_view(reinterpret_cast<const char*>(other.short_.data()) + from, length);
+    };
+    const auto longsIn = [&](std::size_t from, std::size_t length) {
+        return CountOf(bytes(from, length), static_cast<char>(kLong));
+    };
+    const std::size_t longsBefore = longsIn(0, first);
+    const std::size_t longs = longsIn(first, count);
+    std::uint64_t sum = 0;
+    for (const std::uint8_t length : std::span(other.short_).subspan(first, count)) sum += length;
+    sum -= std::uint64_t{kLong} * longs;
+    const auto longFirst = other.long_.begin() + static_cast<std::ptrdiff_t>(longsBefore);
+    for (auto length = longFirst; length != longFirst + static_cast<std::ptrdiff_t>(longs); ++length) sum += *length;
+    short_.insert(short_.end(), other.short_.begin() + static_cast<std::ptrdiff_t>(first),
+                  other.short_.begin() + static_cast<std::ptrdiff_t>(first + count));
+    long_.insert(long_.end(), longFirst, longFirst + static_cast<std::ptrdiff_t>(longs));
+    return sum;
+}
+
+void TextLengths::Appender::Flush() {
+    lengths_.short_.insert(lengths_.short_.end(), buffer_, buffer_ + used_);
+    used_ = 0;
 }
 
 MappedFile::~MappedFile() {
@@ -153,21 +265,7 @@ std::string_view LineCutter::NextId() {
     std::size_t end = lineFeed == nullptr ? text_.size()
                                           : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text_.data());
     pos_ = std::min(end + 1, text_.size());
-    if (end > start && text_[end - 1] == '\r') {
-        --end;
-        ++strippedCarriageReturns_;
-    }
-    return text_.substr(start, end - start);
-}
-
-std::string_view LineCutter::NextValue() {
-    if (pos_ >= text_.size()) return {};
-    const std::size_t start = pos_;
-    const void* carriageReturn = std::memchr(text_.data() + start, '\r', text_.size() - start);
-    const std::size_t end = carriageReturn == nullptr
-                                ? text_.size()
-                                : static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - text_.data());
-    pos_ = std::min(end + 2, text_.size());
+    if (end > start && text_[end - 1] == '\r') --end;
     return text_.substr(start, end - start);
 }
 
@@ -214,25 +312,118 @@ Status LinePairToGame::Open(std::istream& in, const std::string& shownName) {
     return Measure(spool_.Path());
 }
 
+namespace {
+
+// Splits the text into parts that begin where lines begin, one for each `smallestPart` bytes
+// up to kMostParts, and makes the pass over each, side by side on threads of their own where
+// they can be had.
+std::vector<TextPart> ScanParts(const MappedFile& file, std::size_t smallestPart) {
+    const std::string_view text = file.Bytes();
+    const std::size_t count =
+        std::clamp<std::size_t>(text.size() / std::max<std::size_t>(smallestPart, 1), 1, kMostParts);
+    std::vector<TextPart> parts;
+    std::size_t begin = 0;
+    for (std::size_t i = 1; i <= count && begin < text.size(); ++i) {
+        std::size_t end = text.size();
+        if (i < count) {
+            const std::size_t near = std::max(begin, text.size() / count * i);
+            const void* lineFeed = std::memchr(text.data() + near, '\n', text.size() - near);
+            if (lineFeed != nullptr)
+                end = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text.data()) + 1;
+        }
+        TextPart part;
+        part.begin = begin;
+        part.end = end;
+        // Room for a line, and a cut, every four bytes: the system gives the pages only as
+        // they are filled, and the lengths are seldom moved to a larger room.
+        part.lines.Reserve((end - begin) / 4);
+        part.cutGaps.Reserve((end - begin) / 4);
+        parts.push_back(std::move(part));
+        begin = end;
+    }
+    std::vector<std::future<void>> scans;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        TextPart& part = parts[i];
+        try {
+            scans.push_back(std::async(std::launch::async, [&file, &part] { ScanPart(file, part); }));
+        } catch (const std::system_error&) {
+            ScanPart(file, part);
+        }
+    }
+    if (!parts.empty()) ScanPart(file, parts.front());
+    for (std::future<void>& scan : scans) scan.get();
+    return parts;
+}
+
+// The lengths of the first `count` IDs: the LF-ended lines, then the line the text ends with,
+// then empty ones; `blockSize` receives the size of their block. The parts' line lengths are
+// let go once taken.
+TextLengths IdLengthsOf(std::vector<TextPart>& parts, std::string_view text, std::uint32_t count,
+                        std::uint64_t& blockSize) {
+    TextLengths lengths;
+    lengths.Reserve(count);
+    std::uint64_t textBytes = 0;
+    std::size_t taken = 0;
+    for (TextPart& part : parts) {
+        const std::size_t take = std::min<std::size_t>(part.lines.Count(), count - taken);
+        textBytes += lengths.Append(part.lines, 0, take);
+        taken += take;
+        part.lines = TextLengths();
+    }
+    TextLengths::Appender adding(lengths);
+    if (taken < count) {
+        const std::size_t tailStart = parts.empty() ? text.size() : parts.back().lastLineStart;
+        std::size_t tail = text.size() - tailStart;
+        if (tail > 0 && text.back() == '\r') --tail;
+        adding.Add(tail);
+        textBytes += tail;
+        ++taken;
+    }
+    for (; taken < count; ++taken) adding.Add(0);
+    adding.Flush();
+    blockSize = textBytes + count;
+    return lengths;
+}
+
+// Where the Values begin: after the first `count` LF-ended lines, or at the end of a text that
+// has fewer.
+std::size_t ValuesStartOf(const std::vector<TextPart>& parts, std::string_view text, std::uint32_t count) {
+    if (count == 0) return 0;
+    std::uint64_t before = 0;
+    for (const TextPart& part : parts) {
+        if (before + part.lines.Count() >= count) return AfterLineFeeds(text, part.begin, count - before);
+        before += part.lines.Count();
+    }
+    return text.size();
+}
+
+}  // namespace
+
 Status LinePairToGame::Measure(const std::filesystem::path& file) {
     if (Status mapped = text_.Map(file, shownName_); !mapped.ok()) return mapped;
-    // Past four thousand million the count stops rather than wraps, as the line-pair reader's does.
-    const auto crCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-        ScanBytes(text_, text_.Bytes().size(), false).carriageReturns, std::numeric_limits<std::uint32_t>::max()));
-    if (Status checked = CheckLinePairText(text_.Bytes().size(), crCount, shownName_); !checked.ok()) return checked;
-    entryCount_ = crCount / 2;
-    const std::size_t valuesStart = AfterLineFeeds(text_, entryCount_);
+    const std::string_view text = text_.Bytes();
     try {
-        // The IDs and the Values are measured side by side, the Values on a thread of their own
-        // where one can be had.
-        std::future<void> values;
+        std::vector<TextPart> parts = ScanParts(text_, smallestPart_);
+        std::uint64_t carriageReturns = 0;
+        for (const TextPart& part : parts) carriageReturns += part.carriageReturns;
+        // Past four thousand million the count stops rather than wraps, as the line-pair reader's does.
+        const auto crCount = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(carriageReturns, std::numeric_limits<std::uint32_t>::max()));
+        if (Status checked = CheckLinePairText(text.size(), crCount, shownName_); !checked.ok()) return checked;
+        entryCount_ = crCount / 2;
+        const std::size_t valuesStart = ValuesStartOf(parts, text, entryCount_);
+        // The IDs' lengths are gathered beside the Values', on a thread of their own where one
+        // can be had; the two take different members of the parts.
+        const auto gatherIds = [&] { idLengths_ = IdLengthsOf(parts, text, entryCount_, idBlockSize_); };
+        std::future<void> ids;
         try {
-            values = std::async(std::launch::async, [this, valuesStart] { MeasureValues(valuesStart); });
+            ids = std::async(std::launch::async, gatherIds);
         } catch (const std::system_error&) {
-            MeasureValues(valuesStart);
+            gatherIds();
         }
-        MeasureIds();
-        if (values.valid()) values.get();
+        MeasureValues(parts, valuesStart);
+        if (ids.valid()) ids.get();
+        FindFirstIdProblem(parts, valuesStart);
         CheckRows();
     } catch (const std::bad_alloc&) {
         return Status::Fail(NotEnoughMemoryMessage("load", shownName_));
@@ -240,31 +431,57 @@ Status LinePairToGame::Measure(const std::filesystem::path& file) {
     return Status::Ok();
 }
 
-// The two measures run side by side, each in its own variables until it ends, so that
-// neither writes where the other does.
-void LinePairToGame::MeasureIds() {
+// The Values are cut from `valuesStart` on: each runs to the next CR that ends a Value, the
+// last one found to the text's end, and those after it are empty. Between two such CRs of a
+// part, the part's cut gaps are the Values' lengths already; the parts' cuts are let go once
+// taken.
+void LinePairToGame::MeasureValues(std::vector<TextPart>& parts, std::size_t valuesStart) {
+    const std::size_t size = text_.Bytes().size();
     TextLengths lengths;
     lengths.Reserve(entryCount_);
-    std::uint64_t blockSize = 0;
-    LineCutter lines(text_.Bytes());
-    ReleaseBehind release(text_, lines);
-    for (std::uint32_t k = 0; k < entryCount_; ++k) {
-        release.Check();
-        const std::string_view id = lines.NextId();
-        lengths.Add(id.size());
-        blockSize += id.size() + 1;
+    std::uint64_t textBytes = 0;
+    std::size_t left = entryCount_;
+    // Where the next Value begins.
+    std::size_t position = valuesStart;
+    for (TextPart& part : parts) {
+        if (left == 0 || position >= size) break;
+        if (part.firstCut == kNone || part.lastCut < position) continue;
+        std::size_t cut = part.firstCut;
+        std::size_t gap = 0;
+        for (TextLengths::Reader gaps(part.cutGaps); cut < position; ++gap) cut += std::size_t{gaps.Next()} + 2;
+        lengths.Add(cut - position);
+        textBytes += cut - position;
+        --left;
+        const std::size_t take = std::min(left, part.cutGaps.Count() - gap);
+        const std::uint64_t taken = lengths.Append(part.cutGaps, gap, take);
+        textBytes += taken;
+        left -= take;
+        position = cut + static_cast<std::size_t>(taken) + 2 * take + 2;
+        part.cutGaps = TextLengths();
     }
-    idLengths_ = std::move(lengths);
-    idBlockSize_ = blockSize;
-    FindFirstIdProblem(lines.Position(), lines.StrippedCarriageReturns());
+    position = std::min(position, size);
+    TextLengths::Appender adding(lengths);
+    if (left > 0 && position < size) {
+        adding.Add(size - position);
+        textBytes += size - position;
+        --left;
+        position = size;
+    }
+    for (; left > 0; --left) adding.Add(0);
+    adding.Flush();
+    valueLengths_ = std::move(lengths);
+    valueBlockSize_ = textBytes + entryCount_;
+    linesLeftOut_ = position < size;
 }
 
-// An ID line holds what a game file refuses in an ID (a CR, a NUL; never a line feed) only
-// when the ID lines hold a NUL or more CRs than those that end them, which two fast scans
-// show; only then is each ID looked at.
-void LinePairToGame::FindFirstIdProblem(std::size_t idLinesEnd, std::uint64_t lineEndCarriageReturns) {
-    const ByteScan idLines = ScanBytes(text_, idLinesEnd, true);
-    if (!idLines.nul && idLines.carriageReturns == lineEndCarriageReturns) return;
+// An ID holds what a game file refuses in an ID (a CR, a NUL; never a line feed) only when
+// the ID lines hold a NUL or a CR that does not end a line, which the pass over the parts
+// shows; only then is each ID looked at.
+void LinePairToGame::FindFirstIdProblem(const std::vector<TextPart>& parts, std::size_t idLinesEnd) {
+    bool suspect = false;
+    for (const TextPart& part : parts)
+        suspect = suspect || part.firstNul < idLinesEnd || part.firstKeptCarriageReturn < idLinesEnd;
+    if (!suspect) return;
     LineCutter lines(text_.Bytes());
     for (std::uint32_t k = 0; k < entryCount_; ++k) {
         idProblem_ = game_layout::IdProblem(lines.NextId());
@@ -274,27 +491,15 @@ void LinePairToGame::FindFirstIdProblem(std::size_t idLinesEnd, std::uint64_t li
     }
 }
 
-void LinePairToGame::MeasureValues(std::size_t valuesStart) {
-    TextLengths lengths;
-    lengths.Reserve(entryCount_);
-    std::uint64_t blockSize = 0;
-    LineCutter lines(text_.Bytes(), valuesStart);
-    ReleaseBehind release(text_, lines);
-    for (std::uint32_t k = 0; k < entryCount_; ++k) {
-        release.Check();
-        const std::string_view value = lines.NextValue();
-        lengths.Add(value.size());
-        blockSize += value.size() + 1;
-    }
-    valueLengths_ = std::move(lengths);
-    valueBlockSize_ = blockSize;
-    linesLeftOut_ = lines.BytesLeft();
-}
-
 // The rows are checked in order, once both of their lengths are known; the IDs were checked
 // for what they hold while they were measured, and a Value ends at the first CR after it
 // begins, so it holds nothing a game file refuses.
 void LinePairToGame::CheckRows() {
+    // Without an ID that holds what a game file refuses, only a block past 32 bits has a row
+    // to refuse.
+    if (firstIdProblemRow_ < 0 && idBlockSize_ <= game_layout::kMaxBlockSize &&
+        valueBlockSize_ <= game_layout::kMaxBlockSize)
+        return;
     GameRowCheck check;
     TextLengths::Reader ids(idLengths_);
     TextLengths::Reader values(valueLengths_);
@@ -356,7 +561,8 @@ Status LinePairToGame::Write(std::ostream& out, const std::string& outName) {
         if (!value) return changed();
         file.AppendNulTerminated(*value);
     }
-    return file.Finish() ? Status::Ok() : CannotWrite(outName, "write error");
+    const bool finished = file.Finish();
+    return finished ? Status::Ok() : CannotWrite(outName, "write error");
 }
 
 }  // namespace murvo

@@ -1,10 +1,11 @@
 #pragma once
 // Converts a line-pair text into a canonical game file without building a table, so that a
 // large text costs a few bytes of memory per entry beyond the file's pages: the text is mapped
-// into memory, a first pass counts its CR bytes, a second measures every entry, keeping only
-// the lengths of its two texts, and checks it as the game file writer does; the write pass
-// goes over the texts once more. The bytes written are those WriteGameTable writes for the
-// table that the line-pair loader (LinePairReader) would load.
+// into memory and cut into parts that one pass each, side by side, counts and measures (the
+// lengths of its lines and of the Values between its CRs), keeping only those lengths; the
+// entries are checked as the game file writer checks them, and the write pass goes over the
+// texts once more. The bytes written are those WriteGameTable writes for the table that the
+// line-pair loader (LinePairReader) would load.
 #include <cstdint>
 #include <filesystem>
 #include <istream>
@@ -26,6 +27,35 @@ public:
         else AddLong(length);
     }
     std::size_t Count() const { return short_.size(); }
+    // Adds `count` lengths of `other` from its `first` on, and gives their sum.
+    std::uint64_t Append(const TextLengths& other, std::size_t first, std::size_t count);
+
+    // Adds lengths through a buffer of its own, which a tight loop fills faster than the
+    // lengths themselves; they hold every length added once it is flushed or gone.
+    class Appender {
+    public:
+        explicit Appender(TextLengths& lengths) : lengths_(lengths) {}
+        Appender(const Appender&) = delete;
+        Appender& operator=(const Appender&) = delete;
+        ~Appender() { Flush(); }
+        void Add(std::uint64_t length) {
+            if (length >= kLong) {
+                Flush();
+                lengths_.AddLong(length);
+                return;
+            }
+            buffer_[used_++] = static_cast<std::uint8_t>(length);
+            if (used_ == kBufferSize) Flush();
+        }
+        void Flush();
+
+    private:
+        static constexpr std::size_t kBufferSize = 4096;
+
+        TextLengths& lengths_;
+        std::size_t used_ = 0;
+        std::uint8_t buffer_[kBufferSize];
+    };
 
     // Hands the lengths out again in order, from the first.
     class Reader {
@@ -73,32 +103,32 @@ private:
 };
 
 // Cuts a text in memory into lines as LinePairReader does: an ID runs to the next LF, less a
-// CR before it; a Value to the next CR, the byte after which is dropped; past the end, every
-// text is empty.
+// CR before it; a Value of known length ends at a CR, the byte after which is dropped; past
+// the end, every text is empty.
 class LineCutter {
 public:
     // Cuts from byte `start` on.
     explicit LineCutter(std::string_view text, std::size_t start = 0) : text_(text), pos_(start) {}
     std::string_view NextId();
-    std::string_view NextValue();
     // The next ID or Value whose length is known: empty when that length does not end at a
     // line end there, as when the text changed since it was measured.
     std::optional<std::string_view> NextIdOfLength(std::size_t length);
     std::optional<std::string_view> NextValueOfLength(std::size_t length);
-    // Whether bytes are left that no text took.
-    bool BytesLeft() const { return pos_ < text_.size(); }
     std::size_t Position() const { return pos_; }
-    // How many CRs before an ID's LF (or the text's end) NextId has left out.
-    std::uint64_t StrippedCarriageReturns() const { return strippedCarriageReturns_; }
 
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
-    std::uint64_t strippedCarriageReturns_ = 0;
 };
+
+struct TextPart;
 
 class LinePairToGame {
 public:
+    // The text is measured in parts side by side, one for each `smallestPart` bytes up to a
+    // few; a test gives small parts to see texts cut across them.
+    explicit LinePairToGame(std::size_t smallestPart = kSmallestPart) : smallestPart_(smallestPart) {}
+
     // Reads the text of `file` and measures it; a file that cannot be read twice (a pipe, a
     // FIFO) is first copied once into a private temporary file. Refuses, with the line-pair
     // loader's messages naming `shownName`, a text that cannot be loaded.
@@ -117,12 +147,14 @@ public:
 
 private:
     Status Measure(const std::filesystem::path& file);
-    void MeasureIds();
-    void FindFirstIdProblem(std::size_t idLinesEnd, std::uint64_t lineEndCarriageReturns);
-    void MeasureValues(std::size_t valuesStart);
+    void MeasureValues(std::vector<TextPart>& parts, std::size_t valuesStart);
+    void FindFirstIdProblem(const std::vector<TextPart>& parts, std::size_t idLinesEnd);
     void CheckRows();
     std::string_view IdOfRow(std::uint32_t row) const;
 
+    static constexpr std::size_t kSmallestPart = std::size_t{4} << 20;
+
+    std::size_t smallestPart_;
     std::string shownName_;
     SpoolFile spool_;
     MappedFile text_;

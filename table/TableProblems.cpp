@@ -1,12 +1,17 @@
 #include "TableProblems.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <system_error>
+#include <vector>
 
 #include "Bytes.h"
 #include "FileMessages.h"
 #include "GameTableFile.h"
+#include "GameTableLayout.h"
 #include "LinePairFile.h"
 
 namespace murvo {
@@ -50,6 +55,59 @@ bool HoldsControlByteUpToCr(std::string_view text) {
     return false;
 }
 
+// Whether every row of `first`..`end` holds no byte that either form refuses; `textBytes`
+// receives the length of their IDs and of their Values.
+bool RowsArePlain(const StringTable& table, std::uint32_t first, std::uint32_t end, std::uint64_t textBytes[2]) {
+    // Summed apart from `textBytes`, which parts side by side keep next to each other.
+    std::uint64_t idBytes = 0;
+    std::uint64_t valueBytes = 0;
+    for (std::uint32_t row = first; row < end; ++row) {
+        const auto r = static_cast<int>(row);
+        const std::string_view id = table.PeekItemText(r, StringTable::kIdColumn);
+        const std::string_view value = table.PeekItemText(r, StringTable::kValueColumn);
+        if (HoldsControlByteUpToCr(id) || Holds(value, '\r')) return false;
+        idBytes += id.size();
+        valueBytes += value.size();
+    }
+    textBytes[0] = idBytes;
+    textBytes[1] = valueBytes;
+    return true;
+}
+
+// Whether a large table has no row to tell of at all, which nearly every table has not: its
+// rows are looked at in parts side by side, and then only the two blocks' sizes need the
+// count. False also when a thread cannot be had, so that the rows are then looked at in turn.
+bool LargeTableIsPlain(const StringTable& table, std::uint32_t count) {
+    constexpr std::uint32_t kSmallestPart = 1 << 16;
+    constexpr std::uint32_t kMostParts = 4;
+    const std::uint32_t parts = std::min(kMostParts, count / kSmallestPart);
+    if (parts < 2) return false;
+    std::vector<std::future<bool>> looks;
+    std::vector<std::array<std::uint64_t, 2>> textBytes(parts);
+    try {
+        for (std::uint32_t part = 0; part < parts; ++part) {
+            const std::uint32_t first = static_cast<std::uint32_t>(std::uint64_t{count} * part / parts);
+            const std::uint32_t end = static_cast<std::uint32_t>(std::uint64_t{count} * (part + 1) / parts);
+            looks.push_back(std::async(std::launch::async, [&table, first, end, &bytes = textBytes[part]] {
+                return RowsArePlain(table, first, end, bytes.data());
+            }));
+        }
+    } catch (const std::system_error&) {
+        for (std::future<bool>& look : looks) look.wait();
+        return false;
+    }
+    bool plain = true;
+    for (std::future<bool>& look : looks) plain = look.get() && plain;
+    if (!plain) return false;
+    std::uint64_t idBlock = count;
+    std::uint64_t valueBlock = count;
+    for (const std::array<std::uint64_t, 2>& bytes : textBytes) {
+        idBlock += bytes[0];
+        valueBlock += bytes[1];
+    }
+    return idBlock <= game_layout::kMaxBlockSize && valueBlock <= game_layout::kMaxBlockSize;
+}
+
 }  // namespace
 
 TableProblems FindTableProblems(const StringTable& table, std::uint32_t count, FileFormat readFrom, bool linesLeftOut,
@@ -58,6 +116,10 @@ TableProblems FindTableProblems(const StringTable& table, std::uint32_t count, F
     const auto add = [&](const std::string& sentence) {
         if (problems.total++ < listed) problems.listed.push_back(sentence);
     };
+    if (LargeTableIsPlain(table, count)) {
+        if (linesLeftOut) add(LinesLeftOutProblem(fileName));
+        return problems;
+    }
     GameRowCheck game;
     for (std::uint32_t row = 0; row < count; ++row) {
         const auto r = static_cast<int>(row);

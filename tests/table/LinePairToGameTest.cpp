@@ -43,11 +43,13 @@ Converted ThroughTable(const std::string& text) {
     return converted;
 }
 
-Converted Streamed(const std::string& text, bool fromStream) {
+// `smallestPart` 0 measures in the parts a large text gets; a small one cuts even a short
+// text into several parts.
+Converted Streamed(const std::string& text, bool fromStream, std::size_t smallestPart = 0) {
     test::TempFolder folder;
     test::WriteBytes(folder / "in.txt", text);
     Converted converted;
-    LinePairToGame converter;
+    LinePairToGame converter = smallestPart == 0 ? LinePairToGame() : LinePairToGame(smallestPart);
     std::istringstream in(text);
     Status status = fromStream ? converter.Open(in, "in.txt") : converter.Open(folder / "in.txt", "in.txt");
     if (status.ok()) {
@@ -95,6 +97,8 @@ TEST(LinePairToGameTest, WritesWhatTheTableRoadWritesAndRefusesWhatItRefuses) {
         {"a NUL in a Value", "A\r\nva\0lue\r\n"s},
         {"a NUL in the second ID", "A\r\nB\0\r\nv\r\nw\r\n"s},
         {"only CRs", "\r\r\r\r\r"},
+        {"runs of CRs in the Values", "A\r\nB\r\nC\r\nD\r\n\r\r\r\nv\r\r\r\r\nw\n\r\r\r\r\r\nx\r\n"},
+        {"a run of CRs across the ID lines' end", "A\r\nB\r\r\r\r\nv\r\nw\r\n"},
         {"line feeds only", "\n\n\n"},
         {"texts longer than a length byte",
          LongText(254) + "\r\n" + LongText(255) + "\r\n" + LongText(256) + "\r\n" + LongText(70000) + "\r\n"},
@@ -107,6 +111,10 @@ TEST(LinePairToGameTest, WritesWhatTheTableRoadWritesAndRefusesWhatItRefuses) {
         const Converted expected = ThroughTable(c.text);
         EXPECT_EQ(Streamed(c.text, false), expected);
         EXPECT_EQ(Streamed(c.text, true), expected);
+        for (const std::size_t smallestPart : {1, 2, 5, 64}) {
+            SCOPED_TRACE("parts of at least " + std::to_string(smallestPart) + " bytes");
+            EXPECT_EQ(Streamed(c.text, false, smallestPart), expected);
+        }
     }
 }
 

@@ -61,6 +61,27 @@ TEST_P(TableProblemsTest, NamesWhatKeepsTheEntryFromBeingSaved) {
     EXPECT_EQ(sentence.substr(sentence.size() - why.size()), why) << sentence;
 }
 
+// The same entry deep in a table large enough to be looked at in parts side by side.
+TEST_P(TableProblemsTest, NamesTheSameEntryInALargeTable) {
+    const ProblemCase& c = GetParam();
+    constexpr std::uint32_t kRows = 300000;
+    constexpr std::uint32_t kEntry = 250000;
+    StringTable table;
+    for (std::uint32_t row = 0; row < kRows; ++row) {
+        if (row == kEntry) table.AppendRow(c.id, c.value);
+        else table.AppendRow("ROW_" + std::to_string(row), "value");
+    }
+    const TableProblems problems = FindTableProblems(table, kRows, c.readFrom, true, "t.bin", 10);
+    ASSERT_EQ(problems.total, c.why == nullptr ? 1u : 2u);
+    EXPECT_EQ(problems.listed.back(), LinesLeftOutProblem("t.bin"));
+    if (c.why == nullptr) return;
+    const std::string& sentence = problems.listed.at(0);
+    EXPECT_EQ(sentence.rfind("entry " + std::to_string(kEntry + 1) + " ", 0), 0u) << sentence;
+    const std::string why = c.why;
+    ASSERT_GE(sentence.size(), why.size());
+    EXPECT_EQ(sentence.substr(sentence.size() - why.size()), why) << sentence;
+}
+
 INSTANTIATE_TEST_SUITE_P(Entries, TableProblemsTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ProblemCase>& info) { return info.param.name; });
 
