@@ -134,8 +134,8 @@ double Similarity(std::string_view a, std::string_view b) {
     return SimilarityOf(EditDistance(a, b), std::max(a.size(), b.size()));
 }
 
-SuggestionIndex::SuggestionIndex(const StringTable& table)
-    : table_(table), rows_(static_cast<std::size_t>(table.GetItemCount()), RowState{kLeftOut, 0}),
+SuggestionIndex::SuggestionIndex(const StringTable& table, Limits limits)
+    : table_(table), limits_(limits), rows_(static_cast<std::size_t>(table.GetItemCount()), RowState{kLeftOut, 0}),
       rowsOfLength_(kLongestText + 2, 0), bucketStart_(kBuckets + 1, 0) {
     const std::size_t rows = rows_.size();
     const std::size_t parts = PartsFor(rows);
@@ -197,27 +197,29 @@ std::pair<std::size_t, std::size_t> SuggestionIndex::PostingsWithin(std::uint32_
     return {static_cast<std::size_t>(first - postings_.begin()), static_cast<std::size_t>(last - postings_.begin())};
 }
 
-void SuggestionIndex::KeepMostShared(std::vector<Candidate>& candidates) {
-    if (candidates.size() <= kMostCandidates) return;
-    // How many candidates share each number of buckets; the fewest shared that is still kept.
-    std::vector<std::size_t> sharing;
+void SuggestionIndex::KeepMostShared(std::vector<Candidate>& candidates) const {
+    const std::size_t most = limits_.mostCandidates;
+    if (candidates.size() <= most) return;
+    // How many candidates have each rank; the lowest rank kept whole.
+    std::vector<std::size_t> ranked;
     for (const Candidate& candidate : candidates) {
-        if (candidate.shared >= sharing.size()) sharing.resize(candidate.shared + 1u, 0);
-        ++sharing[candidate.shared];
+        if (candidate.rank >= ranked.size()) ranked.resize(candidate.rank + 1u, 0);
+        ++ranked[candidate.rank];
     }
-    std::size_t least = sharing.size();
+    std::size_t lowest = ranked.size();
     std::size_t kept = 0;
-    while (least > 0 && kept + sharing[least - 1] <= kMostCandidates) kept += sharing[--least];
-    // Those sharing one fewer fill the places left, in the order they were found.
-    std::size_t places = least > 0 ? kMostCandidates - kept : 0;
-    std::erase_if(candidates, [&](const Candidate& candidate) {
-        if (candidate.shared >= least) return false;
-        if (least > 0 && candidate.shared == least - 1 && places > 0) {
-            --places;
-            return false;
-        }
-        return true;
-    });
+    while (lowest > 0 && kept + ranked[lowest - 1] <= most) kept += ranked[--lowest];
+    // Of the rank below, those that can be the most alike fill the places left.
+    const auto likelier = [](const Candidate& a, const Candidate& b) {
+        return a.bound != b.bound ? a.bound > b.bound : a.row < b.row;
+    };
+    const auto keptWhole = std::partition(candidates.begin(), candidates.end(),
+                                          [&](const Candidate& candidate) { return candidate.rank >= lowest; });
+    const auto below = std::partition(keptWhole, candidates.end(),
+                                      [&](const Candidate& candidate) { return candidate.rank + 1 == lowest; });
+    const auto places = static_cast<std::ptrdiff_t>(most - kept);
+    if (below - keptWhole > places) std::nth_element(keptWhole, keptWhole + places, below, likelier);
+    candidates.erase(keptWhole + std::min(places, below - keptWhole), candidates.end());
 }
 
 std::vector<SuggestionIndex::Candidate> SuggestionIndex::CandidatesFor(std::string_view tagged) const {
@@ -255,7 +257,7 @@ std::vector<SuggestionIndex::Candidate> SuggestionIndex::CandidatesFor(std::stri
 
     // The buckets' rows, the rarest bucket first. A row sharing enough buckets holds one of the
     // first (trigrams - fewestShared + 1): after them, the commoner buckets only count for rows
-    // already found. Past kMostPostings the commonest buckets are not read: each is counted as
+    // already found. Past the most postings a query reads, the commonest buckets are not read: each is counted as
     // shared by every row found, and a row that holds none of the buckets read is not found.
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     for (const std::uint32_t bucket : buckets) ranges.push_back(PostingsWithin(bucket, shortest, longest));
@@ -267,7 +269,7 @@ std::vector<SuggestionIndex::Candidate> SuggestionIndex::CandidatesFor(std::stri
     long long unread = 0;
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         const auto [first, last] = ranges[i];
-        if (i > 0 && read + (last - first) > kMostPostings) {
+        if (i > 0 && read + (last - first) > limits_.mostPostings) {
             unread = static_cast<long long>(ranges.size() - i);
             break;
         }
@@ -282,8 +284,12 @@ std::vector<SuggestionIndex::Candidate> SuggestionIndex::CandidatesFor(std::stri
             }
         }
     }
+    // A row found holds the buckets counted and at most the unread ones; a row not found holds
+    // none of the opening buckets read, and may hold any of the others.
+    const auto openingRead = static_cast<long long>(std::min(opening, ranges.size() - static_cast<std::size_t>(unread)));
     const auto mostShared = [&](int row) {
-        return std::min(trigrams, rows_[static_cast<std::size_t>(row)].shared + unread);
+        const long long counted = rows_[static_cast<std::size_t>(row)].shared;
+        return counted == 0 ? trigrams - openingRead : std::min(trigrams, counted + unread);
     };
 
     std::vector<Candidate> candidates;
@@ -293,11 +299,15 @@ std::vector<SuggestionIndex::Candidate> SuggestionIndex::CandidatesFor(std::stri
         const double most = bound(m, mostShared(row));
         if (most >= kLeastSimilarity) candidates.push_back({row, most, rows_[static_cast<std::size_t>(row)].shared});
     }
+    // The identical texts among those read one by one are known at once, and kept first.
+    const std::string codes = TagsToCodes(tagged);
+    const auto identical = static_cast<std::uint32_t>(trigrams + 1);
     for (std::size_t m = shortest; m <= longest; ++m) {
         if (!readOneByOne(m)) continue;
         for (std::size_t i = rowsOfLength_[m]; i < rowsOfLength_[m + 1]; ++i) {
             const int row = rowsByLength_[i];
-            candidates.push_back({row, bound(m, mostShared(row)), rows_[static_cast<std::size_t>(row)].shared});
+            const bool same = table_.PeekItemText(row, StringTable::kValueColumn) == codes;
+            candidates.push_back({row, bound(m, mostShared(row)), same ? identical : rows_[static_cast<std::size_t>(row)].shared});
         }
     }
     for (const int row : found) rows_[static_cast<std::size_t>(row)].shared = 0;

@@ -42,17 +42,21 @@ public:
     // Tag forms longer than this are left out of the index and find nothing: comparing two
     // such texts costs as much as reading thousands of short ones.
     static constexpr std::size_t kLongestText = 4096;
-    // A query checks at most this many candidates by their exact similarity, those sharing the
-    // most trigrams with it; the trigrams that nearly every text holds could otherwise make it
-    // check them all.
-    static constexpr std::size_t kMostCandidates = 2000;
-    // A query reads at most this many postings (rows of its trigrams), the rarest trigrams'
-    // first: less time than reading every Value of a table of a million once.
-    static constexpr std::size_t kMostPostings = 200000;
+    // What a query may cost, so that the trigrams that nearly every text holds cannot make it
+    // read every row.
+    struct Limits {
+        // At most this many postings (rows of its trigrams) are read, the rarest trigrams' first:
+        // less time than reading every Value of a table of a million once.
+        std::size_t mostPostings = 200000;
+        // At most this many candidates are checked by their exact similarity: those sharing the
+        // most trigrams with the query.
+        std::size_t mostCandidates = 2000;
+    };
 
     // Holds a reference to `table`, whose rows must not change while the index is in use. One
     // query at a time: a query counts in the index's own memory.
-    explicit SuggestionIndex(const StringTable& table);
+    explicit SuggestionIndex(const StringTable& table) : SuggestionIndex(table, Limits{}) {}
+    SuggestionIndex(const StringTable& table, Limits limits);
     SuggestionIndex(const SuggestionIndex&) = delete;
     SuggestionIndex& operator=(const SuggestionIndex&) = delete;
 
@@ -70,11 +74,12 @@ private:
         int row;
         // Most alike it can be, from its length and the trigrams it shares with the query.
         double bound;
-        // The query's trigram buckets that it holds, of those read.
-        std::uint16_t shared;
+        // Those of the query's trigram buckets read that it holds; one more than all of them for
+        // a text known to be the same.
+        std::uint32_t rank;
     };
-    // Keeps the kMostCandidates that share the most of the query's buckets read.
-    static void KeepMostShared(std::vector<Candidate>& candidates);
+    // Keeps the most candidates a query may check: those of the highest rank, then the likeliest.
+    void KeepMostShared(std::vector<Candidate>& candidates) const;
     // The rows that may be alike enough, each with its bound, the likeliest first.
     std::vector<Candidate> CandidatesFor(std::string_view tagged) const;
     // The range of postings of `bucket` whose texts have lengths from `shortest` to `longest`.
@@ -82,6 +87,7 @@ private:
                                                       std::size_t longest) const;
 
     const StringTable& table_;
+    Limits limits_;
     struct RowState {
         // The tag form's length, or kLeftOut.
         std::uint16_t length;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,28 +97,61 @@ TEST(SuggestionsTest, FindsTheRowsAtLeastThreeQuartersAlikeInTheirTagFormIdentic
     EXPECT_EQ(index.FindAlike("Nothing like it at all", 10), std::vector<AlikeRow>{});
 }
 
+// Texts of a small vocabulary, so that many are alike, and their tag forms.
+struct AlikeTexts {
+    AlikeTexts() {
+        std::mt19937 random(75);
+        for (int row = 0; row < 3000; ++row) {
+            const std::string value = RandomText(random, 1 + static_cast<int>(random() % 12));
+            table.AppendRow("id", value);
+            tagged.push_back(CodesToTags(value));
+        }
+    }
+    // Every row at least three quarters alike `text`, the most alike first, found by comparing.
+    std::vector<AlikeRow> ComparedWith(const std::string& text) const {
+        std::vector<AlikeRow> alike;
+        for (int row = 0; row < table.GetItemCount(); ++row) {
+            const double similarity = Similarity(text, tagged[static_cast<std::size_t>(row)]);
+            if (similarity >= kLeastSimilarity) alike.push_back({row, similarity});
+        }
+        std::stable_sort(alike.begin(), alike.end(),
+                         [](const AlikeRow& a, const AlikeRow& b) { return a.similarity > b.similarity; });
+        return alike;
+    }
+
+    StringTable table;
+    std::vector<std::string> tagged;
+};
+
 // The index finds what comparing the query with every text finds, in the same order: short
 // texts (which share no trigram with texts alike them), long ones, repeated ones.
 TEST(SuggestionsTest, FindsWhatComparingWithEveryTextFinds) {
-    std::mt19937 random(75);
-    StringTable table;
-    std::vector<std::string> tagged;
-    for (int row = 0; row < 3000; ++row) {
-        const std::string value = RandomText(random, 1 + static_cast<int>(random() % 12));
-        table.AppendRow("id", value);
-        tagged.push_back(CodesToTags(value));
-    }
-    const SuggestionIndex index(table);
+    const AlikeTexts texts;
+    const SuggestionIndex index(texts.table);
+    std::mt19937 random(16);
     for (int query = 0; query < 200; ++query) {
-        const std::string text = tagged[random() % tagged.size()];
-        std::vector<AlikeRow> expected;
-        for (int row = 0; row < table.GetItemCount(); ++row) {
-            const double similarity = Similarity(text, tagged[static_cast<std::size_t>(row)]);
-            if (similarity >= kLeastSimilarity) expected.push_back({row, similarity});
-        }
-        std::stable_sort(expected.begin(), expected.end(),
-                         [](const AlikeRow& a, const AlikeRow& b) { return a.similarity > b.similarity; });
-        ASSERT_EQ(index.FindAlike(text, tagged.size()), expected) << text;
+        const std::string& text = texts.tagged[random() % texts.tagged.size()];
+        ASSERT_EQ(index.FindAlike(text, texts.tagged.size()), texts.ComparedWith(text)) << text;
+    }
+}
+
+// With little work allowed, a query finds fewer rows, but those in the same order and with
+// their true similarity, and the identical texts first.
+TEST(SuggestionsTest, LimitedWorkFindsFewerRowsInTheSameOrder) {
+    const AlikeTexts texts;
+    const SuggestionIndex index(texts.table, {.mostPostings = 300, .mostCandidates = 40});
+    std::mt19937 random(4);
+    for (int query = 0; query < 200; ++query) {
+        const std::string& text = texts.tagged[random() % texts.tagged.size()];
+        const std::vector<AlikeRow> all = texts.ComparedWith(text);
+        const std::vector<AlikeRow> found = index.FindAlike(text, texts.tagged.size());
+        std::vector<AlikeRow> inOrder;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(inOrder), [&](const AlikeRow& row) {
+            return std::find(found.begin(), found.end(), row) != found.end();
+        });
+        ASSERT_EQ(found, inOrder) << text;
+        ASSERT_FALSE(found.empty()) << text;
+        EXPECT_EQ(found.front().similarity, 1.0) << text;
     }
 }
 
