@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cctype>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,27 +83,30 @@ void BM_BuildSuggestionIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildSuggestionIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The suggestions for one entry, as Advanced Edit asks for them: each iteration the next of
-// 1,000 entries spread over the table, so that the time is that of an entry like any other.
+// The suggestions for one entry, as Advanced Edit asks for them: each iteration asks for those
+// of the same 200 entries spread over the table and counts the time per entry, so that it is
+// that of an entry like any other.
 void BM_SuggestionsForOneEntry(benchmark::State& state) {
     const Material& material = Loaded();
     const SuggestionIndex& index = Index();
-    std::vector<int> rows;
-    for (int i = 0; i < 1000; ++i) rows.push_back(static_cast<int>((static_cast<std::int64_t>(i) * 7919 * 131) % kEntries));
-    std::size_t next = 0;
+    constexpr int kAsked = 200;
     std::size_t suggested = 0;
-    std::size_t asked = 0;
     for (auto _ : state) {
-        const int row = rows[next++ % rows.size()];
-        const int referenceRow = material.reference.ReferenceRowOf(row);
-        const auto suggestions = murvo::exchange::SuggestionsFor(index, material.reference, material.table,
-                                                                 material.reference.ValueOf(referenceRow), row);
-        suggested += suggestions.size();
-        ++asked;
+        suggested = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kAsked; ++i) {
+            const int row = static_cast<int>((static_cast<std::int64_t>(i) * 1037339) % kEntries);
+            const int referenceRow = material.reference.ReferenceRowOf(row);
+            suggested += murvo::exchange::SuggestionsFor(index, material.reference, material.table,
+                                                         material.reference.ValueOf(referenceRow), row)
+                             .size();
+        }
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count() / kAsked);
     }
-    state.counters["suggestions"] = static_cast<double>(suggested) / static_cast<double>(asked);
+    state.counters["suggestions"] = static_cast<double>(suggested) / kAsked;
 }
-BENCHMARK(BM_SuggestionsForOneEntry)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SuggestionsForOneEntry)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 

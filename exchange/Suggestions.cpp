@@ -264,7 +264,8 @@ std::vector<SuggestionIndex::Candidate> SuggestionIndex::CandidatesFor(std::stri
     std::sort(ranges.begin(), ranges.end(),
               [](const auto& a, const auto& b) { return a.second - a.first < b.second - b.first; });
     const auto opening = static_cast<std::size_t>(trigrams - fewestShared + 1);
-    std::vector<int> found;
+    std::vector<int>& found = found_;
+    found.clear();
     std::size_t read = 0;
     long long unread = 0;
     for (std::size_t i = 0; i < ranges.size(); ++i) {
@@ -293,6 +294,7 @@ std::vector<SuggestionIndex::Candidate> SuggestionIndex::CandidatesFor(std::stri
     };
 
     std::vector<Candidate> candidates;
+    candidates.reserve(found.size());
     for (const int row : found) {
         const std::size_t m = rows_[static_cast<std::size_t>(row)].length;
         if (readOneByOne(m) || mostShared(row) < leastShared(m)) continue;

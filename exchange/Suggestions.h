@@ -47,7 +47,7 @@ public:
     struct Limits {
         // At most this many postings (rows of its trigrams) are read, the rarest trigrams' first:
         // less time than reading every Value of a table of a million once.
-        std::size_t mostPostings = 200000;
+        std::size_t mostPostings = 150000;
         // At most this many candidates are checked by their exact similarity: those sharing the
         // most trigrams with the query.
         std::size_t mostCandidates = 2000;
@@ -96,6 +96,8 @@ private:
         mutable std::uint16_t shared;
     };
     std::vector<RowState> rows_;
+    // During a query, the rows that hold one of its buckets; kept for the next query's use.
+    mutable std::vector<int> found_;
     // The indexed rows ordered by length, then row; rowsOfLength_[n] is where length n begins.
     std::vector<int> rowsByLength_;
     std::vector<std::size_t> rowsOfLength_;
