@@ -30,8 +30,8 @@ CAdvancedEdit::ReferenceSide ReferenceSideOf(CStringTableDlg& dlg, int reference
     if (referenceRow < 0) return side;
     side.found = true;
     side.source = std::string(dlg.m_pReference->ValueOf(referenceRow));
-    side.suggestions =
-        murvo::exchange::SuggestionsFor(SuggestionIndexOf(dlg), *dlg.m_pReference, dlg.m_list.Table(), side.source, row);
+    side.suggestions = murvo::exchange::SuggestionsFor(SuggestionIndexOf(dlg), *dlg.m_pReference, dlg.m_list.Table(),
+                                                       side.source, row);
     return side;
 }
 

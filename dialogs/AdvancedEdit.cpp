@@ -95,7 +95,8 @@ bool CAdvancedEdit::OnCommand(int id) {
 void CAdvancedEdit::OnEditChange(int id) {
     CSecondaryDialog::OnEditChange(id);
     if (id == ids::kValueBox && m_pPreview != nullptr) m_previewTimer.start(kPreviewDelayMs);
-    if (id == ids::kIdBox && m_bReferenceFollowsId && m_pReferenceBox != nullptr) m_referenceTimer.start(kPreviewDelayMs);
+    if (id == ids::kIdBox && m_bReferenceFollowsId && m_pReferenceBox != nullptr)
+        m_referenceTimer.start(kPreviewDelayMs);
 }
 
 void CAdvancedEdit::OnDestroy() {
@@ -128,7 +129,8 @@ void CAdvancedEdit::UseSuggestion(int index) {
     // Typed over the whole box, so that the box's own undo takes the old text back.
     QTextCursor cursor(valueBox->document());
     cursor.select(QTextCursor::Document);
-    cursor.insertText(platform::BytesToText(murvo::CodesToTags(m_suggestions[static_cast<std::size_t>(index)].translation)));
+    cursor.insertText(
+        platform::BytesToText(murvo::CodesToTags(m_suggestions[static_cast<std::size_t>(index)].translation)));
     valueBox->setFocus();
     valueBox->moveCursor(QTextCursor::End);
 }

@@ -56,7 +56,10 @@ std::size_t MostEdits(std::size_t length) { return length / 4; }
 class Pattern {
 public:
     explicit Pattern(std::string_view text)
-        : size_(text.size()), blocks_((text.size() + 63) / 64), matches_(256 * blocks_, 0), plus_(blocks_),
+        : size_(text.size()),
+          blocks_((text.size() + 63) / 64),
+          matches_(256 * blocks_, 0),
+          plus_(blocks_),
           minus_(blocks_) {
         for (std::size_t i = 0; i < size_; ++i)
             matches_[static_cast<unsigned char>(text[i]) * blocks_ + i / 64] |= std::uint64_t{1} << (i % 64);
@@ -135,8 +138,11 @@ double Similarity(std::string_view a, std::string_view b) {
 }
 
 SuggestionIndex::SuggestionIndex(const StringTable& table, Limits limits)
-    : table_(table), limits_(limits), rows_(static_cast<std::size_t>(table.GetItemCount()), RowState{kLeftOut, 0}),
-      rowsOfLength_(kLongestText + 2, 0), bucketStart_(kBuckets + 1, 0) {
+    : table_(table),
+      limits_(limits),
+      rows_(static_cast<std::size_t>(table.GetItemCount()), RowState{kLeftOut, 0}),
+      rowsOfLength_(kLongestText + 2, 0),
+      bucketStart_(kBuckets + 1, 0) {
     const std::size_t rows = rows_.size();
     const std::size_t parts = PartsFor(rows);
     const auto valueOf = [&table](int row) { return table.PeekItemText(row, StringTable::kValueColumn); };
@@ -187,12 +193,11 @@ SuggestionIndex::SuggestionIndex(const StringTable& table, Limits limits)
 }
 
 std::pair<std::size_t, std::size_t> SuggestionIndex::PostingsWithin(std::uint32_t bucket, std::size_t shortest,
-                                                                   std::size_t longest) const {
+                                                                    std::size_t longest) const {
     const auto begin = postings_.begin() + static_cast<std::ptrdiff_t>(bucketStart_[bucket]);
     const auto end = postings_.begin() + static_cast<std::ptrdiff_t>(bucketStart_[bucket + 1]);
     const auto lengthOf = [this](int row) { return rows_[static_cast<std::size_t>(row)].length; };
-    const auto first =
-        std::partition_point(begin, end, [&](int row) { return lengthOf(row) < shortest; });
+    const auto first = std::partition_point(begin, end, [&](int row) { return lengthOf(row) < shortest; });
     const auto last = std::partition_point(first, end, [&](int row) { return lengthOf(row) <= longest; });
     return {static_cast<std::size_t>(first - postings_.begin()), static_cast<std::size_t>(last - postings_.begin())};
 }
@@ -287,7 +292,8 @@ std::vector<SuggestionIndex::Candidate> SuggestionIndex::CandidatesFor(std::stri
     }
     // A row found holds the buckets counted and at most the unread ones; a row not found holds
     // none of the opening buckets read, and may hold any of the others.
-    const auto openingRead = static_cast<long long>(std::min(opening, ranges.size() - static_cast<std::size_t>(unread)));
+    const auto openingRead =
+        static_cast<long long>(std::min(opening, ranges.size() - static_cast<std::size_t>(unread)));
     const auto mostShared = [&](int row) {
         const long long counted = rows_[static_cast<std::size_t>(row)].shared;
         return counted == 0 ? trigrams - openingRead : std::min(trigrams, counted + unread);
@@ -309,7 +315,8 @@ std::vector<SuggestionIndex::Candidate> SuggestionIndex::CandidatesFor(std::stri
         for (std::size_t i = rowsOfLength_[m]; i < rowsOfLength_[m + 1]; ++i) {
             const int row = rowsByLength_[i];
             const bool same = table_.PeekItemText(row, StringTable::kValueColumn) == codes;
-            candidates.push_back({row, bound(m, mostShared(row)), same ? identical : rows_[static_cast<std::size_t>(row)].shared});
+            candidates.push_back(
+                {row, bound(m, mostShared(row)), same ? identical : rows_[static_cast<std::size_t>(row)].shared});
         }
     }
     for (const int row : found) rows_[static_cast<std::size_t>(row)].shared = 0;

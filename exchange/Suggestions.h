@@ -84,7 +84,7 @@ private:
     std::vector<Candidate> CandidatesFor(std::string_view tagged) const;
     // The range of postings of `bucket` whose texts have lengths from `shortest` to `longest`.
     std::pair<std::size_t, std::size_t> PostingsWithin(std::uint32_t bucket, std::size_t shortest,
-                                                      std::size_t longest) const;
+                                                       std::size_t longest) const;
 
     const StringTable& table_;
     Limits limits_;

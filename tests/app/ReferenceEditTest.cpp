@@ -40,9 +40,17 @@ const std::vector<Row> kSources = {
 // The translation, half done: the first entry untranslated, the second "dup" still to add.
 const std::vector<Row> kTranslation = {
     {"gate.open", ""},
-    {"gate.shout", "~2\xD6" "ffne das Nordtor!"},
-    {"gate.south", "~2\xD6" "ffne das S\xFC" "dtor."},
-    {"dup", "Schlie\xDF" " die T\xFC" "r."},
+    {"gate.shout",
+     "~2\xD6"
+     "ffne das Nordtor!"},
+    {"gate.south",
+     "~2\xD6"
+     "ffne das S\xFC"
+     "dtor."},
+    {"dup",
+     "Schlie\xDF"
+     " die T\xFC"
+     "r."},
     {"far", "Etwas ganz anderes"},
 };
 
@@ -102,7 +110,8 @@ protected:
             widgets.push_back(std::string(widget->metaObject()->className()) + " " + std::to_string(at.x()) + "," +
                               std::to_string(at.y()) + " " + std::to_string(widget->width()) + "x" +
                               std::to_string(widget->height()) + " " +
-                              widget->property("text").toString().toStdString() + (widget->isVisible() ? "" : " hidden"));
+                              widget->property("text").toString().toStdString() +
+                              (widget->isVisible() ? "" : " hidden"));
         }
         return widgets;
     }
@@ -121,9 +130,9 @@ TEST_F(ReferenceEditTest, AdvancedEditShowsTheSourceAboveTheTemplatesControlsAnd
         EXPECT_TRUE(edit.ReferenceBox()->isReadOnly());
         EXPECT_EQ(ColourPieces(*edit.ReferencePreview()->document()), (Pieces{{"Open the north gate.", 2}}));
         // Compared as tags: 1 edit of 32 bytes, then 2.
-        EXPECT_EQ(Suggested(edit), (std::vector<QString>{"96% <TextColor2>" + Text("\xD6") + "ffne das Nordtor!",
-                                                         "93% <TextColor2>" + Text("\xD6") + "ffne das S" +
-                                                             Text("\xFC") + "dtor."}));
+        EXPECT_EQ(Suggested(edit),
+                  (std::vector<QString>{"96% <TextColor2>" + Text("\xD6") + "ffne das Nordtor!",
+                                        "93% <TextColor2>" + Text("\xD6") + "ffne das S" + Text("\xFC") + "dtor."}));
         EXPECT_EQ(edit.ClientArea()->size(), bare.ClientArea()->size());
         for (const int id : {ids::kIdBox, ids::kValueBox, ids::kApply, ids::kCancel})
             EXPECT_EQ(edit.GetDlgItem(id)->geometry(), bare.GetDlgItem(id)->geometry()) << "control " << id;
@@ -191,7 +200,9 @@ TEST_F(ReferenceEditTest, ASuggestionChosenByKeyDoubleClickOrButtonFillsTheValue
     });
 
     EXPECT_TRUE(applied);
-    EXPECT_EQ(Dlg().m_list.GetItemText(0, 1), "~2\xD6" "ffne das Nordtor!");
+    EXPECT_EQ(Dlg().m_list.GetItemText(0, 1),
+              "~2\xD6"
+              "ffne das Nordtor!");
 }
 
 TEST_F(ReferenceEditTest, AddShowsTheSourceOfTheIdTypedItsNextOccurrence) {
@@ -206,7 +217,8 @@ TEST_F(ReferenceEditTest, AddShowsTheSourceOfTheIdTypedItsNextOccurrence) {
         // The table holds the first "dup": a new one pairs with the second.
         TypeKeys("dup");
         ASSERT_EVENTUALLY_EQ(edit.ReferenceBox()->toPlainText(), QString("Close the doors."));
-        EXPECT_EQ(Suggested(edit), (std::vector<QString>{"93% Schlie" + Text("\xDF") + " die T" + Text("\xFC") + "r."}));
+        EXPECT_EQ(Suggested(edit),
+                  (std::vector<QString>{"93% Schlie" + Text("\xDF") + " die T" + Text("\xFC") + "r."}));
         TypeKeys("x");
         ASSERT_EVENTUALLY_EQ(edit.ReferenceBox()->toPlainText(), QString());
         EXPECT_EQ(edit.ReferenceBox()->placeholderText(), "Not in the reference table");

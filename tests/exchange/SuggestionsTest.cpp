@@ -146,9 +146,8 @@ TEST(SuggestionsTest, LimitedWorkFindsFewerRowsInTheSameOrder) {
         const std::vector<AlikeRow> all = texts.ComparedWith(text);
         const std::vector<AlikeRow> found = index.FindAlike(text, texts.tagged.size());
         std::vector<AlikeRow> inOrder;
-        std::copy_if(all.begin(), all.end(), std::back_inserter(inOrder), [&](const AlikeRow& row) {
-            return std::find(found.begin(), found.end(), row) != found.end();
-        });
+        std::copy_if(all.begin(), all.end(), std::back_inserter(inOrder),
+                     [&](const AlikeRow& row) { return std::find(found.begin(), found.end(), row) != found.end(); });
         ASSERT_EQ(found, inOrder) << text;
         ASSERT_FALSE(found.empty()) << text;
         EXPECT_EQ(found.front().similarity, 1.0) << text;
@@ -199,17 +198,17 @@ protected:
 
     static constexpr int kFirstInTable = 5;
     static constexpr Pair kPairs[] = {
-        {"gate.open", "Open the north gate.", "Öffne das Nordtor."},            // 0
-        {"gate.again", "Open the north gate.", "Öffne das nördliche Tor."},    // 1: identical
-        {"gate.shout", "Open the north gate!", "Öffne das Nordtor!"},           // 2: 0.95
-        {"gate.south", "Open the south gate.", "Öffne das Südtor."},            // 3: 0.9
-        {"gate.shut", "Shut the north gate.", ""},                              // 4: 0.8, untranslated
-        {"gate.tower", "Open the tower gate.", "Open the tower gate."},         // 5: 0.8, untranslated
-        {"gate.river", "Open the river gate.", "Öffne das Flusstor."},          // 6: 0.75
-        {"gate.river!", "Open the river gate!", "Öffne das Flusstor!"},         // 7: 0.7
-        {"dup", "Open the north gate!", "Öffne das Nordtor!"},                  // 8: 0.95, entry 2's translation
-        {"dup", "Open the north gate.", "Mach das Nordtor auf."},              // 9: identical, a repeated ID
-        {"red", "~1Open the north gate.", "~1Öffne das Nordtor."},              // 10: 0.625 as tags
+        {"gate.open", "Open the north gate.", "Öffne das Nordtor."},         // 0
+        {"gate.again", "Open the north gate.", "Öffne das nördliche Tor."},  // 1: identical
+        {"gate.shout", "Open the north gate!", "Öffne das Nordtor!"},        // 2: 0.95
+        {"gate.south", "Open the south gate.", "Öffne das Südtor."},         // 3: 0.9
+        {"gate.shut", "Shut the north gate.", ""},                           // 4: 0.8, untranslated
+        {"gate.tower", "Open the tower gate.", "Open the tower gate."},      // 5: 0.8, untranslated
+        {"gate.river", "Open the river gate.", "Öffne das Flusstor."},       // 6: 0.75
+        {"gate.river!", "Open the river gate!", "Öffne das Flusstor!"},      // 7: 0.7
+        {"dup", "Open the north gate!", "Öffne das Nordtor!"},               // 8: 0.95, entry 2's translation
+        {"dup", "Open the north gate.", "Mach das Nordtor auf."},            // 9: identical, a repeated ID
+        {"red", "~1Open the north gate.", "~1Öffne das Nordtor."},           // 10: 0.625 as tags
     };
 
     std::unique_ptr<ReferenceTable> reference_;
