@@ -262,8 +262,9 @@ std::vector<SuggestionIndex::Candidate> SuggestionIndex::CandidatesFor(std::stri
 
     // The buckets' rows, the rarest bucket first. A row sharing enough buckets holds one of the
     // first (trigrams - fewestShared + 1): after them, the commoner buckets only count for rows
-    // already found. Past the most postings a query reads, the commonest buckets are not read: each is counted as
-    // shared by every row found, and a row that holds none of the buckets read is not found.
+    // already found. Past the most postings a query reads, the commonest buckets are not read:
+    // each is counted as shared by every row found, and a row that holds none of the buckets read
+    // is not found.
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     for (const std::uint32_t bucket : buckets) ranges.push_back(PostingsWithin(bucket, shortest, longest));
     std::sort(ranges.begin(), ranges.end(),

@@ -64,7 +64,9 @@ public:
 
     // Hands `take` the rows whose tagged Value is at least kLeastSimilarity alike `tagged`, the
     // most alike first (identical texts, then by similarity; equal ones in row order), until it
-    // returns false. An empty text finds nothing.
+    // returns false. An empty text finds nothing. When the query's trigrams are so common that
+    // the limits cut its work short, some alike rows may not be found; those found keep this
+    // order and their exact similarity.
     void VisitAlike(std::string_view tagged, const std::function<bool(const AlikeRow&)>& take) const;
     // The first `limit` of those rows.
     std::vector<AlikeRow> FindAlike(std::string_view tagged, std::size_t limit) const;
