@@ -58,17 +58,17 @@ QString Text(const std::string& bytes) { return platform::BytesToText(bytes); }
 
 class ReferenceEditTest : public MainWindowFixture {
 protected:
-    // Opens `sources` as the reference table, as View > Reference Table does.
+    // Opens `sources` as the reference table through View > Reference Table.
     void OpenReference(const std::vector<Row>& sources) {
-        murvo::StringTable table;
-        for (const Row& row : sources) table.AppendRow(row.id, row.value);
-        Dlg().m_pReference = std::make_unique<murvo::exchange::ReferenceTable>(std::move(table), "MurvoEnglish.bin");
-        Dlg().m_pReference->PairWith(Dlg().m_list.Table());
-        Dlg().m_pSuggestionIndex.reset();
+        const std::string path = PathIn("MurvoEnglish.bin");
+        WriteBytes(path, CanonicalGameFileBytes(sources));
+        prompts.AnswerFile(path);
+        Dlg().SendCommand(ids::kOpenReference);
+        ASSERT_NE(Dlg().m_pReference, nullptr);
     }
     void CloseReference() {
-        Dlg().m_pReference.reset();
-        Dlg().m_pSuggestionIndex.reset();
+        Dlg().SendCommand(ids::kCloseReference);
+        ASSERT_EQ(Dlg().m_pReference, nullptr);
     }
 
     // Runs `command`, hands its open dialog to `inspect`, then cancels it unless it has ended.
@@ -227,6 +227,20 @@ TEST_F(ReferenceEditTest, AddShowsTheSourceOfTheIdTypedItsNextOccurrence) {
         TypeKeys("");
         ASSERT_EVENTUALLY_EQ(edit.ReferenceBox()->toPlainText(), QString("Close the doors."));
         SaveShot(edit.Window(), "add-reference.png");
+    });
+}
+
+TEST_F(ReferenceEditTest, AnotherReferenceGivesItsOwnSuggestions) {
+    Load(kTranslation);
+    OpenReference(kSources);
+    ClickRow(0);
+    RunInspecting(ids::kAdvanced, [&](CAdvancedEdit& edit) { EXPECT_EQ(Suggested(edit).size(), 2u); });
+    std::vector<Row> changed = kSources;
+    changed[1].value = "Nothing like the first";
+    OpenReference(changed);
+    RunInspecting(ids::kAdvanced, [&](CAdvancedEdit& edit) {
+        EXPECT_EQ(Suggested(edit),
+                  (std::vector<QString>{"93% <TextColor2>" + Text("\xD6") + "ffne das S" + Text("\xFC") + "dtor."}));
     });
 }
 
