@@ -1,10 +1,9 @@
 // Suggestions from earlier translations with a reference of a million entries beside a table
-// of a million, half of them translated, against find-next with no hit over the table: the
+// of a million, every entry translated, against find-next with no hit over the table: the
 // suggestions for one entry should take no longer. Also the building of the index, once per
 // reference.
 #include <benchmark/benchmark.h>
 
-#include <cctype>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -25,23 +24,11 @@ using murvo::exchange::SuggestionIndex;
 
 constexpr std::uint32_t kEntries = 1000000;
 
-// Every other entry translated: its Value in capitals, which differs from its source.
-StringTable HalfTranslated(const StringTable& sources) {
-    StringTable table;
-    table.Reserve(static_cast<std::size_t>(sources.GetItemCount()));
-    for (int row = 0; row < sources.GetItemCount(); ++row) {
-        std::string value(sources.PeekItemText(row, StringTable::kValueColumn));
-        if (row % 2 == 0)
-            for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        table.AppendRow(sources.PeekItemText(row, StringTable::kIdColumn), value);
-    }
-    return table;
-}
-
+// The table and its source-language table as the reference benchmarks make them.
 struct Material {
     Material()
-        : table(HalfTranslated(murvo::bench::MakeGameTable(kEntries))),
-          reference(murvo::bench::MakeGameTable(kEntries), "MurvoEnglish.bin") {
+        : table(murvo::bench::MakeGameTable(kEntries)),
+          reference(murvo::bench::MakeReferenceTable(table), "MurvoEnglish.bin") {
         reference.PairWith(table);
     }
     StringTable table;

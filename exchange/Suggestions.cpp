@@ -308,14 +308,15 @@ std::vector<SuggestionIndex::Candidate> SuggestionIndex::CandidatesFor(std::stri
         const double most = bound(m, mostShared(row));
         if (most >= kLeastSimilarity) candidates.push_back({row, most, rows_[static_cast<std::size_t>(row)].shared});
     }
-    // The identical texts among those read one by one are known at once, and kept first.
+    // The identical texts among those read one by one, of the query's own length, are known at
+    // once and kept first.
     const std::string codes = TagsToCodes(tagged);
     const auto identical = static_cast<std::uint32_t>(trigrams + 1);
     for (std::size_t m = shortest; m <= longest; ++m) {
         if (!readOneByOne(m)) continue;
         for (std::size_t i = rowsOfLength_[m]; i < rowsOfLength_[m + 1]; ++i) {
             const int row = rowsByLength_[i];
-            const bool same = table_.PeekItemText(row, StringTable::kValueColumn) == codes;
+            const bool same = m == length && table_.PeekItemText(row, StringTable::kValueColumn) == codes;
             candidates.push_back(
                 {row, bound(m, mostShared(row)), same ? identical : rows_[static_cast<std::size_t>(row)].shared});
         }

@@ -47,10 +47,10 @@ public:
     struct Limits {
         // At most this many postings (rows of its trigrams) are read, the rarest trigrams' first:
         // less time than reading every Value of a table of a million once.
-        std::size_t mostPostings = 150000;
+        std::size_t mostPostings = 100000;
         // At most this many candidates are checked by their exact similarity: those sharing the
         // most trigrams with the query.
-        std::size_t mostCandidates = 2000;
+        std::size_t mostCandidates = 1000;
     };
 
     // Holds a reference to `table`, whose rows must not change while the index is in use. One
