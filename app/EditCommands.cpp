@@ -1,14 +1,52 @@
 // Advanced Edit and Add.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "Markup.h"
 #include "StringTableDlg.h"
+#include "Suggestions.h"
 #include "resource.h"
 
 using murvo::StringTable;
+using murvo::exchange::ReferenceTable;
+
+namespace {
+
+// The index of the open reference's texts, made the first time it is asked for.
+const murvo::exchange::SuggestionIndex& SuggestionIndexOf(CStringTableDlg& dlg) {
+    const StringTable& sources = dlg.m_pReference->Table();
+    if (!dlg.m_pSuggestionIndex || &dlg.m_pSuggestionIndex->Table() != &sources)
+        dlg.m_pSuggestionIndex = std::make_unique<murvo::exchange::SuggestionIndex>(sources);
+    return *dlg.m_pSuggestionIndex;
+}
+
+// The reference's side of the table row `row` (-1 for a row still to be added), whose source
+// is the reference row `referenceRow` (-1 when the reference lacks it).
+CAdvancedEdit::ReferenceSide ReferenceSideOf(CStringTableDlg& dlg, int referenceRow, int row) {
+    CAdvancedEdit::ReferenceSide side;
+    if (referenceRow < 0) return side;
+    side.found = true;
+    side.source = std::string(dlg.m_pReference->ValueOf(referenceRow));
+    side.suggestions = murvo::exchange::SuggestionsFor(SuggestionIndexOf(dlg), *dlg.m_pReference, dlg.m_list.Table(),
+                                                       side.source, row);
+    return side;
+}
+
+// The reference row that a new row with ID `id` would pair with: the ID's first occurrence in
+// the reference that no row of the table pairs with yet, or -1.
+int NextReferenceRowOf(const ReferenceTable& reference, const std::string& id) {
+    const std::size_t occurrences = reference.Rows().CountOf(id);
+    for (std::size_t occurrence = 0; occurrence < occurrences; ++occurrence) {
+        const int referenceRow = reference.Rows().Find(id, occurrence);
+        if (reference.TableRowOf(referenceRow) < 0) return referenceRow;
+    }
+    return -1;
+}
+
+}  // namespace
 
 void CStringTableDlg::OnAdvanced() {
     m_loadingDlg.Create(ids::kLoadingDialog, this);
@@ -23,6 +61,15 @@ void CStringTableDlg::OnAdvanced() {
     });
     m_loadingDlg.DestroyWindow();
     m_advancedDlg.m_strID = m_list.GetItemText(m_list.GetSelectionMark(), StringTable::kIdColumn);
+    // The reference stays that of the entry, whatever its ID becomes.
+    const int row = m_list.GetSelectionMark();
+    if (m_pReference) {
+        m_advancedDlg.SetReference(
+            [this, row](const std::string&) { return ReferenceSideOf(*this, m_pReference->ReferenceRowOf(row), row); },
+            false);
+    } else {
+        m_advancedDlg.SetReference({}, false);
+    }
 
     if (m_advancedDlg.DoModal() != IDOK) return;
 
@@ -37,6 +84,14 @@ void CStringTableDlg::OnAdvanced() {
 void CStringTableDlg::OnAdd() {
     m_advancedDlg.m_strID.clear();
     m_advancedDlg.m_strValue.clear();
+    // The reference follows the ID typed: the source that the new entry would pair with.
+    if (m_pReference) {
+        m_advancedDlg.SetReference(
+            [this](const std::string& id) { return ReferenceSideOf(*this, NextReferenceRowOf(*m_pReference, id), -1); },
+            true);
+    } else {
+        m_advancedDlg.SetReference({}, false);
+    }
     if (m_advancedDlg.DoModal() != IDOK) return;
 
     const undo::CurrentEntry before = CurrentEntryNow();

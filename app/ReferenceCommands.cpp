@@ -80,7 +80,8 @@ void CStringTableDlg::OpenReference(const std::string& path) {
         MessageBox(opened.message, {}, MB_OK | MB_ICONERROR);
         return;
     }
-    // The list has let go of the reference before, which goes now.
+    // The list has let go of the reference before, which goes now with its suggestions' index.
+    m_pSuggestionIndex.reset();
     m_pReference = std::move(reference);
     ShowReferenceState();
     if (linesLeftOut)
@@ -91,6 +92,7 @@ void CStringTableDlg::OpenReference(const std::string& path) {
 void CStringTableDlg::OnCloseReference() {
     if (!m_pReference) return;
     m_list.ShowReference(nullptr, nullptr);
+    m_pSuggestionIndex.reset();
     m_pReference.reset();
     ShowReferenceState();
 }

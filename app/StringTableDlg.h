@@ -30,6 +30,7 @@
 #include "Prompts.h"
 #include "Search.h"
 #include "SearchDialog.h"
+#include "Suggestions.h"
 #include "UndoCommands.h"
 #include "WorkFile.h"
 #include "resource.h"
@@ -199,6 +200,8 @@ public:
     bool m_bGameFormat = false;
     // The file the table came from or was last saved to; empty while there is none.
     std::string m_strCurrentFile;
+    // The index of m_pReference's texts for suggestions, made when first needed; reset with it.
+    std::unique_ptr<murvo::exchange::SuggestionIndex> m_pSuggestionIndex;
 
 private:
     // The folder, private to this window, that holds m_strWorkFile; removed with the window.

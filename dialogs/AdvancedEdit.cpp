@@ -3,12 +3,22 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTreeWidget>
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <utility>
 
 #include "ByteText.h"
+#include "ByteTextInput.h"
 #include "DialogBuilder.h"
 #include "GameTextPreview.h"
 #include "Markup.h"
@@ -18,6 +28,23 @@ namespace {
 
 // The preview's height, in dialog units: four lines and a half.
 constexpr int kPreviewHeight = 40;
+// The heights of the reference's source and of the suggestions' list, in dialog units.
+constexpr int kReferenceHeight = 32;
+constexpr int kSuggestionsHeight = 56;
+// The width of the similarity column, in dialog units.
+constexpr int kSimilarityWidth = 40;
+
+// A similarity as a whole percentage, never rounded up to a higher one.
+QString Percentage(double similarity) {
+    return QStringLiteral("%1%").arg(static_cast<int>(std::floor(similarity * 100 + 1e-9)));
+}
+
+// A box that shows text without asking for room: a layout gives it its minimum size and the
+// share of any room the window gains.
+void TakeRoomFromLayout(QWidget* widget, int minimumHeight) {
+    widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    widget->setMinimumHeight(minimumHeight);
+}
 
 }  // namespace
 
@@ -26,6 +53,18 @@ CAdvancedEdit::CAdvancedEdit(CDialog* parent) : CSecondaryDialog(ids::kAdvancedE
     connect(&m_previewTimer, &QTimer::timeout, this, [this] {
         if (m_pPreview != nullptr) UpdatePreview();
     });
+    m_referenceTimer.setSingleShot(true);
+    connect(&m_referenceTimer, &QTimer::timeout, this, [this] {
+        const auto* idBox = qobject_cast<const QLineEdit*>(GetDlgItem(ids::kIdBox));
+        if (m_pReferenceBox == nullptr || idBox == nullptr) return;
+        // An ID the table cannot hold is refused on Apply; the reference shown stays.
+        if (const std::optional<std::string> id = platform::TextToBytes(idBox->text())) ShowReference(*id);
+    });
+}
+
+void CAdvancedEdit::SetReference(ReferenceLookup lookup, bool followsId) {
+    m_referenceLookup = std::move(lookup);
+    m_bReferenceFollowsId = followsId;
 }
 
 void CAdvancedEdit::DoDataExchange(CDataExchange* pDX) {
@@ -38,6 +77,10 @@ BOOL CAdvancedEdit::OnInitDialog() {
     const BOOL result = CSecondaryDialog::OnInitDialog();
     AddPreview();
     UpdatePreview();
+    if (m_referenceLookup) {
+        AddReferenceParts();
+        ShowReference(m_strID);
+    }
     return result;
 }
 
@@ -52,12 +95,44 @@ bool CAdvancedEdit::OnCommand(int id) {
 void CAdvancedEdit::OnEditChange(int id) {
     CSecondaryDialog::OnEditChange(id);
     if (id == ids::kValueBox && m_pPreview != nullptr) m_previewTimer.start(kPreviewDelayMs);
+    if (id == ids::kIdBox && m_bReferenceFollowsId && m_pReferenceBox != nullptr)
+        m_referenceTimer.start(kPreviewDelayMs);
 }
 
 void CAdvancedEdit::OnDestroy() {
     m_previewTimer.stop();
+    m_referenceTimer.stop();
     m_pPreview = nullptr;
+    m_pReferenceBox = nullptr;
+    m_pReferencePreview = nullptr;
+    m_pSuggestions = nullptr;
+    m_pUseSuggestion = nullptr;
+    m_suggestions.clear();
     CSecondaryDialog::OnDestroy();
+}
+
+bool CAdvancedEdit::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a suggestion takes it, rather than pressing the default button.
+    if (watched == m_pSuggestions && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            UseSuggestion(m_pSuggestions->currentIndex().row());
+            return true;
+        }
+    }
+    return CSecondaryDialog::eventFilter(watched, event);
+}
+
+void CAdvancedEdit::UseSuggestion(int index) {
+    auto* valueBox = qobject_cast<QPlainTextEdit*>(GetDlgItem(ids::kValueBox));
+    if (valueBox == nullptr || index < 0 || static_cast<std::size_t>(index) >= m_suggestions.size()) return;
+    // Typed over the whole box, so that the box's own undo takes the old text back.
+    QTextCursor cursor(valueBox->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(
+        platform::BytesToText(murvo::CodesToTags(m_suggestions[static_cast<std::size_t>(index)].translation)));
+    valueBox->setFocus();
+    valueBox->moveCursor(QTextCursor::End);
 }
 
 void CAdvancedEdit::OnApply() {
@@ -89,6 +164,90 @@ void CAdvancedEdit::AddPreview() {
     layout->activate();
     window->adjustSize();
     window->move(window->x(), window->y() - (window->height() - height) / 2);
+}
+
+void CAdvancedEdit::AddReferenceParts() {
+    QDialog* window = Window();
+    auto* layout = qobject_cast<QBoxLayout*>(window->layout());
+    if (layout == nullptr) return;
+    const DialogUnits units(window->font());
+    // As wide as the Value box, as the preview is.
+    const QWidget* client = ClientArea();
+    const QRect valueBox = GetDlgItem(ids::kValueBox)->geometry();
+    const QRect apply = GetDlgItem(ids::kApply)->geometry();
+    const int left = valueBox.left();
+    const int right = client->width() - valueBox.right() - 1;
+    const int margin = client->height() - apply.bottom() - 1;
+
+    // Above the template's controls: the source as tags, and beside it as the game shows it.
+    m_pReferenceBox = new platform::ByteTextEdit(window, {});
+    m_pReferenceBox->setReadOnly(true);
+    TakeRoomFromLayout(m_pReferenceBox, units.Y(kReferenceHeight));
+    m_pReferencePreview = new platform::GameTextPreview(window);
+    TakeRoomFromLayout(m_pReferencePreview, units.Y(kReferenceHeight));
+    m_pReferencePreview->setPlaceholderText(QStringLiteral("Reference preview"));
+    auto* referenceLabel = new QLabel(QStringLiteral("&Reference:"), window);
+    referenceLabel->setBuddy(m_pReferenceBox);
+    auto* texts = new QHBoxLayout;
+    texts->setSpacing(units.X(4));
+    texts->addWidget(m_pReferenceBox, 1);
+    texts->addWidget(m_pReferencePreview, 1);
+    auto* above = new QVBoxLayout;
+    above->setContentsMargins(left, units.Y(7), right, 0);
+    above->setSpacing(units.Y(1));
+    above->addWidget(referenceLabel);
+    above->addLayout(texts, 1);
+    layout->insertLayout(0, above, 1);
+
+    // Under the preview: the suggestions, most alike first, and the button that takes one.
+    m_pSuggestions = new QTreeWidget(window);
+    m_pSuggestions->setColumnCount(2);
+    m_pSuggestions->setHeaderLabels({QStringLiteral("Similarity"), QStringLiteral("Translation")});
+    m_pSuggestions->setRootIsDecorated(false);
+    m_pSuggestions->setUniformRowHeights(true);
+    m_pSuggestions->setAllColumnsShowFocus(true);
+    m_pSuggestions->setColumnWidth(0, units.X(kSimilarityWidth));
+    TakeRoomFromLayout(m_pSuggestions, units.Y(kSuggestionsHeight));
+    m_pSuggestions->installEventFilter(this);
+    connect(m_pSuggestions, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { UseSuggestion(m_pSuggestions->indexOfTopLevelItem(item)); });
+    auto* suggestionsLabel = new QLabel(QStringLiteral("S&uggestions:"), window);
+    suggestionsLabel->setBuddy(m_pSuggestions);
+    m_pUseSuggestion = new QPushButton(QStringLiteral("Use &Suggestion"), window);
+    m_pUseSuggestion->setAutoDefault(false);
+    connect(m_pUseSuggestion, &QPushButton::clicked, this,
+            [this] { UseSuggestion(m_pSuggestions->currentIndex().row()); });
+    auto* header = new QHBoxLayout;
+    header->addWidget(suggestionsLabel);
+    header->addStretch(1);
+    header->addWidget(m_pUseSuggestion);
+    auto* below = new QVBoxLayout;
+    below->setContentsMargins(left, 0, right, margin);
+    below->setSpacing(units.Y(1));
+    below->addLayout(header);
+    below->addWidget(m_pSuggestions, 1);
+    layout->addLayout(below, 1);
+
+    // Taller by the new parts, still centred where the window was placed.
+    const int height = window->height();
+    layout->activate();
+    window->adjustSize();
+    window->move(window->x(), window->y() - (window->height() - height) / 2);
+}
+
+void CAdvancedEdit::ShowReference(const std::string& id) {
+    const ReferenceSide side = m_referenceLookup(id);
+    static_cast<platform::ByteTextEdit*>(m_pReferenceBox)
+        ->SetText(side.found ? platform::BytesToText(murvo::CodesToTags(side.source)) : QString());
+    m_pReferenceBox->setPlaceholderText(side.found ? QString() : QStringLiteral("Not in the reference table"));
+    m_pReferencePreview->ShowValue(side.source, kPreviewBytes);
+    m_suggestions = side.suggestions;
+    m_pSuggestions->clear();
+    for (const murvo::exchange::Suggestion& suggestion : m_suggestions)
+        new QTreeWidgetItem(m_pSuggestions, {Percentage(suggestion.similarity),
+                                             platform::BytesToText(murvo::CodesToTags(suggestion.translation))});
+    if (m_pSuggestions->topLevelItemCount() > 0) m_pSuggestions->setCurrentItem(m_pSuggestions->topLevelItem(0));
+    m_pUseSuggestion->setEnabled(!m_suggestions.empty());
 }
 
 void CAdvancedEdit::UpdatePreview() {

@@ -1,11 +1,20 @@
 #pragma once
 // The Advanced Edit dialog: one entry's ID and Value, the Value in a multi-line box, and under
-// the template's controls a preview of the Value as the game shows it.
+// the template's controls a preview of the Value as the game shows it. While a reference table
+// is open, also the entry's source above the template's controls, with its preview, and under
+// them the translations of alike sources, to take into the Value box.
 #include <QTimer>
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "SecondaryDialog.h"
+#include "Suggestions.h"
+
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
 
 namespace platform {
 class GameTextPreview;
@@ -20,18 +29,40 @@ public:
     // a burst of keys costs one update.
     static constexpr int kPreviewDelayMs = 100;
 
+    // The reference's side of an entry.
+    struct ReferenceSide {
+        // False when the reference lacks the entry.
+        bool found = false;
+        // Its source text, with the control codes.
+        std::string source;
+        std::vector<murvo::exchange::Suggestion> suggestions;
+    };
+    using ReferenceLookup = std::function<ReferenceSide(const std::string& id)>;
+
     explicit CAdvancedEdit(CDialog* parent = nullptr);
+
+    // Set before DoModal while a reference table is open, else left empty: the reference's side
+    // of the entry with the ID given. With `followsId` it is asked again as the ID box changes.
+    void SetReference(ReferenceLookup lookup, bool followsId);
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     bool OnCommand(int id) override;
     void OnEditChange(int id) override;
     void OnDestroy() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Button 1007: read the boxes, then end with IDOK.
     void OnApply();
 
     // The preview, while the window is open.
     platform::GameTextPreview* Preview() const { return m_pPreview; }
+    // The reference's parts, while the window is open with a reference.
+    QPlainTextEdit* ReferenceBox() const { return m_pReferenceBox; }
+    platform::GameTextPreview* ReferencePreview() const { return m_pReferencePreview; }
+    QTreeWidget* SuggestionList() const { return m_pSuggestions; }
+    QPushButton* UseSuggestionButton() const { return m_pUseSuggestion; }
+    // Puts the suggestion at `index` of the list into the Value box, in the tag form.
+    void UseSuggestion(int index);
 
     std::string m_strID;
     std::string m_strValue;
@@ -42,6 +73,20 @@ private:
     // Shows the start of the Value that the Value box holds now.
     void UpdatePreview();
 
+    // Puts the reference's source above the template's controls and the suggestions under the
+    // preview; the window grows by them.
+    void AddReferenceParts();
+    // Shows the reference's side of the entry with ID `id`.
+    void ShowReference(const std::string& id);
+
     platform::GameTextPreview* m_pPreview = nullptr;
     QTimer m_previewTimer;
+    ReferenceLookup m_referenceLookup;
+    bool m_bReferenceFollowsId = false;
+    std::vector<murvo::exchange::Suggestion> m_suggestions;
+    QPlainTextEdit* m_pReferenceBox = nullptr;
+    platform::GameTextPreview* m_pReferencePreview = nullptr;
+    QTreeWidget* m_pSuggestions = nullptr;
+    QPushButton* m_pUseSuggestion = nullptr;
+    QTimer m_referenceTimer;
 };
