@@ -15,14 +15,6 @@ using murvo::exchange::ReferenceTable;
 
 namespace {
 
-// The index of the open reference's texts, made the first time it is asked for.
-const murvo::exchange::SuggestionIndex& SuggestionIndexOf(CStringTableDlg& dlg) {
-    const StringTable& sources = dlg.m_pReference->Table();
-    if (!dlg.m_pSuggestionIndex || &dlg.m_pSuggestionIndex->Table() != &sources)
-        dlg.m_pSuggestionIndex = std::make_unique<murvo::exchange::SuggestionIndex>(sources);
-    return *dlg.m_pSuggestionIndex;
-}
-
 // The reference's side of the table row `row` (-1 for a row still to be added), whose source
 // is the reference row `referenceRow` (-1 when the reference lacks it).
 CAdvancedEdit::ReferenceSide ReferenceSideOf(CStringTableDlg& dlg, int referenceRow, int row) {
@@ -30,7 +22,7 @@ CAdvancedEdit::ReferenceSide ReferenceSideOf(CStringTableDlg& dlg, int reference
     if (referenceRow < 0) return side;
     side.found = true;
     side.source = std::string(dlg.m_pReference->ValueOf(referenceRow));
-    side.suggestions = murvo::exchange::SuggestionsFor(SuggestionIndexOf(dlg), *dlg.m_pReference, dlg.m_list.Table(),
+    side.suggestions = murvo::exchange::SuggestionsFor(dlg.SuggestionIndexOfReference(), *dlg.m_pReference, dlg.m_list.Table(),
                                                        side.source, row);
     return side;
 }

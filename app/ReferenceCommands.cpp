@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QFrame>
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "FileMessages.h"
 #include "Prompts.h"
 #include "StringTableDlg.h"
+#include "Suggestions.h"
 #include "TableFiles.h"
 #include "TableProblems.h"
 #include "resource.h"
@@ -81,8 +84,11 @@ void CStringTableDlg::OpenReference(const std::string& path) {
         return;
     }
     // The list has let go of the reference before, which goes now with its suggestions' index.
-    m_pSuggestionIndex.reset();
+    ForgetSuggestionIndex();
     m_pReference = std::move(reference);
+    m_suggestionIndexBuild = std::async(std::launch::async, [&sources = m_pReference->Table()] {
+        return std::make_unique<murvo::exchange::SuggestionIndex>(sources);
+    });
     ShowReferenceState();
     if (linesLeftOut)
         MessageBox(path + " was opened as the reference, but " + murvo::LinesLeftOutProblem(path), {},
@@ -92,9 +98,23 @@ void CStringTableDlg::OpenReference(const std::string& path) {
 void CStringTableDlg::OnCloseReference() {
     if (!m_pReference) return;
     m_list.ShowReference(nullptr, nullptr);
-    m_pSuggestionIndex.reset();
+    ForgetSuggestionIndex();
     m_pReference.reset();
     ShowReferenceState();
+}
+
+void CStringTableDlg::ForgetSuggestionIndex() {
+    if (m_suggestionIndexBuild.valid()) m_suggestionIndexBuild.wait();
+    m_suggestionIndexBuild = {};
+    m_pSuggestionIndex.reset();
+}
+
+const murvo::exchange::SuggestionIndex& CStringTableDlg::SuggestionIndexOfReference() {
+    const murvo::StringTable& sources = m_pReference->Table();
+    if (m_suggestionIndexBuild.valid()) m_pSuggestionIndex = m_suggestionIndexBuild.get();
+    if (!m_pSuggestionIndex || &m_pSuggestionIndex->Table() != &sources)
+        m_pSuggestionIndex = std::make_unique<murvo::exchange::SuggestionIndex>(sources);
+    return *m_pSuggestionIndex;
 }
 
 void CStringTableDlg::ShowReferenceState() {

@@ -13,6 +13,7 @@
 #include <QUndoStack>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -200,8 +201,15 @@ public:
     bool m_bGameFormat = false;
     // The file the table came from or was last saved to; empty while there is none.
     std::string m_strCurrentFile;
-    // The index of m_pReference's texts for suggestions, made when first needed; reset with it.
+    // The index of m_pReference's texts for suggestions; reset with it.
     std::unique_ptr<murvo::exchange::SuggestionIndex> m_pSuggestionIndex;
+    // The index being made on a thread of its own from the moment the reference opens, so that
+    // the first Advanced Edit need not wait for it; declared after m_pReference, whose table it
+    // reads, so that it is waited for before that table goes.
+    std::future<std::unique_ptr<murvo::exchange::SuggestionIndex>> m_suggestionIndexBuild;
+    // The index of m_pReference's texts: the one made on the side once it is done (waiting for
+    // it if need be), else one made now.
+    const murvo::exchange::SuggestionIndex& SuggestionIndexOfReference();
 
 private:
     // The folder, private to this window, that holds m_strWorkFile; removed with the window.
@@ -248,6 +256,8 @@ private:
     // After a reference opened or closed: its menu items, the filter's boxes, the progress line
     // and the title.
     void ShowReferenceState();
+    // Waits for an index still being made, and lets go of both.
+    void ForgetSuggestionIndex();
     void ShowTranslationProgress();
     void GoToProblem(bool forward);
     // The title, the Save to Current File item, the recent files, the place of the window and
