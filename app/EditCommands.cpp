@@ -22,8 +22,8 @@ CAdvancedEdit::ReferenceSide ReferenceSideOf(CStringTableDlg& dlg, int reference
     if (referenceRow < 0) return side;
     side.found = true;
     side.source = std::string(dlg.m_pReference->ValueOf(referenceRow));
-    side.suggestions = murvo::exchange::SuggestionsFor(dlg.SuggestionIndexOfReference(), *dlg.m_pReference, dlg.m_list.Table(),
-                                                       side.source, row);
+    side.suggestions = murvo::exchange::SuggestionsFor(dlg.SuggestionIndexOfReference(), *dlg.m_pReference,
+                                                       dlg.m_list.Table(), side.source, row);
     return side;
 }
 
