@@ -100,6 +100,15 @@ public:
     explicit Candidates(std::string_view search) {
         const std::array<std::size_t, 3> positions = ProbedPositions(search);
         for (std::size_t i = 0; i < kProbes; ++i) probes_[i] = {ByteMatch(search[positions[i]]), positions[i]};
+        everyByteProbed_ = true;
+        for (std::size_t k = 0; k < search.size(); ++k)
+            everyByteProbed_ = everyByteProbed_ && std::ranges::find(positions, k) != positions.end();
+#if defined(__SSE2__)
+        for (std::size_t i = 0; i < kProbes; ++i) {
+            masks16_[i] = _mm_set1_epi8(static_cast<char>(probes_[i].match.mask));
+            wanted16_[i] = _mm_set1_epi8(static_cast<char>(probes_[i].match.wanted));
+        }
+#endif
     }
 
 #if defined(__SSE2__)
@@ -109,6 +118,18 @@ public:
     bool AnyInShort(const unsigned char* bytes, std::size_t lastStart, std::string_view search) const {
         if (lastStart < 15) return AnyByByte(bytes, lastStart, search);
         const std::size_t lastGroup = lastStart - 15;
+        if (everyByteProbed_) {
+            // Every candidate is a hit: the groups are tested without a branch on what they hold,
+            // and a text of up to 47 positions, as most are, in three tests whatever its length.
+            if (lastStart <= 47)
+                return (Mask16(bytes) | Mask16(bytes + std::min<std::size_t>(16, lastGroup)) |
+                        Mask16(bytes + lastGroup)) != 0;
+            std::uint32_t found = 0;
+            for (std::size_t at = 0;; at = std::min(at + 16, lastGroup)) {
+                found |= Mask16(bytes + at);
+                if (at == lastGroup) return found != 0;
+            }
+        }
         for (std::size_t at = 0;; at = std::min(at + 16, lastGroup)) {
             for (std::uint32_t found = Mask16(bytes + at); found != 0; found &= found - 1)
                 if (EqualNoCase(bytes + at + std::countr_zero(found), search)) return true;
@@ -211,11 +232,9 @@ private:
     // Bit i set when position i of the 16 at `part` is a candidate.
     std::uint32_t Mask16(const unsigned char* part) const {
         __m128i all = _mm_set1_epi8(-1);
-        for (const Probe& probe : probes_) {
-            const auto* probed = reinterpret_cast<const __m128i*>(part + probe.offset);
-            all = _mm_and_si128(all, _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(probed),
-                                                                 _mm_set1_epi8(static_cast<char>(probe.match.mask))),
-                                                    _mm_set1_epi8(static_cast<char>(probe.match.wanted))));
+        for (std::size_t i = 0; i < kProbes; ++i) {
+            const auto* probed = reinterpret_cast<const __m128i*>(part + probes_[i].offset);
+            all = _mm_and_si128(all, _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(probed), masks16_[i]), wanted16_[i]));
         }
         return static_cast<unsigned>(_mm_movemask_epi8(all));
     }
@@ -263,6 +282,14 @@ private:
         std::size_t offset = 0;
     };
     std::array<Probe, kProbes> probes_;
+    // Whether the probes test every byte of the search text (one of at most three bytes), so
+    // that a candidate is a hit.
+    bool everyByteProbed_ = false;
+#if defined(__SSE2__)
+    // Each probe's mask and wanted byte in every byte of a vector.
+    __m128i masks16_[kProbes] = {};
+    __m128i wanted16_[kProbes] = {};
+#endif
 #if defined(MURVO_SEARCH_AVX2)
     bool avx2_ = MachineHasAvx2();
 #endif
@@ -283,15 +310,13 @@ public:
         if (text.size() < search_.size()) return false;
         const std::size_t lastStart = text.size() - search_.size();
         if (lastStart < kShortCell) return candidates_.AnyInShort(Bytes(text), lastStart, search_);
-        bool found = false;
-        candidates_.Each(Bytes(text), 0, lastStart, [&](std::size_t at) {
-            found = EqualNoCase(Bytes(text) + at, search_);
-            return found ? kNone : at + 1;
-        });
-        return found;
+        return InLong(text, lastStart);
     }
 
 private:
+    // In, for a text of more positions than a short one.
+    bool InLong(std::string_view text, std::size_t lastStart) const;
+
     std::string_view search_;
     Candidates candidates_;
 };
@@ -471,18 +496,31 @@ std::vector<int> RowsContaining(const StringTable& table, Rows rows, std::int64_
     return found;
 }
 
+bool TextFinder::InLong(std::string_view text, std::size_t lastStart) const {
+    bool found = false;
+    candidates_.Each(Bytes(text), 0, lastStart, [&](std::size_t at) {
+        found = EqualNoCase(Bytes(text) + at, search_);
+        return found ? kNone : at + 1;
+    });
+    return found;
+}
+
 // The rows at positions [from, to] of `rows` whose Value or ID contains the search text, in
 // order. Each row's texts are tested in turn, so that rows scattered over the table cost only
 // their own bytes.
 std::vector<int> ListedRowsContaining(const StringTable& table, const std::vector<int>& rows, std::int64_t from,
                                       std::int64_t to, const TextFinder& finder) {
-    std::vector<int> found;
+    // Every row is written and counted only when it holds the text: whether it does is no branch
+    // for the processor to guess.
+    std::vector<int> found(static_cast<std::size_t>(std::max<std::int64_t>(0, to - from + 1)));
+    std::size_t count = 0;
     for (std::int64_t position = from; position <= to; ++position) {
         const int row = rows[static_cast<std::size_t>(position)];
-        if (finder.In(table.PeekItemText(row, StringTable::kValueColumn)) ||
-            finder.In(table.PeekItemText(row, StringTable::kIdColumn)))
-            found.push_back(row);
+        found[count] = row;
+        count += static_cast<std::size_t>(finder.In(table.PeekItemText(row, StringTable::kValueColumn)) |
+                                          finder.In(table.PeekItemText(row, StringTable::kIdColumn)));
     }
+    found.resize(count);
     return found;
 }
 
