@@ -282,8 +282,8 @@ private:
         std::size_t offset = 0;
     };
     std::array<Probe, kProbes> probes_;
-    // Whether the probes test every byte of the search text (one of at most three bytes), so
-    // that a candidate is a hit.
+    // Whether the probes test every byte of the search text (a text of at most three bytes),
+    // so that a candidate is a hit.
     bool everyByteProbed_ = false;
 #if defined(__SSE2__)
     // Each probe's mask and wanted byte in every byte of a vector.
