@@ -106,7 +106,7 @@ void CStringTableDlg::OnImportTranslations() {
     exchange::ImportOptions options;
     options.intoTable = true;
     exchange::ImportCounts counts;
-    std::vector<murvo::TextChange> before;
+    murvo::TextChanges before;
     table.BeginBatch();
     const Status imported =
         exchange::ImportCatalog(catalog, platform::CurrentCodePage(), options, *in, table, counts, &before);

@@ -189,12 +189,11 @@ void CStringTableDlg::OnRedo() { m_undoStack.redo(); }
 
 void CStringTableDlg::PushStep(undo::TableStep* step) { m_undoStack.push(step); }
 
-void CStringTableDlg::PushTextsChanged(const QString& name, std::vector<undo::TextChange> changes) {
+void CStringTableDlg::PushTextsChanged(const QString& name, undo::TextChanges changes) {
     PushTextsChanged(name, std::move(changes), CurrentEntryNow());
 }
 
-void CStringTableDlg::PushTextsChanged(const QString& name, std::vector<undo::TextChange> changes,
-                                       undo::CurrentEntry before) {
+void CStringTableDlg::PushTextsChanged(const QString& name, undo::TextChanges changes, undo::CurrentEntry before) {
     PushStep(new undo::TextsChangedStep(*this, name, std::move(changes), before));
 }
 

@@ -72,8 +72,8 @@ public:
     void PushStep(undo::TableStep* step);
     // One step named `name` for texts a command has just replaced, each with its text from
     // before; the current entry before the command is taken back on undo.
-    void PushTextsChanged(const QString& name, std::vector<undo::TextChange> changes);
-    void PushTextsChanged(const QString& name, std::vector<undo::TextChange> changes, undo::CurrentEntry before);
+    void PushTextsChanged(const QString& name, undo::TextChanges changes);
+    void PushTextsChanged(const QString& name, undo::TextChanges changes, undo::CurrentEntry before);
     undo::CurrentEntry CurrentEntryNow() const;
     // Puts the selection mark and the current entry back and shows that entry in the boxes as
     // a click does (nothing in them when there is none); the count label follows the table.

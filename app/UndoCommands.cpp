@@ -1,6 +1,5 @@
 #include "UndoCommands.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "StringTableDlg.h"
@@ -48,31 +47,16 @@ void TableStep::redo() {
     window_.TakeCurrentEntry(after_);
 }
 
-TextsChangedStep::TextsChangedStep(CStringTableDlg& window, const QString& text, std::vector<TextChange> changes,
+TextsChangedStep::TextsChangedStep(CStringTableDlg& window, const QString& text, TextChanges changes,
                                    CurrentEntry before)
     : TableStep(window, text, before), changes_(std::move(changes)) {}
 
-void TextsChangedStep::Swap(TextChange& change) {
-    StringTable& table = window_.m_list.Table();
-    std::string now = table.GetItemText(change.row, change.column);
-    table.SetItemText(change.row, change.column, change.before);
-    change.before = std::move(now);
-}
-
-template <typename Iterator>
-void TextsChangedStep::SwapAll(Iterator first, Iterator last) {
+void TextsChangedStep::Swap() {
     const bool batch = changes_.size() > kChangesTellingEachText;
     if (batch) window_.m_list.BeginBatch();
-    std::for_each(first, last, [this](TextChange& change) { Swap(change); });
+    changes_.SwapWith(window_.m_list.Table());
     if (batch) window_.m_list.EndBatch();
 }
-
-void TextsChangedStep::Revert() {
-    // Backwards, so that a text changed twice comes back to the first of its texts.
-    SwapAll(changes_.rbegin(), changes_.rend());
-}
-
-void TextsChangedStep::Replay() { SwapAll(changes_.begin(), changes_.end()); }
 
 RowsRemovedStep::RowsRemovedStep(CStringTableDlg& window, murvo::PlacedRows rows, CurrentEntry before)
     : TableStep(window, DeleteStepName(rows.Count()), before), rows_(std::move(rows)) {}

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PlacedRows.h"
-#include "Replace.h"
+#include "TextChanges.h"
 
 class CStringTableDlg;
 
@@ -20,8 +20,9 @@ struct CurrentEntry {
     int selected = -1;
 };
 
-// One text as it was before a change; the table holds the text after it.
+// Texts as they were before a change; the table holds the texts after it.
 using murvo::TextChange;
+using murvo::TextChanges;
 
 // Both texts of a row as they are now, as the changes a command writing that row makes.
 std::vector<TextChange> TextsOfRow(const CStringTableDlg& window, int row);
@@ -50,17 +51,18 @@ private:
 // undo and redo swaps the kept texts with the table's.
 class TextsChangedStep final : public TableStep {
 public:
-    TextsChangedStep(CStringTableDlg& window, const QString& text, std::vector<TextChange> changes,
-                     CurrentEntry before);
+    TextsChangedStep(CStringTableDlg& window, const QString& text, TextChanges changes, CurrentEntry before);
+    // The bytes the step holds for its texts.
+    std::size_t MemoryBytes() const { return changes_.MemoryBytes(); }
 
 private:
-    void Revert() override;
-    void Replay() override;
-    void Swap(TextChange& change);
-    template <typename Iterator>
-    void SwapAll(Iterator first, Iterator last);
+    void Revert() override { Swap(); }
+    void Replay() override { Swap(); }
+    // Undoes the changes, or makes them again after an undo: each swap leaves the kept texts
+    // in the order the next one needs.
+    void Swap();
 
-    std::vector<TextChange> changes_;
+    TextChanges changes_;
 };
 
 // Rows that Delete removed, with their positions; undoing puts them back in one pass.

@@ -38,6 +38,7 @@ BENCHMARK(BM_CopyTable)->Unit(benchmark::kMillisecond);
 void ReplaceAllInEveryValue(benchmark::State& state, bool withTags) {
     const murvo::Replacer replacer(" ", "_", {murvo::ReplaceScope::kValues, false, false, withTags});
     std::size_t changed = 0;
+    std::size_t kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto table = std::make_unique<StringTable>(LoadedTable());
@@ -46,12 +47,15 @@ void ReplaceAllInEveryValue(benchmark::State& state, bool withTags) {
         benchmark::DoNotOptimize(outcome.replacements);
         state.PauseTiming();
         changed = outcome.entriesChanged;
+        kept = outcome.changes.MemoryBytes();
         outcome = {};
         table.reset();
         state.ResumeTiming();
     }
     if (changed != kEntries) state.SkipWithError("not every Value was hit");
     state.counters["entries"] = static_cast<double>(changed);
+    // What an undo step of the replacement holds.
+    state.counters["kept_bytes"] = static_cast<double>(kept);
 }
 
 void BM_ReplaceAllEveryValue(benchmark::State& state) { ReplaceAllInEveryValue(state, false); }

@@ -160,18 +160,18 @@ void CReplaceDialog::OnReplace() {
         }
         m_position = outcome.next;
         ForgetCurrentHit();
-        if (outcome.change && m_hooks.tableChanged) m_hooks.tableChanged({*outcome.change});
+        if (outcome.change && m_hooks.tableChanged) m_hooks.tableChanged(std::vector{*outcome.change});
     }
     OnFindNext();
 }
 
 void CReplaceDialog::OnReplaceAll() {
-    const murvo::ReplaceAllOutcome outcome = MakeReplacer().ReplaceAll(m_table);
+    murvo::ReplaceAllOutcome outcome = MakeReplacer().ReplaceAll(m_table);
     if (!outcome.refusal.empty()) {
         Message(outcome.refusal, MB_OK | MB_ICONWARNING);
         return;
     }
     ForgetCurrentHit();
-    if (!outcome.changes.empty() && m_hooks.tableChanged) m_hooks.tableChanged(outcome.changes);
+    if (!outcome.changes.empty() && m_hooks.tableChanged) m_hooks.tableChanged(std::move(outcome.changes));
     Message(ReplaceAllSummary(outcome.replacements, outcome.entriesChanged), MB_OK | MB_ICONINFORMATION);
 }

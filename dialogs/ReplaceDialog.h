@@ -20,7 +20,7 @@ struct ReplaceDialogHooks {
     // Makes `row` the current entry, as a click on it does.
     std::function<void(int row)> makeRowCurrent;
     // After texts of the table changed: each changed text with what it held before.
-    std::function<void(const std::vector<murvo::TextChange>& changes)> tableChanged;
+    std::function<void(murvo::TextChanges changes)> tableChanged;
 };
 
 class CReplaceDialog : public QDialog {

@@ -78,7 +78,7 @@ Take WhatToTake(const ExchangeUnit& unit, const ImportOptions& options, ImportCo
 }
 
 Status ImportIntoTable(const Catalog& catalog, const CodePage& codePage, const ImportOptions& options,
-                       Refusals& refusals, StringTable& table, ImportCounts& counts, std::vector<TextChange>* before) {
+                       Refusals& refusals, StringTable& table, ImportCounts& counts, TextChanges* before) {
     std::vector<std::pair<int, std::string>> changes;
     {
         const RowsById rows(table);
@@ -102,7 +102,7 @@ Status ImportIntoTable(const Catalog& catalog, const CodePage& codePage, const I
     for (auto& [row, value] : changes) {
         const std::string_view old = table.PeekItemText(row, StringTable::kValueColumn);
         if (old == value) continue;
-        if (before != nullptr) before->push_back({row, StringTable::kValueColumn, std::string(old)});
+        if (before != nullptr) before->Add(row, StringTable::kValueColumn, old);
         table.SetItemText(row, StringTable::kValueColumn, value);
     }
     return Status::Ok();
@@ -167,8 +167,7 @@ Catalog CatalogOfTables(const StringTable& translation, const StringTable* sourc
 }
 
 Status ImportCatalog(const Catalog& catalog, const CodePage& codePage, const ImportOptions& options,
-                     const std::string& inName, StringTable& table, ImportCounts& counts,
-                     std::vector<TextChange>* before) {
+                     const std::string& inName, StringTable& table, ImportCounts& counts, TextChanges* before) {
     Refusals refusals(inName);
     counts = {};
     return options.intoTable ? ImportIntoTable(catalog, codePage, options, refusals, table, counts, before)

@@ -8,9 +8,9 @@
 
 #include "Catalog.h"
 #include "CodePage.h"
-#include "Replace.h"
 #include "Status.h"
 #include "StringTable.h"
+#include "TextChanges.h"
 
 namespace murvo::exchange {
 
@@ -45,6 +45,6 @@ struct ImportCounts {
 // the order the changes were made, so that they can be undone.
 Status ImportCatalog(const Catalog& catalog, const CodePage& codePage, const ImportOptions& options,
                      const std::string& inName, StringTable& table, ImportCounts& counts,
-                     std::vector<TextChange>* before = nullptr);
+                     TextChanges* before = nullptr);
 
 }  // namespace murvo::exchange

@@ -59,10 +59,8 @@ void StringTableModel::ShownTextsChanged() {
 
 void StringTableModel::SetFilter(const std::string& text) {
     if (text == filterText_) return;
-    // A longer text only narrows the rows shown; a list of few rows is quicker to narrow than the
-    // table is to scan.
-    const bool narrows = filtered_ && murvo::ContainsNoCase(filterText_, text) &&
-                         shown_.size() * kNarrowedShare <= static_cast<std::size_t>(table_.GetItemCount());
+    // A longer text only narrows the rows shown, whose texts alone are read again.
+    const bool narrows = filtered_ && murvo::ContainsNoCase(filterText_, text);
     filterText_ = text;
     FilterAnew(narrows);
 }

@@ -106,9 +106,6 @@ private:
     bool problemsOnly_ = false;
     bool checkBoxes_ = false;
     int hoveredRow_ = -1;
-    // A filter that shows at most one row in this many is narrowed by a longer text; a larger
-    // one is replaced by a pass over the table.
-    static constexpr std::size_t kNarrowedShare = 8;
     bool filtered_ = false;
     std::string filterText_;
     std::vector<int> shown_;

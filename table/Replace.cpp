@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "AsciiCase.h"
 #include "FileMessages.h"
 #include "Markup.h"
+#include "Parts.h"
 
 namespace murvo {
 
@@ -45,12 +48,6 @@ private:
     std::string tagged_;
     std::string_view view_;
 };
-
-// Puts the texts of `changes` back, last first.
-void RestoreTexts(StringTable& table, const std::vector<TextChange>& changes) {
-    for (auto change = changes.rbegin(); change != changes.rend(); ++change)
-        table.SetItemText(change->row, change->column, change->before);
-}
 
 }  // namespace
 
@@ -116,16 +113,16 @@ bool Replacer::InScope(int column) const {
     return false;
 }
 
-std::size_t Replacer::ReplaceEveryHit(std::string_view text, std::string& out) const {
+std::size_t Replacer::ReplaceEveryHit(std::string_view text, std::size_t first, std::string& out) const {
     std::size_t hits = 0;
     std::size_t copied = 0;
-    for (std::size_t at = FindIn(text, 0); at != std::string_view::npos; at = FindIn(text, copied)) {
-        out.append(text.substr(copied, at - copied));
-        out += replacement_;
+    for (std::size_t at = first; at != std::string_view::npos; at = FindIn(text, copied)) {
+        out.append(text.data() + copied, at - copied);
+        out.append(replacement_);
         copied = at + find_.size();
         ++hits;
     }
-    if (hits > 0) out.append(text.substr(copied));
+    out.append(text.data() + copied, text.size() - copied);
     return hits;
 }
 
@@ -187,43 +184,92 @@ ReplaceOneOutcome Replacer::Replace(StringTable& table, const ReplaceHit& hit) c
     return outcome;
 }
 
-ReplaceAllOutcome Replacer::ReplaceAll(StringTable& table) const {
-    ReplaceAllOutcome outcome;
-    // One buffer for every replaced text, so that a text costs no allocation of its own here.
+// Replace All's changes to some rows, found before any is made: the old texts, the new ones
+// one after another, and the first refusal, after which the rows were not searched further.
+struct Replacer::RowsOutcome {
+    std::string refusal;
+    std::size_t replacements = 0;
+    std::size_t entriesChanged = 0;
+    TextChanges changes;
+    std::string afterTexts;
+    std::vector<std::size_t> afterEnds;
+
+    std::string_view After(std::size_t change) const {
+        const std::size_t begin = change == 0 ? 0 : afterEnds[change - 1];
+        return std::string_view(afterTexts).substr(begin, afterEnds[change] - begin);
+    }
+};
+
+void Replacer::ReplaceInRows(const StringTable& table, int first, int end, RowsOutcome& outcome) const {
+    // The buffers every text is matched and replaced in, so that a text costs no allocation of
+    // its own here.
+    std::string tagged;
     std::string replaced;
-    bool batching = false;
-    for (int row = 0; row < table.GetItemCount(); ++row) {
+    std::string converted;
+    for (int row = first; row < end; ++row) {
         bool rowChanged = false;
         for (const int column : kColumns) {
             if (!InScope(column)) continue;
-            replaced.clear();
-            std::size_t hits = 0;
-            {
-                const MatchedText text(table, row, column, options_.withTags);
-                hits = ReplaceEveryHit(text.View(), replaced);
-            }
-            if (hits == 0) continue;
-            const std::string converted = options_.withTags ? TagsToCodes(replaced) : std::string();
-            const std::string_view after = options_.withTags ? std::string_view(converted) : replaced;
             const std::string_view before = table.PeekItemText(row, column);
+            std::string_view matched = before;
+            if (options_.withTags) {
+                tagged = CodesToTags(before);
+                matched = tagged;
+            }
+            const std::size_t hit = FindIn(matched, 0);
+            if (hit == std::string_view::npos) continue;
+            replaced.clear();
+            const std::size_t hits = ReplaceEveryHit(matched, hit, replaced);
+            std::string_view after = replaced;
+            if (options_.withTags) {
+                converted = TagsToCodes(replaced);
+                after = converted;
+            }
             if (after == before) continue;
-            if (std::string refusal = Refusal(table, row, column, before, after); !refusal.empty()) {
-                RestoreTexts(table, outcome.changes);
-                if (batching) table.EndBatch();
-                return {std::move(refusal), 0, 0, {}};
-            }
-            if (!batching) {
-                table.BeginBatch();
-                batching = true;
-            }
-            outcome.changes.push_back({row, column, std::string(before)});
-            table.SetItemText(row, column, after);
+            outcome.refusal = Refusal(table, row, column, before, after);
+            if (!outcome.refusal.empty()) return;
+            outcome.changes.Add(row, column, before);
+            outcome.afterTexts.append(after);
+            outcome.afterEnds.push_back(outcome.afterTexts.size());
             outcome.replacements += hits;
             rowChanged = true;
         }
         if (rowChanged) ++outcome.entriesChanged;
     }
-    if (batching) table.EndBatch();
+}
+
+ReplaceAllOutcome Replacer::ReplaceAll(StringTable& table) const {
+    // The table does not change while its parts are searched, so threads may read it at once.
+    const auto rows = static_cast<std::size_t>(table.GetItemCount());
+    const std::size_t parts = PartsFor(rows);
+    std::vector<RowsOutcome> found(parts);
+    InParts(parts, [&](std::size_t part) {
+        ReplaceInRows(table, static_cast<int>(rows * part / parts), static_cast<int>(rows * (part + 1) / parts),
+                      found[part]);
+    });
+
+    ReplaceAllOutcome outcome;
+    for (RowsOutcome& part : found) {
+        // The refusal of the first text in table order, as a pass from the top would meet it.
+        if (!part.refusal.empty()) return {std::move(part.refusal), 0, 0, {}};
+    }
+    std::size_t changes = 0;
+    for (const RowsOutcome& part : found) changes += part.changes.size();
+    if (changes == 0) return outcome;
+    table.BeginBatch();
+    for (const RowsOutcome& part : found) {
+        for (std::size_t i = 0; i < part.changes.size(); ++i) {
+            const TextChangeView change = part.changes[i];
+            table.SetItemText(change.row, change.column, part.After(i));
+        }
+    }
+    table.EndBatch();
+    outcome.changes.Reserve(changes);
+    for (RowsOutcome& part : found) {
+        outcome.replacements += part.replacements;
+        outcome.entriesChanged += part.entriesChanged;
+        outcome.changes.Append(std::move(part.changes));
+    }
     return outcome;
 }
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "StringTable.h"
+#include "TextChanges.h"
 
 namespace murvo {
 
@@ -39,13 +39,6 @@ struct ReplaceHit {
     std::size_t length = 0;
 };
 
-// One text that a replacement changed, with what it held before: enough to undo the change.
-struct TextChange {
-    int row = 0;
-    int column = StringTable::kIdColumn;
-    std::string before;
-};
-
 struct ReplaceOneOutcome {
     // Why nothing was changed (a CR into a text, an LF into an ID), naming the entry; empty
     // otherwise.
@@ -62,7 +55,7 @@ struct ReplaceAllOutcome {
     std::size_t replacements = 0;
     std::size_t entriesChanged = 0;
     // In table order, a row's ID before its Value; only the texts that changed.
-    std::vector<TextChange> changes;
+    TextChanges changes;
 };
 
 // The find text, its replacement and the options, ready to search any number of texts.
@@ -78,19 +71,24 @@ public:
     // Replaces `hit` when its text still holds an acceptable hit at that place.
     ReplaceOneOutcome Replace(StringTable& table, const ReplaceHit& hit) const;
 
-    // Replaces every hit, left to right without overlap, in one pass over the table. The table's
-    // listener hears one reset, and none when nothing changed. A refusal leaves every text as
-    // it was.
+    // Replaces every hit, left to right without overlap, in one pass over the table; a large
+    // table is searched in parts side by side before any text is written. The table's listener
+    // hears one reset, and none when nothing changed. A refusal leaves every text as it was.
     ReplaceAllOutcome ReplaceAll(StringTable& table) const;
 
 private:
+    struct RowsOutcome;
+    // The changes Replace All makes to the rows from `first` up to `end`, without making them;
+    // it stops at the first refusal.
+    void ReplaceInRows(const StringTable& table, int first, int end, RowsOutcome& outcome) const;
     // The first acceptable hit in `text` at or after `from`, or npos.
     std::size_t FindIn(std::string_view text, std::size_t from) const;
     bool Matches(std::string_view text, std::size_t at) const;
     bool IsWholeWord(std::string_view text, std::size_t at) const;
     bool InScope(int column) const;
-    // `text` with every hit replaced, appended to `out`; returns the number of hits.
-    std::size_t ReplaceEveryHit(std::string_view text, std::string& out) const;
+    // `text` with every hit from the one at `first` on replaced, appended to `out`; returns
+    // the number of hits.
+    std::size_t ReplaceEveryHit(std::string_view text, std::size_t first, std::string& out) const;
     // Why storing `after` in place of `before` is refused, or empty.
     std::string Refusal(const StringTable& table, int row, int column, std::string_view before,
                         std::string_view after) const;

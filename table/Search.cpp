@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -99,7 +100,47 @@ public:
     explicit Candidates(std::string_view search) {
         const std::array<std::size_t, 3> positions = ProbedPositions(search);
         for (std::size_t i = 0; i < kProbes; ++i) probes_[i] = {ByteMatch(search[positions[i]]), positions[i]};
+        everyByteProbed_ = true;
+        for (std::size_t k = 0; k < search.size(); ++k)
+            everyByteProbed_ = everyByteProbed_ && std::ranges::find(positions, k) != positions.end();
+#if defined(__SSE2__)
+        for (std::size_t i = 0; i < kProbes; ++i) {
+            masks16_[i] = _mm_set1_epi8(static_cast<char>(probes_[i].match.mask));
+            wanted16_[i] = _mm_set1_epi8(static_cast<char>(probes_[i].match.wanted));
+        }
+#endif
     }
+
+#if defined(__SSE2__)
+    // Whether `search` occurs at a position in [0, lastStart] of a short text at `bytes`: 16
+    // positions to a test, the last test over the last 16 positions, so that no load reaches
+    // past the text; a text of fewer positions is tested byte by byte.
+    bool AnyInShort(const unsigned char* bytes, std::size_t lastStart, std::string_view search) const {
+        if (lastStart < 15) return AnyByByte(bytes, lastStart, search);
+        const std::size_t lastGroup = lastStart - 15;
+        if (everyByteProbed_) {
+            // Every candidate is a hit: the groups are tested without a branch on what they hold,
+            // and a text of up to 47 positions, as most are, in three tests whatever its length.
+            if (lastStart <= 47)
+                return (Mask16(bytes) | Mask16(bytes + std::min<std::size_t>(16, lastGroup)) |
+                        Mask16(bytes + lastGroup)) != 0;
+            std::uint32_t found = 0;
+            for (std::size_t at = 0;; at = std::min(at + 16, lastGroup)) {
+                found |= Mask16(bytes + at);
+                if (at == lastGroup) return found != 0;
+            }
+        }
+        for (std::size_t at = 0;; at = std::min(at + 16, lastGroup)) {
+            for (std::uint32_t found = Mask16(bytes + at); found != 0; found &= found - 1)
+                if (EqualNoCase(bytes + at + std::countr_zero(found), search)) return true;
+            if (at == lastGroup) return false;
+        }
+    }
+#else
+    bool AnyInShort(const unsigned char* bytes, std::size_t lastStart, std::string_view search) const {
+        return AnyByByte(bytes, lastStart, search);
+    }
+#endif
 
     // Hands each candidate in [from, lastStart] to `take`, in order: take(at) returns where to
     // go on from, past `at`, or kNone to stop.
@@ -138,6 +179,12 @@ private:
         for (const Probe& probe : probes_)
             if (!probe.match(at[probe.offset])) return false;
         return true;
+    }
+
+    bool AnyByByte(const unsigned char* bytes, std::size_t lastStart, std::string_view search) const {
+        for (std::size_t at = 0; at <= lastStart; ++at)
+            if (Matches(bytes + at) && EqualNoCase(bytes + at, search)) return true;
+        return false;
     }
 
     // The last positions, fewer than a group, one by one.
@@ -182,20 +229,20 @@ private:
 #endif
 
 #if defined(__SSE2__)
+    // Bit i set when position i of the 16 at `part` is a candidate.
+    std::uint32_t Mask16(const unsigned char* part) const {
+        __m128i all = _mm_set1_epi8(-1);
+        for (std::size_t i = 0; i < kProbes; ++i) {
+            const auto* probed = reinterpret_cast<const __m128i*>(part + probes_[i].offset);
+            all = _mm_and_si128(all, _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(probed), masks16_[i]), wanted16_[i]));
+        }
+        return static_cast<unsigned>(_mm_movemask_epi8(all));
+    }
+
     // Bit i set when position i of the group is a candidate.
     std::uint64_t GroupMask(const unsigned char* group) const {
         std::uint64_t found = 0;
-        for (std::size_t part = 0; part < kGroup; part += 16) {
-            __m128i all = _mm_set1_epi8(-1);
-            for (const Probe& probe : probes_) {
-                const auto* probed = reinterpret_cast<const __m128i*>(group + part + probe.offset);
-                all = _mm_and_si128(
-                    all, _mm_cmpeq_epi8(
-                             _mm_or_si128(_mm_loadu_si128(probed), _mm_set1_epi8(static_cast<char>(probe.match.mask))),
-                             _mm_set1_epi8(static_cast<char>(probe.match.wanted))));
-            }
-            found |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(all))) << part;
-        }
+        for (std::size_t part = 0; part < kGroup; part += 16) found |= std::uint64_t{Mask16(group + part)} << part;
         return found;
     }
 #else
@@ -235,6 +282,14 @@ private:
         std::size_t offset = 0;
     };
     std::array<Probe, kProbes> probes_;
+    // Whether the probes test every byte of the search text (a text of at most three bytes),
+    // so that a candidate is a hit.
+    bool everyByteProbed_ = false;
+#if defined(__SSE2__)
+    // Each probe's mask and wanted byte in every byte of a vector.
+    __m128i masks16_[kProbes] = {};
+    __m128i wanted16_[kProbes] = {};
+#endif
 #if defined(MURVO_SEARCH_AVX2)
     bool avx2_ = MachineHasAvx2();
 #endif
@@ -244,6 +299,27 @@ private:
 constexpr std::size_t kShortCell = 128;
 
 const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
+// Whether texts contain one search text (not empty), as ContainsNoCase compares: made once for
+// a search of many texts.
+class TextFinder {
+public:
+    explicit TextFinder(std::string_view search) : search_(search), candidates_(search) {}
+
+    bool In(std::string_view text) const {
+        if (text.size() < search_.size()) return false;
+        const std::size_t lastStart = text.size() - search_.size();
+        if (lastStart < kShortCell) return candidates_.AnyInShort(Bytes(text), lastStart, search_);
+        return InLong(text, lastStart);
+    }
+
+private:
+    // In, for a text of more positions than a short one.
+    bool InLong(std::string_view text, std::size_t lastStart) const;
+
+    std::string_view search_;
+    Candidates candidates_;
+};
 
 // Rows are searched in blocks of this many, so that a hit near the start stops the walk early.
 constexpr std::int64_t kBlockRows = 4096;
@@ -364,8 +440,12 @@ std::int64_t FindPosition(const StringTable& table, Rows rows, int column, std::
     return -1;
 }
 
-// A walk at least this long is split into parts scanned side by side, at most this many.
+// A walk at least this long is split into parts scanned side by side, at most this many; a list
+// of rows, each read on its own, is split from a shorter length.
 constexpr std::int64_t kRowsPerPart = 1 << 17;
+constexpr std::int64_t kListedRowsPerPart = 1 << 14;
+// Each thread takes this many pieces of a walk on average.
+constexpr std::int64_t kPiecesPerThread = 8;
 constexpr unsigned kMostParts = 8;
 // IDs that hold the text in more than one row in this many spare their Values the scan.
 constexpr std::size_t kDenseList = 8;
@@ -416,52 +496,68 @@ std::vector<int> RowsContaining(const StringTable& table, Rows rows, std::int64_
     return found;
 }
 
-// RowsContaining over the whole walk (`count` long); a long walk is split into parts that
-// threads scan at the same time, since the table does not change while they read it.
-template <class Rows>
-std::vector<int> RowsContaining(const StringTable& table, Rows rows, std::int64_t count, std::string_view search) {
+bool TextFinder::InLong(std::string_view text, std::size_t lastStart) const {
+    bool found = false;
+    candidates_.Each(Bytes(text), 0, lastStart, [&](std::size_t at) {
+        found = EqualNoCase(Bytes(text) + at, search_);
+        return found ? kNone : at + 1;
+    });
+    return found;
+}
+
+// The rows at positions [from, to] of `rows` whose Value or ID contains the search text, in
+// order. Each row's texts are tested in turn, so that rows scattered over the table cost only
+// their own bytes.
+std::vector<int> ListedRowsContaining(const StringTable& table, const std::vector<int>& rows, std::int64_t from,
+                                      std::int64_t to, const TextFinder& finder) {
+    // Every row is written and counted only when it holds the text: whether it does is no branch
+    // for the processor to guess.
+    std::vector<int> found(static_cast<std::size_t>(std::max<std::int64_t>(0, to - from + 1)));
+    std::size_t count = 0;
+    for (std::int64_t position = from; position <= to; ++position) {
+        const int row = rows[static_cast<std::size_t>(position)];
+        found[count] = row;
+        count += static_cast<std::size_t>(finder.In(table.PeekItemText(row, StringTable::kValueColumn)) |
+                                          finder.In(table.PeekItemText(row, StringTable::kIdColumn)));
+    }
+    found.resize(count);
+    return found;
+}
+
+// The rows that find(from, to) gives for the positions [from, to] of a walk `count` long, joined
+// in order. A walk of at least `rowsPerPart` rows is scanned by threads at the same time, since
+// the table does not change while they read it: in more pieces than threads, each piece taken
+// by the next thread free, so that a thread the system runs late holds up little.
+template <class Find>
+std::vector<int> FoundInParts(std::int64_t count, std::int64_t rowsPerPart, const Find& find) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto parts = static_cast<std::int64_t>(
-        std::clamp<std::int64_t>(count / kRowsPerPart, 1, std::min<std::int64_t>(cores, kMostParts)));
-    if (parts == 1) return RowsContaining(table, rows, 0, count - 1, search);
-    const auto partStart = [&](std::int64_t part) { return count * part / parts; };
-    std::vector<std::vector<int>> found(static_cast<std::size_t>(parts));
+    const auto threads = static_cast<std::int64_t>(
+        std::clamp<std::int64_t>(count / rowsPerPart, 1, std::min<std::int64_t>(cores, kMostParts)));
+    if (threads == 1) return find(0, count - 1);
+    const std::int64_t pieces = threads * kPiecesPerThread;
+    std::vector<std::vector<int>> found(static_cast<std::size_t>(pieces));
+    std::atomic<std::int64_t> next{0};
+    const auto scan = [&] {
+        for (std::int64_t piece = next++; piece < pieces; piece = next++)
+            found[static_cast<std::size_t>(piece)] = find(count * piece / pieces, count * (piece + 1) / pieces - 1);
+    };
     {
         std::vector<std::jthread> scans;
-        for (std::int64_t part = 1; part < parts; ++part)
-            scans.emplace_back([&, part] {
-                found[static_cast<std::size_t>(part)] =
-                    RowsContaining(table, rows, partStart(part), partStart(part + 1) - 1, search);
-            });
-        found[0] = RowsContaining(table, rows, 0, partStart(1) - 1, search);
+        for (std::int64_t thread = 1; thread < threads; ++thread) scans.emplace_back(scan);
+        scan();
     }
     std::size_t total = 0;
-    for (const std::vector<int>& part : found) total += part.size();
+    for (const std::vector<int>& piece : found) total += piece.size();
     std::vector<int> joined;
     joined.reserve(total);
-    for (const std::vector<int>& part : found) joined.insert(joined.end(), part.begin(), part.end());
+    for (const std::vector<int>& piece : found) joined.insert(joined.end(), piece.begin(), piece.end());
     return joined;
 }
 
 }  // namespace
 
 bool ContainsNoCase(std::string_view search, std::string_view cell) {
-    if (search.empty()) return true;
-    if (search.size() > cell.size()) return false;
-    const std::size_t lastStart = cell.size() - search.size();
-    if (lastStart < kShortCell) {
-        // Too few positions to pay for the probes: each one whose first byte matches is compared.
-        const ByteMatch first(search.front());
-        for (std::size_t at = 0; at <= lastStart; ++at)
-            if (first(Bytes(cell)[at]) && EqualNoCase(Bytes(cell) + at, search)) return true;
-        return false;
-    }
-    bool found = false;
-    Candidates(search).Each(Bytes(cell), 0, lastStart, [&](std::size_t at) {
-        found = EqualNoCase(Bytes(cell) + at, search);
-        return found ? kNone : at + 1;
-    });
-    return found;
+    return search.empty() || TextFinder(search).In(cell);
 }
 
 std::int64_t FindRow(const StringTable& table, int column, std::string_view search, std::int64_t current,
@@ -492,11 +588,17 @@ std::int64_t FindRowAmong(const StringTable& table, const std::vector<int>& rows
 }
 
 std::vector<int> FilterRows(const StringTable& table, std::string_view search) {
-    return RowsContaining(table, EveryRow{}, table.GetItemCount(), search);
+    return FoundInParts(table.GetItemCount(), kRowsPerPart, [&](std::int64_t from, std::int64_t to) {
+        return RowsContaining(table, EveryRow{}, from, to, search);
+    });
 }
 
 std::vector<int> FilterRows(const StringTable& table, std::string_view search, const std::vector<int>& among) {
-    return RowsContaining(table, ListedRows{among}, static_cast<std::int64_t>(among.size()), search);
+    if (search.empty()) return among;
+    const TextFinder finder(search);
+    return FoundInParts(
+        static_cast<std::int64_t>(among.size()), kListedRowsPerPart,
+        [&](std::int64_t from, std::int64_t to) { return ListedRowsContaining(table, among, from, to, finder); });
 }
 
 }  // namespace murvo

@@ -33,9 +33,8 @@ std::int64_t FindRowAmong(const StringTable& table, const std::vector<int>& rows
 // every row when `search` is empty. Each column is scanned in one pass over runs of texts.
 std::vector<int> FilterRows(const StringTable& table, std::string_view search);
 // The same among the rows of `among` (ascending) alone: a longer text that holds the text
-// `among` was found with narrows that list. Their texts are scanned in runs where they lie side
-// by side, else one by one: for a list of a good part of the table, the pass over the whole
-// table is faster.
+// `among` was found with narrows that list. Each listed row's texts are tested in turn, so that
+// the pass reads the bytes of those rows only.
 std::vector<int> FilterRows(const StringTable& table, std::string_view search, const std::vector<int>& among);
 
 }  // namespace murvo

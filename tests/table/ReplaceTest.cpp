@@ -168,6 +168,38 @@ TEST(ReplaceTest, ReplaceAllListsOnlyTheChangedTextsWithTheirOldTexts) {
     EXPECT_EQ(outcome.changes[1].before, "a gate");
 }
 
+// A long table is searched in parts side by side before any text changes: the changes come in
+// table order, and the refusal is that of the first refused text in table order.
+TEST(ReplaceTest, ALongTableIsReplacedAsOnePassFromTheTopWould) {
+    constexpr int kRows = 300000;
+    StringTable table;
+    for (int row = 0; row < kRows; ++row) table.AppendRow("ID_" + std::to_string(row), row % 7 == 0 ? "a b" : "ab");
+    const std::vector<Texts> rows = TextsOf(table);
+
+    ReplaceAllOutcome outcome = Replacer(" ", "__", kValues).ReplaceAll(table);
+    EXPECT_EQ(outcome.refusal, "");
+    EXPECT_EQ(outcome.entriesChanged, static_cast<std::size_t>((kRows + 6) / 7));
+    EXPECT_EQ(outcome.replacements, outcome.entriesChanged);
+    ASSERT_EQ(outcome.changes.size(), outcome.entriesChanged);
+    for (std::size_t i = 0; i < outcome.changes.size(); ++i) {
+        ASSERT_EQ(outcome.changes[i].row, static_cast<int>(7 * i));
+        ASSERT_EQ(outcome.changes[i].before, "a b");
+    }
+    for (int row = 0; row < kRows; ++row)
+        ASSERT_EQ(table.GetItemText(row, StringTable::kValueColumn), row % 7 == 0 ? "a__b" : "ab");
+
+    // Line feeds into the IDs of two rows far apart: the first is named, and nothing changes.
+    StringTable refusing = MakeTable(rows);
+    refusing.SetItemText(kRows - 5, StringTable::kIdColumn, "ID_x");
+    refusing.SetItemText(kRows / 3, StringTable::kIdColumn, "ID_x");
+    const std::vector<Texts> before = TextsOf(refusing);
+    outcome = Replacer("_x", "\n", kBoth).ReplaceAll(refusing);
+    EXPECT_EQ(outcome.refusal, "Cannot replace: the ID of entry " + std::to_string(kRows / 3 + 1) +
+                                   " (ID \"ID_x\") would hold a line feed. Nothing was replaced.");
+    EXPECT_EQ(outcome.changes.size(), 0u);
+    EXPECT_EQ(TextsOf(refusing), before);
+}
+
 // Counts what a view would hear.
 class HeardCalls : public TableListener {
 public:

@@ -314,6 +314,20 @@ TEST(FilterRowsTest, ALongTableGivesTheRowsOfTheRowByRowWalk) {
     EXPECT_EQ(FilterRows(table, "").size(), 400000u);
 }
 
+// A long list is narrowed in pieces that threads take in turn: the rows found are the same, in
+// order.
+TEST(FilterRowsTest, ALongListNarrowsToTheRowsOfTheRowByRowWalk) {
+    StringTable table;
+    for (int row = 0; row < 300000; ++row) table.AppendRow(row % 977 == 0 ? "ID_NEEDLES" : "id_" + std::to_string(row));
+    for (int row = 0; row < table.GetItemCount(); ++row)
+        table.SetItemText(row, kValue, row % 3 == 0 ? "a needle in the hay" : row % 1009 == 0 ? "NEEDLES" : "hay");
+    const std::vector<int> wide = FilterRows(table, "needle");
+    ASSERT_GT(wide.size(), 100000u);
+    const std::vector<int> expected = FilterRowsOneByOne(table, "needles");
+    ASSERT_GT(expected.size(), 500u);
+    EXPECT_EQ(FilterRows(table, "needles", wide), expected);
+}
+
 TEST(FilterRowsTest, AgreesWithTheRowByRowWalkAndNarrows) {
     RandomTables random(21);
     for (int round = 0; round < 200; ++round) {
