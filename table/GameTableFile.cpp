@@ -114,8 +114,11 @@ private:
         for (std::uint32_t k = 2; k < Count(); ++k) {
             const std::uint32_t id = Offset(kIds, k);
             const std::uint32_t value = Offset(kValues, k);
-            outOfOrder |=
-                (id < Offset(kIds, k - 1)) | (id > idBlock) | (value < Offset(kValues, k - 1)) | (value > valueBlock);
+            // Or-ed as numbers, so that the loop has no branch per record.
+            const unsigned wrong =
+                static_cast<unsigned>(id < Offset(kIds, k - 1)) | static_cast<unsigned>(id > idBlock) |
+                static_cast<unsigned>(value < Offset(kValues, k - 1)) | static_cast<unsigned>(value > valueBlock);
+            outOfOrder |= wrong != 0;
         }
         return !outOfOrder;
     }

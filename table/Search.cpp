@@ -517,8 +517,10 @@ std::vector<int> ListedRowsContaining(const StringTable& table, const std::vecto
     for (std::int64_t position = from; position <= to; ++position) {
         const int row = rows[static_cast<std::size_t>(position)];
         found[count] = row;
-        count += static_cast<std::size_t>(finder.In(table.PeekItemText(row, StringTable::kValueColumn)) |
-                                          finder.In(table.PeekItemText(row, StringTable::kIdColumn)));
+        // Both texts are tested and the results or-ed as numbers, so that no branch waits on the first.
+        const unsigned inValue = finder.In(table.PeekItemText(row, StringTable::kValueColumn)) ? 1U : 0U;
+        const unsigned inId = finder.In(table.PeekItemText(row, StringTable::kIdColumn)) ? 1U : 0U;
+        count += inValue | inId;
     }
     found.resize(count);
     return found;
