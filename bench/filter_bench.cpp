@@ -25,10 +25,7 @@ using murvo::bench::kMissingText;
 
 constexpr std::uint32_t kEntries = 1000000;
 
-const StringTable& LoadedTable() {
-    static const StringTable table = murvo::bench::MakeGameTable(kEntries);
-    return table;
-}
+const StringTable& LoadedTable() { return murvo::bench::MillionEntryTable(); }
 
 // The editor's list with the table in it, drawn by a view of the main window's size.
 class ShownList {

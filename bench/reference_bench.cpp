@@ -15,10 +15,7 @@ using murvo::exchange::ReferenceTable;
 
 constexpr std::uint32_t kEntries = 1000000;
 
-const StringTable& LoadedTable() {
-    static const StringTable table = murvo::bench::MakeGameTable(kEntries);
-    return table;
-}
+const StringTable& LoadedTable() { return murvo::bench::MillionEntryTable(); }
 
 // The source table: the same IDs in the opposite order, each Value another text.
 ReferenceTable& PairedReference() {

@@ -16,10 +16,7 @@ using murvo::StringTable;
 
 constexpr std::uint32_t kEntries = 1000000;
 
-const StringTable& LoadedTable() {
-    static const StringTable table = murvo::bench::MakeGameTable(kEntries);
-    return table;
-}
+const StringTable& LoadedTable() { return murvo::bench::MillionEntryTable(); }
 
 // The baseline: one copy of the table, its rows freed outside the timing.
 void BM_CopyTable(benchmark::State& state) {

@@ -132,6 +132,11 @@ StringTable MakeGameTable(std::uint32_t count) {
     return table;
 }
 
+const StringTable& MillionEntryTable() {
+    static const StringTable table = MakeGameTable(1000000);
+    return table;
+}
+
 StringTable MakeReferenceTable(const StringTable& table) {
     StringTable reference;
     reference.Reserve(static_cast<std::size_t>(table.GetItemCount()));

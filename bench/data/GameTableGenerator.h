@@ -17,6 +17,10 @@ std::string MakeGameTableBytes(std::uint32_t count);
 // The table of that game file, read from memory as the editor reads a game file.
 StringTable MakeGameTable(std::uint32_t count);
 
+// The table of a million entries that MakeGameTable makes, made once per process for the
+// benchmarks that only read it.
+const StringTable& MillionEntryTable();
+
 // The table of the source language that `table` translates: its IDs in the opposite order,
 // each Value another text with the same control codes ("EN " before it).
 StringTable MakeReferenceTable(const StringTable& table);
