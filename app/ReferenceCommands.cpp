@@ -67,7 +67,8 @@ void CStringTableDlg::OpenReference(const std::string& path) {
     bool linesLeftOut = false;
     try {
         murvo::StringTable rows;
-        opened = exchange::LoadTable(path, format, rows, &linesLeftOut);
+        opened = murvo::RefuseSpecialSource(path);
+        if (opened.ok()) opened = exchange::LoadTable(path, format, rows, &linesLeftOut);
         if (opened.ok()) {
             progress.SetPos(1);
             reference = std::make_unique<exchange::ReferenceTable>(std::move(rows), path);

@@ -35,14 +35,6 @@ const char* SpecialKind(const fs::file_status& status) {
     }
 }
 
-// A FIFO or a device is never opened: its reader would wait for a writer, or read for ever.
-Status RefuseSpecialSource(const std::string& source) {
-    std::error_code error;
-    const char* kind = SpecialKind(fs::status(source, error));
-    if (kind == nullptr) return Status::Ok();
-    return CannotOpen(source, std::string("it is ") + kind + ", not a regular file, so it is not read");
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code error;
     return fs::equivalent(a, b, error) && !error;
@@ -132,6 +124,13 @@ Status Finish(std::ofstream& out, Status written, const std::string& file) {
 }
 
 }  // namespace
+
+Status RefuseSpecialSource(const std::string& source) {
+    std::error_code error;
+    const char* kind = SpecialKind(std::filesystem::status(source, error));
+    if (kind == nullptr) return Status::Ok();
+    return CannotOpen(source, std::string("it is ") + kind + ", not a regular file, so it is not read");
+}
 
 Status FileHandling::LoadBin(const std::string& gameFile, const ReadObserver& read) {
     if (m_strWorkFile.empty()) return CannotRead(gameFile, "no work file is set");

@@ -9,6 +9,10 @@
 
 namespace murvo {
 
+// A FIFO or a device is never opened: its reader would wait for a writer, or read for ever.
+// Ok for anything else, which the reader then opens or fails to.
+Status RefuseSpecialSource(const std::string& source);
+
 class FileHandling {
 public:
     // The entryCount of the game file read last; 0 after construction.

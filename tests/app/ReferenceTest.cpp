@@ -11,7 +11,10 @@
 #include <QWindow>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "Eventually.h"
 #include "FilterBar.h"
@@ -127,18 +130,29 @@ TEST_F(ReferenceTest, ShowsTheSourceOfEachRowByIdAndMarksTheRowsItLacks) {
     EXPECT_EQ(Progress(), "1 of 6 translated");
 }
 
+// A missing file, and a FIFO, whose read would wait for a writer and hang the window.
 TEST_F(ReferenceTest, AFailedOpenSaysWhyAndLeavesEverythingAsItWas) {
+    const std::string fifo = PathIn("MurvoFifo.bin");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string missing = PathIn("MurvoMissing.bin");
-    prompts.AnswerFile(missing);
-    prompts.AnswerMessage(IDOK);
-    Dlg().SendCommand(ids::kOpenReference);
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_NE(prompts.messages[0].text.find(missing), std::string::npos) << prompts.messages[0].text;
-    EXPECT_EQ(Dlg().m_pReference, nullptr);
-    EXPECT_EQ(Model()->columnCount(), 2);
-    EXPECT_EQ(Dlg().m_progressLine, nullptr);
-    EXPECT_EQ(Title(), "Brannox Text Editor version 1.2 - MurvoGerman.txt");
-    EXPECT_EQ(Dlg().m_loadingDlg.Window(), nullptr);
+    for (const auto& [path, reason] :
+         {std::pair{missing, std::string()},
+          std::pair{fifo, "Cannot open " + fifo + ": it is a FIFO, not a regular file, so it is not read."}}) {
+        prompts.messages.clear();
+        prompts.AnswerFile(path);
+        prompts.AnswerMessage(IDOK);
+        Dlg().SendCommand(ids::kOpenReference);
+        ASSERT_EQ(prompts.messages.size(), 1u) << path;
+        EXPECT_NE(prompts.messages[0].text.find(path), std::string::npos) << prompts.messages[0].text;
+        if (!reason.empty()) {
+            EXPECT_EQ(prompts.messages[0].text, reason);
+        }
+        EXPECT_EQ(Dlg().m_pReference, nullptr);
+        EXPECT_EQ(Model()->columnCount(), 2);
+        EXPECT_EQ(Dlg().m_progressLine, nullptr);
+        EXPECT_EQ(Title(), "Brannox Text Editor version 1.2 - MurvoGerman.txt");
+        EXPECT_EQ(Dlg().m_loadingDlg.Window(), nullptr);
+    }
 }
 
 TEST_F(ReferenceTest, ATextFileOpensAsAReferenceAndALastLineLeftOutIsTold) {
