@@ -59,7 +59,9 @@ std::optional<StringTable> ChooseTable(CDialog& window, std::string& path) {
     path = *chosen;
     const murvo::FileFormat format = murvo::FileFormatOfName(path).value_or(murvo::FileFormat::kText);
     StringTable table;
-    if (Status loaded = exchange::LoadTable(path, format, table); !loaded.ok()) {
+    Status loaded = murvo::RefuseSpecialSource(path);
+    if (loaded.ok()) loaded = exchange::LoadTable(path, format, table);
+    if (!loaded.ok()) {
         Tell(window, loaded.message, MB_ICONERROR);
         return std::nullopt;
     }
@@ -97,7 +99,9 @@ void CStringTableDlg::OnImportTranslations() {
     if (!format) return;
     exchange::Catalog catalog;
     std::vector<std::string> warnings;
-    if (Status read = exchange::ReadExchangeFile(*in, *format, catalog, warnings); !read.ok()) {
+    Status read = murvo::RefuseSpecialSource(*in);
+    if (read.ok()) read = exchange::ReadExchangeFile(*in, *format, catalog, warnings);
+    if (!read.ok()) {
         Tell(*this, read.message, MB_ICONERROR);
         return;
     }

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 #include "MainWindowFixture.h"
 
 namespace {
@@ -76,6 +78,26 @@ TEST_F(ExchangeCommandsTest, ExportedTranslationsComeBackThroughImportAsAChange)
     Dlg().OnCommand(ids::kRedo);
     EXPECT_EQ(Rows(), imported);
     EXPECT_TRUE(Dlg().IsModified());
+}
+
+// A FIFO chosen as the source to check against or the file to import is refused with a
+// message: its read would wait for a writer and hang the window.
+TEST_F(ExchangeCommandsTest, AFifoChosenToCheckOrImportIsRefused) {
+    Load(kGerman);
+    for (const auto& [name, command] :
+         {std::pair{"MurvoEnglish.bin", ids::kCheckAgainstSource}, std::pair{"de.po", ids::kImportTranslations}}) {
+        const std::string fifo = PathIn(name);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        prompts.messages.clear();
+        prompts.AnswerFile(fifo);
+        prompts.AnswerMessage(IDOK);
+        Dlg().OnCommand(command);
+        ASSERT_EQ(prompts.messages.size(), 1u) << name;
+        EXPECT_EQ(prompts.messages[0].text,
+                  "Cannot open " + fifo + ": it is a FIFO, not a regular file, so it is not read.");
+        EXPECT_EQ(Rows(), kGerman);
+        EXPECT_FALSE(Dlg().IsModified());
+    }
 }
 
 }  // namespace
