@@ -284,6 +284,7 @@ QMenuBar* DialogBuilder::BuildMenuBar(QDialog* window, const std::vector<res::Me
     auto* menuBar = new QMenuBar(window);
     menuBar->setNativeMenuBar(false);
     platform::PassKeysWhileIdle(menuBar);
+    platform::LetButtonsTakeSharedMnemonics(menuBar);
     for (const res::MenuItem& popup : menu) {
         QMenu* sub = menuBar->addMenu(Latin1(popup.text));
         AddMenuItems(sub, popup.items, window);

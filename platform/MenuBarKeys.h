@@ -10,4 +10,9 @@ namespace platform {
 // instead, and the menu bar lets go of the focus.
 void PassKeysWhileIdle(QMenuBar* menuBar);
 
+// Alt and a letter that both a button of the window and a title of `menuBar` have as their
+// mnemonic presses the button, as in a dialog with a menu, instead of only focusing it while
+// the menu takes every second press. A disabled or hidden button leaves the letter to the menu.
+void LetButtonsTakeSharedMnemonics(QMenuBar* menuBar);
+
 }  // namespace platform

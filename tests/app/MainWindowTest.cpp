@@ -400,3 +400,33 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuEscapeTest, ::testing::ValuesIn(kMenuEscapes
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// Alt+V is both Advanced's mnemonic and the View menu's: the button takes it while it is on,
+// the menu while it is off.
+TEST_F(MainWindowTest, AltVPressesAdvancedWhileItIsOnAndOpensTheViewMenuOtherwise) {
+    Load({{"A", "x"}, {"B", "y"}});
+    Dlg().Window()->activateWindow();
+    ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
+    Dlg().m_list.View()->setFocus();
+    ASSERT_FALSE(Enabled(ids::kAdvanced));
+    PressKey(Qt::Key_V, Qt::AltModifier);
+    ASSERT_EVENTUALLY(QApplication::activePopupWidget() != nullptr);
+    PressKey(Qt::Key_Escape);
+    PressKey(Qt::Key_Escape);
+    ASSERT_EVENTUALLY(QApplication::activePopupWidget() == nullptr);
+
+    ClickRow(1);
+    ASSERT_TRUE(Enabled(ids::kAdvanced));
+    bool shown = false;
+    QTimer closeWhenUp;
+    QObject::connect(&closeWhenUp, &QTimer::timeout, [&] {
+        QDialog* edit = Dlg().m_advancedDlg.Window();
+        if (edit == nullptr || !edit->isVisible()) return;
+        shown = qobject_cast<QLineEdit*>(Dlg().m_advancedDlg.GetDlgItem(ids::kIdBox))->text() == "B";
+        edit->reject();
+    });
+    closeWhenUp.start(10);
+    PressKey(Qt::Key_V, Qt::AltModifier);
+    ASSERT_EVENTUALLY(shown);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
