@@ -52,8 +52,10 @@ std::optional<exchange::ExchangeFormat> FormatOfChosen(CDialog& window, const st
     return format;
 }
 
-// The table in a game file or a line-pair text the user chooses; none when cancelled or refused.
+// The table in a game file or a line-pair text the user chooses; none when cancelled or refused,
+// and `path` empty only when cancelled.
 std::optional<StringTable> ChooseTable(CDialog& window, std::string& path) {
+    path.clear();
     const std::optional<std::string> chosen = ChooseExchangeFile(window, false, kTableFilter);
     if (!chosen) return std::nullopt;
     path = *chosen;
@@ -78,6 +80,8 @@ void CStringTableDlg::OnExport() {
     // The source table is optional: without one, the open table is exported as a template.
     std::string sourcePath;
     const std::optional<StringTable> source = ChooseTable(*this, sourcePath);
+    // A source chosen but not read stops the export: a template is not what the user asked for.
+    if (!source && !sourcePath.empty()) return;
     std::vector<std::string> warnings;
     exchange::Catalog catalog =
         exchange::CatalogOfTables(m_list.Table(), source ? &*source : nullptr, platform::CurrentCodePage(), warnings);

@@ -100,4 +100,17 @@ TEST_F(ExchangeCommandsTest, AFifoChosenToCheckOrImportIsRefused) {
     }
 }
 
+TEST_F(ExchangeCommandsTest, ASourceThatCannotBeReadStopsTheExport) {
+    Load(kGerman);
+    const std::string po = PathIn("de.po");
+    const std::string missing = PathIn("MurvoMissing.bin");
+    prompts.AnswerFile(po);
+    prompts.AnswerFile(missing);
+    prompts.AnswerMessage(IDOK);
+    Dlg().OnCommand(ids::kExport);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find(missing), std::string::npos) << prompts.messages[0].text;
+    EXPECT_FALSE(Exists(po));
+}
+
 }  // namespace
