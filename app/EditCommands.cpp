@@ -22,8 +22,9 @@ CAdvancedEdit::ReferenceSide ReferenceSideOf(CStringTableDlg& dlg, int reference
     if (referenceRow < 0) return side;
     side.found = true;
     side.source = std::string(dlg.m_pReference->ValueOf(referenceRow));
-    side.suggestions = murvo::exchange::SuggestionsFor(dlg.SuggestionIndexOfReference(), *dlg.m_pReference,
-                                                       dlg.m_list.Table(), side.source, row);
+    if (const murvo::exchange::SuggestionIndex* index = dlg.SuggestionIndexOfReference())
+        side.suggestions =
+            murvo::exchange::SuggestionsFor(*index, *dlg.m_pReference, dlg.m_list.Table(), side.source, row);
     return side;
 }
 

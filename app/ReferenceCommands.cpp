@@ -110,12 +110,16 @@ void CStringTableDlg::ForgetSuggestionIndex() {
     m_pSuggestionIndex.reset();
 }
 
-const murvo::exchange::SuggestionIndex& CStringTableDlg::SuggestionIndexOfReference() {
+const murvo::exchange::SuggestionIndex* CStringTableDlg::SuggestionIndexOfReference() {
     const murvo::StringTable& sources = m_pReference->Table();
-    if (m_suggestionIndexBuild.valid()) m_pSuggestionIndex = m_suggestionIndexBuild.get();
-    if (!m_pSuggestionIndex || &m_pSuggestionIndex->Table() != &sources)
-        m_pSuggestionIndex = std::make_unique<murvo::exchange::SuggestionIndex>(sources);
-    return *m_pSuggestionIndex;
+    try {
+        if (m_suggestionIndexBuild.valid()) m_pSuggestionIndex = m_suggestionIndexBuild.get();
+        if (!m_pSuggestionIndex || &m_pSuggestionIndex->Table() != &sources)
+            m_pSuggestionIndex = std::make_unique<murvo::exchange::SuggestionIndex>(sources);
+    } catch (const std::bad_alloc&) {
+        m_pSuggestionIndex.reset();
+    }
+    return m_pSuggestionIndex.get();
 }
 
 void CStringTableDlg::ShowReferenceState() {

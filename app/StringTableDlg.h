@@ -208,8 +208,9 @@ public:
     // reads, so that it is waited for before that table goes.
     std::future<std::unique_ptr<murvo::exchange::SuggestionIndex>> m_suggestionIndexBuild;
     // The index of m_pReference's texts: the one made on the side once it is done (waiting for
-    // it if need be), else one made now.
-    const murvo::exchange::SuggestionIndex& SuggestionIndexOfReference();
+    // it if need be), else one made now; null when there was not memory enough for it, so that
+    // the entry is edited without suggestions.
+    const murvo::exchange::SuggestionIndex* SuggestionIndexOfReference();
 
 private:
     // The folder, private to this window, that holds m_strWorkFile; removed with the window.
