@@ -2,6 +2,7 @@
 // Work on a large table split into parts, the parts done side by side.
 #include <algorithm>
 #include <cstddef>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -15,13 +16,20 @@ inline std::size_t PartsFor(std::size_t rows) {
 }
 
 // Runs `work(part)` for every part below `parts`, the first on this thread, the rest on threads
-// of their own.
+// of their own. A part that gets no thread (the system has none to give) is done here; the
+// threads are joined however this ends, so an exception from a part done here comes out of
+// InParts once they are.
 template <class Work>
 void InParts(std::size_t parts, const Work& work) {
-    std::vector<std::thread> workers;
-    for (std::size_t part = 1; part < parts; ++part) workers.emplace_back(work, part);
+    std::vector<std::jthread> workers;
+    for (std::size_t part = 1; part < parts; ++part) {
+        try {
+            workers.emplace_back(work, part);
+        } catch (const std::system_error&) {
+            work(part);
+        }
+    }
     work(0);
-    for (std::thread& worker : workers) worker.join();
 }
 
 }  // namespace murvo

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -545,7 +546,14 @@ std::vector<int> FoundInParts(std::int64_t count, std::int64_t rowsPerPart, cons
     };
     {
         std::vector<std::jthread> scans;
-        for (std::int64_t thread = 1; thread < threads; ++thread) scans.emplace_back(scan);
+        // The pieces no thread took, for want of threads, are scanned here.
+        for (std::int64_t thread = 1; thread < threads; ++thread) {
+            try {
+                scans.emplace_back(scan);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
         scan();
     }
     std::size_t total = 0;

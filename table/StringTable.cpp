@@ -157,7 +157,6 @@ bool StringTable::AppendRow(std::string_view id, std::string_view value) {
     rows_.push_back(record);
     if (notify) listener_->RowInserted(row);
     if (value.empty()) return true;
-    CompactWhenWasteful();
     if (notify) listener_->RowChanged(row, kValueColumn);
     return true;
 }
