@@ -2,6 +2,7 @@
 // translations, and the check against the table of the source language.
 #include <QDialog>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@
 #include "ByteText.h"
 #include "CodePage.h"
 #include "ExchangeFile.h"
-#include "FileFormat.h"
+#include "FileMessages.h"
 #include "Prompts.h"
 #include "StringTableDlg.h"
 #include "TableCatalog.h"
@@ -59,11 +60,8 @@ std::optional<StringTable> ChooseTable(CDialog& window, std::string& path) {
     const std::optional<std::string> chosen = ChooseExchangeFile(window, false, kTableFilter);
     if (!chosen) return std::nullopt;
     path = *chosen;
-    const murvo::FileFormat format = murvo::FileFormatOfName(path).value_or(murvo::FileFormat::kText);
     StringTable table;
-    Status loaded = murvo::RefuseSpecialSource(path);
-    if (loaded.ok()) loaded = exchange::LoadTable(path, format, table);
-    if (!loaded.ok()) {
+    if (Status loaded = exchange::LoadChosenTable(path, table); !loaded.ok()) {
         Tell(window, loaded.message, MB_ICONERROR);
         return std::nullopt;
     }
@@ -116,9 +114,15 @@ void CStringTableDlg::OnImportTranslations() {
     exchange::ImportCounts counts;
     murvo::TextChanges before;
     table.BeginBatch();
-    const Status imported =
-        exchange::ImportCatalog(catalog, platform::CurrentCodePage(), options, *in, table, counts, &before);
+    Status imported;
+    try {
+        imported = exchange::ImportCatalog(catalog, platform::CurrentCodePage(), options, *in, table, counts, &before);
+    } catch (const std::bad_alloc&) {
+        imported = Status::Fail(murvo::NotEnoughMemoryMessage("import", *in));
+    }
     table.EndBatch();
+    // What a failed import changed already is marked unsaved and can be undone.
+    if (!imported.ok() && !before.empty()) PushTextsChanged("Import Translations", std::move(before));
     if (!imported.ok()) {
         Tell(*this, imported.message, MB_ICONERROR);
         return;
@@ -151,6 +155,7 @@ void CStringTableDlg::OnCheckAgainstSource() {
 
 void CStringTableDlg::MakeCurrent(int row) {
     if (row < 0 || row >= m_list.GetItemCount()) return;
+    ShowRowThroughFilter(row);
     m_list.SetFocus();
     m_list.SetItemState(row);
     m_list.EnsureVisible(row);

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "FileFormat.h"
 #include "FileMessages.h"
 #include "Prompts.h"
 #include "StringTableDlg.h"
@@ -55,7 +54,6 @@ void CStringTableDlg::OnOpenReference() {
 }
 
 void CStringTableDlg::OpenReference(const std::string& path) {
-    const murvo::FileFormat format = murvo::FileFormatOfName(path).value_or(murvo::FileFormat::kText);
     m_loadingDlg.Create(ids::kLoadingDialog, this);
     m_loadingDlg.ShowWindow(SW_SHOW);
     CProgressCtrl& progress = m_loadingDlg.m_progress;
@@ -67,8 +65,7 @@ void CStringTableDlg::OpenReference(const std::string& path) {
     bool linesLeftOut = false;
     try {
         murvo::StringTable rows;
-        opened = murvo::RefuseSpecialSource(path);
-        if (opened.ok()) opened = exchange::LoadTable(path, format, rows, &linesLeftOut);
+        opened = exchange::LoadChosenTable(path, rows, &linesLeftOut);
         if (opened.ok()) {
             progress.SetPos(1);
             reference = std::make_unique<exchange::ReferenceTable>(std::move(rows), path);
@@ -114,8 +111,7 @@ const murvo::exchange::SuggestionIndex* CStringTableDlg::SuggestionIndexOfRefere
     const murvo::StringTable& sources = m_pReference->Table();
     try {
         if (m_suggestionIndexBuild.valid()) m_pSuggestionIndex = m_suggestionIndexBuild.get();
-        if (!m_pSuggestionIndex || &m_pSuggestionIndex->Table() != &sources)
-            m_pSuggestionIndex = std::make_unique<murvo::exchange::SuggestionIndex>(sources);
+        if (!m_pSuggestionIndex) m_pSuggestionIndex = std::make_unique<murvo::exchange::SuggestionIndex>(sources);
     } catch (const std::bad_alloc&) {
         m_pSuggestionIndex.reset();
     }

@@ -83,8 +83,8 @@ bool WorkFolder::Usable() const {
 }
 
 murvo::Status WorkFolder::PrepareWorkFile() const {
-    std::error_code error;
-    fs::remove(WorkFile(), error);
+    // A large left-over (the copy a text save made) is freed off this thread, as after a load.
+    RemoveFile(WorkFile());
     QFile file(FromPath(WorkFile()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return murvo::Status::Fail("Cannot write " + WorkFile() + ": " + file.errorString().toStdString() + ".");

@@ -1,7 +1,10 @@
 #include "TableFiles.h"
 
+#include <new>
 #include <string>
 
+#include "FileHandling.h"
+#include "FileMessages.h"
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "LinePairLoader.h"
@@ -45,6 +48,15 @@ Status LoadTable(const std::filesystem::path& file, FileFormat format, StringTab
 Status SaveTable(const std::filesystem::path& file, FileFormat format, const StringTable& table) {
     const auto count = static_cast<std::uint32_t>(table.GetItemCount());
     return format == FileFormat::kGame ? WriteGameTableFile(file, table, count) : WriteLinePairFile(file, table, count);
+}
+
+Status LoadChosenTable(const std::string& file, StringTable& table, bool* linesLeftOut) {
+    if (Status refused = RefuseSpecialSource(file); !refused.ok()) return refused;
+    try {
+        return LoadTable(file, FileFormatOfName(file).value_or(FileFormat::kText), table, linesLeftOut);
+    } catch (const std::bad_alloc&) {
+        return Status::Fail(NotEnoughMemoryMessage("load", file));
+    }
 }
 
 }  // namespace murvo::exchange

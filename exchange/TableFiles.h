@@ -1,6 +1,7 @@
 #pragma once
 // A whole table from a game file or a line-pair text, and back into one.
 #include <filesystem>
+#include <string>
 
 #include "FileFormat.h"
 #include "Status.h"
@@ -13,6 +14,11 @@ namespace murvo::exchange {
 // no entry took.
 Status LoadTable(const std::filesystem::path& file, FileFormat format, StringTable& table,
                  bool* linesLeftOut = nullptr);
+
+// LoadTable for a file a user chose in a window, in the format its name tells (a line-pair text
+// when it tells none): a FIFO or a device is refused, since its read would wait for a writer,
+// and running out of memory comes back as a message.
+Status LoadChosenTable(const std::string& file, StringTable& table, bool* linesLeftOut = nullptr);
 
 // Writes every row of `table` to `file` in `format`, atomically.
 Status SaveTable(const std::filesystem::path& file, FileFormat format, const StringTable& table);
