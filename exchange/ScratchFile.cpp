@@ -43,6 +43,8 @@ Status ScratchFile::Fill(std::istream& in, const std::string& inName) {
 
 bool ScratchFile::CopyTo(std::ostream& out) const {
     std::ifstream in(path_, std::ios::binary);
+    // A scratch file that cannot be read back is a failure, not an empty copy.
+    if (!in.is_open()) return false;
     char block[1 << 16];
     while (in && out) {
         in.read(block, sizeof block);

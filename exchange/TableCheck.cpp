@@ -182,13 +182,9 @@ CheckResult CheckTranslation(const StringTable& source, const RowsById& sourceRo
     std::optional<RowsById> translationRows;
     if (!sameIds) {
         translationRows.emplace(translation);
-        matches.resize(static_cast<std::size_t>(count));
-        for (int row = 0; row < count; ++row) {
-            const int match =
-                translationRows->Find(source.PeekItemText(row, StringTable::kIdColumn), sourceRows.OccurrenceOf(row));
-            matches[static_cast<std::size_t>(row)] = match;
+        matches = PairRows(source, sourceRows, *translationRows);
+        for (const int match : matches)
             if (match >= 0) paired[static_cast<std::size_t>(match)] = true;
-        }
     }
 
     // The pairs are compared in parts side by side, each part's problems kept in row order.
