@@ -22,7 +22,6 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -40,6 +39,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "ByteLineEdit.h"
 
 #include "Baselines.h"
 #include "ByteText.h"
@@ -443,7 +443,7 @@ double TimeClick(Editor& editor, int row) {
     QApplication::sendEvent(viewport, &release);
     QApplication::processEvents();
     const auto end = Clock::now();
-    const auto* valueBox = qobject_cast<QLineEdit*>(dlg.GetDlgItem(ids::kValueBox));
+    const auto* valueBox = qobject_cast<platform::ByteLineEdit*>(dlg.GetDlgItem(ids::kValueBox));
     const QString expected = platform::BytesToText(dlg.m_list.GetItemText(row, StringTable::kValueColumn));
     if (valueBox == nullptr || valueBox->text() != expected)
         Fail("the click on row " + std::to_string(row) + " did not fill the Value box");

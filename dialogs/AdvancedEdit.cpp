@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -17,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+#include "ByteLineEdit.h"
 #include "ByteText.h"
 #include "ByteTextInput.h"
 #include "DialogBuilder.h"
@@ -55,7 +55,7 @@ CAdvancedEdit::CAdvancedEdit(CDialog* parent) : CSecondaryDialog(ids::kAdvancedE
     });
     m_referenceTimer.setSingleShot(true);
     connect(&m_referenceTimer, &QTimer::timeout, this, [this] {
-        const auto* idBox = qobject_cast<const QLineEdit*>(GetDlgItem(ids::kIdBox));
+        const auto* idBox = qobject_cast<const platform::ByteLineEdit*>(GetDlgItem(ids::kIdBox));
         if (m_pReferenceBox == nullptr || idBox == nullptr) return;
         // An ID the table cannot hold is refused on Apply; the reference shown stays.
         if (const std::optional<std::string> id = platform::TextToBytes(idBox->text())) ShowReference(*id);

@@ -17,24 +17,13 @@
 namespace platform {
 namespace {
 
-// True when `text` holds a character the codec cannot hold; then `refused` is told of it after
-// the edit has been undone, so that no message box opens inside the box's own change
-// handling, and not at all once the box is gone. The scan copies nothing.
-bool RefuseLater(QObject* box, const CharacterRefused& refused, const QString& text) {
-    const QString character = FirstUnencodableCharacter(text);
-    if (character.isEmpty()) return false;
-    QMetaObject::invokeMethod(
-        box, [refused, character] { refused(character); }, Qt::QueuedConnection);
-    return true;
-}
-
 // A line edit asks its validator about every edit the user makes, and undoes one found Invalid.
 class EncodableText final : public QValidator {
 public:
     EncodableText(QLineEdit* edit, CharacterRefused refused) : QValidator(edit), refused_(std::move(refused)) {}
 
     State validate(QString& input, int&) const override {
-        return RefuseLater(parent(), refused_, input) ? Invalid : Acceptable;
+        return RefusesLater(parent(), refused_, input) ? Invalid : Acceptable;
     }
 
 private:
@@ -75,6 +64,14 @@ std::string CodePageTitle(const std::string& name) {
 
 }  // namespace
 
+bool RefusesLater(QObject* box, const CharacterRefused& refused, const QString& text) {
+    const QString character = FirstUnencodableCharacter(text);
+    if (character.isEmpty()) return false;
+    QMetaObject::invokeMethod(
+        box, [refused, character] { refused(character); }, Qt::QueuedConnection);
+    return true;
+}
+
 std::string RefusalMessage(const QString& character) {
     return "The character \u201C" + character.toStdString() +
            "\u201D cannot be stored in this text: the table's texts are " + CodePageTitle(CurrentCodePage().Name()) +
@@ -107,7 +104,7 @@ void ByteTextEdit::WrapFor(const QString& text) {
     if (wordWrapMode() != wrap) setWordWrapMode(wrap);
 }
 
-bool ByteTextEdit::Refuses(const QString& text) { return RefuseLater(this, refused_, text); }
+bool ByteTextEdit::Refuses(const QString& text) { return RefusesLater(this, refused_, text); }
 
 void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
     if (!event->text().isEmpty() && Refuses(event->text())) {

@@ -13,6 +13,11 @@ namespace platform {
 
 using CharacterRefused = std::function<void(const QString& character)>;
 
+// True when `text` holds a character the codec cannot hold; then `refused` is told of it after
+// the edit has been undone, so that no message box opens inside the box's own change
+// handling, and not at all once the box is gone. The scan copies nothing.
+bool RefusesLater(QObject* box, const CharacterRefused& refused, const QString& text);
+
 // The message that names a character the table's texts cannot hold in the code page in use.
 std::string RefusalMessage(const QString& character);
 

@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -24,6 +23,7 @@
 #include <QVBoxLayout>
 #include <climits>
 
+#include "ByteLineEdit.h"
 #include "ByteTextInput.h"
 #include "Icon.h"
 #include "MenuBarKeys.h"
@@ -77,9 +77,8 @@ QWidget* NewLabel(const res::ControlTemplate& control, QWidget* client) {
 }
 
 QWidget* NewEdit(const res::ControlTemplate& control, QWidget* client, const platform::CharacterRefused& refused) {
-    auto* edit = new QLineEdit(client);
+    auto* edit = new platform::ByteLineEdit(client, refused);
     edit->setMaxLength(INT_MAX);
-    platform::SetUpByteLineEdit(edit, refused);
     edit->setFrame((control.style & res::kBorder) != 0);
     return edit;
 }
@@ -365,8 +364,8 @@ void DialogBuilder::ConnectControl(QWidget* widget, int id, const QDialog* windo
         if (!dialog->InDataExchange() && dialog->Window() == window)
             Dispatch(*dialog, [dialog, id] { dialog->OnEditChange(id); });
     };
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        QObject::connect(edit, &QLineEdit::textChanged, edit, editChanged);
+    if (auto* edit = qobject_cast<platform::ByteLineEdit*>(widget))
+        QObject::connect(edit, &platform::ByteLineEdit::textChanged, edit, editChanged);
     else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget))
         QObject::connect(multi, &QPlainTextEdit::textChanged, multi, editChanged);
 }

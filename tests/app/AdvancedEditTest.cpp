@@ -120,7 +120,7 @@ private:
         shown.opened = true;
         shown.caption = window->windowTitle();
         shown.loadingWindowGone = Dlg().m_loadingDlg.Window() == nullptr;
-        auto* idBox = qobject_cast<QLineEdit*>(edit.GetDlgItem(1004));
+        auto* idBox = qobject_cast<platform::ByteLineEdit*>(edit.GetDlgItem(1004));
         auto* valueBox = qobject_cast<QPlainTextEdit*>(edit.GetDlgItem(1006));
         if (idBox == nullptr || valueBox == nullptr) {
             ADD_FAILURE() << "boxes 1004 and 1006 are not a line edit and a plain text edit";

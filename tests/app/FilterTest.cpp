@@ -58,7 +58,7 @@ protected:
             CAdvancedEdit& edit = Dlg().m_advancedDlg;
             if (edit.Window() == nullptr) return;
             opened = true;
-            qobject_cast<QLineEdit*>(edit.GetDlgItem(ids::kIdBox))->setText(id);
+            qobject_cast<platform::ByteLineEdit*>(edit.GetDlgItem(ids::kIdBox))->setText(id);
             qobject_cast<QPlainTextEdit*>(edit.GetDlgItem(ids::kValueBox))->setPlainText(value);
             edit.SendCommand(ids::kApply);
         });

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteLineEdit.h"
 #include "ByteText.h"
 #include "ListCtrl.h"
 #include "ReplaceDialog.h"
@@ -122,12 +123,12 @@ protected:
 
     bool Enabled(int id) { return Dlg().GetDlgItem(id)->isEnabled(); }
 
-    QLineEdit* Box(int id) { return qobject_cast<QLineEdit*>(Dlg().GetDlgItem(id)); }
+    platform::ByteLineEdit* Box(int id) { return qobject_cast<platform::ByteLineEdit*>(Dlg().GetDlgItem(id)); }
     // A box's text as the table's bytes.
     std::string BoxBytes(int id) { return platform::TextToBytes(Box(id)->text()).value_or("(not storable)"); }
     // Replaces a box's text as typing does, so the box reports the change.
     void Type(int id, const QString& text) {
-        QLineEdit* box = Box(id);
+        platform::ByteLineEdit* box = Box(id);
         box->setFocus();
         box->selectAll();
         box->insert(text);
@@ -145,7 +146,7 @@ protected:
         QTimer::singleShot(0, [&] {
             CAdvancedEdit& edit = Dlg().m_advancedDlg;
             ASSERT_NE(edit.Window(), nullptr);
-            qobject_cast<QLineEdit*>(edit.GetDlgItem(ids::kIdBox))->setText(id);
+            qobject_cast<platform::ByteLineEdit*>(edit.GetDlgItem(ids::kIdBox))->setText(id);
             qobject_cast<QPlainTextEdit*>(edit.GetDlgItem(ids::kValueBox))->setPlainText(value);
             QTest::mouseClick(qobject_cast<QPushButton*>(edit.GetDlgItem(ids::kApply)), Qt::LeftButton);
         });
