@@ -621,6 +621,7 @@ bool ByteLineEdit::HandleMovingKey(QKeyEvent* event) {
 
 bool ByteLineEdit::HandleEditingKey(QKeyEvent* event) {
     const auto removeThenEdit = [this](int from) {
+        if (readOnly_) return;
         if (!hasSelectedText()) {
             anchor_ = cursor_;
             cursor_ = from;
@@ -637,6 +638,7 @@ bool ByteLineEdit::HandleEditingKey(QKeyEvent* event) {
     else if (event->matches(QKeySequence::DeleteStartOfWord)) removeThenEdit(PreviousWordStart(cursor_));
     else if (event->matches(QKeySequence::DeleteEndOfLine)) removeThenEdit(int(text_.size()));
     else if (event->matches(QKeySequence::DeleteCompleteLine)) {
+        if (readOnly_) return true;
         anchor_ = 0;
         cursor_ = int(text_.size());
         if (ReplaceSelection(QString(), EditKind::kOther)) Edited();

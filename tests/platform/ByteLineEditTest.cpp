@@ -107,12 +107,16 @@ TEST(ByteLineEditTest, KeysEditAsTheToolkitsLineEditDoes) {
         {"undo a paste", 0, {{Qt::Key_Right, kShift}, {Qt::Key_C, kCtrl}, {Qt::Key_V, kCtrl}, {Qt::Key_Z, kCtrl}}},
         {"enter types nothing", 2, {{Qt::Key_Return}, {Qt::Key_Escape}, {Qt::Key_Tab, kCtrl}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Pair pair;
-        const Outcome expected = PressKeys(pair.reference, kWords, c.cursor, c.keys);
-        EXPECT_EQ(PressKeys(pair.box, kWords, c.cursor, c.keys), expected);
-    }
+    for (const bool readOnly : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(readOnly ? "read only" : "editable");
+            Pair pair;
+            pair.reference->setReadOnly(readOnly);
+            pair.box->setReadOnly(readOnly);
+            const Outcome expected = PressKeys(pair.reference, kWords, c.cursor, c.keys);
+            EXPECT_EQ(PressKeys(pair.box, kWords, c.cursor, c.keys), expected);
+        }
 }
 
 // Where two pictures differ, as a rectangle (empty when they are the same).
