@@ -362,22 +362,33 @@ int ByteLineEdit::PreviousWordStart(int position) const {
     return position;
 }
 
+QTextOption ByteLineEdit::SliceOption() const {
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    // Every slice reads in the direction of the whole text, which its first strong letter sets.
+    option.setTextDirection(rightToLeft_ ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    return option;
+}
+
+std::unique_ptr<QTextLayout> ByteLineEdit::LayOut(int start, int end) const {
+    auto layout = std::make_unique<QTextLayout>(DisplayedForm(text_.mid(start, end - start)), font());
+    layout->setTextOption(SliceOption());
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    layout->createLine();
+    layout->endLayout();
+    return layout;
+}
+
 std::unique_ptr<QTextLayout> ByteLineEdit::LayOutFrom(int start, qreal width, int* count) const {
     const int size = int(text_.size());
     const qreal averageWidth = std::max(1, fontMetrics().averageCharWidth());
     int wanted = std::max(kFirstSlice, int(std::min<qreal>(width / averageWidth * 2 + 8, size)));
     for (;;) {
         const int end = EndOfCharacter(text_, int(std::min<qint64>(size, qint64(start) + wanted)));
-        auto layout = std::make_unique<QTextLayout>(DisplayedForm(text_.mid(start, end - start)), font());
-        QTextOption option = layout->textOption();
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setTextDirection(layoutDirection());
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
-        layout->endLayout();
-        if (end == size || line.naturalTextWidth() >= width) {
+        std::unique_ptr<QTextLayout> layout = LayOut(start, end);
+        if (end == size || layout->lineAt(0).naturalTextWidth() >= width) {
             *count = end - start;
             return layout;
         }
@@ -385,26 +396,16 @@ std::unique_ptr<QTextLayout> ByteLineEdit::LayOutFrom(int start, qreal width, in
     }
 }
 
-qreal ByteLineEdit::WidthBetween(int start, int end) const {
-    QTextLayout layout(DisplayedForm(text_.mid(start, end - start)), font());
-    QTextOption option = layout.textOption();
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(layoutDirection());
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    return line.cursorToX(end - start);
-}
+qreal ByteLineEdit::WidthBetween(int start, int end) const { return LayOut(start, end)->lineAt(0).naturalTextWidth(); }
 
-int ByteLineEdit::StartBefore(int end, qreal width, qreal* endX) const {
+int ByteLineEdit::StartBefore(int end, qreal width, qreal* endAdvance) const {
     const qreal averageWidth = std::max(1, fontMetrics().averageCharWidth());
     int wanted = std::max(kFirstSlice, int(std::min<qreal>(width / averageWidth * 2 + 8, end)));
     for (;;) {
         const int start = StartOfCharacter(text_, std::max(0, end - wanted));
-        const qreal x = WidthBetween(start, end);
-        if (start == 0 || x >= width) {
-            *endX = x;
+        const qreal advance = WidthBetween(start, end);
+        if (start == 0 || advance >= width) {
+            *endAdvance = advance;
             return start;
         }
         wanted *= 2;
@@ -415,15 +416,26 @@ void ByteLineEdit::LayOutShown() {
     shown_ = LayOutFrom(shownStart_, shownOffset_ + std::max(1, LineRect().width()), &shownCount_);
 }
 
-qreal ByteLineEdit::ShownX(int position) const {
+qreal ByteLineEdit::ShownAdvance(int position) const {
     if (position < shownStart_) return -std::numeric_limits<qreal>::infinity();
     if (position > shownStart_ + shownCount_) return std::numeric_limits<qreal>::infinity();
-    return qRound(shown_->lineAt(0).cursorToX(position - shownStart_));
+    const QTextLine line = shown_->lineAt(0);
+    const qreal x = line.cursorToX(position - shownStart_);
+    return qRound(rightToLeft_ ? line.naturalTextWidth() - x : x);
 }
 
-// Scrolls as the toolkit's line edit does: a text that fits starts at the left; otherwise the
-// caret is kept inside, and no room is left empty after the text's end.
+qreal ByteLineEdit::ShownLeft() const {
+    const QRect line = LineRect();
+    if (!rightToLeft_) return line.x() - shownOffset_;
+    // Read from the right: the slice's start sits shownOffset_ pixels beyond the right edge.
+    return line.x() + line.width() - qRound(shown_->lineAt(0).naturalTextWidth()) + shownOffset_;
+}
+
+// Scrolls as the toolkit's line edit does: a text that fits starts at the edge it is read
+// from; otherwise the caret is kept inside, and no room is left empty after the text's end.
+// Positions are advances along the reading direction, from the start of the slice shown.
 void ByteLineEdit::ScrollToCaret() {
+    rightToLeft_ = text_.isRightToLeft();
     const qreal width = LineRect().width();
     const int size = int(text_.size());
 
@@ -431,18 +443,18 @@ void ByteLineEdit::ScrollToCaret() {
     const std::unique_ptr<QTextLayout> fromStart = LayOutFrom(0, width, &count);
     if (count == size && qRound(fromStart->lineAt(0).naturalTextWidth()) + 1 <= width) {
         shownStart_ = 0;
-        shownOffset_ = 0;
+        shownOffset_ = rightToLeft_ ? -2 : 0;
         LayOutShown();
         return;
     }
-    // Puts the x of `end`, plus `pastEnd` pixels, at the line's right edge, from the first
-    // character partly shown so that the slice stays short and its x whole pixels.
-    const auto alignRightAt = [&](int end, qreal pastEnd) {
-        qreal endX = 0;
-        shownStart_ = StartBefore(end, width, &endX);
-        shownOffset_ = qRound(endX) + pastEnd - width;
+    // Puts the advance of `end`, plus `pastEnd` pixels, at the far edge, from the first
+    // character partly shown so that the slice stays short and its advances whole pixels.
+    const auto alignEndAt = [&](int end, qreal pastEnd) {
+        qreal endAdvance = 0;
+        shownStart_ = StartBefore(end, width, &endAdvance);
+        shownOffset_ = qRound(endAdvance) + pastEnd - width;
         LayOutShown();
-        const int hidden = shown_->lineAt(0).xToCursor(shownOffset_, QTextLine::CursorOnCharacter);
+        const int hidden = rightToLeft_ ? 0 : shown_->lineAt(0).xToCursor(shownOffset_, QTextLine::CursorOnCharacter);
         if (hidden > 0) {
             shownStart_ += hidden;
             shownOffset_ = qRound(WidthBetween(shownStart_, end)) + pastEnd - width;
@@ -455,22 +467,24 @@ void ByteLineEdit::ScrollToCaret() {
         LayOutShown();
     };
     // A text that now ends before the part shown is shown up to its end.
-    if (shownStart_ >= size) return alignRightAt(size, 2);
+    if (shownStart_ >= size) return alignEndAt(size, 2);
     if (cursor_ < shownStart_) return startAtCaret();
     LayOutShown();
-    const qreal caretX = ShownX(cursor_) - shownOffset_;
-    if (caretX >= width) return alignRightAt(cursor_, 1);
-    if (caretX < 0) return startAtCaret();
+    const qreal caretAdvance = ShownAdvance(cursor_) - shownOffset_;
+    if (caretAdvance >= width) return alignEndAt(cursor_, 1);
+    if (caretAdvance < 0) return startAtCaret();
     const qreal usedWidth = qRound(shown_->lineAt(0).naturalTextWidth()) + 1;
-    if (shownStart_ + shownCount_ == size && usedWidth - shownOffset_ < width) alignRightAt(size, 2);
+    if (shownStart_ + shownCount_ == size && usedWidth - shownOffset_ < width) alignEndAt(size, 2);
 }
 
 int ByteLineEdit::PositionAt(int x) const {
     const QRect line = LineRect();
-    if (x > line.right() && shownStart_ + shownCount_ < text_.size())
+    const bool pastFarEdge = rightToLeft_ ? x < line.left() : x > line.right();
+    const bool beforeNearEdge = rightToLeft_ ? x > line.right() : x < line.left();
+    if (pastFarEdge && shownStart_ + shownCount_ < text_.size())
         return NextBoundary(QTextBoundaryFinder::Grapheme, shownStart_ + shownCount_ - 1);
-    if (x < line.left() && shownStart_ > 0) return PreviousBoundary(QTextBoundaryFinder::Grapheme, shownStart_);
-    return shownStart_ + shown_->lineAt(0).xToCursor(x - line.x() + shownOffset_);
+    if (beforeNearEdge && shownStart_ > 0) return PreviousBoundary(QTextBoundaryFinder::Grapheme, shownStart_);
+    return shownStart_ + shown_->lineAt(0).xToCursor(x - ShownLeft());
 }
 
 void ByteLineEdit::paintEvent(QPaintEvent*) {
@@ -481,8 +495,7 @@ void ByteLineEdit::paintEvent(QPaintEvent*) {
     const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
     painter.setClipRect(contents);
 
-    const QRect line = LineRect();
-    const QPointF topLeft(line.x() - shownOffset_, line.y());
+    const QPointF topLeft(ShownLeft(), LineRect().y());
     const QPalette colours = palette();
     painter.setPen(colours.text().color());
     QList<QTextLayout::FormatRange> selections;
@@ -569,30 +582,28 @@ bool ByteLineEdit::event(QEvent* event) {
 
 bool ByteLineEdit::HandleMovingKey(QKeyEvent* event) {
     const int size = int(text_.size());
+    // The arrows move to the right or the left on screen: on through a text read from the
+    // right means back through a text read from the left.
     struct Move {
         QKeySequence::StandardKey key;
         bool select;
-        int (*to)(const ByteLineEdit&);
+        bool byWord;
+        bool onward;
     };
-    static const Move kMoves[] = {
-        {QKeySequence::MoveToNextChar, false,
-         [](const ByteLineEdit& box) { return box.NextBoundary(QTextBoundaryFinder::Grapheme, box.cursor_); }},
-        {QKeySequence::MoveToPreviousChar, false,
-         [](const ByteLineEdit& box) { return box.PreviousBoundary(QTextBoundaryFinder::Grapheme, box.cursor_); }},
-        {QKeySequence::SelectNextChar, true,
-         [](const ByteLineEdit& box) { return box.NextBoundary(QTextBoundaryFinder::Grapheme, box.cursor_); }},
-        {QKeySequence::SelectPreviousChar, true,
-         [](const ByteLineEdit& box) { return box.PreviousBoundary(QTextBoundaryFinder::Grapheme, box.cursor_); }},
-        {QKeySequence::MoveToNextWord, false, [](const ByteLineEdit& box) { return box.NextWordStart(box.cursor_); }},
-        {QKeySequence::MoveToPreviousWord, false,
-         [](const ByteLineEdit& box) { return box.PreviousWordStart(box.cursor_); }},
-        {QKeySequence::SelectNextWord, true, [](const ByteLineEdit& box) { return box.NextWordStart(box.cursor_); }},
-        {QKeySequence::SelectPreviousWord, true,
-         [](const ByteLineEdit& box) { return box.PreviousWordStart(box.cursor_); }},
+    static constexpr Move kMoves[] = {
+        {QKeySequence::MoveToNextChar, false, false, true}, {QKeySequence::MoveToPreviousChar, false, false, false},
+        {QKeySequence::SelectNextChar, true, false, true},  {QKeySequence::SelectPreviousChar, true, false, false},
+        {QKeySequence::MoveToNextWord, false, true, true},  {QKeySequence::MoveToPreviousWord, false, true, false},
+        {QKeySequence::SelectNextWord, true, true, true},   {QKeySequence::SelectPreviousWord, true, true, false},
     };
     for (const Move& move : kMoves) {
         if (!event->matches(move.key)) continue;
-        MoveCursor(move.to(*this), move.select);
+        const bool forward = move.onward != rightToLeft_;
+        int to = 0;
+        if (move.byWord) to = forward ? NextWordStart(cursor_) : PreviousWordStart(cursor_);
+        else if (forward) to = NextBoundary(QTextBoundaryFinder::Grapheme, cursor_);
+        else to = PreviousBoundary(QTextBoundaryFinder::Grapheme, cursor_);
+        MoveCursor(to, move.select);
         if (move.select) SelectionMoved();
         return true;
     }
@@ -699,9 +710,9 @@ QVariant ByteLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImEnabled: return !readOnly_;
     case Qt::ImCursorRectangle: {
         const QRect line = LineRect();
-        const qreal x = ShownX(cursor_);
-        const int left = std::isfinite(x) ? line.x() + qRound(x - shownOffset_) : line.x();
-        return QRect(left, line.y(), 1, line.height());
+        const bool shown = cursor_ >= shownStart_ && cursor_ <= shownStart_ + shownCount_;
+        const qreal x = shown ? ShownLeft() + shown_->lineAt(0).cursorToX(cursor_ - shownStart_) : line.x();
+        return QRect(qRound(x), line.y(), 1, line.height());
     }
     case Qt::ImFont: return font();
     case Qt::ImCursorPosition: return cursor_ - surroundingStart;

@@ -124,15 +124,21 @@ private:
     int NextWordStart(int position) const;
     int PreviousWordStart(int position) const;
 
-    // The part of the text laid out from `start` until it covers `width` pixels or ends.
-    void LayOutShown();
+    // Slices of the text laid out on one line: from `start` to `end`; from `start` until they
+    // cover `width` pixels or the text ends; the part shown.
+    QTextOption SliceOption() const;
+    std::unique_ptr<QTextLayout> LayOut(int start, int end) const;
     std::unique_ptr<QTextLayout> LayOutFrom(int start, qreal width, int* count) const;
+    void LayOutShown();
     // The width of the text from `start` to `end`, laid out on its own.
     qreal WidthBetween(int start, int end) const;
-    // The start of a slice ending at `end` at least `width` wide, and the x of `end` in it.
-    int StartBefore(int end, qreal width, qreal* endX) const;
+    // The start of a slice ending at `end` at least `width` wide, and the width up to `end`.
+    int StartBefore(int end, qreal width, qreal* endAdvance) const;
     void ScrollToCaret();
-    qreal ShownX(int position) const;
+    // How far `position` lies from the shown slice's start, along the reading direction.
+    qreal ShownAdvance(int position) const;
+    // Where the shown slice's layout starts on the widget, whichever way the text reads.
+    qreal ShownLeft() const;
     int PositionAt(int x) const;
 
     bool HandleEditingKey(QKeyEvent* event);
@@ -146,6 +152,7 @@ private:
     int anchor_ = 0;
     bool readOnly_ = false;
     bool frame_ = true;
+    bool rightToLeft_ = false;
     int maxLength_ = 32767;
     std::vector<Step> undoSteps_;
     std::vector<Step> redoSteps_;

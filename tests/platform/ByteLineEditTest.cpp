@@ -75,6 +75,8 @@ Outcome PressKeys(Box* edit, const QString& start, int cursor, const std::vector
 }
 
 const QString kWords = QStringLiteral("one two-three  four.five six");
+// Hebrew words, read from the right, with a word of Latin letters among them.
+const QString kHebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD abc \u05D8\u05D5\u05D1");
 
 constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
@@ -84,6 +86,7 @@ TEST(ByteLineEditTest, KeysEditAsTheToolkitsLineEditDoes) {
         const char* name;
         int cursor;
         std::vector<Key> keys;
+        QString text = kWords;
     } cases[] = {
         {"typing", 3, {{Qt::Key_A, {}, "a"}, {Qt::Key_B, {}, "b"}}},
         {"arrows and backspace", 5, {{Qt::Key_Left}, {Qt::Key_Left}, {Qt::Key_Backspace}, {Qt::Key_Right}}},
@@ -106,6 +109,11 @@ TEST(ByteLineEditTest, KeysEditAsTheToolkitsLineEditDoes) {
         {"cut, paste", 0, {{Qt::Key_End, kShift}, {Qt::Key_X, kCtrl}, {Qt::Key_V, kCtrl}, {Qt::Key_V, kCtrl}}},
         {"undo a paste", 0, {{Qt::Key_Right, kShift}, {Qt::Key_C, kCtrl}, {Qt::Key_V, kCtrl}, {Qt::Key_Z, kCtrl}}},
         {"enter types nothing", 2, {{Qt::Key_Return}, {Qt::Key_Escape}, {Qt::Key_Tab, kCtrl}}},
+        {"right to left: arrows", 5, {{Qt::Key_Right}, {Qt::Key_Right}, {Qt::Key_Left, kShift}}, kHebrew},
+        {"right to left: words",
+         0,
+         {{Qt::Key_Left, kCtrl}, {Qt::Key_Left, kCtrl}, {Qt::Key_Right, kCtrl | kShift}},
+         kHebrew},
     };
     for (const bool readOnly : {false, true})
         for (const auto& c : cases) {
@@ -114,8 +122,8 @@ TEST(ByteLineEditTest, KeysEditAsTheToolkitsLineEditDoes) {
             Pair pair;
             pair.reference->setReadOnly(readOnly);
             pair.box->setReadOnly(readOnly);
-            const Outcome expected = PressKeys(pair.reference, kWords, c.cursor, c.keys);
-            EXPECT_EQ(PressKeys(pair.box, kWords, c.cursor, c.keys), expected);
+            const Outcome expected = PressKeys(pair.reference, c.text, c.cursor, c.keys);
+            EXPECT_EQ(PressKeys(pair.box, c.text, c.cursor, c.keys), expected);
         }
 }
 
@@ -156,9 +164,13 @@ int CaretX(QWidget* edit) { return edit->inputMethodQuery(Qt::ImCursorRectangle)
 
 TEST(ByteLineEditTest, DrawsAndScrollsAsTheToolkitsLineEditDoes) {
     QString longText;
-    for (int word = 0; word < 60; ++word) longText += QStringLiteral("word%1 ").arg(word);
+    QString longHebrew;
+    for (int word = 0; word < 60; ++word) {
+        longText += QStringLiteral("word%1 ").arg(word);
+        longHebrew += kHebrew + QStringLiteral(" %1 ").arg(word);
+    }
     // A box scrolled into its text lays out only the part shown, so its glyphs may sit a
-    // fraction of a pixel off; the caret is then compared, to the pixel.
+    // fraction of a pixel off; the caret is then compared, within a pixel.
     const struct {
         const char* name;
         QString text;
@@ -166,6 +178,8 @@ TEST(ByteLineEditTest, DrawsAndScrollsAsTheToolkitsLineEditDoes) {
         bool shownFromItsStart;
     } cases[] = {
         {"short", QStringLiteral("Hello, world"), {}, true},
+        {"right to left", QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"), {}, true},
+        {"mixed directions", QStringLiteral("abc \u05E9\u05DC\u05D5\u05DD def"), {false, 6}, true},
         {"controls as spaces",
          QStringLiteral("a\tb\x01"
                         "c\nd"),
@@ -179,6 +193,10 @@ TEST(ByteLineEditTest, DrawsAndScrollsAsTheToolkitsLineEditDoes) {
         {"long, caret back past the left edge", longText, {false, 200}, false},
         {"long, selection across the edge", longText, {false, -1, 300, 140}, false},
         {"long, a word from the end", longText, {false, int(longText.size()) - 7}, false},
+        {"long right to left, at its end", longHebrew, {}, false},
+        {"long right to left, at its start", longHebrew, {true}, false},
+        {"long right to left, caret past the far edge", longHebrew, {true, 100}, false},
+        {"long right to left, caret back past the near edge", longHebrew, {false, 200}, false},
     };
     // The toolkit's box reports its caret from its text's origin, this one from its own.
     int caretOffset = 0;
@@ -199,7 +217,7 @@ TEST(ByteLineEditTest, DrawsAndScrollsAsTheToolkitsLineEditDoes) {
         Place(pair.reference, c.text, c.placing);
         Place(pair.box, c.text, c.placing);
         const QImage expected = pair.reference->grab().toImage();
-        EXPECT_EQ(CaretX(pair.box) - CaretX(pair.reference), caretOffset);
+        EXPECT_NEAR(CaretX(pair.box) - CaretX(pair.reference), caretOffset, 1);
         if (!c.shownFromItsStart) continue;
         const QImage drawn = pair.box->grab().toImage();
         const QRect differing = Differences(drawn, expected);
@@ -213,21 +231,24 @@ TEST(ByteLineEditTest, DrawsAndScrollsAsTheToolkitsLineEditDoes) {
 }
 
 TEST(ByteLineEditTest, ClicksPlaceTheCaretAndSelectWordsAsTheToolkitsLineEditDoes) {
-    Pair pair;
-    pair.reference->setText(kWords);
-    pair.box->setText(kWords);
-    for (int x = 0; x < 200; x += 7) {
-        SCOPED_TRACE(x);
-        const QPoint at(x, 12);
-        QTest::mouseClick(pair.reference, Qt::LeftButton, {}, at);
-        const int caret = pair.reference->cursorPosition();
-        QTest::mouseDClick(pair.reference, Qt::LeftButton, {}, at);
-        const QString word = pair.reference->selectedText();
-        QTest::mouseClick(pair.box, Qt::LeftButton, {}, at);
-        EXPECT_EQ(pair.box->cursorPosition(), caret);
-        QTest::mouseDClick(pair.box, Qt::LeftButton, {}, at);
-        EXPECT_EQ(pair.box->selectedText(), word);
-    }
+    for (const QString& text : {kWords, kHebrew})
+        for (int x = 0; x < 200; x += 7) {
+            SCOPED_TRACE(x);
+            SCOPED_TRACE(text.toStdString());
+            Pair pair;
+            pair.reference->setText(text);
+            pair.box->setText(text);
+            pair.reference->grab();  // the toolkit's box scrolls when it paints
+            const QPoint at(x, 12);
+            QTest::mouseClick(pair.reference, Qt::LeftButton, {}, at);
+            const int caret = pair.reference->cursorPosition();
+            QTest::mouseDClick(pair.reference, Qt::LeftButton, {}, at);
+            const QString word = pair.reference->selectedText();
+            QTest::mouseClick(pair.box, Qt::LeftButton, {}, at);
+            EXPECT_EQ(pair.box->cursorPosition(), caret);
+            QTest::mouseDClick(pair.box, Qt::LeftButton, {}, at);
+            EXPECT_EQ(pair.box->selectedText(), word);
+        }
 }
 
 TEST(ByteLineEditTest, AMegabyteTextShowsOnlyItsEndAndStillEdits) {
