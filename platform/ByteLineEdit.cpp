@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -115,6 +116,10 @@ ByteLineEdit::ByteLineEdit(QWidget* parent, CharacterRefused refused) : QWidget(
 ByteLineEdit::~ByteLineEdit() = default;
 
 void ByteLineEdit::setText(const QString& text) {
+    if (!preedit_.isEmpty()) {
+        preedit_.clear();
+        if (hasFocus()) QGuiApplication::inputMethod()->reset();
+    }
     undoSteps_.clear();
     redoSteps_.clear();
     typingMerges_ = false;
@@ -372,7 +377,18 @@ QTextOption ByteLineEdit::SliceOption() const {
 }
 
 std::unique_ptr<QTextLayout> ByteLineEdit::LayOut(int start, int end) const {
-    auto layout = std::make_unique<QTextLayout>(DisplayedForm(text_.mid(start, end - start)), font());
+    QString shown = text_.mid(start, end - start);
+    QList<QTextLayout::FormatRange> formats;
+    // What an input method is composing shows at the caret, in the formats it asks for.
+    if (!preedit_.isEmpty() && cursor_ >= start && cursor_ <= end) {
+        shown.insert(cursor_ - start, preedit_);
+        for (QTextLayout::FormatRange range : preeditFormats_) {
+            range.start += cursor_ - start;
+            formats.append(range);
+        }
+    }
+    auto layout = std::make_unique<QTextLayout>(DisplayedForm(shown), font());
+    layout->setFormats(formats);
     layout->setTextOption(SliceOption());
     layout->setCacheEnabled(true);
     layout->beginLayout();
@@ -416,11 +432,28 @@ void ByteLineEdit::LayOutShown() {
     shown_ = LayOutFrom(shownStart_, shownOffset_ + std::max(1, LineRect().width()), &shownCount_);
 }
 
-qreal ByteLineEdit::ShownAdvance(int position) const {
-    if (position < shownStart_) return -std::numeric_limits<qreal>::infinity();
-    if (position > shownStart_ + shownCount_) return std::numeric_limits<qreal>::infinity();
+bool ByteLineEdit::ComposesInShown() const {
+    return !preedit_.isEmpty() && cursor_ >= shownStart_ && cursor_ <= shownStart_ + shownCount_;
+}
+
+int ByteLineEdit::SliceIndex(int position) const {
+    const int index = position - shownStart_;
+    return ComposesInShown() && position > cursor_ ? index + int(preedit_.size()) : index;
+}
+
+int ByteLineEdit::CaretSliceIndex() const { return cursor_ - shownStart_ + (ComposesInShown() ? preeditCursor_ : 0); }
+
+int ByteLineEdit::TextPosition(int index) const {
+    if (!ComposesInShown() || index <= cursor_ - shownStart_) return shownStart_ + index;
+    const int afterComposition = cursor_ - shownStart_ + int(preedit_.size());
+    return index >= afterComposition ? shownStart_ + index - int(preedit_.size()) : cursor_;
+}
+
+qreal ByteLineEdit::CaretAdvance() const {
+    if (cursor_ < shownStart_) return -std::numeric_limits<qreal>::infinity();
+    if (cursor_ > shownStart_ + shownCount_) return std::numeric_limits<qreal>::infinity();
     const QTextLine line = shown_->lineAt(0);
-    const qreal x = line.cursorToX(position - shownStart_);
+    const qreal x = line.cursorToX(CaretSliceIndex());
     return qRound(rightToLeft_ ? line.naturalTextWidth() - x : x);
 }
 
@@ -470,7 +503,7 @@ void ByteLineEdit::ScrollToCaret() {
     if (shownStart_ >= size) return alignEndAt(size, 2);
     if (cursor_ < shownStart_) return startAtCaret();
     LayOutShown();
-    const qreal caretAdvance = ShownAdvance(cursor_) - shownOffset_;
+    const qreal caretAdvance = CaretAdvance() - shownOffset_;
     if (caretAdvance >= width) return alignEndAt(cursor_, 1);
     if (caretAdvance < 0) return startAtCaret();
     const qreal usedWidth = qRound(shown_->lineAt(0).naturalTextWidth()) + 1;
@@ -484,7 +517,7 @@ int ByteLineEdit::PositionAt(int x) const {
     if (pastFarEdge && shownStart_ + shownCount_ < text_.size())
         return NextBoundary(QTextBoundaryFinder::Grapheme, shownStart_ + shownCount_ - 1);
     if (beforeNearEdge && shownStart_ > 0) return PreviousBoundary(QTextBoundaryFinder::Grapheme, shownStart_);
-    return shownStart_ + shown_->lineAt(0).xToCursor(x - ShownLeft());
+    return TextPosition(shown_->lineAt(0).xToCursor(x - ShownLeft()));
 }
 
 void ByteLineEdit::paintEvent(QPaintEvent*) {
@@ -504,8 +537,8 @@ void ByteLineEdit::paintEvent(QPaintEvent*) {
         const int end = std::min(selectionStart() + selectionLength(), shownStart_ + shownCount_);
         if (start < end) {
             QTextLayout::FormatRange range;
-            range.start = start - shownStart_;
-            range.length = end - start;
+            range.start = SliceIndex(start);
+            range.length = SliceIndex(end) - range.start;
             range.format.setBackground(colours.brush(QPalette::Highlight));
             range.format.setForeground(colours.brush(QPalette::HighlightedText));
             selections.append(range);
@@ -513,9 +546,10 @@ void ByteLineEdit::paintEvent(QPaintEvent*) {
     }
     shown_->draw(&painter, topLeft, selections, contents);
     const int caret = dropAt_ >= 0 ? dropAt_ : cursor_;
-    const bool caretShown = dropAt_ >= 0 || (hasFocus() && caretOn_ && !readOnly_);
+    const bool caretShown =
+        dropAt_ >= 0 || (hasFocus() && caretOn_ && !readOnly_ && (preedit_.isEmpty() || preeditCaretShown_));
     if (caretShown && caret >= shownStart_ && caret <= shownStart_ + shownCount_)
-        shown_->drawCursor(&painter, topLeft, caret - shownStart_,
+        shown_->drawCursor(&painter, topLeft, dropAt_ >= 0 ? SliceIndex(dropAt_) : CaretSliceIndex(),
                            style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
 }
 
@@ -701,6 +735,21 @@ void ByteLineEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         if (ReplaceSelection(event->commitString(), EditKind::kTyping)) Edited();
     }
+    preedit_ = event->preeditString();
+    preeditCursor_ = int(preedit_.size());
+    preeditCaretShown_ = true;
+    preeditFormats_.clear();
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            preeditCursor_ = std::clamp(attribute.start, 0, int(preedit_.size()));
+            preeditCaretShown_ = attribute.length != 0;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            if (format.isValid()) preeditFormats_.append({attribute.start, attribute.length, format});
+        }
+    }
+    ScrollToCaret();
+    update();
     event->accept();
 }
 
@@ -711,7 +760,7 @@ QVariant ByteLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImCursorRectangle: {
         const QRect line = LineRect();
         const bool shown = cursor_ >= shownStart_ && cursor_ <= shownStart_ + shownCount_;
-        const qreal x = shown ? ShownLeft() + shown_->lineAt(0).cursorToX(cursor_ - shownStart_) : line.x();
+        const qreal x = shown ? ShownLeft() + shown_->lineAt(0).cursorToX(CaretSliceIndex()) : line.x();
         return QRect(qRound(x), line.y(), 1, line.height());
     }
     case Qt::ImFont: return font();
@@ -736,6 +785,8 @@ void ByteLineEdit::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    // A click ends a composition with its text, before the caret moves.
+    if (!preedit_.isEmpty()) QGuiApplication::inputMethod()->commit();
     const bool tripleClick =
         tripleClick_.isActive() &&
         (event->position().toPoint() - tripleClickAt_).manhattanLength() < QApplication::startDragDistance();

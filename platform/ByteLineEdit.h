@@ -135,8 +135,14 @@ private:
     // The start of a slice ending at `end` at least `width` wide, and the width up to `end`.
     int StartBefore(int end, qreal width, qreal* endAdvance) const;
     void ScrollToCaret();
-    // How far `position` lies from the shown slice's start, along the reading direction.
-    qreal ShownAdvance(int position) const;
+    // Indexes in the shown slice, which holds what an input method is composing at the caret:
+    // whether it does, where a text position falls, where the caret is, and back.
+    bool ComposesInShown() const;
+    int SliceIndex(int position) const;
+    int CaretSliceIndex() const;
+    int TextPosition(int index) const;
+    // How far the caret lies from the shown slice's start, along the reading direction.
+    qreal CaretAdvance() const;
     // Where the shown slice's layout starts on the widget, whichever way the text reads.
     qreal ShownLeft() const;
     int PositionAt(int x) const;
@@ -158,6 +164,11 @@ private:
     std::vector<Step> redoSteps_;
     bool typingMerges_ = false;
     CharacterRefused refused_;
+    // What an input method is composing, not yet part of the text: its caret and formats.
+    QString preedit_;
+    int preeditCursor_ = 0;
+    bool preeditCaretShown_ = true;
+    QList<QTextLayout::FormatRange> preeditFormats_;
 
     // What is on screen: the text from shownStart_ laid out, drawn shownOffset_ pixels to the
     // left of the line's start.

@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QShortcut>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -227,6 +229,51 @@ TEST(ByteLineEditTest, DrawsAndScrollsAsTheToolkitsLineEditDoes) {
             expected.save(QString("%1/%2-reference.png").arg(qgetenv("MURVO_SHOTS"), c.name));
             pair.box->grab().save(QString("%1/%2-box.png").arg(qgetenv("MURVO_SHOTS"), c.name));
         }
+    }
+}
+
+TEST(ByteLineEditTest, ShowsWhatAnInputMethodComposesAndTakesWhatItCommitsAsTheToolkitsLineEditDoes) {
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    const QList<QInputMethodEvent::Attribute> composing = {
+        {QInputMethodEvent::TextFormat, 0, 2, underlined},
+        {QInputMethodEvent::Cursor, 2, 0, QVariant()},
+    };
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> send;
+        QString text;
+    } steps[] = {
+        {"composing",
+         [&](QWidget* edit) {
+             QInputMethodEvent event(QStringLiteral("\u00E9t"), composing);
+             QApplication::sendEvent(edit, &event);
+         },
+         QStringLiteral("Hello")},
+        {"committed",
+         [](QWidget* edit) {
+             QInputMethodEvent event;
+             event.setCommitString(QStringLiteral("\u00E9t"));
+             QApplication::sendEvent(edit, &event);
+         },
+         QStringLiteral("He\u00E9tllo")},
+    };
+    Pair pair;
+    pair.window.setFocusPolicy(Qt::StrongFocus);
+    pair.window.setFocus();
+    pair.reference->setText("Hello");
+    pair.box->setText("Hello");
+    pair.reference->setCursorPosition(2);
+    pair.box->setCursorPosition(2);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.send(pair.reference);
+        step.send(pair.box);
+        EXPECT_EQ(pair.reference->text(), step.text);
+        EXPECT_EQ(pair.box->text(), step.text);
+        const QRect differing = Differences(pair.box->grab().toImage(), pair.reference->grab().toImage());
+        EXPECT_TRUE(differing.isEmpty()) << "they differ in " << differing.x() << ',' << differing.y() << ' '
+                                         << differing.width() << 'x' << differing.height();
     }
 }
 
