@@ -29,12 +29,24 @@ constexpr const char* kExchangeFilter =
 constexpr const char* kTableFilter = "Murvo*.bin|Murvo*.bin|Txt Files (*.txt)|*.txt|All Files (*.*)|*.*|";
 constexpr std::size_t kShownLines = 10;
 
-std::optional<std::string> ChooseExchangeFile(CDialog& window, bool save, const char* filter) {
+// Translators' files go out and come back in the same folder, so export and import share it.
+constexpr const char* kExchangeDialogs = "exchange";
+
+std::optional<std::string> ChooseExchangeFile(CStringTableDlg& window, bool save) {
     platform::FileDialogRequest request;
     request.save = save;
-    request.filter = filter;
+    request.filter = kExchangeFilter;
     request.confirmOverwrite = save;
-    return platform::CurrentPrompts().FileDialog(window.Window(), request);
+    return window.ChooseFileInLastFolder(request, kExchangeDialogs);
+}
+
+// A table to read beside the open one starts where the tables were opened last.
+std::optional<std::string> ChooseTableFile(CStringTableDlg& window) {
+    platform::FileDialogRequest request;
+    request.save = false;
+    request.filter = kTableFilter;
+    request.confirmOverwrite = false;
+    return window.ChooseFile(request, {});
 }
 
 void Tell(CDialog& window, const std::string& message, UINT icon) { window.MessageBox(message, {}, MB_OK | icon); }
@@ -55,9 +67,9 @@ std::optional<exchange::ExchangeFormat> FormatOfChosen(CDialog& window, const st
 
 // The table in a game file or a line-pair text the user chooses; none when cancelled or refused,
 // and `path` empty only when cancelled.
-std::optional<StringTable> ChooseTable(CDialog& window, std::string& path) {
+std::optional<StringTable> ChooseTable(CStringTableDlg& window, std::string& path) {
     path.clear();
-    const std::optional<std::string> chosen = ChooseExchangeFile(window, false, kTableFilter);
+    const std::optional<std::string> chosen = ChooseTableFile(window);
     if (!chosen) return std::nullopt;
     path = *chosen;
     StringTable table;
@@ -71,7 +83,7 @@ std::optional<StringTable> ChooseTable(CDialog& window, std::string& path) {
 }  // namespace
 
 void CStringTableDlg::OnExport() {
-    const std::optional<std::string> out = ChooseExchangeFile(*this, true, kExchangeFilter);
+    const std::optional<std::string> out = ChooseExchangeFile(*this, true);
     if (!out) return;
     const std::optional<exchange::ExchangeFormat> format = FormatOfChosen(*this, *out);
     if (!format) return;
@@ -95,7 +107,7 @@ void CStringTableDlg::OnExport() {
 }
 
 void CStringTableDlg::OnImportTranslations() {
-    const std::optional<std::string> in = ChooseExchangeFile(*this, false, kExchangeFilter);
+    const std::optional<std::string> in = ChooseExchangeFile(*this, false);
     if (!in) return;
     const std::optional<exchange::ExchangeFormat> format = FormatOfChosen(*this, *in);
     if (!format) return;

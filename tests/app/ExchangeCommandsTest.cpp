@@ -113,4 +113,42 @@ TEST_F(ExchangeCommandsTest, ASourceThatCannotBeReadStopsTheExport) {
     EXPECT_FALSE(Exists(po));
 }
 
+struct FolderCase {
+    const char* name;
+    int command;
+    const char* file;                                    // chosen in a folder of the case's own; it need not exist
+    std::vector<std::optional<std::string>> laterFiles;  // the command's other dialogs
+    int next;                                            // whose dialog starts in that folder
+};
+
+class RememberedFolderTest : public MainWindowFixture, public testing::WithParamInterface<FolderCase> {};
+
+// Exported and imported files share their folder; the tables checked against and opened as the
+// reference share theirs.
+const FolderCase kFolderCases[] = {
+    {"ExportThenImport", ids::kExport, "de.po", {std::nullopt}, ids::kImportTranslations},
+    {"ImportThenExport", ids::kImportTranslations, "de.po", {}, ids::kExport},
+    {"CheckThenReference", ids::kCheckAgainstSource, "MurvoEnglish.bin", {}, ids::kOpenReference},
+    {"ReferenceThenCheck", ids::kOpenReference, "MurvoEnglish.bin", {}, ids::kCheckAgainstSource},
+};
+
+TEST_P(RememberedFolderTest, TheNextDialogStartsInTheFolderChosen) {
+    const FolderCase& c = GetParam();
+    Load(kGerman);
+    const std::string folder = PathIn(c.name);
+    prompts.AnswerFile(folder + "/" + c.file);
+    for (const std::optional<std::string>& file : c.laterFiles) prompts.AnswerFile(file);
+    prompts.AnswerMessage(IDOK);
+    Dlg().OnCommand(c.command);
+
+    RestartWindow();
+    prompts.AnswerFile(std::nullopt);
+    Dlg().OnCommand(c.next);
+    ASSERT_FALSE(prompts.fileDialogs.empty());
+    EXPECT_EQ(prompts.fileDialogs.back().request.initialName, folder + "/");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RememberedFolderTest, testing::ValuesIn(kFolderCases),
+                         [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
