@@ -16,6 +16,7 @@
 #include "TableCatalog.h"
 #include "TableCheck.h"
 #include "TableFiles.h"
+#include "TableProblems.h"
 
 using murvo::Status;
 using murvo::StringTable;
@@ -66,14 +67,15 @@ std::optional<exchange::ExchangeFormat> FormatOfChosen(CDialog& window, const st
 }
 
 // The table in a game file or a line-pair text the user chooses; none when cancelled or refused,
-// and `path` empty only when cancelled.
-std::optional<StringTable> ChooseTable(CStringTableDlg& window, std::string& path) {
+// and `path` empty only when cancelled. `linesLeftOut`, when given, tells whether a text's last
+// line had no pair.
+std::optional<StringTable> ChooseTable(CStringTableDlg& window, std::string& path, bool* linesLeftOut = nullptr) {
     path.clear();
     const std::optional<std::string> chosen = ChooseTableFile(window);
     if (!chosen) return std::nullopt;
     path = *chosen;
     StringTable table;
-    if (Status loaded = exchange::LoadChosenTable(path, table); !loaded.ok()) {
+    if (Status loaded = exchange::LoadChosenTable(path, table, linesLeftOut); !loaded.ok()) {
         Tell(window, loaded.message, MB_ICONERROR);
         return std::nullopt;
     }
@@ -153,7 +155,8 @@ void CStringTableDlg::OnImportTranslations() {
 
 void CStringTableDlg::OnCheckAgainstSource() {
     std::string sourcePath;
-    const std::optional<StringTable> source = ChooseTable(*this, sourcePath);
+    bool linesLeftOut = false;
+    const std::optional<StringTable> source = ChooseTable(*this, sourcePath, &linesLeftOut);
     if (!source) return;
     const exchange::CheckResult result = exchange::CheckTranslation(*source, m_list.Table(), {});
     if (!m_checkResults) {
@@ -163,6 +166,8 @@ void CStringTableDlg::OnCheckAgainstSource() {
     m_checkResults->ShowResult(result, sourcePath);
     m_checkResults->show();
     m_checkResults->raise();
+    if (linesLeftOut)
+        Tell(*this, sourcePath + " was checked against, but " + murvo::LinesLeftOutProblem(sourcePath), MB_ICONWARNING);
 }
 
 void CStringTableDlg::MakeCurrent(int row) {

@@ -80,6 +80,23 @@ TEST_F(ExchangeCommandsTest, ExportedTranslationsComeBackThroughImportAsAChange)
     EXPECT_TRUE(Dlg().IsModified());
 }
 
+TEST_F(ExchangeCommandsTest, ALastLineOfTheSourceLeftOutIsTold) {
+    Load(kGerman);
+    const std::string english = PathIn("english.txt");
+    WriteBytes(english, LinePairBytes({{"MENU_START", "~1New game"}, {"GREETING", "Hello"}}) + "QUIT\r\n");
+    prompts.AnswerFile(english);
+    prompts.AnswerMessage(IDOK);
+    Dlg().OnCommand(ids::kCheckAgainstSource);
+    ASSERT_TRUE(Dlg().m_checkResults);
+    EXPECT_TRUE(Dlg().m_checkResults->isVisible());
+    // QUIT, whose ID was the line left out, is not in the source.
+    EXPECT_EQ(Dlg().m_checkResults->Summary()->text().toStdString(), "0 errors, 1 warning against " + english + ".");
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text,
+              english + " was checked against, but the last line of " + english + " has no pair, so it was left out.");
+    EXPECT_EQ(prompts.messages[0].type, MB_OK | MB_ICONWARNING);
+}
+
 // A FIFO chosen as the source to check against or the file to import is refused with a
 // message: its read would wait for a writer and hang the window.
 TEST_F(ExchangeCommandsTest, AFifoChosenToCheckOrImportIsRefused) {
