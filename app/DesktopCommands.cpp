@@ -132,11 +132,8 @@ private:
 void CStringTableDlg::SetUpDesktopWindow() {
     QDialog* window = Window();
     window->restoreGeometry(settings::MainWindowGeometry());
-    auto* drops = new FileDrops(*this, window);
     window->setAcceptDrops(true);
-    window->installEventFilter(drops);
-    for (QWidget* control : window->findChildren<QWidget*>())
-        if (control->acceptDrops()) control->installEventFilter(drops);
+    TakeFileDrops(*window);
     EnableMenuItem(ids::kSaveCurrent, m_strCurrentFile.empty() ? FALSE : TRUE);
     ShowRecentFiles();
     UpdateTitle();
@@ -263,6 +260,13 @@ void CStringTableDlg::OnDropFile(const std::string& path) {
     }
     if (!ConfirmDiscardChanges()) return;
     OpenFileAtStart(path);
+}
+
+void CStringTableDlg::TakeFileDrops(QWidget& area) {
+    auto* drops = new FileDrops(*this, &area);
+    area.installEventFilter(drops);
+    for (QWidget* control : area.findChildren<QWidget*>())
+        if (control->acceptDrops()) control->installEventFilter(drops);
 }
 
 void CStringTableDlg::EndWithoutAsking() { CDialog::OnCancel(); }

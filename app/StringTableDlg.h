@@ -132,6 +132,8 @@ public:
     // A file dropped on the window: a game or text file opens after the unsaved-changes
     // question; anything else is refused with a message.
     void OnDropFile(const std::string& path);
+    // Files dropped on `area` or its controls go to OnDropFile instead of into a box as text.
+    void TakeFileDrops(QWidget& area);
     // The desktop session is ending: asks about unsaved changes when the session lets it,
     // else keeps them in a recovery copy; true when the window has ended.
     bool OnEndSession(bool mayAsk);
