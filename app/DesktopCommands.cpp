@@ -73,6 +73,14 @@ std::string DialogKind(const platform::FileDialogRequest& request) {
     return std::string(request.save ? "save" : "open") + (game ? ".bin" : ".txt");
 }
 
+// Shows a file dialog; the folder chosen is where the next dialog of `kind` starts.
+std::optional<std::string> ShowRememberingFolder(QWidget* owner, const platform::FileDialogRequest& request,
+                                                 const std::string& kind) {
+    std::optional<std::string> chosen = platform::CurrentPrompts().FileDialog(owner, request);
+    if (chosen) settings::SetLastFolder(kind, FolderOf(*chosen));
+    return chosen;
+}
+
 bool CarriesUrls(const QMimeData* data) { return data && data->hasUrls() && !data->urls().isEmpty(); }
 
 // Takes whatever names files or places dragged onto the window or any control of it, so that a
@@ -124,11 +132,8 @@ private:
 void CStringTableDlg::SetUpDesktopWindow() {
     QDialog* window = Window();
     window->restoreGeometry(settings::MainWindowGeometry());
-    auto* drops = new FileDrops(*this, window);
     window->setAcceptDrops(true);
-    window->installEventFilter(drops);
-    for (QWidget* control : window->findChildren<QWidget*>())
-        if (control->acceptDrops()) control->installEventFilter(drops);
+    TakeFileDrops(*window);
     EnableMenuItem(ids::kSaveCurrent, m_strCurrentFile.empty() ? FALSE : TRUE);
     ShowRecentFiles();
     UpdateTitle();
@@ -233,17 +238,18 @@ void CStringTableDlg::OnClearRecentFiles() {
 std::optional<std::string> CStringTableDlg::ChooseFile(platform::FileDialogRequest request,
                                                        std::string_view saveExtension) {
     const std::string kind = DialogKind(request);
+    if (!request.save || m_strCurrentFile.empty()) return ChooseFileInLastFolder(std::move(request), kind);
+    const std::filesystem::path current(m_strCurrentFile);
+    request.initialName = (current.parent_path() / current.stem()).string() + std::string(saveExtension);
+    return ShowRememberingFolder(Window(), request, kind);
+}
+
+std::optional<std::string> CStringTableDlg::ChooseFileInLastFolder(platform::FileDialogRequest request,
+                                                                   const std::string& kind) {
+    // The same file name as before, in the folder that was chosen last.
     const std::string lastFolder = settings::LastFolder(kind);
-    if (request.save && !m_strCurrentFile.empty()) {
-        const std::filesystem::path current(m_strCurrentFile);
-        request.initialName = (current.parent_path() / current.stem()).string() + std::string(saveExtension);
-    } else if (!lastFolder.empty()) {
-        // The same file name as before, in the folder that was chosen last.
-        request.initialName = lastFolder + "/" + FileNameOf(request.initialName);
-    }
-    std::optional<std::string> chosen = platform::CurrentPrompts().FileDialog(Window(), request);
-    if (chosen) settings::SetLastFolder(kind, FolderOf(*chosen));
-    return chosen;
+    if (!lastFolder.empty()) request.initialName = lastFolder + "/" + FileNameOf(request.initialName);
+    return ShowRememberingFolder(Window(), request, kind);
 }
 
 void CStringTableDlg::OnDropFile(const std::string& path) {
@@ -254,6 +260,13 @@ void CStringTableDlg::OnDropFile(const std::string& path) {
     }
     if (!ConfirmDiscardChanges()) return;
     OpenFileAtStart(path);
+}
+
+void CStringTableDlg::TakeFileDrops(QWidget& area) {
+    auto* drops = new FileDrops(*this, &area);
+    area.installEventFilter(drops);
+    for (QWidget* control : area.findChildren<QWidget*>())
+        if (control->acceptDrops()) control->installEventFilter(drops);
 }
 
 void CStringTableDlg::EndWithoutAsking() { CDialog::OnCancel(); }

@@ -16,6 +16,7 @@
 #include "TableCatalog.h"
 #include "TableCheck.h"
 #include "TableFiles.h"
+#include "TableProblems.h"
 
 using murvo::Status;
 using murvo::StringTable;
@@ -29,12 +30,24 @@ constexpr const char* kExchangeFilter =
 constexpr const char* kTableFilter = "Murvo*.bin|Murvo*.bin|Txt Files (*.txt)|*.txt|All Files (*.*)|*.*|";
 constexpr std::size_t kShownLines = 10;
 
-std::optional<std::string> ChooseExchangeFile(CDialog& window, bool save, const char* filter) {
+// Translators' files go out and come back in the same folder, so export and import share it.
+constexpr const char* kExchangeDialogs = "exchange";
+
+std::optional<std::string> ChooseExchangeFile(CStringTableDlg& window, bool save) {
     platform::FileDialogRequest request;
     request.save = save;
-    request.filter = filter;
+    request.filter = kExchangeFilter;
     request.confirmOverwrite = save;
-    return platform::CurrentPrompts().FileDialog(window.Window(), request);
+    return window.ChooseFileInLastFolder(request, kExchangeDialogs);
+}
+
+// A table to read beside the open one starts where the tables were opened last.
+std::optional<std::string> ChooseTableFile(CStringTableDlg& window) {
+    platform::FileDialogRequest request;
+    request.save = false;
+    request.filter = kTableFilter;
+    request.confirmOverwrite = false;
+    return window.ChooseFile(request, {});
 }
 
 void Tell(CDialog& window, const std::string& message, UINT icon) { window.MessageBox(message, {}, MB_OK | icon); }
@@ -54,14 +67,15 @@ std::optional<exchange::ExchangeFormat> FormatOfChosen(CDialog& window, const st
 }
 
 // The table in a game file or a line-pair text the user chooses; none when cancelled or refused,
-// and `path` empty only when cancelled.
-std::optional<StringTable> ChooseTable(CDialog& window, std::string& path) {
+// and `path` empty only when cancelled. `linesLeftOut`, when given, tells whether a text's last
+// line had no pair.
+std::optional<StringTable> ChooseTable(CStringTableDlg& window, std::string& path, bool* linesLeftOut = nullptr) {
     path.clear();
-    const std::optional<std::string> chosen = ChooseExchangeFile(window, false, kTableFilter);
+    const std::optional<std::string> chosen = ChooseTableFile(window);
     if (!chosen) return std::nullopt;
     path = *chosen;
     StringTable table;
-    if (Status loaded = exchange::LoadChosenTable(path, table); !loaded.ok()) {
+    if (Status loaded = exchange::LoadChosenTable(path, table, linesLeftOut); !loaded.ok()) {
         Tell(window, loaded.message, MB_ICONERROR);
         return std::nullopt;
     }
@@ -71,7 +85,7 @@ std::optional<StringTable> ChooseTable(CDialog& window, std::string& path) {
 }  // namespace
 
 void CStringTableDlg::OnExport() {
-    const std::optional<std::string> out = ChooseExchangeFile(*this, true, kExchangeFilter);
+    const std::optional<std::string> out = ChooseExchangeFile(*this, true);
     if (!out) return;
     const std::optional<exchange::ExchangeFormat> format = FormatOfChosen(*this, *out);
     if (!format) return;
@@ -95,7 +109,7 @@ void CStringTableDlg::OnExport() {
 }
 
 void CStringTableDlg::OnImportTranslations() {
-    const std::optional<std::string> in = ChooseExchangeFile(*this, false, kExchangeFilter);
+    const std::optional<std::string> in = ChooseExchangeFile(*this, false);
     if (!in) return;
     const std::optional<exchange::ExchangeFormat> format = FormatOfChosen(*this, *in);
     if (!format) return;
@@ -141,7 +155,8 @@ void CStringTableDlg::OnImportTranslations() {
 
 void CStringTableDlg::OnCheckAgainstSource() {
     std::string sourcePath;
-    const std::optional<StringTable> source = ChooseTable(*this, sourcePath);
+    bool linesLeftOut = false;
+    const std::optional<StringTable> source = ChooseTable(*this, sourcePath, &linesLeftOut);
     if (!source) return;
     const exchange::CheckResult result = exchange::CheckTranslation(*source, m_list.Table(), {});
     if (!m_checkResults) {
@@ -151,6 +166,8 @@ void CStringTableDlg::OnCheckAgainstSource() {
     m_checkResults->ShowResult(result, sourcePath);
     m_checkResults->show();
     m_checkResults->raise();
+    if (linesLeftOut)
+        Tell(*this, sourcePath + " was checked against, but " + murvo::LinesLeftOutProblem(sourcePath), MB_ICONWARNING);
 }
 
 void CStringTableDlg::MakeCurrent(int row) {

@@ -10,6 +10,8 @@ void CStringTableDlg::OnFilter() {
     if (!m_filterBar) {
         m_filterBar = new platform::FilterBar(m_list, *this);
         m_filterBar->SetStateBoxesShown(m_pReference != nullptr);
+        // Made after the window, so its box takes file drops from here.
+        TakeFileDrops(*m_filterBar);
     }
     m_filterBar->Open();
 }

@@ -21,8 +21,8 @@ ReplaceDialogHooks MainWindowHooks(CStringTableDlg& window) {
         window.ShowSelectedEntry();
     };
     // The boxes show the current entry's new texts, so that Apply cannot write the old ones back.
-    hooks.tableChanged = [&window](murvo::TextChanges changes) {
-        const QString name = changes.size() == 1 ? "Replace" : "Replace All";
+    hooks.tableChanged = [&window](ReplaceKind kind, murvo::TextChanges changes) {
+        const QString name = kind == ReplaceKind::kReplace ? "Replace" : "Replace All";
         window.PushTextsChanged(name, std::move(changes));
         if (window.m_nSelected == -1) return;
         window.m_list.SetItemState(window.m_nSelected);

@@ -126,9 +126,14 @@ public:
     // Shows a file dialog that starts where the same kind of dialog was left (a save dialog: at
     // the current file's name with `saveExtension`), and remembers the folder chosen.
     std::optional<std::string> ChooseFile(platform::FileDialogRequest request, std::string_view saveExtension);
+    // Shows a file dialog that starts in the folder where the last dialog of `kind` was left, and
+    // remembers the folder chosen.
+    std::optional<std::string> ChooseFileInLastFolder(platform::FileDialogRequest request, const std::string& kind);
     // A file dropped on the window: a game or text file opens after the unsaved-changes
     // question; anything else is refused with a message.
     void OnDropFile(const std::string& path);
+    // Files dropped on `area` or its controls go to OnDropFile instead of into a box as text.
+    void TakeFileDrops(QWidget& area);
     // The desktop session is ending: asks about unsaved changes when the session lets it,
     // else keeps them in a recovery copy; true when the window has ended.
     bool OnEndSession(bool mayAsk);

@@ -47,7 +47,7 @@ void BM_FollowValueEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_FollowValueEdit)->Unit(benchmark::kMicrosecond);
 
-// An Apply of a new ID to the middle row and back: the table's IDs are scanned for both.
+// An Apply of a new ID to the middle row and back.
 void BM_FollowIdEdit(benchmark::State& state) {
     ReferenceTable& reference = PairedReference();
     StringTable table = LoadedTable();
@@ -60,7 +60,7 @@ void BM_FollowIdEdit(benchmark::State& state) {
     }
     reference.PairWith(LoadedTable());
 }
-BENCHMARK(BM_FollowIdEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FollowIdEdit)->Unit(benchmark::kMicrosecond);
 
 // Add, as the editor appends a row, and its undo.
 void BM_FollowAddAndRemove(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -141,98 +142,92 @@ void CAdvancedEdit::OnApply() {
     OnOK();
 }
 
-void CAdvancedEdit::AddPreview() {
+void CAdvancedEdit::AddParts(const std::function<void(QBoxLayout& column, const QMargins& besideValueBox)>& add) {
     QDialog* window = Window();
     auto* layout = qobject_cast<QBoxLayout*>(window->layout());
     if (layout == nullptr) return;
-    m_pPreview = new platform::GameTextPreview(window);
-    m_pPreview->setMinimumHeight(DialogUnits(window->font()).Y(kPreviewHeight));
-    m_pPreview->setPlaceholderText(QStringLiteral("Preview"));
-    // As wide as the Value box, as far under the template's controls as they are from its
-    // bottom edge, and sharing any height the window gains with them.
+    // As wide as the Value box, and as far under the template's controls as they are from its
+    // bottom edge.
     const QWidget* client = ClientArea();
     const QRect valueBox = GetDlgItem(ids::kValueBox)->geometry();
     const QRect apply = GetDlgItem(ids::kApply)->geometry();
-    const int margin = client->height() - apply.bottom() - 1;
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(valueBox.left(), 0, client->width() - valueBox.right() - 1, margin);
-    row->addWidget(m_pPreview);
-    layout->addLayout(row, 1);
-    layout->setStretchFactor(ClientArea(), 1);
-    // Taller by the preview, still centred where the window was placed.
+    add(*layout,
+        QMargins(valueBox.left(), 0, client->width() - valueBox.right() - 1, client->height() - apply.bottom() - 1));
+    // Taller by the new parts, still centred where the window was placed.
     const int height = window->height();
     layout->activate();
     window->adjustSize();
     window->move(window->x(), window->y() - (window->height() - height) / 2);
 }
 
+void CAdvancedEdit::AddPreview() {
+    AddParts([this](QBoxLayout& column, const QMargins& besideValueBox) {
+        QDialog* window = Window();
+        m_pPreview = new platform::GameTextPreview(window);
+        m_pPreview->setMinimumHeight(DialogUnits(window->font()).Y(kPreviewHeight));
+        m_pPreview->setPlaceholderText(QStringLiteral("Preview"));
+        // Under the template's controls, sharing any height the window gains with them.
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(besideValueBox);
+        row->addWidget(m_pPreview);
+        column.addLayout(row, 1);
+        column.setStretchFactor(ClientArea(), 1);
+    });
+}
+
 void CAdvancedEdit::AddReferenceParts() {
-    QDialog* window = Window();
-    auto* layout = qobject_cast<QBoxLayout*>(window->layout());
-    if (layout == nullptr) return;
-    const DialogUnits units(window->font());
-    // As wide as the Value box, as the preview is.
-    const QWidget* client = ClientArea();
-    const QRect valueBox = GetDlgItem(ids::kValueBox)->geometry();
-    const QRect apply = GetDlgItem(ids::kApply)->geometry();
-    const int left = valueBox.left();
-    const int right = client->width() - valueBox.right() - 1;
-    const int margin = client->height() - apply.bottom() - 1;
+    AddParts([this](QBoxLayout& column, const QMargins& besideValueBox) {
+        QDialog* window = Window();
+        const DialogUnits units(window->font());
+        // Above the template's controls: the source as tags, and beside it as the game shows it.
+        m_pReferenceBox = new platform::ByteTextEdit(window, {});
+        m_pReferenceBox->setReadOnly(true);
+        TakeRoomFromLayout(m_pReferenceBox, units.Y(kReferenceHeight));
+        m_pReferencePreview = new platform::GameTextPreview(window);
+        TakeRoomFromLayout(m_pReferencePreview, units.Y(kReferenceHeight));
+        m_pReferencePreview->setPlaceholderText(QStringLiteral("Reference preview"));
+        auto* referenceLabel = new QLabel(QStringLiteral("&Reference:"), window);
+        referenceLabel->setBuddy(m_pReferenceBox);
+        auto* texts = new QHBoxLayout;
+        texts->setSpacing(units.X(4));
+        texts->addWidget(m_pReferenceBox, 1);
+        texts->addWidget(m_pReferencePreview, 1);
+        auto* above = new QVBoxLayout;
+        above->setContentsMargins(besideValueBox.left(), units.Y(7), besideValueBox.right(), 0);
+        above->setSpacing(units.Y(1));
+        above->addWidget(referenceLabel);
+        above->addLayout(texts, 1);
+        column.insertLayout(0, above, 1);
 
-    // Above the template's controls: the source as tags, and beside it as the game shows it.
-    m_pReferenceBox = new platform::ByteTextEdit(window, {});
-    m_pReferenceBox->setReadOnly(true);
-    TakeRoomFromLayout(m_pReferenceBox, units.Y(kReferenceHeight));
-    m_pReferencePreview = new platform::GameTextPreview(window);
-    TakeRoomFromLayout(m_pReferencePreview, units.Y(kReferenceHeight));
-    m_pReferencePreview->setPlaceholderText(QStringLiteral("Reference preview"));
-    auto* referenceLabel = new QLabel(QStringLiteral("&Reference:"), window);
-    referenceLabel->setBuddy(m_pReferenceBox);
-    auto* texts = new QHBoxLayout;
-    texts->setSpacing(units.X(4));
-    texts->addWidget(m_pReferenceBox, 1);
-    texts->addWidget(m_pReferencePreview, 1);
-    auto* above = new QVBoxLayout;
-    above->setContentsMargins(left, units.Y(7), right, 0);
-    above->setSpacing(units.Y(1));
-    above->addWidget(referenceLabel);
-    above->addLayout(texts, 1);
-    layout->insertLayout(0, above, 1);
-
-    // Under the preview: the suggestions, most alike first, and the button that takes one.
-    m_pSuggestions = new QTreeWidget(window);
-    m_pSuggestions->setColumnCount(2);
-    m_pSuggestions->setHeaderLabels({QStringLiteral("Similarity"), QStringLiteral("Translation")});
-    m_pSuggestions->setRootIsDecorated(false);
-    m_pSuggestions->setUniformRowHeights(true);
-    m_pSuggestions->setAllColumnsShowFocus(true);
-    m_pSuggestions->setColumnWidth(0, units.X(kSimilarityWidth));
-    TakeRoomFromLayout(m_pSuggestions, units.Y(kSuggestionsHeight));
-    m_pSuggestions->installEventFilter(this);
-    connect(m_pSuggestions, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item) { UseSuggestion(m_pSuggestions->indexOfTopLevelItem(item)); });
-    auto* suggestionsLabel = new QLabel(QStringLiteral("S&uggestions:"), window);
-    suggestionsLabel->setBuddy(m_pSuggestions);
-    m_pUseSuggestion = new QPushButton(QStringLiteral("Use &Suggestion"), window);
-    m_pUseSuggestion->setAutoDefault(false);
-    connect(m_pUseSuggestion, &QPushButton::clicked, this,
-            [this] { UseSuggestion(m_pSuggestions->currentIndex().row()); });
-    auto* header = new QHBoxLayout;
-    header->addWidget(suggestionsLabel);
-    header->addStretch(1);
-    header->addWidget(m_pUseSuggestion);
-    auto* below = new QVBoxLayout;
-    below->setContentsMargins(left, 0, right, margin);
-    below->setSpacing(units.Y(1));
-    below->addLayout(header);
-    below->addWidget(m_pSuggestions, 1);
-    layout->addLayout(below, 1);
-
-    // Taller by the new parts, still centred where the window was placed.
-    const int height = window->height();
-    layout->activate();
-    window->adjustSize();
-    window->move(window->x(), window->y() - (window->height() - height) / 2);
+        // Under the preview: the suggestions, most alike first, and the button that takes one.
+        m_pSuggestions = new QTreeWidget(window);
+        m_pSuggestions->setColumnCount(2);
+        m_pSuggestions->setHeaderLabels({QStringLiteral("Similarity"), QStringLiteral("Translation")});
+        m_pSuggestions->setRootIsDecorated(false);
+        m_pSuggestions->setUniformRowHeights(true);
+        m_pSuggestions->setAllColumnsShowFocus(true);
+        m_pSuggestions->setColumnWidth(0, units.X(kSimilarityWidth));
+        TakeRoomFromLayout(m_pSuggestions, units.Y(kSuggestionsHeight));
+        m_pSuggestions->installEventFilter(this);
+        connect(m_pSuggestions, &QTreeWidget::itemDoubleClicked, this,
+                [this](QTreeWidgetItem* item) { UseSuggestion(m_pSuggestions->indexOfTopLevelItem(item)); });
+        auto* suggestionsLabel = new QLabel(QStringLiteral("S&uggestions:"), window);
+        suggestionsLabel->setBuddy(m_pSuggestions);
+        m_pUseSuggestion = new QPushButton(QStringLiteral("Use &Suggestion"), window);
+        m_pUseSuggestion->setAutoDefault(false);
+        connect(m_pUseSuggestion, &QPushButton::clicked, this,
+                [this] { UseSuggestion(m_pSuggestions->currentIndex().row()); });
+        auto* header = new QHBoxLayout;
+        header->addWidget(suggestionsLabel);
+        header->addStretch(1);
+        header->addWidget(m_pUseSuggestion);
+        auto* below = new QVBoxLayout;
+        below->setContentsMargins(besideValueBox);
+        below->setSpacing(units.Y(1));
+        below->addLayout(header);
+        below->addWidget(m_pSuggestions, 1);
+        column.addLayout(below, 1);
+    });
 }
 
 void CAdvancedEdit::ShowReference(const std::string& id) {

@@ -12,6 +12,8 @@
 #include "SecondaryDialog.h"
 #include "Suggestions.h"
 
+class QBoxLayout;
+class QMargins;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
@@ -68,6 +70,10 @@ public:
     std::string m_strValue;
 
 private:
+    // Adds parts to the window's column through `add`, which gets the margins that keep a part
+    // as wide as the Value box and, under the template's controls, as far under them as they are
+    // from the bottom edge; the window then grows by the parts, still centred where it was.
+    void AddParts(const std::function<void(QBoxLayout& column, const QMargins& besideValueBox)>& add);
     // Puts the preview under the template's controls; the window grows by the preview's height.
     void AddPreview();
     // Shows the start of the Value that the Value box holds now.

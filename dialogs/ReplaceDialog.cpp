@@ -160,7 +160,8 @@ void CReplaceDialog::OnReplace() {
         }
         m_position = outcome.next;
         ForgetCurrentHit();
-        if (outcome.change && m_hooks.tableChanged) m_hooks.tableChanged(std::vector{*outcome.change});
+        if (outcome.change && m_hooks.tableChanged)
+            m_hooks.tableChanged(ReplaceKind::kReplace, std::vector{*outcome.change});
     }
     OnFindNext();
 }
@@ -172,6 +173,7 @@ void CReplaceDialog::OnReplaceAll() {
         return;
     }
     ForgetCurrentHit();
-    if (!outcome.changes.empty() && m_hooks.tableChanged) m_hooks.tableChanged(std::move(outcome.changes));
+    if (!outcome.changes.empty() && m_hooks.tableChanged)
+        m_hooks.tableChanged(ReplaceKind::kReplaceAll, std::move(outcome.changes));
     Message(ReplaceAllSummary(outcome.replacements, outcome.entriesChanged), MB_OK | MB_ICONINFORMATION);
 }

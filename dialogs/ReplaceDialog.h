@@ -16,11 +16,15 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+// Which button made a change: the undo step is named after it.
+enum class ReplaceKind { kReplace, kReplaceAll };
+
 struct ReplaceDialogHooks {
     // Makes `row` the current entry, as a click on it does.
     std::function<void(int row)> makeRowCurrent;
-    // After texts of the table changed: each changed text with what it held before.
-    std::function<void(murvo::TextChanges changes)> tableChanged;
+    // After texts of the table changed: the button that changed them, and each changed text
+    // with what it held before.
+    std::function<void(ReplaceKind kind, murvo::TextChanges changes)> tableChanged;
 };
 
 class CReplaceDialog : public QDialog {

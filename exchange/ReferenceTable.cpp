@@ -19,11 +19,17 @@ void ReferenceTable::PairWith(const StringTable& table) {
     const std::size_t parts = PartsFor(count);
     std::vector<std::size_t> translated(parts, 0);
     std::vector<std::size_t> problems(parts, 0);
+    // Rows of an ID past the reference's count of it, as the ID's first reference row.
+    std::vector<std::vector<int>> beyond(parts);
     InParts(parts, [&](std::size_t part) {
         for (std::size_t row = count * part / parts; row < count * (part + 1) / parts; ++row) {
             const auto tableRow = static_cast<int>(row);
-            referenceRowOf_[row] =
-                rowsById_->Find(table.PeekItemText(tableRow, StringTable::kIdColumn), tableRows.OccurrenceOf(tableRow));
+            const std::string_view id = table.PeekItemText(tableRow, StringTable::kIdColumn);
+            const std::size_t occurrence = tableRows.OccurrenceOf(tableRow);
+            referenceRowOf_[row] = rowsById_->Find(id, occurrence);
+            // An ID's first row finds no pair only when the reference lacks the ID.
+            if (referenceRowOf_[row] < 0 && occurrence > 0)
+                if (const int first = rowsById_->Find(id, 0); first >= 0) beyond[part].push_back(first);
             const State state = StateFor(table, tableRow);
             states_[row] = state;
             if (state & kTranslated) ++translated[part];
@@ -36,6 +42,9 @@ void ReferenceTable::PairWith(const StringTable& table) {
         translated_ += translated[part];
         problemRows_ += problems[part];
     }
+    beyondReference_.clear();
+    for (const std::vector<int>& partBeyond : beyond)
+        for (const int first : partBeyond) ++beyondReference_[first];
     tableRowOf_.assign(static_cast<std::size_t>(rows_.GetItemCount()), -1);
     for (std::size_t row = 0; row < count; ++row)
         if (referenceRowOf_[row] >= 0)
@@ -98,11 +107,17 @@ std::vector<int> ReferenceTable::TextChanged(const StringTable& table, int row, 
     const int pair = ReferenceRowOf(row);
     const std::string_view id = table.PeekItemText(row, StringTable::kIdColumn);
     if (pair >= 0 && rows_.PeekItemText(pair, StringTable::kIdColumn) == id) return {};
-    // A row that had no pair took no occurrence of its old ID that another row could take.
-    std::vector<std::string> ids{std::string(id)};
-    if (pair >= 0) ids.push_back(rows_.GetItemText(pair, StringTable::kIdColumn));
+    // The old ID's pair passes on; a row that had no pair took no occurrence another row could take.
     std::vector<int> changed;
-    PairAgain(table, std::move(ids), changed);
+    if (pair >= 0) {
+        referenceRowOf_[static_cast<std::size_t>(row)] = -1;
+        changed.push_back(row);
+        PassOn(table, pair, row, changed);
+    }
+    TakeOccurrence(table, row, changed);
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    Restate(table, changed);
     return changed;
 }
 
@@ -114,7 +129,8 @@ std::vector<int> ReferenceTable::RowInserted(const StringTable& table, int row) 
     for (int& tableRow : tableRowOf_)
         if (tableRow >= row) ++tableRow;
     std::vector<int> changed;
-    PairAgain(table, {table.GetItemText(row, StringTable::kIdColumn)}, changed);
+    TakeOccurrence(table, row, changed);
+    Restate(table, changed);
     // The new row's state, when it stays without a pair, is the one it came in with.
     if (std::find(changed.begin(), changed.end(), row) == changed.end()) SetState(row, StateFor(table, row));
     return changed;
@@ -130,47 +146,75 @@ std::vector<int> ReferenceTable::RowRemoved(const StringTable& table, int row) {
         if (tableRow > row) --tableRow;
     std::vector<int> changed;
     if (pair < 0) return changed;
-    tableRowOf_[static_cast<std::size_t>(pair)] = -1;
-    PairAgain(table, {rows_.GetItemText(pair, StringTable::kIdColumn)}, changed);
+    PassOn(table, pair, row, changed);
+    Restate(table, changed);
     return changed;
 }
 
-void ReferenceTable::PairAgain(const StringTable& table, std::vector<std::string> ids, std::vector<int>& changed) {
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    // The rows holding one of the IDs, found in parts side by side and kept in table order;
-    // each then takes its ID's next occurrence.
-    const auto count = static_cast<std::size_t>(table.GetItemCount());
-    const std::size_t parts = PartsFor(count);
-    std::vector<std::vector<std::pair<int, std::size_t>>> found(parts);
-    InParts(parts, [&](std::size_t part) {
-        for (auto row = static_cast<int>(count * part / parts); row < static_cast<int>(count * (part + 1) / parts);
-             ++row) {
-            const std::string_view id = table.PeekItemText(row, StringTable::kIdColumn);
-            for (std::size_t k = 0; k < ids.size(); ++k)
-                if (id == ids[k]) found[part].emplace_back(row, k);
-        }
-    });
-    std::vector<std::size_t> occurrences(ids.size(), 0);
-    std::vector<std::pair<int, int>> moved;
-    for (const auto& partFound : found)
-        for (const auto& [row, k] : partFound) {
-            const int pair = rowsById_->Find(ids[k], occurrences[k]++);
-            if (pair != referenceRowOf_[static_cast<std::size_t>(row)]) moved.emplace_back(row, pair);
-        }
-    // Every old pair is let go before the new ones are made, so that a pair passed from one row
-    // to another is not undone.
-    for (const auto& [row, pair] : moved) {
-        const int old = referenceRowOf_[static_cast<std::size_t>(row)];
-        if (old >= 0 && tableRowOf_[static_cast<std::size_t>(old)] == row)
-            tableRowOf_[static_cast<std::size_t>(old)] = -1;
+void ReferenceTable::PairRows(int tableRow, int referenceRow) {
+    referenceRowOf_[static_cast<std::size_t>(tableRow)] = referenceRow;
+    tableRowOf_[static_cast<std::size_t>(referenceRow)] = tableRow;
+}
+
+void ReferenceTable::TakeOccurrence(const StringTable& table, int tableRow, std::vector<int>& changed) {
+    const int first = rowsById_->Find(table.PeekItemText(tableRow, StringTable::kIdColumn), 0);
+    if (first < 0) return;
+    // The rows of an ID hold its first occurrences in table order: the row takes the first
+    // occurrence that no row before it holds.
+    int pair = first;
+    const auto holderOf = [this](int referenceRow) { return tableRowOf_[static_cast<std::size_t>(referenceRow)]; };
+    while (pair >= 0 && holderOf(pair) >= 0 && holderOf(pair) < tableRow) pair = rowsById_->NextOf(pair);
+    int taker = tableRow;
+    for (; pair >= 0 && taker >= 0; pair = rowsById_->NextOf(pair)) {
+        const int holder = holderOf(pair);
+        PairRows(taker, pair);
+        changed.push_back(taker);
+        taker = holder;
     }
-    for (const auto& [row, pair] : moved) {
-        referenceRowOf_[static_cast<std::size_t>(row)] = pair;
-        if (pair >= 0) tableRowOf_[static_cast<std::size_t>(pair)] = row;
-        SetState(row, StateFor(table, row));
+    if (taker < 0) {
+        // An occurrence was free: the table holds no row of the ID beyond the reference's.
+        beyondReference_.erase(first);
+        return;
+    }
+    // Past the reference's last occurrence of the ID.
+    if (taker != tableRow) {
+        referenceRowOf_[static_cast<std::size_t>(taker)] = -1;
+        changed.push_back(taker);
+    }
+    ++beyondReference_[first];
+}
+
+void ReferenceTable::PassOn(const StringTable& table, int referenceRow, int from, std::vector<int>& changed) {
+    const std::string_view id = rows_.PeekItemText(referenceRow, StringTable::kIdColumn);
+    const int first = rowsById_->Find(id, 0);
+    tableRowOf_[static_cast<std::size_t>(referenceRow)] = -1;
+    int lastMoved = -1;
+    for (int next = rowsById_->NextOf(referenceRow); next >= 0; referenceRow = next, next = rowsById_->NextOf(next)) {
+        const int holder = tableRowOf_[static_cast<std::size_t>(next)];
+        if (holder < 0) {
+            beyondReference_.erase(first);
+            return;
+        }
+        tableRowOf_[static_cast<std::size_t>(next)] = -1;
+        PairRows(holder, referenceRow);
+        changed.push_back(holder);
+        lastMoved = holder;
+    }
+    // The ID's last occurrence is free: the next row of the ID, if the table holds one beyond.
+    const auto beyond = beyondReference_.find(first);
+    if (beyond == beyondReference_.end()) return;
+    for (int row = lastMoved >= 0 ? lastMoved + 1 : from; row < table.GetItemCount(); ++row) {
+        if (table.PeekItemText(row, StringTable::kIdColumn) != id) continue;
+        PairRows(row, referenceRow);
         changed.push_back(row);
+        if (--beyond->second == 0) beyondReference_.erase(beyond);
+        return;
     }
+    beyondReference_.erase(beyond);
+}
+
+void ReferenceTable::Restate(const StringTable& table, const std::vector<int>& rows) {
+    for (const int row : rows) SetState(row, StateFor(table, row));
 }
 
 bool IsTranslated(std::string_view value, std::string_view referenceValue) {

@@ -3,14 +3,15 @@
 // entries pair with the table's by ID and occurrence, as the check pairs them, so that each
 // row of the table knows the source text it translates, whether it is translated and whether
 // the check finds problems in it. The pairing follows the table's changes row by row: a
-// changed Value is checked again alone, and a changed, added or removed ID pairs again only
-// the rows that hold that ID.
+// changed Value is checked again alone, and a changed, added or removed ID moves only the pairs
+// of the rows that hold that ID after it, found through the reference's rows of the ID.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "RowsById.h"
@@ -79,9 +80,17 @@ private:
     // Sets a row's state, keeping the counts; true when it changed.
     bool SetState(int tableRow, State state);
     void Count(State state, int by);
-    // Pairs again every table row whose ID is one of `ids`, in table order; adds the rows whose
-    // pairing changed, checked again, to `changed`.
-    void PairAgain(const StringTable& table, std::vector<std::string> ids, std::vector<int>& changed);
+    void PairRows(int tableRow, int referenceRow);
+    // Pairs `tableRow`, which has no pair, with its occurrence of its ID: each later row of the ID
+    // moves to the next occurrence, and the last loses its pair when the reference has no more.
+    // Adds the rows whose pair changed to `changed`, in table order.
+    void TakeOccurrence(const StringTable& table, int tableRow, std::vector<int>& changed);
+    // `referenceRow`, let go by the row at `from` (removed, or given another ID), passes to the
+    // next row of its ID, whose pair passes on in turn; the ID's last occurrence goes to the first
+    // row of the ID beyond the reference's count. Adds the rows whose pair changed to `changed`.
+    void PassOn(const StringTable& table, int referenceRow, int from, std::vector<int>& changed);
+    // Sets the state of each row in `rows` from its pair as it is now.
+    void Restate(const StringTable& table, const std::vector<int>& rows);
 
     StringTable rows_;
     std::filesystem::path file_;
@@ -89,6 +98,10 @@ private:
     std::vector<int> referenceRowOf_;
     std::vector<int> tableRowOf_;
     std::vector<State> states_;
+    // For the IDs of which the table may hold more rows than the reference, by their first
+    // reference row: how many more, never fewer than there are. An ID not here has no row
+    // beyond the reference's, so a pair let go needs no search of the table for one.
+    std::unordered_map<int, std::size_t> beyondReference_;
     std::size_t translated_ = 0;
     std::size_t problemRows_ = 0;
 };

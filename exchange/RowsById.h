@@ -23,6 +23,8 @@ public:
     int Find(std::string_view id, std::size_t occurrence) const;
     std::size_t CountOf(std::string_view id) const;
     std::size_t OccurrenceOf(int row) const { return occurrence_[static_cast<std::size_t>(row)]; }
+    // The next row with the same ID as `row`, or -1.
+    int NextOf(int row) const { return next_[static_cast<std::size_t>(row)]; }
 
 private:
     // One slot per ID in an open-addressed table: a million IDs fit without a node each. The

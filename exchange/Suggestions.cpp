@@ -148,8 +148,10 @@ SuggestionIndex::SuggestionIndex(const StringTable& table, Limits limits)
     const auto valueOf = [&table](int row) { return table.PeekItemText(row, StringTable::kValueColumn); };
     // Each row's length.
     InParts(parts, [&](std::size_t part) {
+        std::string tagged;
         for (std::size_t row = rows * part / parts; row < rows * (part + 1) / parts; ++row) {
-            const std::size_t length = CodesToTags(valueOf(static_cast<int>(row))).size();
+            CodesToTags(valueOf(static_cast<int>(row)), tagged);
+            const std::size_t length = tagged.size();
             if (length <= kLongestText) rows_[row].length = static_cast<std::uint16_t>(length);
         }
     });
@@ -167,9 +169,11 @@ SuggestionIndex::SuggestionIndex(const StringTable& table, Limits limits)
     const auto forEachRowOf = [&](std::size_t part, const auto& place) {
         std::vector<std::uint32_t> buckets;
         std::vector<int> seen(kBuckets, -1);
+        std::string tagged;
         for (std::size_t i = indexed * part / parts; i < indexed * (part + 1) / parts; ++i) {
             const int row = rowsByLength_[i];
-            BucketsOf(CodesToTags(valueOf(row)), row, seen, buckets);
+            CodesToTags(valueOf(row), tagged);
+            BucketsOf(tagged, row, seen, buckets);
             for (const std::uint32_t bucket : buckets) place(bucket, row);
         }
     };
@@ -335,12 +339,14 @@ void SuggestionIndex::VisitAlike(std::string_view tagged, const std::function<bo
     Pattern pattern(tagged);
     // Rows checked, handed out once no row left to check can be more alike.
     std::priority_queue<AlikeRow, std::vector<AlikeRow>, LessAlike> alike;
+    // Each candidate's tag form in turn, in memory that the longest of them has grown.
+    std::string text;
     for (const Candidate& candidate : candidates) {
         while (!alike.empty() && alike.top().similarity > candidate.bound) {
             if (!take(alike.top())) return;
             alike.pop();
         }
-        const std::string text = CodesToTags(table_.PeekItemText(candidate.row, StringTable::kValueColumn));
+        CodesToTags(table_.PeekItemText(candidate.row, StringTable::kValueColumn), text);
         const std::size_t longer = std::max(text.size(), tagged.size());
         const std::size_t distance = pattern.DistanceTo(text, MostEdits(longer));
         if (distance <= MostEdits(longer)) alike.push({candidate.row, SimilarityOf(distance, longer)});

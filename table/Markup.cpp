@@ -67,11 +67,9 @@ std::size_t TaggedSize(std::string_view value) {
     return size;
 }
 
-// The conversion, telling `report(first, last)` of each run of steps.
+// The conversion, appended to `result`, telling `report(first, last)` of each run of steps.
 template <typename Report>
-std::string ConvertCodesToTags(std::string_view value, Report report) {
-    std::string result;
-    result.reserve(TaggedSize(value));
+void AppendCodesAsTags(std::string_view value, Report report, std::string& result) {
     std::size_t i = 0;
     while (i < value.size()) {
         // Copy the run of plain bytes in one go; each of its bytes is still a step of its own.
@@ -97,6 +95,13 @@ std::string ConvertCodesToTags(std::string_view value, Report report) {
         report(progressIndex, progressIndex);
         i = progressIndex + 1;
     }
+}
+
+template <typename Report>
+std::string ConvertCodesToTags(std::string_view value, Report report) {
+    std::string result;
+    result.reserve(TaggedSize(value));
+    AppendCodesAsTags(value, report, result);
     return result;
 }
 
@@ -118,6 +123,12 @@ std::string CodesToTags(std::string_view value, const StepRunObserver& observer)
         return ConvertCodesToTags(value, [](std::size_t, std::size_t) {});
     }
     return ConvertCodesToTags(value, [&observer](std::size_t first, std::size_t last) { observer(first, last); });
+}
+
+void CodesToTags(std::string_view value, std::string& tagged) {
+    tagged.clear();
+    AppendCodesAsTags(
+        value, [](std::size_t, std::size_t) {}, tagged);
 }
 
 std::string TagsToCodes(std::string_view tagged) {

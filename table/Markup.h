@@ -20,6 +20,8 @@ inline constexpr std::size_t kLongestTagSize = 14;
 
 std::string CodesToTags(std::string_view value, const StepObserver& observer = {});
 std::string CodesToTags(std::string_view value, const StepRunObserver& observer);
+// The same into `tagged`, which keeps its memory for the next: for many texts one after another.
+void CodesToTags(std::string_view value, std::string& tagged);
 std::string TagsToCodes(std::string_view tagged);
 
 }  // namespace murvo

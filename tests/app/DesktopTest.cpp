@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -13,6 +14,7 @@
 #include <csignal>
 
 #include "Eventually.h"
+#include "FilterBar.h"
 #include "GameTableFile.h"
 #include "Keyboard.h"
 #include "MainWindowFixture.h"
@@ -87,12 +89,16 @@ protected:
                     if (item->text().startsWith("&" + QString::number(number) + " ")) return item->trigger();
         ADD_FAILURE() << "no recent file " << number;
     }
-    // A file drop on `target`, as the window system delivers it; true when the drag was taken.
+    // A file drop on `target`, as the window system delivers it (file managers add the names as
+    // text); true when the drag was taken.
     bool Drop(QWidget* target, const std::string& path) { return Drop(target, QList<QUrl>{LocalUrl(path)}); }
     static QUrl LocalUrl(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
     bool Drop(QWidget* target, const QList<QUrl>& urls) {
         QMimeData data;
         data.setUrls(urls);
+        QStringList names;
+        for (const QUrl& url : urls) names << url.toString();
+        data.setText(names.join("\n"));
         const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
@@ -433,6 +439,19 @@ TEST_F(DesktopTest, AFileDroppedOnABoxOpensInsteadOfBecomingItsText) {
     EXPECT_TRUE(Drop(Box(ids::kValueBox), PathIn("list.txt")));
     EXPECT_EQ(Rows(), kRows);
     EXPECT_EQ(Box(ids::kValueBox)->text(), "") << "no entry is current after the load";
+}
+
+TEST_F(DesktopTest, AFileDroppedOnTheFilterBoxOpensAfterTheQuestion) {
+    OpenFile("before.txt", {{"old", "row"}});
+    Dlg().MarkModified();
+    Dlg().OnFilter();
+    WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
+    prompts.AnswerMessage(IDNO);
+    EXPECT_TRUE(Drop(Dlg().m_filterBar->Box(), PathIn("list.txt")));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].type & MB_YESNOCANCEL, static_cast<UINT>(MB_YESNOCANCEL));
+    EXPECT_EQ(Rows(), kRows);
+    EXPECT_EQ(Dlg().m_filterBar->Box()->text(), "") << "the path did not go into the box";
 }
 
 TEST_F(DesktopTest, SeveralFilesOrAPlaceElsewhereAreRefusedWithAMessage) {

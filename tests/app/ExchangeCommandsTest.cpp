@@ -80,6 +80,23 @@ TEST_F(ExchangeCommandsTest, ExportedTranslationsComeBackThroughImportAsAChange)
     EXPECT_TRUE(Dlg().IsModified());
 }
 
+TEST_F(ExchangeCommandsTest, ALastLineOfTheSourceLeftOutIsTold) {
+    Load(kGerman);
+    const std::string english = PathIn("english.txt");
+    WriteBytes(english, LinePairBytes({{"MENU_START", "~1New game"}, {"GREETING", "Hello"}}) + "QUIT\r\n");
+    prompts.AnswerFile(english);
+    prompts.AnswerMessage(IDOK);
+    Dlg().OnCommand(ids::kCheckAgainstSource);
+    ASSERT_TRUE(Dlg().m_checkResults);
+    EXPECT_TRUE(Dlg().m_checkResults->isVisible());
+    // QUIT, whose ID was the line left out, is not in the source.
+    EXPECT_EQ(Dlg().m_checkResults->Summary()->text().toStdString(), "0 errors, 1 warning against " + english + ".");
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text,
+              english + " was checked against, but the last line of " + english + " has no pair, so it was left out.");
+    EXPECT_EQ(prompts.messages[0].type, MB_OK | MB_ICONWARNING);
+}
+
 // A FIFO chosen as the source to check against or the file to import is refused with a
 // message: its read would wait for a writer and hang the window.
 TEST_F(ExchangeCommandsTest, AFifoChosenToCheckOrImportIsRefused) {
@@ -112,5 +129,43 @@ TEST_F(ExchangeCommandsTest, ASourceThatCannotBeReadStopsTheExport) {
     EXPECT_NE(prompts.messages[0].text.find(missing), std::string::npos) << prompts.messages[0].text;
     EXPECT_FALSE(Exists(po));
 }
+
+struct FolderCase {
+    const char* name;
+    int command;
+    const char* file;                                    // chosen in a folder of the case's own; it need not exist
+    std::vector<std::optional<std::string>> laterFiles;  // the command's other dialogs
+    int next;                                            // whose dialog starts in that folder
+};
+
+class RememberedFolderTest : public MainWindowFixture, public testing::WithParamInterface<FolderCase> {};
+
+// Exported and imported files share their folder; the tables checked against and opened as the
+// reference share theirs.
+const FolderCase kFolderCases[] = {
+    {"ExportThenImport", ids::kExport, "de.po", {std::nullopt}, ids::kImportTranslations},
+    {"ImportThenExport", ids::kImportTranslations, "de.po", {}, ids::kExport},
+    {"CheckThenReference", ids::kCheckAgainstSource, "MurvoEnglish.bin", {}, ids::kOpenReference},
+    {"ReferenceThenCheck", ids::kOpenReference, "MurvoEnglish.bin", {}, ids::kCheckAgainstSource},
+};
+
+TEST_P(RememberedFolderTest, TheNextDialogStartsInTheFolderChosen) {
+    const FolderCase& c = GetParam();
+    Load(kGerman);
+    const std::string folder = PathIn(c.name);
+    prompts.AnswerFile(folder + "/" + c.file);
+    for (const std::optional<std::string>& file : c.laterFiles) prompts.AnswerFile(file);
+    prompts.AnswerMessage(IDOK);
+    Dlg().OnCommand(c.command);
+
+    RestartWindow();
+    prompts.AnswerFile(std::nullopt);
+    Dlg().OnCommand(c.next);
+    ASSERT_FALSE(prompts.fileDialogs.empty());
+    EXPECT_EQ(prompts.fileDialogs.back().request.initialName, folder + "/");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RememberedFolderTest, testing::ValuesIn(kFolderCases),
+                         [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -168,7 +168,8 @@ TEST(ReplaceDialogHooksTest, TableChangedHearsTheOldTextsOfTheChangedTextsOnly) 
     murvo::StringTable table;
     for (const char* id : {"gate", "wall", "a gate"}) table.InsertItem(table.GetItemCount(), id);
     std::vector<murvo::TextChange> heard;
-    CReplaceDialog dialog(table, {{}, [&heard](const std::vector<murvo::TextChange>& changes) { heard = changes; }});
+    CReplaceDialog dialog(
+        table, {{}, [&heard](ReplaceKind, const std::vector<murvo::TextChange>& changes) { heard = changes; }});
     ScriptedPrompts prompts;
     prompts.AnswerMessage(IDOK);
     dialog.show();

@@ -157,6 +157,108 @@ TEST(ReferenceTableTest, FollowsEveryKindOfEditAsPairingAnewWould) {
     }
 }
 
+enum class EditKind { kInsert, kRemove, kSetId };
+
+struct RowEdit {
+    EditKind kind;
+    int row;
+    std::string id;  // of the row inserted, or the ID given
+};
+
+struct RowEditCase {
+    const char* name;
+    std::vector<std::string> tableIds;
+    std::vector<RowEdit> edits;
+};
+
+// The rows whose pair an edit moved, from pairing anew before and after it: a row inserted counts
+// when it has a pair, a row removed never.
+std::vector<int> RowsPairedOtherwise(const std::vector<int>& before, const std::vector<int>& after,
+                                     const RowEdit& edit) {
+    std::vector<int> moved;
+    for (int row = 0; row < static_cast<int>(after.size()); ++row) {
+        int was = -1;
+        if (edit.kind == EditKind::kInsert && row == edit.row) {
+        } else if (edit.kind == EditKind::kInsert && row > edit.row) {
+            was = before[static_cast<std::size_t>(row - 1)];
+        } else if (edit.kind == EditKind::kRemove && row >= edit.row) {
+            was = before[static_cast<std::size_t>(row + 1)];
+        } else {
+            was = before[static_cast<std::size_t>(row)];
+        }
+        if (was != after[static_cast<std::size_t>(row)]) moved.push_back(row);
+    }
+    return moved;
+}
+
+// Rows inserted, removed or given another ID among the rows of a repeated ID (A three times in the
+// reference): the pairs followed, and the rows told, are those of pairing anew.
+TEST(ReferenceTableTest, ARowInsertedOrRemovedMovesThePairsOfItsIdAsPairingAnewWould) {
+    const std::vector<Pair> source = {{"A", "one"}, {"B", "b"}, {"A", "two"}, {"A", "~1three"}};
+    const std::vector<RowEditCase> cases = {
+        {"insert before the ID's rows", {"A", "B", "A"}, {{EditKind::kInsert, 0, "A"}}},
+        {"insert between them", {"A", "X", "A", "A"}, {{EditKind::kInsert, 2, "A"}}},
+        {"insert after them, within the reference's count", {"A", "A"}, {{EditKind::kInsert, 2, "A"}}},
+        {"insert past the reference's count", {"A", "A", "A"}, {{EditKind::kInsert, 3, "A"}}},
+        {"insert pushing the last past the count, which a removal brings back",
+         {"A", "A", "A"},
+         {{EditKind::kInsert, 1, "A"}, {EditKind::kRemove, 0, ""}}},
+        {"insert past the count, then remove a paired one",
+         {"A", "A", "A"},
+         {{EditKind::kInsert, 3, "A"}, {EditKind::kRemove, 0, ""}}},
+        {"insert of an ID the reference lacks", {"A", "Z"}, {{EditKind::kInsert, 0, "Z"}}},
+        {"remove the first, a row beyond moving up", {"A", "A", "B", "A", "A"}, {{EditKind::kRemove, 0, ""}}},
+        {"remove between them", {"A", "B", "A", "A"}, {{EditKind::kRemove, 2, ""}}},
+        {"remove the last paired, none beyond", {"A", "A"}, {{EditKind::kRemove, 1, ""}}},
+        {"remove a row beyond, then a paired one",
+         {"A", "A", "A", "A"},
+         {{EditKind::kRemove, 3, ""}, {EditKind::kRemove, 0, ""}}},
+        {"remove rows beyond one by one",
+         {"A", "A", "A", "A", "A", "A"},
+         {{EditKind::kRemove, 1, ""},
+          {EditKind::kRemove, 1, ""},
+          {EditKind::kRemove, 1, ""},
+          {EditKind::kRemove, 0, ""}}},
+        {"an ID given among the ID's rows", {"A", "B", "A", "A"}, {{EditKind::kSetId, 1, "A"}}},
+        {"an ID taken from the first, a row beyond moving up", {"A", "A", "A", "A", "B"}, {{EditKind::kSetId, 0, "B"}}},
+        {"an unpaired row's ID given and taken back",
+         {"A", "A", "A", "A"},
+         {{EditKind::kSetId, 3, "C"}, {EditKind::kSetId, 3, "A"}, {EditKind::kRemove, 1, ""}}},
+    };
+    for (const RowEditCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<Pair> rows;
+        for (const std::string& id : each.tableIds) rows.push_back({id, "x"});
+        StringTable table = TableOf(rows);
+        ReferenceTable reference(TableOf(source), "ref.txt");
+        reference.PairWith(table);
+        for (const RowEdit& edit : each.edits) {
+            ReferenceTable before(TableOf(source), "ref.txt");
+            before.PairWith(table);
+            std::vector<int> told;
+            switch (edit.kind) {
+            case EditKind::kInsert:
+                table.InsertItem(edit.row, edit.id);
+                told = reference.RowInserted(table, edit.row);
+                break;
+            case EditKind::kRemove:
+                table.DeleteItem(edit.row);
+                told = reference.RowRemoved(table, edit.row);
+                break;
+            case EditKind::kSetId:
+                table.SetItemText(edit.row, StringTable::kIdColumn, edit.id);
+                told = reference.TextChanged(table, edit.row, StringTable::kIdColumn);
+                break;
+            }
+            ExpectSameAsPairedAnew(source, table, reference);
+            const int count = table.GetItemCount();
+            const int countBefore = count + (edit.kind == EditKind::kRemove) - (edit.kind == EditKind::kInsert);
+            EXPECT_EQ(told,
+                      RowsPairedOtherwise(ReferenceRows(before, countBefore), ReferenceRows(reference, count), edit));
+        }
+    }
+}
+
 // A Value edit tells only its own row; an ID edit tells the rows whose pairs it moved.
 TEST(ReferenceTableTest, TellsTheRowsAnEditChanged) {
     const std::vector<Pair> source = {{"A", "one"}, {"A", "two"}};

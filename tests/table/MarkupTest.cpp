@@ -23,20 +23,29 @@ void ExpectConversions(Convert convert, const std::vector<Conversion>& cases) {
     }
 }
 
+const std::vector<Conversion> kCodesToTags = {{"", ""},
+                                              {"Hi^World", "Hi<ASCIINewline>World"},
+                                              {"~1Red~0", "<TextColor1>Red~0"},
+                                              {"~~2", "~<TextColor2>"},
+                                              {"end~", "end~"},
+                                              {"a\r\nb", "a\r<HexNewline>b"},
+                                              {"~1~2~3~4~5~6~7~8~9",
+                                               "<TextColor1><TextColor2><TextColor3><TextColor4><TextColor5>"
+                                               "<TextColor6><TextColor7><TextColor8><TextColor9>"},
+                                              {"^\n~", "<ASCIINewline><HexNewline>~"},
+                                              {"<TextColor3>", "<TextColor3>"},
+                                              {"\xE9t\xE9\0~a"s, "\xE9t\xE9\0~a"s}};
+
 TEST(MarkupTest, CodesToTagsCases) {
-    ExpectConversions([](const std::string& value) { return CodesToTags(value); },
-                      {{"", ""},
-                       {"Hi^World", "Hi<ASCIINewline>World"},
-                       {"~1Red~0", "<TextColor1>Red~0"},
-                       {"~~2", "~<TextColor2>"},
-                       {"end~", "end~"},
-                       {"a\r\nb", "a\r<HexNewline>b"},
-                       {"~1~2~3~4~5~6~7~8~9",
-                        "<TextColor1><TextColor2><TextColor3><TextColor4><TextColor5>"
-                        "<TextColor6><TextColor7><TextColor8><TextColor9>"},
-                       {"^\n~", "<ASCIINewline><HexNewline>~"},
-                       {"<TextColor3>", "<TextColor3>"},
-                       {"\xE9t\xE9\0~a"s, "\xE9t\xE9\0~a"s}});
+    ExpectConversions([](const std::string& value) { return CodesToTags(value); }, kCodesToTags);
+    // Into one string for all: each text replaces the one before, longer or shorter.
+    std::string tagged = "left over";
+    ExpectConversions(
+        [&tagged](const std::string& value) {
+            CodesToTags(value, tagged);
+            return tagged;
+        },
+        kCodesToTags);
 }
 
 TEST(MarkupTest, TagsToCodesCases) {
