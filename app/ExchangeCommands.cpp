@@ -91,10 +91,12 @@ void CStringTableDlg::OnExport() {
     if (!format) return;
     // The source table is optional: without one, the open table is exported as a template.
     std::string sourcePath;
-    const std::optional<StringTable> source = ChooseTable(*this, sourcePath);
+    bool linesLeftOut = false;
+    const std::optional<StringTable> source = ChooseTable(*this, sourcePath, &linesLeftOut);
     // A source chosen but not read stops the export: a template is not what the user asked for.
     if (!source && !sourcePath.empty()) return;
     std::vector<std::string> warnings;
+    if (linesLeftOut) warnings.push_back("In the source table, " + murvo::LinesLeftOutProblem(sourcePath));
     exchange::Catalog catalog =
         exchange::CatalogOfTables(m_list.Table(), source ? &*source : nullptr, platform::CurrentCodePage(), warnings);
     catalog.sourceName = std::filesystem::path(source ? sourcePath : *out).filename().string();

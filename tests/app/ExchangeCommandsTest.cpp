@@ -80,7 +80,7 @@ TEST_F(ExchangeCommandsTest, ExportedTranslationsComeBackThroughImportAsAChange)
     EXPECT_TRUE(Dlg().IsModified());
 }
 
-TEST_F(ExchangeCommandsTest, ALastLineOfTheSourceLeftOutIsTold) {
+TEST_F(ExchangeCommandsTest, ALastLineOfTheSourceLeftOutIsToldByTheCheckAndTheExport) {
     Load(kGerman);
     const std::string english = PathIn("english.txt");
     WriteBytes(english, LinePairBytes({{"MENU_START", "~1New game"}, {"GREETING", "Hello"}}) + "QUIT\r\n");
@@ -95,6 +95,18 @@ TEST_F(ExchangeCommandsTest, ALastLineOfTheSourceLeftOutIsTold) {
     EXPECT_EQ(prompts.messages[0].text,
               english + " was checked against, but the last line of " + english + " has no pair, so it was left out.");
     EXPECT_EQ(prompts.messages[0].type, MB_OK | MB_ICONWARNING);
+
+    const std::string po = PathIn("out.po");
+    prompts.AnswerFile(po);
+    prompts.AnswerFile(english);
+    prompts.AnswerMessage(IDOK);
+    Dlg().OnCommand(ids::kExport);
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_NE(prompts.messages[1].text.find("Warnings:\nIn the source table, the last line of " + english +
+                                            " has no pair, so it was left out."),
+              std::string::npos)
+        << prompts.messages[1].text;
+    EXPECT_EQ(prompts.messages[1].type, MB_OK | MB_ICONWARNING);
 }
 
 // A FIFO chosen as the source to check against or the file to import is refused with a
