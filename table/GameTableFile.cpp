@@ -11,6 +11,7 @@
 #include "Bytes.h"
 #include "FileMessages.h"
 #include "GameTableLayout.h"
+#include "LinePairLoader.h"
 #include "ReadFile.h"
 
 namespace murvo {
@@ -386,24 +387,30 @@ Status WalkColumn(const SlotBounds& bounds, Column column, Slots& slots, const s
     return Status::Ok();
 }
 
-// Every ID line, then every Value line, each ended by CR LF.
+// Every ID line, then every Value line, each ended by CR LF; `notes` notes where they go.
 template <class Slots, class Ended>
 Status WriteLines(const SlotBounds& bounds, Slots& slots, const std::string& fileName, const Ended& ended,
-                  std::ostream& out, const std::string& outName) {
+                  std::ostream& out, const std::string& outName, LinePairLayoutNotes& notes) {
     // Each text is at most its slot, and each line adds its CR LF.
     const std::uint64_t blocksSize = std::uint64_t{bounds.BlockSize(kIds)} + bounds.BlockSize(kValues);
     BufferedOutput lines(out, blocksSize + 4 * std::uint64_t{bounds.Count()});
-    const auto line = [&](std::uint32_t, std::string_view text) { lines.AppendLine(text); };
-    for (Column column : {kIds, kValues})
+    for (Column column : {kIds, kValues}) {
+        const auto line = [&](std::uint32_t k, std::string_view text) {
+            notes.Line(column == kValues, k, text.size());
+            lines.AppendLine(text);
+        };
         if (Status walked = WalkColumn(bounds, column, slots, fileName, ended, line); !walked.ok()) return walked;
-    return lines.Finish() ? Status::Ok() : CannotWrite(outName, "write error");
+    }
+    if (!lines.Finish()) return CannotWrite(outName, "write error");
+    notes.Finish();
+    return Status::Ok();
 }
 
 // The same for a file in memory whose texts were checked: each text is cut from its slot and
 // copied, with no check and no refusal left to make.
 // `idsEndAtLastNul` says what MemorySlots::IdsEndAtLastNul said of the blocks.
 Status WriteCheckedLines(const SlotBounds& bounds, std::string_view blocks, bool idsEndAtLastNul, std::ostream& out,
-                         const std::string& outName) {
+                         const std::string& outName, LinePairLayoutNotes& notes) {
     BufferedOutput lines(out, blocks.size() + 4 * std::uint64_t{bounds.Count()});
     const char* block = blocks.data();
     for (Column column : {kIds, kValues}) {
@@ -414,12 +421,15 @@ Status WriteCheckedLines(const SlotBounds& bounds, std::string_view blocks, bool
             const std::string_view text = column == kValues ? ValueTextOf(slot)
                                           : idsEndAtLastNul ? IdTextBeforeLastNul(slot)
                                                             : IdTextOf(slot);
+            notes.Line(column == kValues, k, text.size());
             lines.AppendLine(text, static_cast<std::size_t>(blocks.data() + blocks.size() - text.data()));
             start = end;
         }
         block += bounds.BlockSize(column);
     }
-    return lines.Finish() ? Status::Ok() : CannotWrite(outName, "write error");
+    if (!lines.Finish()) return CannotWrite(outName, "write error");
+    notes.Finish();
+    return Status::Ok();
 }
 
 // Runs a read, turning a lack of memory into a refusal that names the file.
@@ -521,17 +531,19 @@ Status GameFileConverter::CheckTexts() {
     return Status::Ok();
 }
 
-Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& outName) {
+Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& outName, LinePairLayout* layout) {
     if (bytes_) {
         // Open checked every text of a file in memory.
+        LinePairLayoutNotes notes(layout, header_.entryCount);
         return WriteCheckedLines(SlotBounds(header_, records_), BlocksOf(*bytes_, header_), idsEndAtLastNul_, out,
-                                 outName);
+                                 outName, notes);
     }
     return RefuseWhenOutOfMemory(fileName_, [&] {
+        LinePairLayoutNotes notes(layout, header_.entryCount);
         StreamSource source(*in_, size_.has_value(), taken_);
         StreamSlots slots(source, BlocksSize(header_));
         return WriteLines(
-            SlotBounds(header_, records_), slots, fileName_, [this] { return Ended(); }, out, outName);
+            SlotBounds(header_, records_), slots, fileName_, [this] { return Ended(); }, out, outName, notes);
     });
 }
 
