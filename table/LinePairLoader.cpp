@@ -56,7 +56,7 @@ public:
     }
     // Where the line of the mark's row begins; past the last mark, where its column ends.
     std::uint64_t IdLine(std::size_t mark) const {
-        return mark < Marks() ? layout_.idLineStarts[mark] : layout_.valueLineStarts[0];
+        return mark < Marks() ? layout_.idLineStarts[mark] : ValueLine(0);
     }
     std::uint64_t ValueLine(std::size_t mark) const {
         return mark < Marks() ? layout_.valueLineStarts[mark] : layout_.size;

@@ -26,6 +26,8 @@ struct LinePairLayout {
     std::uint64_t size = 0;
     std::vector<std::uint64_t> idLineStarts;
     std::vector<std::uint64_t> valueLineStarts;
+
+    bool operator==(const LinePairLayout&) const = default;
 };
 
 // Notes a LinePairLayout as a writer writes every ID line, then every Value line.
