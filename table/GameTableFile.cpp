@@ -12,6 +12,7 @@
 #include "FileMessages.h"
 #include "GameTableLayout.h"
 #include "LinePairLoader.h"
+#include "Parts.h"
 #include "ReadFile.h"
 
 namespace murvo {
@@ -432,6 +433,52 @@ Status WriteCheckedLines(const SlotBounds& bounds, std::string_view blocks, bool
     return Status::Ok();
 }
 
+// Places the texts of rows [first, end) of a file in memory, whose texts were checked, each
+// where its slot lies in `blocks`; `used` receives how many bytes they take. False when a slot
+// is longer than a placed text can be. Takes no memory and throws nothing, so that it can run
+// on a thread of its own.
+bool PlaceSlots(std::string_view blocks, const SlotBounds& bounds, bool idsEndAtLastNul, std::uint32_t first,
+                std::uint32_t end, StringTable& table, std::uint64_t& used) {
+    used = 0;
+    for (Column column : {kIds, kValues}) {
+        const std::size_t block = column == kIds ? 0 : bounds.BlockSize(kIds);
+        for (std::uint32_t k = first; k < end; ++k) {
+            const std::uint32_t start = bounds.Start(column, k);
+            const std::string_view slot = blocks.substr(block + start, bounds.End(column, k) - start);
+            if (slot.size() > StringTable::kLongestPlacedText) return false;
+            const std::string_view text = column == kValues ? ValueTextOf(slot)
+                                          : idsEndAtLastNul ? IdTextBeforeLastNul(slot)
+                                                            : IdTextOf(slot);
+            table.WritePlacedBytes(block + start, text);
+            table.PlaceText(k, column, block + start, text.size());
+            used += text.size();
+        }
+    }
+    return true;
+}
+
+// The entries of a file in memory, whose texts were checked, as a table made in parts side by
+// side. Each text goes where its slot lies in the blocks, so that no part waits to learn how
+// long the texts before its own are. None when a slot is too long for a placed text.
+std::optional<StringTable> PlacedEntries(std::string_view blocks, const SlotBounds& bounds, bool idsEndAtLastNul) {
+    const std::uint32_t n = bounds.Count();
+    const std::size_t parts = PartsFor(n);
+    std::vector<std::uint64_t> used(parts);
+    const std::unique_ptr<bool[]> placed(new bool[parts]());
+    StringTable table;
+    table.PrepareForPlacing(n, blocks.size());
+    InParts(parts, [&](std::size_t part) {
+        const auto first = static_cast<std::uint32_t>(std::uint64_t{n} * part / parts);
+        const auto end = static_cast<std::uint32_t>(std::uint64_t{n} * (part + 1) / parts);
+        placed[part] = PlaceSlots(blocks, bounds, idsEndAtLastNul, first, end, table, used[part]);
+    });
+    if (!std::all_of(placed.get(), placed.get() + parts, [](bool ok) { return ok; })) return std::nullopt;
+    std::uint64_t usedBytes = 0;
+    for (const std::uint64_t bytes : used) usedBytes += bytes;
+    table.FinishPlacing(usedBytes);
+    return table;
+}
+
 // Runs a read, turning a lack of memory into a refusal that names the file.
 template <class Read>
 Status RefuseWhenOutOfMemory(const std::string& fileName, const Read& read) {
@@ -549,6 +596,15 @@ Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& o
 
 Status GameFileConverter::ReadEntries(StringTable& table) {
     return RefuseWhenOutOfMemory(fileName_, [&] {
+        // Open checked every text of a file in memory, so an empty table can take them all at once.
+        if (bytes_ && table.GetItemCount() == 0) {
+            std::optional<StringTable> placed =
+                PlacedEntries(BlocksOf(*bytes_, header_), SlotBounds(header_, records_), idsEndAtLastNul_);
+            if (placed) {
+                table.ReplaceRows(std::move(*placed));
+                return Status::Ok();
+            }
+        }
         if (bytes_) {
             MemorySlots slots = SlotsOf(*bytes_, header_, records_);
             return AppendEntries(slots, table);

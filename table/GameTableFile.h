@@ -54,7 +54,8 @@ public:
     // After a successful Open: every ID then CR LF, then every Value then CR LF. `layout`,
     // when given, receives where the lines went once all are written.
     Status WriteLinePairs(std::ostream& out, const std::string& outName, LinePairLayout* layout = nullptr);
-    // After a successful Open: appends the entries to `table` as rows.
+    // After a successful Open: appends the entries to `table` as rows; an empty table of a
+    // file held in memory takes them in one step, as ReplaceRows.
     Status ReadEntries(StringTable& table);
 
 private:

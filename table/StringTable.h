@@ -130,6 +130,9 @@ public:
     void PlaceText(std::size_t row, int column, std::size_t at, std::size_t length) {
         rows_[row].text[column] = TextRef{at} << kOffsetShift | length;
     }
+    // Once every text is placed: how many of the texts' bytes they take, so that the rest
+    // counts as unused, as the bytes of texts replaced do.
+    void FinishPlacing(std::uint64_t usedBytes) { waste_ = arena_.size() - usedBytes; }
 
     // Between BeginBatch and EndBatch the listener hears one reset instead of one call per row.
     void BeginBatch();
