@@ -439,7 +439,8 @@ Status WriteCheckedLines(const SlotBounds& bounds, std::string_view blocks, bool
 // on a thread of its own.
 bool PlaceSlots(std::string_view blocks, const SlotBounds& bounds, bool idsEndAtLastNul, std::uint32_t first,
                 std::uint32_t end, StringTable& table, std::uint64_t& used) {
-    used = 0;
+    // Summed here, apart from `used`, which the parts keep side by side.
+    std::uint64_t textBytes = 0;
     for (Column column : {kIds, kValues}) {
         const std::size_t block = column == kIds ? 0 : bounds.BlockSize(kIds);
         for (std::uint32_t k = first; k < end; ++k) {
@@ -451,9 +452,10 @@ bool PlaceSlots(std::string_view blocks, const SlotBounds& bounds, bool idsEndAt
                                                             : IdTextOf(slot);
             table.WritePlacedBytes(block + start, text);
             table.PlaceText(k, column, block + start, text.size());
-            used += text.size();
+            textBytes += text.size();
         }
     }
+    used = textBytes;
     return true;
 }
 
