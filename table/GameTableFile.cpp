@@ -147,6 +147,13 @@ std::string_view IdTextBeforeLastNul(std::string_view slot) {
 // The text of a Value slot: every byte but its terminator; an empty slot is an empty Value.
 std::string_view ValueTextOf(std::string_view slot) { return slot.empty() ? slot : slot.substr(0, slot.size() - 1); }
 
+// The text of a slot of `column` in a file in memory; `idsEndAtLastNul` says what
+// MemorySlots::IdsEndAtLastNul said of its blocks.
+std::string_view TextOfSlot(Column column, std::string_view slot, bool idsEndAtLastNul) {
+    if (column == kValues) return ValueTextOf(slot);
+    return idsEndAtLastNul ? IdTextBeforeLastNul(slot) : IdTextOf(slot);
+}
+
 Status RefuseText(const std::string& fileName, Column column, std::uint32_t k, const char* what) {
     return Refuse(fileName, "the " + std::string(ColumnName(column)) + " of entry " +
                                 std::to_string(std::uint64_t{k} + 1) + " holds " + what +
@@ -342,9 +349,7 @@ public:
     bool Clean() const { return !idBreaks_.carriageReturn && !idBreaks_.lineFeed && !valueBreaks_.carriageReturn; }
     // Whether the ID block holds no NUL but those that end slots.
     bool IdsEndAtLastNul() const { return idsEndAtLastNul_; }
-    std::string_view IdText(std::string_view slot) const {
-        return idsEndAtLastNul_ ? IdTextBeforeLastNul(slot) : IdTextOf(slot);
-    }
+    std::string_view IdText(std::string_view slot) const { return TextOfSlot(kIds, slot, idsEndAtLastNul_); }
 
 private:
     std::string_view blocks_;
@@ -409,7 +414,6 @@ Status WriteLines(const SlotBounds& bounds, Slots& slots, const std::string& fil
 
 // The same for a file in memory whose texts were checked: each text is cut from its slot and
 // copied, with no check and no refusal left to make.
-// `idsEndAtLastNul` says what MemorySlots::IdsEndAtLastNul said of the blocks.
 Status WriteCheckedLines(const SlotBounds& bounds, std::string_view blocks, bool idsEndAtLastNul, std::ostream& out,
                          const std::string& outName, LinePairLayoutNotes& notes) {
     BufferedOutput lines(out, blocks.size() + 4 * std::uint64_t{bounds.Count()});
@@ -419,9 +423,7 @@ Status WriteCheckedLines(const SlotBounds& bounds, std::string_view blocks, bool
         for (std::uint32_t k = 0; k < bounds.Count(); ++k) {
             const std::uint32_t end = bounds.End(column, k);
             const std::string_view slot(block + start, end - start);
-            const std::string_view text = column == kValues ? ValueTextOf(slot)
-                                          : idsEndAtLastNul ? IdTextBeforeLastNul(slot)
-                                                            : IdTextOf(slot);
+            const std::string_view text = TextOfSlot(column, slot, idsEndAtLastNul);
             notes.Line(column == kValues, k, text.size());
             lines.AppendLine(text, static_cast<std::size_t>(blocks.data() + blocks.size() - text.data()));
             start = end;
@@ -447,9 +449,7 @@ bool PlaceSlots(std::string_view blocks, const SlotBounds& bounds, bool idsEndAt
             const std::uint32_t start = bounds.Start(column, k);
             const std::string_view slot = blocks.substr(block + start, bounds.End(column, k) - start);
             if (slot.size() > StringTable::kLongestPlacedText) return false;
-            const std::string_view text = column == kValues ? ValueTextOf(slot)
-                                          : idsEndAtLastNul ? IdTextBeforeLastNul(slot)
-                                                            : IdTextOf(slot);
+            const std::string_view text = TextOfSlot(column, slot, idsEndAtLastNul);
             table.WritePlacedBytes(block + start, text);
             table.PlaceText(k, column, block + start, text.size());
             textBytes += text.size();

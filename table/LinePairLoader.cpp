@@ -35,13 +35,12 @@ public:
         const LaidOutText text(layout);
         // Every line holds at least its line end, so the texts before a mark never take less
         // room than the texts before the one before it.
+        const auto holdsLineEnds = [&](std::uint64_t begin, std::uint64_t end, std::size_t mark) {
+            return begin <= end && end - begin >= 2 * std::uint64_t{text.Row(mark + 1) - text.Row(mark)};
+        };
         for (std::size_t mark = 0; mark < marks; ++mark) {
-            const std::uint32_t row = RowOfMark(mark);
-            const std::uint32_t next = RowOfMark(mark + 1, layout.entryCount);
-            const std::uint64_t ids = text.IdLine(mark + 1) - text.IdLine(mark);
-            const std::uint64_t values = text.ValueLine(mark + 1) - text.ValueLine(mark);
-            if (text.IdLine(mark + 1) < text.IdLine(mark) || ids < 2 * std::uint64_t{next - row}) return false;
-            if (text.ValueLine(mark + 1) < text.ValueLine(mark) || values < 2 * std::uint64_t{next - row})
+            if (!holdsLineEnds(text.IdLine(mark), text.IdLine(mark + 1), mark) ||
+                !holdsLineEnds(text.ValueLine(mark), text.ValueLine(mark + 1), mark))
                 return false;
         }
         return true;
@@ -50,14 +49,13 @@ public:
     explicit LaidOutText(const LinePairLayout& layout) : layout_(layout) {}
 
     std::size_t Marks() const { return layout_.idLineStarts.size(); }
-    static std::uint32_t RowOfMark(std::size_t mark, std::uint32_t count = UINT32_MAX) {
+    // The row of a mark; past the last mark, the entry count.
+    std::uint32_t Row(std::size_t mark) const {
         return static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(std::uint64_t{mark} * LinePairLayout::kRowsPerMark, count));
+            std::min<std::uint64_t>(std::uint64_t{mark} * LinePairLayout::kRowsPerMark, layout_.entryCount));
     }
     // Where the line of the mark's row begins; past the last mark, where its column ends.
-    std::uint64_t IdLine(std::size_t mark) const {
-        return mark < Marks() ? layout_.idLineStarts[mark] : ValueLine(0);
-    }
+    std::uint64_t IdLine(std::size_t mark) const { return mark < Marks() ? layout_.idLineStarts[mark] : ValueLine(0); }
     std::uint64_t ValueLine(std::size_t mark) const {
         return mark < Marks() ? layout_.valueLineStarts[mark] : layout_.size;
     }
@@ -68,7 +66,6 @@ public:
         return IdText(Marks()) + ValueLine(mark) - ValueLine(0) - 2 * std::uint64_t{Row(mark)};
     }
     std::uint64_t TextBytes() const { return ValueText(Marks()); }
-    std::uint32_t Row(std::size_t mark) const { return RowOfMark(mark, layout_.entryCount); }
 
 private:
     const LinePairLayout& layout_;
@@ -136,8 +133,8 @@ private:
 // Reads the lines of one column of the rows of marks [firstMark, endMark) into the table;
 // false when they are not as the layout says. Takes no memory and throws nothing, so that it
 // can run on a thread of its own.
-bool PlaceColumn(std::ifstream& in, char* buffer, const LaidOutText& text, std::size_t firstMark,
-                 std::size_t endMark, int column, StringTable& table) {
+bool PlaceColumn(std::ifstream& in, char* buffer, const LaidOutText& text, std::size_t firstMark, std::size_t endMark,
+                 int column, StringTable& table) {
     const bool ids = column == StringTable::kIdColumn;
     const std::uint64_t begin = ids ? text.IdLine(firstMark) : text.ValueLine(firstMark);
     const std::uint64_t end = ids ? text.IdLine(endMark) : text.ValueLine(endMark);
@@ -245,17 +242,17 @@ std::optional<Status> LinePairLoader::FillLaidOut(const std::filesystem::path& f
         StringTable loaded;
         loaded.PrepareForPlacing(layout.entryCount, static_cast<std::size_t>(text.TextBytes()));
         const std::unique_ptr<bool[]> placed(new bool[parts]());
-        if (parts > 0) InParts(parts, [&](std::size_t part) {
-            const std::size_t first = text.Marks() * part / parts;
-            const std::size_t end = text.Marks() * (part + 1) / parts;
-            placed[part] = PlaceColumn(streams[part], buffers[part].get(), text, first, end, StringTable::kIdColumn,
-                                       loaded) &&
-                           PlaceColumn(streams[part], buffers[part].get(), text, first, end,
-                                       StringTable::kValueColumn, loaded);
-        });
+        if (parts > 0)
+            InParts(parts, [&](std::size_t part) {
+                const std::size_t first = text.Marks() * part / parts;
+                const std::size_t end = text.Marks() * (part + 1) / parts;
+                placed[part] =
+                    PlaceColumn(streams[part], buffers[part].get(), text, first, end, StringTable::kIdColumn, loaded) &&
+                    PlaceColumn(streams[part], buffers[part].get(), text, first, end, StringTable::kValueColumn,
+                                loaded);
+            });
         // A file that changed while it was read is not the one laid out.
-        if (!std::all_of(placed.get(), placed.get() + parts, [](bool ok) { return ok; }) ||
-            SizeOf(file) != layout.size)
+        if (!std::all_of(placed.get(), placed.get() + parts, [](bool ok) { return ok; }) || SizeOf(file) != layout.size)
             return std::nullopt;
         entryCount_ = layout.entryCount;
         if (done) done(2 * entryCount_);

@@ -118,7 +118,8 @@ protected:
 TEST_F(LaidOutLoadTest, FillsWhatTheTwoPassesFillInOneStepAndTellsEveryStep) {
     for (const std::uint32_t count : {0u, 3u, 3 * LinePairLayout::kRowsPerMark + 5}) {
         SCOPED_TRACE(count);
-        const Entries entries = count == 3 ? Entries{{"a", "first\nline"}, {"", ""}, {"c", "third"}} : ManyEntries(count);
+        const Entries entries =
+            count == 3 ? Entries{{"a", "first\nline"}, {"", ""}, {"c", "third"}} : ManyEntries(count);
         const LinePairLayout layout = WriteConverted(entries);
         EXPECT_EQ(layout.size, test::LinePairText(entries).size());
         // A game file in memory goes through another writer, which notes the same layout.
@@ -167,7 +168,9 @@ TEST_F(LaidOutLoadTest, AFileNotAsLaidOutIsLeftToTheTwoPasses) {
         {"an LF inside an ID", [](std::string& t, std::size_t id, std::size_t) { t[id + 1] = '\n'; }},
         {"a CR without its LF", [](std::string& t, std::size_t, std::size_t v) { t[t.find('\r', v) + 1] = 'x'; }},
         {"a line end moved into the next part",
-         [](std::string& t, std::size_t id, std::size_t) { std::rotate(t.begin() + id - 2, t.begin() + id, t.begin() + id + 1); }},
+         [](std::string& t, std::size_t id, std::size_t) {
+             std::rotate(t.begin() + id - 2, t.begin() + id, t.begin() + id + 1);
+         }},
         {"a byte cut from the end", [](std::string& t, std::size_t, std::size_t) { t.pop_back(); }},
         {"a byte more at the end", [](std::string& t, std::size_t, std::size_t) { t += 'x'; }},
     };
