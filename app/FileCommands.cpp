@@ -138,9 +138,9 @@ void CStringTableDlg::InitWorkFileAndList() {
 
 void CStringTableDlg::LoadWorkFile() { LoadWorkFileFrom(m_strWorkFile); }
 
-bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName) {
+bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName, const murvo::LinePairLayout* layout) {
     bool linesLeftOut = false;
-    const bool loaded = ReadWorkFileIntoTable(shownName, linesLeftOut);
+    const bool loaded = ReadWorkFileIntoTable(shownName, linesLeftOut, layout);
     // The work file goes whatever the outcome, so a refused or failed load leaves none behind.
     RemoveWorkFile();
     if (!loaded) return false;
@@ -150,32 +150,51 @@ bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName) {
     return true;
 }
 
-bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& linesLeftOut) {
-    // Counted in one pass, then filled in a second, so that a large table does not sit in
-    // memory twice; the rows are swapped in whole, so a failure leaves the table as it was.
-    murvo::LinePairLoader loader;
-    ShowLoadingWindow(m_loadingDlg, *this);
+namespace {
+
+// The work file into `table` in two passes: counted in one, so that a large table does not
+// sit in memory twice, then filled in a second; the rows are swapped in whole, so a failure
+// leaves the table as it was. The bar runs over the fill's steps.
+murvo::Status CountAndFill(murvo::LinePairLoader& loader, const std::string& workFile, const std::string& shownName,
+                           murvo::StringTable& table, CProgressCtrl& progress) {
     // The count moves no bar, but the windows are drawn again as it goes.
     const auto repaint = [](std::uint64_t) { platform::RepaintWindowsWhileBusy(); };
-    if (const murvo::Status counted = loader.CountFile(m_strWorkFile, shownName, repaint); !counted.ok()) {
-        m_loadingDlg.DestroyWindow();
-        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, counted.message));
-        return false;
-    }
-    const std::uint32_t n = loader.EntryCount();
+    if (murvo::Status counted = loader.CountFile(workFile, shownName, repaint); !counted.ok()) return counted;
+    progress.SetRange32(0, 2 * loader.EntryCount());  // the count is half a 32-bit count, so twice it fits
+    return loader.Fill(table, [&progress](std::uint32_t position) { progress.SetPos(position); });
+}
+
+// The same for a work file whose layout the conversion that wrote it gave: no count, and the
+// bar takes the fill's steps at once when they are all done. None when the work file is not
+// as laid out, for the two passes to load it.
+std::optional<murvo::Status> FillLaidOut(murvo::LinePairLoader& loader, const std::string& workFile,
+                                         const std::string& shownName, const murvo::LinePairLayout& layout,
+                                         murvo::StringTable& table, CProgressCtrl& progress) {
+    return loader.FillLaidOut(workFile, shownName, layout, table, [&progress](std::uint32_t steps) {
+        progress.SetRange32(0, steps);
+        if (steps > 0) progress.SetPositions(0, steps - 1);
+    });
+}
+
+}  // namespace
+
+bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& linesLeftOut,
+                                            const murvo::LinePairLayout* layout) {
+    murvo::LinePairLoader loader;
+    ShowLoadingWindow(m_loadingDlg, *this);
     CProgressCtrl& progress = m_loadingDlg.m_progress;
-    progress.SetRange32(0, 2 * n);  // n is half a 32-bit count, so 2n fits
-    const murvo::Status filled =
-        loader.Fill(m_list.Table(), [&progress](std::uint32_t position) { progress.SetPos(position); });
+    std::optional<murvo::Status> filled;
+    if (layout != nullptr) filled = FillLaidOut(loader, m_strWorkFile, shownName, *layout, m_list.Table(), progress);
+    if (!filled) filled = CountAndFill(loader, m_strWorkFile, shownName, m_list.Table(), progress);
     m_loadingDlg.DestroyWindow();
-    if (!filled.ok()) {
-        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, filled.message));
+    if (!filled->ok()) {
+        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, filled->message));
         return false;
     }
 
     for (int id : kEnabledByLoad) EnableControl(id, TRUE);
     ForgetCurrentEntry();
-    m_nCount = n;
+    m_nCount = loader.EntryCount();
     UpdateData(FALSE);
     // The steps belonged to the table before.
     m_undoStack.clear();
@@ -186,7 +205,7 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
 }
 
 void CStringTableDlg::OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write,
-                                          bool gameFormat) {
+                                          bool gameFormat, const murvo::LinePairLayout* layout) {
     GiveUpWorkFileIfChosen(path);
     try {
         ShowLoadingWindow(m_loadingDlg, *this);
@@ -197,7 +216,7 @@ void CStringTableDlg::OpenThroughWorkFile(const std::string& path, const std::fu
             ReportFailure(*this, NamingChosenFile("Cannot open", path, written.message));
             return;
         }
-        if (LoadWorkFileFrom(path)) TakeAsCurrentFile(path, gameFormat);
+        if (LoadWorkFileFrom(path, layout)) TakeAsCurrentFile(path, gameFormat);
     } catch (const std::bad_alloc&) {
         m_loadingDlg.DestroyWindow();
         RemoveWorkFile();
@@ -206,8 +225,14 @@ void CStringTableDlg::OpenThroughWorkFile(const std::string& path, const std::fu
 }
 
 void CStringTableDlg::OpenGameFile(const std::string& path) {
+    // The conversion knows where it put the lines, which spares the load a pass of its own.
+    murvo::LinePairLayout layout;
     OpenThroughWorkFile(
-        path, [this, &path] { return m_fileHandling.LoadBin(path, BytesReadOnBar(m_loadingDlg.m_progress)); }, true);
+        path,
+        [this, &path, &layout] {
+            return m_fileHandling.LoadBin(path, BytesReadOnBar(m_loadingDlg.m_progress), &layout);
+        },
+        true, &layout);
 }
 
 void CStringTableDlg::OpenTextFile(const std::string& path) {

@@ -36,6 +36,10 @@
 #include "WorkFile.h"
 #include "resource.h"
 
+namespace murvo {
+struct LinePairLayout;
+}
+
 class CStringTableDlg : public CDialog {
     Q_OBJECT
 public:
@@ -242,10 +246,12 @@ private:
     // Shared by OnChangeID and OnChangeValue.
     void CompareBoxesWithRow();
     // Loads the work file after a successful open of `shownName`, telling the user of a
-    // refusal or of a last line left out.
-    bool LoadWorkFileFrom(const std::string& shownName);
+    // refusal or of a last line left out. `layout`, when given, is where the conversion that
+    // wrote the work file put its lines.
+    bool LoadWorkFileFrom(const std::string& shownName, const murvo::LinePairLayout* layout = nullptr);
     // The table from the work file, or a message and the table as it was.
-    bool ReadWorkFileIntoTable(const std::string& shownName, bool& lastLineLeftOut);
+    bool ReadWorkFileIntoTable(const std::string& shownName, bool& lastLineLeftOut,
+                               const murvo::LinePairLayout* layout = nullptr);
     // Saves in the line-pair format to a path the user chooses; true when saved.
     bool SaveTxtThroughDialog();
     bool SaveBinThroughDialog();
@@ -273,7 +279,8 @@ private:
     // the work file from `path`, which is then loaded; no work file stays behind.
     void OpenGameFile(const std::string& path);
     void OpenTextFile(const std::string& path);
-    void OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write, bool gameFormat);
+    void OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write, bool gameFormat,
+                             const murvo::LinePairLayout* layout = nullptr);
     // Shows the texts through `codePage`, its item checked; the list and the boxes show again.
     void ShowThroughCodePage(const murvo::exchange::CodePage& codePage);
     // What both saves share: runs `save` for `target`, reports a failure, and records the save.

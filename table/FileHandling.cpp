@@ -132,7 +132,7 @@ Status RefuseSpecialSource(const std::string& source) {
     return CannotOpen(source, std::string("it is ") + kind + ", not a regular file, so it is not read");
 }
 
-Status FileHandling::LoadBin(const std::string& gameFile, const ReadObserver& read) {
+Status FileHandling::LoadBin(const std::string& gameFile, const ReadObserver& read, LinePairLayout* layout) {
     if (m_strWorkFile.empty()) return CannotRead(gameFile, "no work file is set");
     if (Status refused = RefuseSpecialSource(gameFile); !refused.ok()) return refused;
     try {
@@ -146,7 +146,7 @@ Status FileHandling::LoadBin(const std::string& gameFile, const ReadObserver& re
         GameFileConverter converter;
         if (Status opened = converter.Open(in, size, gameFile); !opened.ok()) return opened;
         const Status written =
-            WriteWorkFile([&](std::ostream& out) { return converter.WriteLinePairs(out, m_strWorkFile); });
+            WriteWorkFile([&](std::ostream& out) { return converter.WriteLinePairs(out, m_strWorkFile, layout); });
         if (!written.ok()) return written;
         m_nCount = converter.Header().entryCount;
     } catch (const std::bad_alloc&) {

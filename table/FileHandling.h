@@ -9,6 +9,8 @@
 
 namespace murvo {
 
+struct LinePairLayout;
+
 // A FIFO or a device is never opened: its reader would wait for a writer, or read for ever.
 // Ok for anything else, which the reader then opens or fails to.
 Status RefuseSpecialSource(const std::string& source);
@@ -29,7 +31,8 @@ public:
     // line-pair text file. A game file refused before its entries are read leaves the work
     // file as it was; one that fails part-way leaves none. The message names the file and the
     // reason; a source that is not a regular file (a FIFO, a device) is refused unread.
-    Status LoadBin(const std::string& gameFile, const ReadObserver& read = {});
+    // `layout`, when given, receives where the work file's lines went.
+    Status LoadBin(const std::string& gameFile, const ReadObserver& read = {}, LinePairLayout* layout = nullptr);
 
     // Copies `source` over `destination`; fails, naming the file and the reason, when either
     // cannot be opened, read or written, and refuses a source that is not a regular file. A

@@ -11,6 +11,8 @@
 #include "Bytes.h"
 #include "FileMessages.h"
 #include "GameTableLayout.h"
+#include "LinePairLoader.h"
+#include "Parts.h"
 #include "ReadFile.h"
 
 namespace murvo {
@@ -144,6 +146,13 @@ std::string_view IdTextBeforeLastNul(std::string_view slot) {
 
 // The text of a Value slot: every byte but its terminator; an empty slot is an empty Value.
 std::string_view ValueTextOf(std::string_view slot) { return slot.empty() ? slot : slot.substr(0, slot.size() - 1); }
+
+// The text of a slot of `column` in a file in memory; `idsEndAtLastNul` says what
+// MemorySlots::IdsEndAtLastNul said of its blocks.
+std::string_view TextOfSlot(Column column, std::string_view slot, bool idsEndAtLastNul) {
+    if (column == kValues) return ValueTextOf(slot);
+    return idsEndAtLastNul ? IdTextBeforeLastNul(slot) : IdTextOf(slot);
+}
 
 Status RefuseText(const std::string& fileName, Column column, std::uint32_t k, const char* what) {
     return Refuse(fileName, "the " + std::string(ColumnName(column)) + " of entry " +
@@ -340,9 +349,7 @@ public:
     bool Clean() const { return !idBreaks_.carriageReturn && !idBreaks_.lineFeed && !valueBreaks_.carriageReturn; }
     // Whether the ID block holds no NUL but those that end slots.
     bool IdsEndAtLastNul() const { return idsEndAtLastNul_; }
-    std::string_view IdText(std::string_view slot) const {
-        return idsEndAtLastNul_ ? IdTextBeforeLastNul(slot) : IdTextOf(slot);
-    }
+    std::string_view IdText(std::string_view slot) const { return TextOfSlot(kIds, slot, idsEndAtLastNul_); }
 
 private:
     std::string_view blocks_;
@@ -386,24 +393,29 @@ Status WalkColumn(const SlotBounds& bounds, Column column, Slots& slots, const s
     return Status::Ok();
 }
 
-// Every ID line, then every Value line, each ended by CR LF.
+// Every ID line, then every Value line, each ended by CR LF; `notes` notes where they go.
 template <class Slots, class Ended>
 Status WriteLines(const SlotBounds& bounds, Slots& slots, const std::string& fileName, const Ended& ended,
-                  std::ostream& out, const std::string& outName) {
+                  std::ostream& out, const std::string& outName, LinePairLayoutNotes& notes) {
     // Each text is at most its slot, and each line adds its CR LF.
     const std::uint64_t blocksSize = std::uint64_t{bounds.BlockSize(kIds)} + bounds.BlockSize(kValues);
     BufferedOutput lines(out, blocksSize + 4 * std::uint64_t{bounds.Count()});
-    const auto line = [&](std::uint32_t, std::string_view text) { lines.AppendLine(text); };
-    for (Column column : {kIds, kValues})
+    for (Column column : {kIds, kValues}) {
+        const auto line = [&](std::uint32_t k, std::string_view text) {
+            notes.Line(column == kValues, k, text.size());
+            lines.AppendLine(text);
+        };
         if (Status walked = WalkColumn(bounds, column, slots, fileName, ended, line); !walked.ok()) return walked;
-    return lines.Finish() ? Status::Ok() : CannotWrite(outName, "write error");
+    }
+    if (!lines.Finish()) return CannotWrite(outName, "write error");
+    notes.Finish();
+    return Status::Ok();
 }
 
 // The same for a file in memory whose texts were checked: each text is cut from its slot and
 // copied, with no check and no refusal left to make.
-// `idsEndAtLastNul` says what MemorySlots::IdsEndAtLastNul said of the blocks.
 Status WriteCheckedLines(const SlotBounds& bounds, std::string_view blocks, bool idsEndAtLastNul, std::ostream& out,
-                         const std::string& outName) {
+                         const std::string& outName, LinePairLayoutNotes& notes) {
     BufferedOutput lines(out, blocks.size() + 4 * std::uint64_t{bounds.Count()});
     const char* block = blocks.data();
     for (Column column : {kIds, kValues}) {
@@ -411,15 +423,62 @@ Status WriteCheckedLines(const SlotBounds& bounds, std::string_view blocks, bool
         for (std::uint32_t k = 0; k < bounds.Count(); ++k) {
             const std::uint32_t end = bounds.End(column, k);
             const std::string_view slot(block + start, end - start);
-            const std::string_view text = column == kValues ? ValueTextOf(slot)
-                                          : idsEndAtLastNul ? IdTextBeforeLastNul(slot)
-                                                            : IdTextOf(slot);
+            const std::string_view text = TextOfSlot(column, slot, idsEndAtLastNul);
+            notes.Line(column == kValues, k, text.size());
             lines.AppendLine(text, static_cast<std::size_t>(blocks.data() + blocks.size() - text.data()));
             start = end;
         }
         block += bounds.BlockSize(column);
     }
-    return lines.Finish() ? Status::Ok() : CannotWrite(outName, "write error");
+    if (!lines.Finish()) return CannotWrite(outName, "write error");
+    notes.Finish();
+    return Status::Ok();
+}
+
+// Places the texts of rows [first, end) of a file in memory, whose texts were checked, each
+// where its slot lies in `blocks`; `used` receives how many bytes they take. False when a slot
+// is longer than a placed text can be. Takes no memory and throws nothing, so that it can run
+// on a thread of its own.
+bool PlaceSlots(std::string_view blocks, const SlotBounds& bounds, bool idsEndAtLastNul, std::uint32_t first,
+                std::uint32_t end, StringTable& table, std::uint64_t& used) {
+    // Summed here, apart from `used`, which the parts keep side by side.
+    std::uint64_t textBytes = 0;
+    for (Column column : {kIds, kValues}) {
+        const std::size_t block = column == kIds ? 0 : bounds.BlockSize(kIds);
+        for (std::uint32_t k = first; k < end; ++k) {
+            const std::uint32_t start = bounds.Start(column, k);
+            const std::string_view slot = blocks.substr(block + start, bounds.End(column, k) - start);
+            if (slot.size() > StringTable::kLongestPlacedText) return false;
+            const std::string_view text = TextOfSlot(column, slot, idsEndAtLastNul);
+            table.WritePlacedBytes(block + start, text);
+            table.PlaceText(k, column, block + start, text.size());
+            textBytes += text.size();
+        }
+    }
+    used = textBytes;
+    return true;
+}
+
+// The entries of a file in memory, whose texts were checked, as a table made in parts side by
+// side. Each text goes where its slot lies in the blocks, so that no part waits to learn how
+// long the texts before its own are. None when a slot is too long for a placed text.
+std::optional<StringTable> PlacedEntries(std::string_view blocks, const SlotBounds& bounds, bool idsEndAtLastNul) {
+    const std::uint32_t n = bounds.Count();
+    const std::size_t parts = PartsFor(n);
+    std::vector<std::uint64_t> used(parts);
+    const std::unique_ptr<bool[]> placed(new bool[parts]());
+    StringTable table;
+    table.PrepareForPlacing(n, blocks.size());
+    InParts(parts, [&](std::size_t part) {
+        const auto first = static_cast<std::uint32_t>(std::uint64_t{n} * part / parts);
+        const auto end = static_cast<std::uint32_t>(std::uint64_t{n} * (part + 1) / parts);
+        placed[part] = PlaceSlots(blocks, bounds, idsEndAtLastNul, first, end, table, used[part]);
+    });
+    if (!std::all_of(placed.get(), placed.get() + parts, [](bool ok) { return ok; })) return std::nullopt;
+    std::uint64_t usedBytes = 0;
+    for (const std::uint64_t bytes : used) usedBytes += bytes;
+    table.FinishPlacing(usedBytes);
+    return table;
 }
 
 // Runs a read, turning a lack of memory into a refusal that names the file.
@@ -521,22 +580,33 @@ Status GameFileConverter::CheckTexts() {
     return Status::Ok();
 }
 
-Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& outName) {
+Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& outName, LinePairLayout* layout) {
     if (bytes_) {
         // Open checked every text of a file in memory.
+        LinePairLayoutNotes notes(layout, header_.entryCount);
         return WriteCheckedLines(SlotBounds(header_, records_), BlocksOf(*bytes_, header_), idsEndAtLastNul_, out,
-                                 outName);
+                                 outName, notes);
     }
     return RefuseWhenOutOfMemory(fileName_, [&] {
+        LinePairLayoutNotes notes(layout, header_.entryCount);
         StreamSource source(*in_, size_.has_value(), taken_);
         StreamSlots slots(source, BlocksSize(header_));
         return WriteLines(
-            SlotBounds(header_, records_), slots, fileName_, [this] { return Ended(); }, out, outName);
+            SlotBounds(header_, records_), slots, fileName_, [this] { return Ended(); }, out, outName, notes);
     });
 }
 
 Status GameFileConverter::ReadEntries(StringTable& table) {
     return RefuseWhenOutOfMemory(fileName_, [&] {
+        // Open checked every text of a file in memory, so an empty table can take them all at once.
+        if (bytes_ && table.GetItemCount() == 0) {
+            std::optional<StringTable> placed =
+                PlacedEntries(BlocksOf(*bytes_, header_), SlotBounds(header_, records_), idsEndAtLastNul_);
+            if (placed) {
+                table.ReplaceRows(std::move(*placed));
+                return Status::Ok();
+            }
+        }
         if (bytes_) {
             MemorySlots slots = SlotsOf(*bytes_, header_, records_);
             return AppendEntries(slots, table);

@@ -16,6 +16,8 @@
 
 namespace murvo {
 
+struct LinePairLayout;
+
 struct GameTableHeader {
     std::uint32_t entryCount = 0;
     std::uint32_t idBlockSize = 0;
@@ -49,9 +51,11 @@ public:
     bool HasHeader() const { return hasHeader_; }
     const GameTableHeader& Header() const { return header_; }
 
-    // After a successful Open: every ID then CR LF, then every Value then CR LF.
-    Status WriteLinePairs(std::ostream& out, const std::string& outName);
-    // After a successful Open: appends the entries to `table` as rows.
+    // After a successful Open: every ID then CR LF, then every Value then CR LF. `layout`,
+    // when given, receives where the lines went once all are written.
+    Status WriteLinePairs(std::ostream& out, const std::string& outName, LinePairLayout* layout = nullptr);
+    // After a successful Open: appends the entries to `table` as rows; an empty table of a
+    // file held in memory takes them in one step, as ReplaceRows.
     Status ReadEntries(StringTable& table);
 
 private:

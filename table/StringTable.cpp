@@ -55,7 +55,7 @@ std::uint64_t StringTable::Footprint(TextRef ref) const {
     return length == kLongLength ? sizeof(std::uint64_t) + TextAt(ref).size() : length;
 }
 
-StringTable::TextRef StringTable::Append(std::vector<char>& arena, std::string_view text, TextRef flag) {
+StringTable::TextRef StringTable::Append(Arena& arena, std::string_view text, TextRef flag) {
     const std::size_t offset = arena.size();
     const bool isLong = text.size() >= kLongLength;
     const std::size_t lengthWord = isLong ? sizeof(std::uint64_t) : 0;
@@ -103,7 +103,7 @@ void StringTable::CompactWhenWasteful() {
         std::uint64_t used = 0;
         for (const RowRecord& record : rows_)
             used += Footprint(record.text[kIdColumn]) + Footprint(record.text[kValueColumn]);
-        std::vector<char> kept;
+        Arena kept;
         kept.reserve(static_cast<std::size_t>(used));
         // With the room reserved, no Append below allocates, so nothing fails halfway.
         for (int column : {kIdColumn, kValueColumn})
@@ -130,7 +130,7 @@ int StringTable::InsertItem(int row, std::string_view id) {
     if (row < 0 || row > GetItemCount()) {
         row = GetItemCount();
     }
-    RowRecord record;
+    RowRecord record{};
     record.text[kIdColumn] = Append(arena_, id, 0);
     record.text[kValueColumn] = Append(arena_, {}, 0);
     const bool notify = Notifying();
@@ -149,7 +149,7 @@ bool StringTable::AppendRow(std::string_view id, std::string_view value) {
     // arena's end, where the two calls would put them, and the listener hears the same calls.
     if (rows_.size() >= static_cast<std::size_t>(INT_MAX)) return false;
     const int row = GetItemCount();
-    RowRecord record;
+    RowRecord record{};
     record.text[kIdColumn] = Append(arena_, id, 0);
     record.text[kValueColumn] = Append(arena_, value, 0);
     const bool notify = Notifying();
@@ -355,6 +355,21 @@ void StringTable::Reserve(std::size_t rows, std::size_t textBytes) {
     arena_.reserve(arena_.size() + textBytes + textBytes / kLongLength * sizeof(std::uint64_t));
     AdviseLargePages(rows_.data(), rows_.capacity() * sizeof(RowRecord));
     AdviseLargePages(arena_.data(), arena_.capacity());
+}
+
+void StringTable::PrepareForPlacing(std::size_t rows, std::size_t textBytes) {
+    static_assert(kLongestPlacedText + 1 == kLongLength, "a placed text is never a long one");
+    if (textBytes >= kArenaLimit) throw std::bad_alloc();
+    Rows placedRows;
+    placedRows.resize(rows);
+    Arena placedTexts;
+    placedTexts.resize(textBytes);
+    AdviseLargePages(placedRows.data(), rows * sizeof(RowRecord));
+    AdviseLargePages(placedTexts.data(), textBytes);
+    rows_ = std::move(placedRows);
+    arena_ = std::move(placedTexts);
+    waste_ = 0;
+    selectionMark_ = -1;
 }
 
 void StringTable::BeginBatch() {

@@ -6,10 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace murvo {
@@ -109,6 +112,28 @@ public:
     // knows them fills the table without moving it.
     void Reserve(std::size_t rows, std::size_t textBytes = 0);
 
+    // For a loader that knows beforehand how many rows a table holds and where each of their
+    // texts goes: makes the table `rows` rows over `textBytes` bytes of texts, none of them
+    // written yet, in place of its rows. WritePlacedBytes and PlaceText then give every row
+    // both its texts, from several threads at once when they write apart; nothing else may
+    // use the table until every row has them, so no view may watch it. Memory is only claimed
+    // here, and first touched where the texts are written.
+    void PrepareForPlacing(std::size_t rows, std::size_t textBytes);
+    // Copies `bytes` to offset `at` of the texts' bytes; the caller keeps within `textBytes`.
+    void WritePlacedBytes(std::size_t at, std::string_view bytes) {
+        if (!bytes.empty()) std::memcpy(arena_.data() + at, bytes.data(), bytes.size());
+    }
+    // The longest text PlaceText takes.
+    static constexpr std::size_t kLongestPlacedText = (std::size_t{1} << 23) - 2;
+    // Makes the `length` bytes written at offset `at` the text of `column` in `row`, the row's
+    // check mark off.
+    void PlaceText(std::size_t row, int column, std::size_t at, std::size_t length) {
+        rows_[row].text[column] = TextRef{at} << kOffsetShift | length;
+    }
+    // Once every text is placed: how many of the texts' bytes they take, so that the rest
+    // counts as unused, as the bytes of texts replaced do.
+    void FinishPlacing(std::uint64_t usedBytes) { waste_ = arena_.size() - usedBytes; }
+
     // Between BeginBatch and EndBatch the listener hears one reset instead of one call per row.
     void BeginBatch();
     void EndBatch();
@@ -120,9 +145,31 @@ private:
     // in the low 23, and one flag bit between them (the ID's holds the row's check mark). A
     // length of 23 one-bits marks a long text, whose 64-bit length precedes its bytes.
     using TextRef = std::uint64_t;
+    // Left uninitialised where they are made in bulk, so that a large table's memory is first
+    // touched by whatever writes it (see PrepareForPlacing).
     struct RowRecord {
-        TextRef text[2] = {0, 0};
+        TextRef text[2];
     };
+    template <class T>
+    struct UninitializedAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UninitializedAllocator<U>;
+        };
+        UninitializedAllocator() = default;
+        template <class U>
+        UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+        template <class U>
+        void construct(U* at) noexcept {
+            ::new (static_cast<void*>(at)) U;
+        }
+        template <class U, class... Arguments>
+        void construct(U* at, Arguments&&... arguments) {
+            ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+        }
+    };
+    using Rows = std::vector<RowRecord, UninitializedAllocator<RowRecord>>;
+    using Arena = std::vector<char, UninitializedAllocator<char>>;
     static constexpr int kLengthBits = 23;
     static constexpr TextRef kLongLength = (TextRef{1} << kLengthBits) - 1;
     static constexpr TextRef kFlag = TextRef{1} << kLengthBits;
@@ -134,7 +181,7 @@ private:
     bool Notifying() const { return listener_ != nullptr && batchDepth_ == 0; }
 
     std::string_view TextAt(TextRef ref) const { return TextIn(arena_, ref); }
-    static std::string_view TextIn(const std::vector<char>& arena, TextRef ref) {
+    static std::string_view TextIn(const Arena& arena, TextRef ref) {
         // An empty arena has no bytes to point at, and a text's bytes are never null.
         if (arena.empty()) return std::string_view("", 0);
         const char* at = arena.data() + (ref >> kOffsetShift);
@@ -149,7 +196,7 @@ private:
     std::uint64_t Footprint(TextRef ref) const;
     // Copies `text` (which may lie in `arena` itself) to the arena's end; keeps the flag bit
     // of `flag`.
-    static TextRef Append(std::vector<char>& arena, std::string_view text, TextRef flag);
+    static TextRef Append(Arena& arena, std::string_view text, TextRef flag);
     // Replaces a text, writing over the old bytes when the new text fits in them.
     void Assign(TextRef& ref, std::string_view text);
     // Counts the bytes of `record` as no longer used, then compacts when they are many.
@@ -157,8 +204,8 @@ private:
     void CompactWhenWasteful();
     void Clear();
 
-    std::vector<RowRecord> rows_;
-    std::vector<char> arena_;
+    Rows rows_;
+    Arena arena_;
     // Arena bytes no row refers to any more.
     std::uint64_t waste_ = 0;
     int selectionMark_ = -1;

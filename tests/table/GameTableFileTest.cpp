@@ -270,6 +270,18 @@ TEST(GameTableFileTest, AFileInMemoryReadsAsAStreamOfKnownSize) {
     ExpectInMemoryAgrees(Canonical(entries));
 }
 
+// A table large enough to be read in parts side by side reads as from a stream, also with a
+// Value too long for the parts to place.
+TEST(GameTableFileTest, ALargeFileInMemoryReadsAsAStreamOfKnownSize) {
+    test::Entries entries;
+    for (int i = 0; i < 65536 + 7; ++i)
+        entries.emplace_back(i % 7 == 0 ? "" : "id" + std::to_string(i),
+                             i % 5 == 0 ? "" : "value " + std::to_string(i) + (i % 3 == 0 ? "\nnext" : ""));
+    ExpectInMemoryAgrees(Canonical(entries));
+    entries[70000].second = std::string(StringTable::kLongestPlacedText + 1, 'L');
+    ExpectInMemoryAgrees(Canonical(entries));
+}
+
 TEST(GameTableFileTest, AFileThatShrinksWhileConvertedIsReported) {
     const std::string bytes = Canonical({{"ID", "value"}});
     std::istringstream shrunk(bytes.substr(0, bytes.size() - 3));

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "FileTestSupport.h"
+#include "GameTableFile.h"
 
 namespace murvo {
 namespace {
@@ -78,6 +81,122 @@ TEST(LinePairLoaderCountTest, TellsTheObserverTheBytesCountedAfterEachBlock) {
     EXPECT_TRUE(std::is_sorted(counted.begin(), counted.end()));
     EXPECT_EQ(counted.back(), bytes.size());
     EXPECT_EQ(loader.EntryCount(), bytes.size() / 16);
+}
+
+// Entries enough for several parts: empty texts, Values with line feeds, a longer text now and then.
+Entries ManyEntries(std::uint32_t count) {
+    Entries entries;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string value = i % 5 == 0 ? "" : "value " + std::to_string(i) + (i % 3 == 0 ? "\nnext line" : "");
+        if (i % 9999 == 0) value += std::string(3000, 'x');
+        entries.emplace_back(i % 7 == 0 ? "" : "id" + std::to_string(i), value);
+    }
+    return entries;
+}
+
+class LaidOutLoadTest : public testing::Test {
+protected:
+    // Writes `entries` as the editor's conversion of a game file writes its work file, and
+    // returns the layout it noted.
+    LinePairLayout WriteConverted(const Entries& entries) {
+        std::ostringstream game;
+        EXPECT_TRUE(
+            WriteGameTable(game, test::TableOf(entries), static_cast<std::uint32_t>(entries.size()), "Murvo.bin").ok());
+        std::istringstream in(game.str());
+        GameFileConverter converter;
+        EXPECT_TRUE(converter.Open(in, game.str().size(), "Murvo.bin").ok());
+        std::ofstream out(work, std::ios::binary);
+        LinePairLayout layout;
+        EXPECT_TRUE(converter.WriteLinePairs(out, "work.txt", &layout).ok());
+        return layout;
+    }
+
+    test::TempFolder folder;
+    const std::filesystem::path work = folder / "work.txt";
+};
+
+TEST_F(LaidOutLoadTest, FillsWhatTheTwoPassesFillInOneStepAndTellsEveryStep) {
+    for (const std::uint32_t count : {0u, 3u, 3 * LinePairLayout::kRowsPerMark + 5}) {
+        SCOPED_TRACE(count);
+        const Entries entries =
+            count == 3 ? Entries{{"a", "first\nline"}, {"", ""}, {"c", "third"}} : ManyEntries(count);
+        const LinePairLayout layout = WriteConverted(entries);
+        EXPECT_EQ(layout.size, test::LinePairText(entries).size());
+        // A game file in memory goes through another writer, which notes the same layout.
+        std::ostringstream game;
+        ASSERT_TRUE(WriteGameTable(game, test::TableOf(entries), count, "Murvo.bin").ok());
+        const std::string gameBytes = game.str();
+        GameFileConverter whole;
+        ASSERT_TRUE(whole.Open(gameBytes, "Murvo.bin").ok());
+        std::ostringstream text;
+        LinePairLayout wholeLayout;
+        ASSERT_TRUE(whole.WriteLinePairs(text, "work.txt", &wholeLayout).ok());
+        EXPECT_EQ(wholeLayout, layout);
+
+        LinePairLoader loader;
+        StringTable table = test::TableOf({{"previous", "table"}});
+        std::vector<std::uint32_t> told;
+        const std::optional<Status> filled =
+            loader.FillLaidOut(work, "Murvo.bin", layout, table, [&](std::uint32_t steps) { told.push_back(steps); });
+        ASSERT_TRUE(filled.has_value()) << "the file is as laid out";
+        ASSERT_TRUE(filled->ok()) << filled->message;
+        EXPECT_TRUE(test::EntriesOf(table) == entries);
+        EXPECT_EQ(loader.EntryCount(), count);
+        EXPECT_FALSE(loader.LinesLeftOut());
+        EXPECT_EQ(told, std::vector<std::uint32_t>{2 * count});
+        EXPECT_EQ(table.GetSelectionMark(), -1);
+        // The table goes on as any other.
+        if (count > 0) {
+            ASSERT_TRUE(table.SetItemText(1, StringTable::kIdColumn, "a longer ID than before"));
+            EXPECT_EQ(table.GetItemText(1, StringTable::kIdColumn), "a longer ID than before");
+            EXPECT_EQ(table.GetItemText(0, StringTable::kValueColumn), entries[0].second);
+        }
+    }
+}
+
+// A work file changed after its conversion, or one whose texts the parts cannot place, is
+// left to the two passes: nothing is filled or told.
+TEST_F(LaidOutLoadTest, AFileNotAsLaidOutIsLeftToTheTwoPasses) {
+    struct Case {
+        const char* name;
+        // Changes the text; `idLine` and `valueLine` are where the lines of the first row of a
+        // part begin.
+        void (*change)(std::string& text, std::size_t idLine, std::size_t valueLine);
+    };
+    const Case cases[] = {
+        {"a CR inside an ID", [](std::string& t, std::size_t id, std::size_t) { t[id + 1] = '\r'; }},
+        {"an LF inside an ID", [](std::string& t, std::size_t id, std::size_t) { t[id + 1] = '\n'; }},
+        {"a CR without its LF", [](std::string& t, std::size_t, std::size_t v) { t[t.find('\r', v) + 1] = 'x'; }},
+        {"a line end moved into the next part",
+         [](std::string& t, std::size_t id, std::size_t) {
+             std::rotate(t.begin() + id - 2, t.begin() + id, t.begin() + id + 1);
+         }},
+        {"a byte cut from the end", [](std::string& t, std::size_t, std::size_t) { t.pop_back(); }},
+        {"a byte more at the end", [](std::string& t, std::size_t, std::size_t) { t += 'x'; }},
+    };
+    const Entries entries = ManyEntries(3 * LinePairLayout::kRowsPerMark);
+    const LinePairLayout layout = WriteConverted(entries);
+    const std::string text = test::ReadBytes(work);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string changed = text;
+        c.change(changed, layout.idLineStarts[2], layout.valueLineStarts[2]);
+        test::WriteBytes(work, changed);
+        LinePairLoader loader;
+        StringTable table = test::TableOf({{"previous", "table"}});
+        bool told = false;
+        EXPECT_FALSE(loader.FillLaidOut(work, "Murvo.bin", layout, table, [&](std::uint32_t) { told = true; }));
+        EXPECT_TRUE(test::EntriesOf(table) == (Entries{{"previous", "table"}}));
+        EXPECT_FALSE(told);
+    }
+
+    // A text longer than a table places in parts.
+    const Entries longValue = {{"a", "short"}, {"b", std::string(StringTable::kLongestPlacedText + 1, 'v')}};
+    const LinePairLayout longLayout = WriteConverted(longValue);
+    LinePairLoader loader;
+    StringTable table;
+    EXPECT_FALSE(loader.FillLaidOut(work, "Murvo.bin", longLayout, table));
+    EXPECT_EQ(table.GetItemCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LinePairLoaderTest, testing::ValuesIn(kCases),
