@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <functional>
-#include <future>
 #include <iostream>
 #include <map>
 #include <new>
@@ -19,6 +18,7 @@
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "Markup.h"
+#include "Parts.h"
 #include "ReferenceTable.h"
 #include "TableCatalog.h"
 #include "TableCheck.h"
@@ -127,15 +127,21 @@ Status Load(const TableArgument& table, StringTable& into) {
     return loaded;
 }
 
-// Two tables read side by side, each on a thread of its own; `thenFirst`, when given, runs on
-// the first's thread once that table is read, while the second may still be loading.
+// Two tables read side by side, the second on a thread of its own where one can be had;
+// `thenFirst`, when given, runs once the first table is read, while the second may still be
+// loading.
 Status LoadBoth(const TableArgument& first, StringTable& firstTable, const TableArgument& second,
                 StringTable& secondTable, const std::function<void()>& thenFirst = {}) {
-    std::future<Status> other = std::async(std::launch::async, [&] { return Load(second, secondTable); });
-    Status loaded = Load(first, firstTable);
-    if (loaded.ok() && thenFirst) thenFirst();
-    Status otherLoaded = other.get();
-    return loaded.ok() ? otherLoaded : loaded;
+    Status loaded[2];
+    InParts(2, [&](std::size_t part) {
+        if (part == 1) {
+            loaded[1] = Load(second, secondTable);
+            return;
+        }
+        loaded[0] = Load(first, firstTable);
+        if (loaded[0].ok() && thenFirst) thenFirst();
+    });
+    return loaded[0].ok() ? loaded[1] : loaded[0];
 }
 
 std::optional<ExchangeFormat> FormatOf(const Parsed& parsed, const std::string& file, std::string& problem) {

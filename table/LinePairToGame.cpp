@@ -9,11 +9,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <future>
 #include <limits>
 #include <new>
 #include <span>
-#include <system_error>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -26,6 +24,7 @@
 #include "GameTableFile.h"
 #include "GameTableLayout.h"
 #include "LinePairFile.h"
+#include "Parts.h"
 #include "ReadFile.h"
 
 namespace murvo {
@@ -341,17 +340,7 @@ std::vector<TextPart> ScanParts(const MappedFile& file, std::size_t smallestPart
         parts.push_back(std::move(part));
         begin = end;
     }
-    std::vector<std::future<void>> scans;
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        TextPart& part = parts[i];
-        try {
-            scans.push_back(std::async(std::launch::async, [&file, &part] { ScanPart(file, part); }));
-        } catch (const std::system_error&) {
-            ScanPart(file, part);
-        }
-    }
-    if (!parts.empty()) ScanPart(file, parts.front());
-    for (std::future<void>& scan : scans) scan.get();
+    InParts(parts.size(), [&](std::size_t part) { ScanPart(file, parts[part]); });
     return parts;
 }
 
@@ -412,17 +401,12 @@ Status LinePairToGame::Measure(const std::filesystem::path& file) {
         if (Status checked = CheckLinePairText(text.size(), crCount, shownName_); !checked.ok()) return checked;
         entryCount_ = crCount / 2;
         const std::size_t valuesStart = ValuesStartOf(parts, text, entryCount_);
-        // The IDs' lengths are gathered beside the Values', on a thread of their own where one
-        // can be had; the two take different members of the parts.
-        const auto gatherIds = [&] { idLengths_ = IdLengthsOf(parts, text, entryCount_, idBlockSize_); };
-        std::future<void> ids;
-        try {
-            ids = std::async(std::launch::async, gatherIds);
-        } catch (const std::system_error&) {
-            gatherIds();
-        }
-        MeasureValues(parts, valuesStart);
-        if (ids.valid()) ids.get();
+        // The Values' lengths are measured here and the IDs' gathered beside them, on a thread of
+        // their own where one can be had; the two take different members of the parts.
+        InParts(2, [&](std::size_t part) {
+            if (part == 0) MeasureValues(parts, valuesStart);
+            else idLengths_ = IdLengthsOf(parts, text, entryCount_, idBlockSize_);
+        });
         FindFirstIdProblem(parts, valuesStart);
         CheckRows();
     } catch (const std::bad_alloc&) {
