@@ -19,7 +19,6 @@
 #include "LinePairFile.h"
 #include "Markup.h"
 #include "Parts.h"
-#include "ReferenceTable.h"
 #include "TableCatalog.h"
 #include "TableCheck.h"
 #include "TableDiff.h"
@@ -397,16 +396,17 @@ int Stats(const Parsed& parsed) {
     exchange::CheckOptions options;
     if (!ReadCheckOptions(parsed, options)) return kUsageError;
     ComparedTables tables;
-    if (const int read = ReadComparedTables(parsed, tables); read != kSuccess) return read;
-    exchange::ReferenceTable source(std::move(tables.first), parsed.positional[0]);
-    source.PairWith(tables.second);
-    const exchange::CheckResult result =
-        exchange::CheckTranslation(source.Table(), source.Rows(), tables.second, options);
+    // The source's IDs are found while the translation may still be loading.
+    std::optional<exchange::RowsById> sourceRows;
+    if (const int read = ReadComparedTables(parsed, tables, [&] { sourceRows.emplace(tables.first); });
+        read != kSuccess)
+        return read;
+    const exchange::CheckResult result = exchange::CheckTranslation(tables.first, *sourceRows, tables.second, options);
     std::size_t counts[exchange::kProblemKindCount] = {};
     for (const exchange::CheckProblem& problem : result.problems) ++counts[static_cast<int>(problem.kind)];
 
-    const std::size_t entries = source.EntryCount();
-    const std::size_t translated = source.TranslatedCount();
+    const auto entries = static_cast<std::size_t>(tables.first.GetItemCount());
+    const std::size_t translated = result.translated;
     char share[32];
     std::snprintf(share, sizeof share, "%.1f",
                   entries == 0 ? 100.0 : 100.0 * static_cast<double>(translated) / static_cast<double>(entries));

@@ -173,8 +173,4 @@ void ReferenceTable::PairAgain(const StringTable& table, std::vector<std::string
     }
 }
 
-bool IsTranslated(std::string_view value, std::string_view referenceValue) {
-    return !value.empty() && value != referenceValue;
-}
-
 }  // namespace murvo::exchange
