@@ -225,12 +225,12 @@ void ReportImport(const std::string& inName, const exchange::ImportCounts& count
 // Writes the table atomically; a table the format cannot hold is a format error, a failed
 // write a write error.
 int SaveOutput(const TableArgument& out, const StringTable& table) {
-    const auto count = static_cast<std::uint32_t>(table.GetItemCount());
-    std::string why;
-    const int unwritable = out.format == FileFormat::kGame ? FirstUnwritableGameRow(table, count, &why)
-                                                           : FirstUnwritableLinePairRow(table, count);
     const Status saved = exchange::SaveTable(out.path, out.format, table);
     if (saved.ok()) return kSuccess;
+    // Which of the two it was is asked only now, since the save refuses such a table itself.
+    const auto count = static_cast<std::uint32_t>(table.GetItemCount());
+    const int unwritable = out.format == FileFormat::kGame ? FirstUnwritableGameRow(table, count)
+                                                           : FirstUnwritableLinePairRow(table, count);
     return Report(saved.message, unwritable >= 0 ? kReadError : kWriteError);
 }
 
