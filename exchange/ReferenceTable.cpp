@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "InParts.h"
+#include "Parts.h"
 
 namespace murvo::exchange {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <utility>
 
-#include "InParts.h"
 #include "Markup.h"
+#include "Parts.h"
 #include "RowsById.h"
 
 namespace murvo::exchange {
