@@ -45,8 +45,7 @@ CodeCounts CountCodes(std::string_view text) {
             ++counts.colours[static_cast<std::size_t>(text[++at] - '0')];
         else ++counts.strayTildes;
     }
-    const std::size_t tag = Next(text, '<', 0);
-    counts.tagText = tag != std::string_view::npos && TagsToCodes(text.substr(tag)).size() != text.size() - tag;
+    counts.tagText = HoldsTagText(text);
     return counts;
 }
 

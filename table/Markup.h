@@ -21,5 +21,8 @@ inline constexpr std::size_t kLongestTagSize = 14;
 std::string CodesToTags(std::string_view value, const StepObserver& observer = {});
 std::string CodesToTags(std::string_view value, const StepRunObserver& observer);
 std::string TagsToCodes(std::string_view tagged);
+// Whether `text` holds a markup tag as it stands, which TagsToCodes would turn into a code: a
+// Value holding one does not come back as it was through CodesToTags and TagsToCodes.
+bool HoldsTagText(std::string_view text);
 
 }  // namespace murvo
