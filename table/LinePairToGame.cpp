@@ -87,8 +87,8 @@ struct TextPart {
     std::size_t begin = 0;
     std::size_t end = 0;
     std::uint64_t carriageReturns = 0;
-    // The lengths of the lines that end in an LF in this part, less a CR before the LF, as
-    // LineCutter::NextId cuts them; and where the line after the last of them begins.
+    // The IDs' lengths (IdLength) of the lines that end in an LF in this part; and where the
+    // line after the last of them begins.
     TextLengths lines;
     std::size_t lastLineStart = 0;
     // The CRs that end a Value wherever Values are cut from a line start before them: in a run
@@ -150,9 +150,7 @@ void ScanPart(const MappedFile& file, TextPart& filled) {
         }
         for (std::uint64_t lineFeeds = BytesEqualTo(bytes, '\n'); lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
             const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(lineFeeds));
-            std::size_t lineLength = at - lineStart;
-            if (lineLength > 0 && data[at - 1] == '\r') --lineLength;
-            lines.Add(lineLength);
+            lines.Add(IdLength(text, lineStart, at));
             lineStart = at + 1;
         }
         const std::uint64_t crs = BytesEqualTo(bytes, '\r');
@@ -261,11 +259,11 @@ std::string_view LineCutter::NextId() {
     if (pos_ >= text_.size()) return {};
     const std::size_t start = pos_;
     const void* lineFeed = std::memchr(text_.data() + start, '\n', text_.size() - start);
-    std::size_t end = lineFeed == nullptr ? text_.size()
-                                          : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text_.data());
+    const std::size_t end = lineFeed == nullptr
+                                ? text_.size()
+                                : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text_.data());
     pos_ = std::min(end + 1, text_.size());
-    if (end > start && text_[end - 1] == '\r') --end;
-    return text_.substr(start, end - start);
+    return text_.substr(start, IdLength(text_, start, end));
 }
 
 std::optional<std::string_view> LineCutter::NextIdOfLength(std::size_t length) {
@@ -362,8 +360,7 @@ TextLengths IdLengthsOf(std::vector<TextPart>& parts, std::string_view text, std
     TextLengths::Appender adding(lengths);
     if (taken < count) {
         const std::size_t tailStart = parts.empty() ? text.size() : parts.back().lastLineStart;
-        std::size_t tail = text.size() - tailStart;
-        if (tail > 0 && text.back() == '\r') --tail;
+        const std::size_t tail = IdLength(text, tailStart, text.size());
         adding.Add(tail);
         textBytes += tail;
         ++taken;
