@@ -368,19 +368,28 @@ bool ReadCheckOptions(const Parsed& parsed, exchange::CheckOptions& options) {
     return true;
 }
 
-int Check(const Parsed& parsed) {
-    exchange::CheckOptions options;
+// Reads the check's options and the two tables the positional arguments name, and checks the
+// second, a translation, against the first: kSuccess, or the exit code of what failed.
+int ReadAndCheck(const Parsed& parsed, ComparedTables& tables, exchange::CheckOptions& options,
+                 exchange::CheckResult& result) {
     if (!ReadCheckOptions(parsed, options)) return kUsageError;
-    ComparedTables tables;
     // The source's IDs are found while the translation may still be loading.
     std::optional<exchange::RowsById> sourceRows;
     if (const int read = ReadComparedTables(parsed, tables, [&] { sourceRows.emplace(tables.first); });
         read != kSuccess)
         return read;
+    result = exchange::CheckTranslation(tables.first, *sourceRows, tables.second, options);
+    return kSuccess;
+}
+
+int Check(const Parsed& parsed) {
+    ComparedTables tables;
+    exchange::CheckOptions options;
+    exchange::CheckResult result;
+    if (const int checked = ReadAndCheck(parsed, tables, options, result); checked != kSuccess) return checked;
     const CodePage& codePage = tables.codePage;
     const StringTable& sourceTable = tables.first;
     const StringTable& translation = tables.second;
-    const exchange::CheckResult result = exchange::CheckTranslation(sourceTable, *sourceRows, translation, options);
     const std::string shown = parsed.Flag("--json")
                                   ? CheckAsJson(result, codePage)
                                   : CheckAsText(result, codePage, static_cast<std::size_t>(sourceTable.GetItemCount()),
@@ -393,15 +402,10 @@ int Check(const Parsed& parsed) {
 // "N of M translated (P%)": M the source's entries, N those whose translation is not empty and
 // differs from the source; then the count of each kind of problem the check finds.
 int Stats(const Parsed& parsed) {
-    exchange::CheckOptions options;
-    if (!ReadCheckOptions(parsed, options)) return kUsageError;
     ComparedTables tables;
-    // The source's IDs are found while the translation may still be loading.
-    std::optional<exchange::RowsById> sourceRows;
-    if (const int read = ReadComparedTables(parsed, tables, [&] { sourceRows.emplace(tables.first); });
-        read != kSuccess)
-        return read;
-    const exchange::CheckResult result = exchange::CheckTranslation(tables.first, *sourceRows, tables.second, options);
+    exchange::CheckOptions options;
+    exchange::CheckResult result;
+    if (const int checked = ReadAndCheck(parsed, tables, options, result); checked != kSuccess) return checked;
     std::size_t counts[exchange::kProblemKindCount] = {};
     for (const exchange::CheckProblem& problem : result.problems) ++counts[static_cast<int>(problem.kind)];
 
