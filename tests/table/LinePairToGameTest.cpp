@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -158,22 +159,27 @@ TEST(MappedFileTest, BytesPastTheNewEndOfAFileCutShortReadAsZeros) {
 }
 
 // Only the mappings of MappedFile are kept alive: a SIGBUS anywhere else ends the program as
-// it would have.
+// the action before would have, the system's (killed by SIGBUS) or a sanitizer's (its report,
+// then exit status 1).
 TEST(MappedFileDeathTest, ABusErrorElsewhereStillEndsTheProgram) {
     test::TempFolder folder;
     test::WriteBytes(folder / "watched.txt", "watched");
     test::WriteBytes(folder / "other.txt", std::string(1 << 16, 'o'));
+    const auto endedByBusError = [](int status) {
+        return (WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) || (WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    };
     EXPECT_EXIT(
         {
+            constexpr int kCannotSetUp = 3;
             MappedFile watched;
-            if (!watched.Map(folder / "watched.txt", "watched.txt").ok()) std::_Exit(1);
+            if (!watched.Map(folder / "watched.txt", "watched.txt").ok()) std::_Exit(kCannotSetUp);
             const int fd = ::open((folder / "other.txt").c_str(), O_RDONLY);
             void* other = ::mmap(nullptr, 1 << 16, PROT_READ, MAP_PRIVATE, fd, 0);
             if (other == MAP_FAILED || ::ftruncate(::open((folder / "other.txt").c_str(), O_WRONLY), 0) != 0)
-                std::_Exit(1);
+                std::_Exit(kCannotSetUp);
             std::_Exit(static_cast<const volatile char*>(other)[1 << 15]);
         },
-        testing::KilledBySignal(SIGBUS), "");
+        endedByBusError, "");
 }
 
 // The text cut short between its measuring and the write, at a page's end, so that the write
