@@ -492,6 +492,7 @@ Status LinePairToGame::Measure(const std::filesystem::path& file) {
     const std::string_view text = text_.Bytes();
     try {
         std::vector<TextPart> parts = ScanParts(text_, smallestPart_);
+        if (text_.Shrank()) return ChangedWhileConverted();
         std::uint64_t carriageReturns = 0;
         for (const TextPart& part : parts) carriageReturns += part.carriageReturns;
         // Past four thousand million the count stops rather than wraps, as the line-pair reader's does.
