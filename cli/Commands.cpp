@@ -360,6 +360,9 @@ public:
         return Status::Ok();
     }
     std::string_view Bytes() const { return bytes_.empty() ? map_.Bytes() : bytes_; }
+    // Whether the mapped file became shorter while it was held, its bytes past the new end
+    // then read as zeros.
+    bool Shrank() const { return map_.Shrank(); }
 
 private:
     // A stream longer than this goes through a file, whose pages the system may page out.
@@ -386,14 +389,21 @@ int ConvertGameToText(const ConvertOptions& options) {
     }
     WholeGameFile input;
     if (Status read = input.Read(options.input); !read.ok()) return Report(read.message, kReadError);
-    if (Status opened = converter.Open(input.Bytes(), InputName(options.input)); !opened.ok())
-        return Report(opened.message, kReadError);
-    if (!IsStandardStream(options.output)) return WriteOutput(options.output, Refusal::kBeforeOutput, write);
+    const std::string inName = InputName(options.input);
+    const Status changed = CannotRead(inName, "it changed while it was converted");
+    const Status opened = converter.Open(input.Bytes(), inName);
+    if (input.Shrank()) return Report(changed.message, kReadError);
+    if (!opened.ok()) return Report(opened.message, kReadError);
+    const auto writeWhole = [&](std::ostream& out, const std::string& outName) {
+        const Status written = write(out, outName);
+        return written.ok() && input.Shrank() ? changed : written;
+    };
+    if (!IsStandardStream(options.output)) return WriteOutput(options.output, Refusal::kBeforeOutput, writeWhole);
     return WriteOutput(options.output, Refusal::kBeforeOutput, [&](std::ostream& out, const std::string& outName) {
         // The system copies each block out while the next one is made.
         BackgroundWriter background(out);
         std::ostream blocks(&background);
-        return write(blocks, outName);
+        return writeWhole(blocks, outName);
     });
 }
 

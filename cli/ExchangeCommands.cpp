@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <functional>
-#include <future>
 #include <iostream>
 #include <map>
 #include <new>
@@ -19,7 +18,7 @@
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "Markup.h"
-#include "ReferenceTable.h"
+#include "Parts.h"
 #include "TableCatalog.h"
 #include "TableCheck.h"
 #include "TableDiff.h"
@@ -127,15 +126,21 @@ Status Load(const TableArgument& table, StringTable& into) {
     return loaded;
 }
 
-// Two tables read side by side, each on a thread of its own; `thenFirst`, when given, runs on
-// the first's thread once that table is read, while the second may still be loading.
+// Two tables read side by side, the second on a thread of its own where one can be had;
+// `thenFirst`, when given, runs once the first table is read, while the second may still be
+// loading.
 Status LoadBoth(const TableArgument& first, StringTable& firstTable, const TableArgument& second,
                 StringTable& secondTable, const std::function<void()>& thenFirst = {}) {
-    std::future<Status> other = std::async(std::launch::async, [&] { return Load(second, secondTable); });
-    Status loaded = Load(first, firstTable);
-    if (loaded.ok() && thenFirst) thenFirst();
-    Status otherLoaded = other.get();
-    return loaded.ok() ? otherLoaded : loaded;
+    Status loaded[2];
+    InParts(2, [&](std::size_t part) {
+        if (part == 1) {
+            loaded[1] = Load(second, secondTable);
+            return;
+        }
+        loaded[0] = Load(first, firstTable);
+        if (loaded[0].ok() && thenFirst) thenFirst();
+    });
+    return loaded[0].ok() ? loaded[1] : loaded[0];
 }
 
 std::optional<ExchangeFormat> FormatOf(const Parsed& parsed, const std::string& file, std::string& problem) {
@@ -220,12 +225,12 @@ void ReportImport(const std::string& inName, const exchange::ImportCounts& count
 // Writes the table atomically; a table the format cannot hold is a format error, a failed
 // write a write error.
 int SaveOutput(const TableArgument& out, const StringTable& table) {
-    const auto count = static_cast<std::uint32_t>(table.GetItemCount());
-    std::string why;
-    const int unwritable = out.format == FileFormat::kGame ? FirstUnwritableGameRow(table, count, &why)
-                                                           : FirstUnwritableLinePairRow(table, count);
     const Status saved = exchange::SaveTable(out.path, out.format, table);
     if (saved.ok()) return kSuccess;
+    // Which of the two it was is asked only now, since the save refuses such a table itself.
+    const auto count = static_cast<std::uint32_t>(table.GetItemCount());
+    const int unwritable = out.format == FileFormat::kGame ? FirstUnwritableGameRow(table, count)
+                                                           : FirstUnwritableLinePairRow(table, count);
     return Report(saved.message, unwritable >= 0 ? kReadError : kWriteError);
 }
 
@@ -363,19 +368,28 @@ bool ReadCheckOptions(const Parsed& parsed, exchange::CheckOptions& options) {
     return true;
 }
 
-int Check(const Parsed& parsed) {
-    exchange::CheckOptions options;
+// Reads the check's options and the two tables the positional arguments name, and checks the
+// second, a translation, against the first: kSuccess, or the exit code of what failed.
+int ReadAndCheck(const Parsed& parsed, ComparedTables& tables, exchange::CheckOptions& options,
+                 exchange::CheckResult& result) {
     if (!ReadCheckOptions(parsed, options)) return kUsageError;
-    ComparedTables tables;
     // The source's IDs are found while the translation may still be loading.
     std::optional<exchange::RowsById> sourceRows;
     if (const int read = ReadComparedTables(parsed, tables, [&] { sourceRows.emplace(tables.first); });
         read != kSuccess)
         return read;
+    result = exchange::CheckTranslation(tables.first, *sourceRows, tables.second, options);
+    return kSuccess;
+}
+
+int Check(const Parsed& parsed) {
+    ComparedTables tables;
+    exchange::CheckOptions options;
+    exchange::CheckResult result;
+    if (const int checked = ReadAndCheck(parsed, tables, options, result); checked != kSuccess) return checked;
     const CodePage& codePage = tables.codePage;
     const StringTable& sourceTable = tables.first;
     const StringTable& translation = tables.second;
-    const exchange::CheckResult result = exchange::CheckTranslation(sourceTable, *sourceRows, translation, options);
     const std::string shown = parsed.Flag("--json")
                                   ? CheckAsJson(result, codePage)
                                   : CheckAsText(result, codePage, static_cast<std::size_t>(sourceTable.GetItemCount()),
@@ -388,19 +402,15 @@ int Check(const Parsed& parsed) {
 // "N of M translated (P%)": M the source's entries, N those whose translation is not empty and
 // differs from the source; then the count of each kind of problem the check finds.
 int Stats(const Parsed& parsed) {
-    exchange::CheckOptions options;
-    if (!ReadCheckOptions(parsed, options)) return kUsageError;
     ComparedTables tables;
-    if (const int read = ReadComparedTables(parsed, tables); read != kSuccess) return read;
-    exchange::ReferenceTable source(std::move(tables.first), parsed.positional[0]);
-    source.PairWith(tables.second);
-    const exchange::CheckResult result =
-        exchange::CheckTranslation(source.Table(), source.Rows(), tables.second, options);
+    exchange::CheckOptions options;
+    exchange::CheckResult result;
+    if (const int checked = ReadAndCheck(parsed, tables, options, result); checked != kSuccess) return checked;
     std::size_t counts[exchange::kProblemKindCount] = {};
     for (const exchange::CheckProblem& problem : result.problems) ++counts[static_cast<int>(problem.kind)];
 
-    const std::size_t entries = source.EntryCount();
-    const std::size_t translated = source.TranslatedCount();
+    const auto entries = static_cast<std::size_t>(tables.first.GetItemCount());
+    const std::size_t translated = result.translated;
     char share[32];
     std::snprintf(share, sizeof share, "%.1f",
                   entries == 0 ? 100.0 : 100.0 * static_cast<double>(translated) / static_cast<double>(entries));

@@ -11,7 +11,7 @@
 
 #include "AsciiCase.h"
 #include "FileMessages.h"
-#include "ScratchFile.h"
+#include "SpoolFile.h"
 
 namespace murvo::exchange {
 
@@ -213,8 +213,10 @@ Status ReadMessages(po_file_t file, const std::string& inName, Catalog& catalog,
 
 Status WritePo(std::ostream& out, const Catalog& catalog, bool asTemplate, const std::string& outName,
                std::vector<std::string>& warnings) {
-    ScratchFile scratch;
+    // The library writes only files it names; the spool is closed for it to write.
+    SpoolFile scratch;
     if (Status created = scratch.Create(); !created.ok()) return created;
+    if (Status closed = scratch.FinishWriting(); !closed.ok()) return closed;
     PoFileHandle file(po_file_create());
     po_message_iterator_t iterator = po_message_iterator(file.get(), nullptr);
     po_message_t header = po_message_create();
@@ -234,7 +236,9 @@ Status WritePo(std::ostream& out, const Catalog& catalog, bool asTemplate, const
     po_file_t written = nullptr;
     const bool finished = Guarded(problems, [&] { written = po_file_write(file.get(), path.c_str(), &kHandler); });
     if (!finished || written == nullptr || !problems.errors.empty()) return Failure("write", outName, problems);
-    if (!scratch.CopyTo(out)) return CannotWrite(outName, SystemReason(errno, "write error"));
+    errno = 0;
+    if (Status copied = scratch.CopyTo(out); !copied.ok()) return copied;
+    if (!out) return CannotWrite(outName, SystemReason(errno, "write error"));
     return Status::Ok();
 }
 
@@ -257,9 +261,10 @@ Status ReadPoFile(const std::filesystem::path& file, const std::string& inName, 
 }
 
 Status ReadPo(std::istream& in, const std::string& inName, Catalog& catalog, std::vector<std::string>& warnings) {
-    ScratchFile scratch;
+    SpoolFile scratch;
     if (Status created = scratch.Create(); !created.ok()) return created;
-    if (Status filled = scratch.Fill(in, inName); !filled.ok()) return filled;
+    if (Status taken = scratch.Take(in, inName); !taken.ok()) return taken;
+    if (Status written = scratch.FinishWriting(); !written.ok()) return written;
     return ReadPoFile(scratch.Path(), inName, catalog, warnings);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "InParts.h"
+#include "Parts.h"
 
 namespace murvo::exchange {
 
@@ -215,10 +215,6 @@ void ReferenceTable::PassOn(const StringTable& table, int referenceRow, int from
 
 void ReferenceTable::Restate(const StringTable& table, const std::vector<int>& rows) {
     for (const int row : rows) SetState(row, StateFor(table, row));
-}
-
-bool IsTranslated(std::string_view value, std::string_view referenceValue) {
-    return !value.empty() && value != referenceValue;
 }
 
 }  // namespace murvo::exchange

@@ -106,9 +106,6 @@ private:
     std::size_t problemRows_ = 0;
 };
 
-// An entry counts as translated when its Value is not empty and differs from its source's.
-bool IsTranslated(std::string_view value, std::string_view referenceValue);
-
 // The problem of a table row whose ID the reference lacks.
 inline constexpr const char* kNotInReference = "not in the reference";
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <functional>
 
-#include "InParts.h"
+#include "Parts.h"
 
 namespace murvo::exchange {
 

@@ -5,8 +5,8 @@
 #include <queue>
 #include <utility>
 
-#include "InParts.h"
 #include "Markup.h"
+#include "Parts.h"
 
 namespace murvo::exchange {
 

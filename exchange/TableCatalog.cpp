@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::size_t kListedProblems = 20;
 
-// Whether `value` holds text that reads as a tag, which the import would turn into a code.
-bool HoldsTagText(std::string_view value) {
-    return value.find('<') != std::string_view::npos && TagsToCodes(CodesToTags(value)) != value;
-}
-
 std::string Tagged(std::string_view value, const CodePage& codePage) { return codePage.ToUtf8(CodesToTags(value)); }
 
 constexpr const char* kTagTextFate = "which comes back as a control code.";

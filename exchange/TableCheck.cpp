@@ -8,8 +8,8 @@
 #include <optional>
 #include <utility>
 
-#include "InParts.h"
 #include "Markup.h"
+#include "Parts.h"
 #include "RowsById.h"
 
 namespace murvo::exchange {
@@ -45,8 +45,7 @@ CodeCounts CountCodes(std::string_view text) {
             ++counts.colours[static_cast<std::size_t>(text[++at] - '0')];
         else ++counts.strayTildes;
     }
-    const std::size_t tag = Next(text, '<', 0);
-    counts.tagText = tag != std::string_view::npos && TagsToCodes(text.substr(tag)).size() != text.size() - tag;
+    counts.tagText = HoldsTagText(text);
     return counts;
 }
 
@@ -158,6 +157,10 @@ const char* ProblemKindName(ProblemKind kind) {
     return "";
 }
 
+bool IsTranslated(std::string_view value, std::string_view referenceValue) {
+    return !value.empty() && value != referenceValue;
+}
+
 std::vector<CheckProblem> CheckEntry(std::string_view id, std::string_view source, std::string_view translation,
                                      int row, const CheckOptions& options) {
     CheckResult result;
@@ -197,11 +200,14 @@ CheckResult CheckTranslation(const StringTable& source, const RowsById& sourceRo
         for (int row = begin; row < end; ++row) {
             const std::string_view id = source.PeekItemText(row, StringTable::kIdColumn);
             const int match = sameIds ? row : matches[static_cast<std::size_t>(row)];
-            if (match < 0)
+            if (match < 0) {
                 partChecker.Add(Severity::kError, ProblemKind::kMissing, id, -1, "missing from the translation");
-            else
-                partChecker.Compare(id, source.PeekItemText(row, StringTable::kValueColumn),
-                                    translation.PeekItemText(match, StringTable::kValueColumn), match);
+                continue;
+            }
+            const std::string_view sourceValue = source.PeekItemText(row, StringTable::kValueColumn);
+            const std::string_view value = translation.PeekItemText(match, StringTable::kValueColumn);
+            if (IsTranslated(value, sourceValue)) ++partResults[part].translated;
+            partChecker.Compare(id, sourceValue, value, match);
         }
     });
     for (CheckResult& part : partResults) {
@@ -209,6 +215,7 @@ CheckResult CheckTranslation(const StringTable& source, const RowsById& sourceRo
                                std::make_move_iterator(part.problems.end()));
         result.errors += part.errors;
         result.warnings += part.warnings;
+        result.translated += part.translated;
     }
 
     for (std::size_t row = 0; row < paired.size(); ++row)

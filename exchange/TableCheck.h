@@ -52,7 +52,12 @@ struct CheckResult {
     std::vector<CheckProblem> problems;
     std::size_t errors = 0;
     std::size_t warnings = 0;
+    // How many of the source's entries the translation translates, as IsTranslated tells.
+    std::size_t translated = 0;
 };
+
+// An entry counts as translated when its Value is not empty and differs from its source's.
+bool IsTranslated(std::string_view value, std::string_view referenceValue);
 
 // Errors: an entry missing from the translation; colour codes (~1..~9) that differ as a
 // multiset; a different number of ^ or of line feeds; tag text left in a stored Value; a ~ not

@@ -23,8 +23,11 @@ Status ReadGameEntries(const std::filesystem::path& file, StringTable& table) {
     std::error_code error;
     MappedFile map;
     if (std::filesystem::is_regular_file(file, error) && map.Map(file, file.string()).ok()) {
-        if (Status opened = converter.Open(map.Bytes(), file.string()); !opened.ok()) return opened;
-        return converter.ReadEntries(table);
+        const Status opened = converter.Open(map.Bytes(), file.string());
+        const Status read = opened.ok() ? converter.ReadEntries(table) : opened;
+        // A file cut short meanwhile reads as zeros past its new end.
+        if (map.Shrank()) return CannotRead(file.string(), "it changed while it was read");
+        return read;
     }
     if (Status opened = converter.Open(file); !opened.ok()) return opened;
     return converter.ReadEntries(table);

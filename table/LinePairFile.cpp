@@ -126,11 +126,7 @@ std::string_view LinePairReader::NextId() {
     const std::size_t lineFeed = Find('\n');
     const std::size_t start = pos_;
     pos_ = std::min(lineFeed + 1, end_);
-    // The line ends at its LF (or at the end of the file); a CR just before that belongs to
-    // the line end, not to the ID.
-    std::size_t end = lineFeed;
-    if (end > start && bytes_[end - 1] == '\r') --end;
-    return std::string_view(bytes_).substr(start, end - start);
+    return std::string_view(bytes_).substr(start, IdLength(bytes_, start, lineFeed));
 }
 
 std::string_view LinePairReader::NextValue() {

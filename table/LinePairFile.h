@@ -14,6 +14,12 @@
 
 namespace murvo {
 
+// The length of the ID on the ID line of `text` that runs from `start` to `lineEnd`, its LF
+// or the text's end: a CR just before that belongs to the line end, not to the ID.
+inline std::size_t IdLength(std::string_view text, std::size_t start, std::size_t lineEnd) {
+    return lineEnd - start - (lineEnd > start && text[lineEnd - 1] == '\r' ? 1 : 0);
+}
+
 // Reads a line-pair text in the two passes the editor's loader makes: first EntryCount() IDs
 // with NextId(), then as many Values with NextValue(). The entry count is half the number of
 // CR bytes in the whole text, any remainder dropped. The text is held in memory, or read from

@@ -1,19 +1,20 @@
 #include "LinePairToGame.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <future>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <span>
-#include <system_error>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -26,6 +27,7 @@
 #include "GameTableFile.h"
 #include "GameTableLayout.h"
 #include "LinePairFile.h"
+#include "Parts.h"
 #include "ReadFile.h"
 
 namespace murvo {
@@ -88,8 +90,8 @@ struct TextPart {
     std::size_t begin = 0;
     std::size_t end = 0;
     std::uint64_t carriageReturns = 0;
-    // The lengths of the lines that end in an LF in this part, less a CR before the LF, as
-    // LineCutter::NextId cuts them; and where the line after the last of them begins.
+    // The IDs' lengths (IdLength) of the lines that end in an LF in this part; and where the
+    // line after the last of them begins.
     TextLengths lines;
     std::size_t lastLineStart = 0;
     // The CRs that end a Value wherever Values are cut from a line start before them: in a run
@@ -151,9 +153,7 @@ void ScanPart(const MappedFile& file, TextPart& filled) {
         }
         for (std::uint64_t lineFeeds = BytesEqualTo(bytes, '\n'); lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
             const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(lineFeeds));
-            std::size_t lineLength = at - lineStart;
-            if (lineLength > 0 && data[at - 1] == '\r') --lineLength;
-            lines.Add(lineLength);
+            lines.Add(IdLength(text, lineStart, at));
             lineStart = at + 1;
         }
         const std::uint64_t crs = BytesEqualTo(bytes, '\r');
@@ -219,8 +219,97 @@ void TextLengths::Appender::Flush() {
     used_ = 0;
 }
 
+namespace {
+
+// A mapped file that another process cuts short leaves pages of the mapping with no bytes
+// behind them, and reading one raises SIGBUS. The mappings are watched here: the handler
+// puts zero pages over the rest of a watched mapping from the page hit on, notes that its file
+// shrank and lets the read go on, so that the pass over the bytes ends as any other and its
+// owner then refuses them. Only lock-free atomics and the mmap system call are used in the
+// handler; a SIGBUS outside the watched mappings goes to the action there was before.
+struct WatchedMapping {
+    std::atomic<std::uintptr_t> begin{0};
+    std::atomic<std::size_t> size{0};
+    std::atomic<bool> shrank{false};
+};
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
+
+// A mapping beyond these many at once is not watched, and a SIGBUS in it ends the program.
+constexpr std::size_t kMostWatched = 64;
+WatchedMapping gWatched[kMostWatched];
+std::size_t gPageSize = 0;
+struct sigaction gActionBefore {};
+
+void PassOnBusError(int signal, siginfo_t* info, void* context) {
+    if ((gActionBefore.sa_flags & SA_SIGINFO) != 0 && gActionBefore.sa_sigaction != nullptr) {
+        gActionBefore.sa_sigaction(signal, info, context);
+    } else if (gActionBefore.sa_handler != SIG_DFL && gActionBefore.sa_handler != SIG_IGN) {
+        gActionBefore.sa_handler(signal);
+    } else {
+        // The action before was the system's own: it is taken again, on the same fault once
+        // the handler returns, or on the signal raised here for one that was sent.
+        ::sigaction(SIGBUS, &gActionBefore, nullptr);
+        ::raise(SIGBUS);
+    }
+}
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (WatchedMapping& watched : gWatched) {
+        const std::uintptr_t begin = watched.begin.load(std::memory_order_acquire);
+        const std::size_t size = watched.size.load(std::memory_order_acquire);
+        if (begin == 0 || address < begin || address - begin >= size) continue;
+        const std::uintptr_t from = begin + (address - begin) / gPageSize * gPageSize;
+        void* zeros = ::mmap(reinterpret_cast<void*>(from), begin + size - from, PROT_READ,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (zeros == MAP_FAILED) break;
+        watched.shrank.store(true, std::memory_order_release);
+        return;
+    }
+    PassOnBusError(signal, info, context);
+}
+
+void WatchBusErrors() {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        gPageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        struct sigaction action {};
+        action.sa_sigaction = &OnBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &gActionBefore);
+    });
+}
+
+// The slot now watching `data` for `size` bytes, or -1 when every slot is taken.
+int Watch(const char* data, std::size_t size) {
+    WatchBusErrors();
+    for (std::size_t slot = 0; slot < kMostWatched; ++slot) {
+        std::uintptr_t free = 0;
+        WatchedMapping& watched = gWatched[slot];
+        if (!watched.begin.compare_exchange_strong(free, reinterpret_cast<std::uintptr_t>(data))) continue;
+        watched.shrank.store(false);
+        watched.size.store(size, std::memory_order_release);
+        return static_cast<int>(slot);
+    }
+    return -1;
+}
+
+void Unwatch(int slot) {
+    if (slot < 0) return;
+    gWatched[slot].size.store(0, std::memory_order_release);
+    gWatched[slot].begin.store(0, std::memory_order_release);
+}
+
+}  // namespace
+
 MappedFile::~MappedFile() {
-    if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
+    if (data_ != nullptr) {
+        Unwatch(watchSlot_);
+        ::munmap(const_cast<char*>(data_), size_);
+    }
+    if (fd_ >= 0) ::close(fd_);
 }
 
 Status MappedFile::Map(const std::filesystem::path& file, const std::string& shownName) {
@@ -240,15 +329,25 @@ Status MappedFile::Map(const std::filesystem::path& file, const std::string& sho
     }
     void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
     const int error = errno;
-    ::close(fd);
     if (mapped == MAP_FAILED) {
+        ::close(fd);
         size_ = 0;
         if (error == ENOMEM) return Status::Fail(NotEnoughMemoryMessage("load", shownName));
         return CannotRead(shownName, SystemReason(error, "read error"));
     }
+    // Kept open to tell later whether the file is still as long as the mapping.
+    fd_ = fd;
     data_ = static_cast<const char*>(mapped);
+    watchSlot_ = Watch(data_, size_);
     ::madvise(mapped, size_, MADV_SEQUENTIAL);
     return Status::Ok();
+}
+
+bool MappedFile::Shrank() const {
+    if (data_ == nullptr) return false;
+    if (watchSlot_ >= 0 && gWatched[watchSlot_].shrank.load(std::memory_order_acquire)) return true;
+    struct stat status {};
+    return ::fstat(fd_, &status) == 0 && static_cast<std::uint64_t>(status.st_size) < size_;
 }
 
 void MappedFile::Release(std::size_t begin, std::size_t end) const {
@@ -262,11 +361,11 @@ std::string_view LineCutter::NextId() {
     if (pos_ >= text_.size()) return {};
     const std::size_t start = pos_;
     const void* lineFeed = std::memchr(text_.data() + start, '\n', text_.size() - start);
-    std::size_t end = lineFeed == nullptr ? text_.size()
-                                          : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text_.data());
+    const std::size_t end = lineFeed == nullptr
+                                ? text_.size()
+                                : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text_.data());
     pos_ = std::min(end + 1, text_.size());
-    if (end > start && text_[end - 1] == '\r') --end;
-    return text_.substr(start, end - start);
+    return text_.substr(start, IdLength(text_, start, end));
 }
 
 std::optional<std::string_view> LineCutter::NextIdOfLength(std::size_t length) {
@@ -341,17 +440,7 @@ std::vector<TextPart> ScanParts(const MappedFile& file, std::size_t smallestPart
         parts.push_back(std::move(part));
         begin = end;
     }
-    std::vector<std::future<void>> scans;
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        TextPart& part = parts[i];
-        try {
-            scans.push_back(std::async(std::launch::async, [&file, &part] { ScanPart(file, part); }));
-        } catch (const std::system_error&) {
-            ScanPart(file, part);
-        }
-    }
-    if (!parts.empty()) ScanPart(file, parts.front());
-    for (std::future<void>& scan : scans) scan.get();
+    InParts(parts.size(), [&](std::size_t part) { ScanPart(file, parts[part]); });
     return parts;
 }
 
@@ -373,8 +462,7 @@ TextLengths IdLengthsOf(std::vector<TextPart>& parts, std::string_view text, std
     TextLengths::Appender adding(lengths);
     if (taken < count) {
         const std::size_t tailStart = parts.empty() ? text.size() : parts.back().lastLineStart;
-        std::size_t tail = text.size() - tailStart;
-        if (tail > 0 && text.back() == '\r') --tail;
+        const std::size_t tail = IdLength(text, tailStart, text.size());
         adding.Add(tail);
         textBytes += tail;
         ++taken;
@@ -404,6 +492,7 @@ Status LinePairToGame::Measure(const std::filesystem::path& file) {
     const std::string_view text = text_.Bytes();
     try {
         std::vector<TextPart> parts = ScanParts(text_, smallestPart_);
+        if (text_.Shrank()) return ChangedWhileConverted();
         std::uint64_t carriageReturns = 0;
         for (const TextPart& part : parts) carriageReturns += part.carriageReturns;
         // Past four thousand million the count stops rather than wraps, as the line-pair reader's does.
@@ -412,19 +501,15 @@ Status LinePairToGame::Measure(const std::filesystem::path& file) {
         if (Status checked = CheckLinePairText(text.size(), crCount, shownName_); !checked.ok()) return checked;
         entryCount_ = crCount / 2;
         const std::size_t valuesStart = ValuesStartOf(parts, text, entryCount_);
-        // The IDs' lengths are gathered beside the Values', on a thread of their own where one
-        // can be had; the two take different members of the parts.
-        const auto gatherIds = [&] { idLengths_ = IdLengthsOf(parts, text, entryCount_, idBlockSize_); };
-        std::future<void> ids;
-        try {
-            ids = std::async(std::launch::async, gatherIds);
-        } catch (const std::system_error&) {
-            gatherIds();
-        }
-        MeasureValues(parts, valuesStart);
-        if (ids.valid()) ids.get();
+        // The Values' lengths are measured here and the IDs' gathered beside them, on a thread of
+        // their own where one can be had; the two take different members of the parts.
+        InParts(2, [&](std::size_t part) {
+            if (part == 0) MeasureValues(parts, valuesStart);
+            else idLengths_ = IdLengthsOf(parts, text, entryCount_, idBlockSize_);
+        });
         FindFirstIdProblem(parts, valuesStart);
         CheckRows();
+        if (text_.Shrank()) return ChangedWhileConverted();
     } catch (const std::bad_alloc&) {
         return Status::Fail(NotEnoughMemoryMessage("load", shownName_));
     }
@@ -513,6 +598,10 @@ void LinePairToGame::CheckRows() {
     }
 }
 
+Status LinePairToGame::ChangedWhileConverted() const {
+    return CannotRead(shownName_, "it changed while it was converted");
+}
+
 std::string_view LinePairToGame::IdOfRow(std::uint32_t row) const {
     LineCutter lines(text_.Bytes());
     for (std::uint32_t k = 0; k < row; ++k) lines.NextId();
@@ -544,23 +633,23 @@ Status LinePairToGame::Write(std::ostream& out, const std::string& outName) {
     }
 
     // The file may have been written to since it was measured.
-    const auto changed = [&] { return CannotRead(shownName_, "it changed while it was converted"); };
     LineCutter lines(text_.Bytes());
     ReleaseBehind release(text_, lines);
     TextLengths::Reader idsAgain(idLengths_);
     for (std::uint32_t k = 0; k < n; ++k) {
         release.Check();
         const std::optional<std::string_view> id = lines.NextIdOfLength(idsAgain.Next());
-        if (!id) return changed();
+        if (!id) return ChangedWhileConverted();
         file.AppendNulTerminated(*id);
     }
     TextLengths::Reader valuesAgain(valueLengths_);
     for (std::uint32_t k = 0; k < n; ++k) {
         release.Check();
         const std::optional<std::string_view> value = lines.NextValueOfLength(valuesAgain.Next());
-        if (!value) return changed();
+        if (!value) return ChangedWhileConverted();
         file.AppendNulTerminated(*value);
     }
+    if (text_.Shrank()) return ChangedWhileConverted();
     const bool finished = file.Finish();
     return finished ? Status::Ok() : CannotWrite(outName, "write error");
 }

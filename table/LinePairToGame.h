@@ -93,6 +93,10 @@ public:
     // Maps the regular file `file`; the message names `shownName` and the reason.
     Status Map(const std::filesystem::path& file, const std::string& shownName);
     std::string_view Bytes() const { return {data_, size_}; }
+    // Whether the file has become shorter than its mapping since it was mapped. Bytes read past
+    // its new end read as zeros, where the system would end the program, so a pass over them
+    // ends as any other; its result is then to be refused.
+    bool Shrank() const;
     // Lets the system take back the whole pages between bytes `begin` and `end` (they are read
     // again from the file when touched), so that a pass over the file keeps few of them.
     void Release(std::size_t begin, std::size_t end) const;
@@ -100,6 +104,8 @@ public:
 private:
     const char* data_ = nullptr;
     std::size_t size_ = 0;
+    int fd_ = -1;
+    int watchSlot_ = -1;
 };
 
 // Cuts a text in memory into lines as LinePairReader does: an ID runs to the next LF, less a
@@ -151,6 +157,7 @@ private:
     void FindFirstIdProblem(const std::vector<TextPart>& parts, std::size_t idLinesEnd);
     void CheckRows();
     std::string_view IdOfRow(std::uint32_t row) const;
+    Status ChangedWhileConverted() const;
 
     static constexpr std::size_t kSmallestPart = std::size_t{4} << 20;
 

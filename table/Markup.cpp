@@ -156,4 +156,10 @@ std::string TagsToCodes(std::string_view tagged) {
     return result;
 }
 
+bool HoldsTagText(std::string_view text) {
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1))
+        if (MatchAt(text, at, &TagRow::tag) != nullptr) return true;
+    return false;
+}
+
 }  // namespace murvo

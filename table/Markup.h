@@ -23,5 +23,8 @@ std::string CodesToTags(std::string_view value, const StepRunObserver& observer)
 // The same into `tagged`, which keeps its memory for the next: for many texts one after another.
 void CodesToTags(std::string_view value, std::string& tagged);
 std::string TagsToCodes(std::string_view tagged);
+// Whether `text` holds a markup tag as it stands, which TagsToCodes would turn into a code: a
+// Value holding one does not come back as it was through CodesToTags and TagsToCodes.
+bool HoldsTagText(std::string_view text);
 
 }  // namespace murvo

@@ -2,7 +2,7 @@
 // Work on a large table split into parts, the parts done side by side.
 #include <algorithm>
 #include <cstddef>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -16,20 +16,33 @@ inline std::size_t PartsFor(std::size_t rows) {
 }
 
 // Runs `work(part)` for every part below `parts`, the first on this thread, the rest on threads
-// of their own. A part that gets no thread (the system has none to give) is done here; the
-// threads are joined however this ends, so an exception from a part done here comes out of
-// InParts once they are.
+// of their own; a part that gets no thread (the system has none to give) is done here. Every
+// part runs to its end and every thread is joined before InParts returns; then the exception
+// of the first part that threw, in part order, comes out of InParts on this thread.
 template <class Work>
 void InParts(std::size_t parts, const Work& work) {
-    std::vector<std::jthread> workers;
-    for (std::size_t part = 1; part < parts; ++part) {
+    std::vector<std::exception_ptr> failures(parts);
+    const auto run = [&](std::size_t part) noexcept {
         try {
-            workers.emplace_back(work, part);
-        } catch (const std::system_error&) {
             work(part);
+        } catch (...) {
+            failures[part] = std::current_exception();
         }
+    };
+    {
+        std::vector<std::jthread> workers;
+        workers.reserve(parts);
+        for (std::size_t part = 1; part < parts; ++part) {
+            try {
+                workers.emplace_back(run, part);
+            } catch (...) {
+                run(part);
+            }
+        }
+        if (parts > 0) run(0);
     }
-    work(0);
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace murvo

@@ -26,29 +26,6 @@ std::size_t CountOf(std::string_view text, char byte) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), byte));
 }
 
-// One text of the table as it is matched: read in place, or converted to its tagged form.
-class MatchedText {
-public:
-    MatchedText(const StringTable& table, int row, int column, bool withTags) {
-        const std::string_view stored = table.PeekItemText(row, column);
-        if (withTags) {
-            tagged_ = CodesToTags(stored);
-            view_ = tagged_;
-        } else {
-            view_ = stored;
-        }
-    }
-    MatchedText(const MatchedText&) = delete;
-    MatchedText& operator=(const MatchedText&) = delete;
-
-    // Valid until the table changes.
-    std::string_view View() const { return view_; }
-
-private:
-    std::string tagged_;
-    std::string_view view_;
-};
-
 }  // namespace
 
 Replacer::Replacer(std::string_view find, std::string_view replacement, ReplaceOptions options)
@@ -138,15 +115,26 @@ std::string Replacer::Refusal(const StringTable& table, int row, int column, std
            ". Nothing was replaced.";
 }
 
-std::string Replacer::Stored(std::string matched) const { return options_.withTags ? TagsToCodes(matched) : matched; }
+std::string_view Replacer::Matched(std::string_view stored, std::string& held) const {
+    if (!options_.withTags) return stored;
+    held = CodesToTags(stored);
+    return held;
+}
+
+std::string_view Replacer::Stored(std::string_view matched, std::string& held) const {
+    if (!options_.withTags) return matched;
+    held = TagsToCodes(matched);
+    return held;
+}
 
 std::optional<ReplaceHit> Replacer::FindFrom(const StringTable& table, TextPosition from) const {
+    std::string tagged;
     for (int row = std::max(from.row, 0); row < table.GetItemCount(); ++row) {
         for (const int column : kColumns) {
             if (!InScope(column) || (row == from.row && column < from.column)) continue;
             const std::size_t start = row == from.row && column == from.column ? from.offset : 0;
-            const MatchedText text(table, row, column, options_.withTags);
-            if (const std::size_t at = FindIn(text.View(), start); at != std::string_view::npos)
+            if (const std::size_t at = FindIn(Matched(table.PeekItemText(row, column), tagged), start);
+                at != std::string_view::npos)
                 return ReplaceHit{{row, column, at}, find_.size()};
         }
     }
@@ -158,8 +146,8 @@ ReplaceOneOutcome Replacer::Replace(StringTable& table, const ReplaceHit& hit) c
     outcome.next = hit.at;
     const auto [row, column, offset] = hit.at;
     if (!InScope(column) || hit.length != find_.size() || find_.empty()) return outcome;
-    const MatchedText text(table, row, column, options_.withTags);
-    const std::string_view matched = text.View();
+    std::string tagged;
+    const std::string_view matched = Matched(table.PeekItemText(row, column), tagged);
     if (offset + find_.size() > matched.size() || !Matches(matched, offset) ||
         (options_.wholeWords && !IsWholeWord(matched, offset)))
         return outcome;
@@ -167,9 +155,11 @@ ReplaceOneOutcome Replacer::Replace(StringTable& table, const ReplaceHit& hit) c
     std::string replaced(matched.substr(0, offset));
     replaced += replacement_;
     // The search goes on after the inserted text, in the text as it will be matched next time.
-    const std::size_t next = options_.withTags ? CodesToTags(TagsToCodes(replaced)).size() : replaced.size();
+    std::string stored;
+    std::string matchedAgain;
+    const std::size_t next = Matched(Stored(replaced, stored), matchedAgain).size();
     replaced.append(matched.substr(offset + find_.size()));
-    const std::string after = Stored(std::move(replaced));
+    const std::string after(Stored(replaced, stored));
     std::string before = table.GetItemText(row, column);
     if (after == before) {
         outcome.next = {row, column, next};
@@ -211,20 +201,12 @@ void Replacer::ReplaceInRows(const StringTable& table, int first, int end, RowsO
         for (const int column : kColumns) {
             if (!InScope(column)) continue;
             const std::string_view before = table.PeekItemText(row, column);
-            std::string_view matched = before;
-            if (options_.withTags) {
-                tagged = CodesToTags(before);
-                matched = tagged;
-            }
+            const std::string_view matched = Matched(before, tagged);
             const std::size_t hit = FindIn(matched, 0);
             if (hit == std::string_view::npos) continue;
             replaced.clear();
             const std::size_t hits = ReplaceEveryHit(matched, hit, replaced);
-            std::string_view after = replaced;
-            if (options_.withTags) {
-                converted = TagsToCodes(replaced);
-                after = converted;
-            }
+            const std::string_view after = Stored(replaced, converted);
             if (after == before) continue;
             outcome.refusal = Refusal(table, row, column, before, after);
             if (!outcome.refusal.empty()) return;

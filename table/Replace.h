@@ -92,8 +92,11 @@ private:
     // Why storing `after` in place of `before` is refused, or empty.
     std::string Refusal(const StringTable& table, int row, int column, std::string_view before,
                         std::string_view after) const;
-    // The stored form of a matched text: TagsToCodes with tags, the text itself otherwise.
-    std::string Stored(std::string matched) const;
+    // A stored text as it is matched (CodesToTags with tags), and a matched text as it is
+    // stored (TagsToCodes with tags); without tags the text itself. A converted text is kept
+    // in `held`.
+    std::string_view Matched(std::string_view stored, std::string& held) const;
+    std::string_view Stored(std::string_view matched, std::string& held) const;
 
     std::string find_;
     std::string replacement_;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #endif
 
 #include "AsciiCase.h"
+#include "Parts.h"
 
 namespace murvo {
 
@@ -544,18 +544,7 @@ std::vector<int> FoundInParts(std::int64_t count, std::int64_t rowsPerPart, cons
         for (std::int64_t piece = next++; piece < pieces; piece = next++)
             found[static_cast<std::size_t>(piece)] = find(count * piece / pieces, count * (piece + 1) / pieces - 1);
     };
-    {
-        std::vector<std::jthread> scans;
-        // The pieces no thread took, for want of threads, are scanned here.
-        for (std::int64_t thread = 1; thread < threads; ++thread) {
-            try {
-                scans.emplace_back(scan);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        scan();
-    }
+    InParts(static_cast<std::size_t>(threads), [&](std::size_t) { scan(); });
     std::size_t total = 0;
     for (const std::vector<int>& piece : found) total += piece.size();
     std::vector<int> joined;

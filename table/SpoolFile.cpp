@@ -70,7 +70,7 @@ Status SpoolFile::CopyTo(std::ostream& out, int outFd) {
     in.open(path_, std::ios::binary);
     if (!in) return CannotOpen(path_.string(), SystemReason(errno, "open failed"));
     if (!out.flush()) return Status::Ok();
-    switch (Send(outFd)) {
+    switch (outFd == kNoDescriptor ? Sent::kNotSupported : Send(outFd)) {
     case Sent::kAll: return Status::Ok();
     case Sent::kWriteFailed: out.setstate(std::ios::badbit); return Status::Ok();
     case Sent::kReadFailed: return ReadFailed(path_.string());

@@ -28,10 +28,11 @@ public:
     Status Take(std::istream& in, const std::string& inName);
     // Ends the writing, every byte handed to the system.
     Status FinishWriting();
-    // Copies the whole file to `out`, whose bytes go to the descriptor `outFd`: inside the
+    // Copies the whole file to `out`; when its bytes go to the descriptor `outFd`, inside the
     // system where it can copy from a file to that descriptor, else in large blocks. A failed
     // read names the file; a failed write sets `out`'s bad state, with errno telling why.
-    Status CopyTo(std::ostream& out, int outFd);
+    Status CopyTo(std::ostream& out, int outFd = kNoDescriptor);
+    static constexpr int kNoDescriptor = -1;
 
     // Why the file stopped taking bytes, in the system's words when it left an error number.
     Status WriteFailed() const;

@@ -4,8 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <future>
-#include <system_error>
 #include <vector>
 
 #include "Bytes.h"
@@ -13,6 +11,7 @@
 #include "GameTableFile.h"
 #include "GameTableLayout.h"
 #include "LinePairFile.h"
+#include "Parts.h"
 
 namespace murvo {
 
@@ -76,29 +75,21 @@ bool RowsArePlain(const StringTable& table, std::uint32_t first, std::uint32_t e
 
 // Whether a large table has no row to tell of at all, which nearly every table has not: its
 // rows are looked at in parts side by side, and then only the two blocks' sizes need the
-// count. False also when a thread cannot be had, so that the rows are then looked at in turn.
+// count.
 bool LargeTableIsPlain(const StringTable& table, std::uint32_t count) {
     constexpr std::uint32_t kSmallestPart = 1 << 16;
     constexpr std::uint32_t kMostParts = 4;
     const std::uint32_t parts = std::min(kMostParts, count / kSmallestPart);
     if (parts < 2) return false;
-    std::vector<std::future<bool>> looks;
     std::vector<std::array<std::uint64_t, 2>> textBytes(parts);
-    try {
-        for (std::uint32_t part = 0; part < parts; ++part) {
-            const std::uint32_t first = static_cast<std::uint32_t>(std::uint64_t{count} * part / parts);
-            const std::uint32_t end = static_cast<std::uint32_t>(std::uint64_t{count} * (part + 1) / parts);
-            looks.push_back(std::async(std::launch::async, [&table, first, end, &bytes = textBytes[part]] {
-                return RowsArePlain(table, first, end, bytes.data());
-            }));
-        }
-    } catch (const std::system_error&) {
-        for (std::future<bool>& look : looks) look.wait();
-        return false;
-    }
-    bool plain = true;
-    for (std::future<bool>& look : looks) plain = look.get() && plain;
-    if (!plain) return false;
+    // One byte each, not vector<bool>'s bits, so that parts side by side never write to one word.
+    std::vector<std::uint8_t> plain(parts, 0);
+    InParts(parts, [&](std::size_t part) {
+        const auto first = static_cast<std::uint32_t>(std::uint64_t{count} * part / parts);
+        const auto end = static_cast<std::uint32_t>(std::uint64_t{count} * (part + 1) / parts);
+        plain[part] = RowsArePlain(table, first, end, textBytes[part].data()) ? 1 : 0;
+    });
+    if (std::find(plain.begin(), plain.end(), 0) != plain.end()) return false;
     std::uint64_t idBlock = count;
     std::uint64_t valueBlock = count;
     for (const std::array<std::uint64_t, 2>& bytes : textBytes) {

@@ -125,6 +125,36 @@ TEST_F(ExchangeCliTest, ImportRefusesACharacterTheCodePageCannotHoldAndWritesNot
     EXPECT_NE(Bytes("MurvoRussian.bin").find("\xC2\xfb\xf5\xee\xe4"), std::string::npos);
 }
 
+// A table the output's form cannot hold exits with 2, as a bad input does; a write that fails
+// with 3. Either way the message names the output and nothing is written.
+TEST_F(ExchangeCliTest, ImportTellsATableTheOutputCannotHoldFromAFailedWrite) {
+    test::WriteBytes(folder / "cr.csv", "ID,Source,Target\r\nMENU_QUIT,Quit,\"Be\rend\"\r\n");
+    test::WriteBytes(folder / "plain.csv", "ID,Source,Target\r\nMENU_QUIT,Quit,Beenden\r\n");
+    struct Case {
+        const char* in;
+        const char* out;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"cr.csv", "out.txt", 2,
+         "Cannot write out.txt: entry 1 (ID \"MENU_QUIT\"): its Value holds a CR byte, which a line-pair text cannot "
+         "hold. Nothing was written."},
+        {"cr.csv", "out.bin", 2,
+         "Cannot write out.bin as a game file: entry 1 (ID \"MENU_QUIT\"): its Value holds a CR byte. Nothing was "
+         "written."},
+        {"plain.csv", "gone/out.bin", 3, "Cannot write gone/out.bin: the folder gone does not exist."},
+        {"plain.csv", "gone/out.txt", 3, "Cannot write gone/out.txt: the folder gone does not exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const Outcome imported = Murvo({"import", c.in, c.out});
+        EXPECT_EQ(imported.exitCode, c.exitCode);
+        EXPECT_EQ(imported.err, "murvo: " + c.message + "\n");
+        EXPECT_FALSE(test::fs::exists(folder / c.out));
+    }
+}
+
 TEST_F(ExchangeCliTest, ImportNamesTheIdsTheTableDoesNotKnowAndLeavesFuzzyOnesOut) {
     WriteGameFile("MurvoEnglish.bin", kEnglish);
     test::WriteBytes(folder / "de.po",

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <random>
 #include <sstream>
 
 #include "FileTestSupport.h"
 #include "GameTableFile.h"
 #include "LinePairLoader.h"
+#include "Parts.h"
 
 namespace murvo {
 namespace {
@@ -125,6 +132,72 @@ TEST(LinePairToGameTest, TextLengthsReadBackInOrder) {
     for (const std::uint64_t length : lengths) kept.Add(length);
     TextLengths::Reader reader(kept);
     for (const std::uint64_t length : lengths) EXPECT_EQ(reader.Next(), std::min<std::uint64_t>(length, 0xFFFFFFFFu));
+}
+
+// A file cut short by another process while it is mapped: the bytes past its new end read as
+// zeros on every thread that reads them, where the system would end the program.
+TEST(MappedFileTest, BytesPastTheNewEndOfAFileCutShortReadAsZeros) {
+    constexpr std::size_t kSize = std::size_t{1} << 20;
+    constexpr std::size_t kKept = 100;
+    test::TempFolder folder;
+    test::WriteBytes(folder / "text.txt", std::string(kSize, 'x'));
+    MappedFile map;
+    ASSERT_TRUE(map.Map(folder / "text.txt", "text.txt").ok());
+    EXPECT_FALSE(map.Shrank());
+    test::fs::resize_file(folder / "text.txt", kKept);
+
+    constexpr std::size_t kParts = 4;
+    std::vector<std::size_t> crosses(kParts, 0);
+    InParts(kParts, [&](std::size_t part) {
+        const volatile char* bytes = map.Bytes().data();
+        for (std::size_t at = kSize * part / kParts; at < kSize * (part + 1) / kParts; ++at)
+            crosses[part] += bytes[at] == 'x' ? 1 : 0;
+    });
+    EXPECT_EQ(crosses[0], kKept);
+    for (std::size_t part = 1; part < kParts; ++part) EXPECT_EQ(crosses[part], 0u) << "part " << part;
+    EXPECT_TRUE(map.Shrank());
+}
+
+// Only the mappings of MappedFile are kept alive: a SIGBUS anywhere else ends the program as
+// the action before would have, the system's (killed by SIGBUS) or a sanitizer's (its report,
+// then exit status 1).
+TEST(MappedFileDeathTest, ABusErrorElsewhereStillEndsTheProgram) {
+    test::TempFolder folder;
+    test::WriteBytes(folder / "watched.txt", "watched");
+    test::WriteBytes(folder / "other.txt", std::string(1 << 16, 'o'));
+    const auto endedByBusError = [](int status) {
+        return (WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) || (WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    };
+    EXPECT_EXIT(
+        {
+            constexpr int kCannotSetUp = 3;
+            MappedFile watched;
+            if (!watched.Map(folder / "watched.txt", "watched.txt").ok()) std::_Exit(kCannotSetUp);
+            const int fd = ::open((folder / "other.txt").c_str(), O_RDONLY);
+            void* other = ::mmap(nullptr, 1 << 16, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (other == MAP_FAILED || ::ftruncate(::open((folder / "other.txt").c_str(), O_WRONLY), 0) != 0)
+                std::_Exit(kCannotSetUp);
+            std::_Exit(static_cast<const volatile char*>(other)[1 << 15]);
+        },
+        endedByBusError, "");
+}
+
+// The text cut short between its measuring and the write, at a page's end, so that the write
+// goes on into pages the file no longer has: it stops, naming the text.
+TEST(LinePairToGameTest, ATextCutShortBeforeTheWriteIsRefused) {
+    std::string ids;
+    std::string values;
+    for (int k = 0; k < 100000; ++k) {
+        ids += "ID_" + std::to_string(k) + "\r\n";
+        values += "value " + std::to_string(k) + "\r\n";
+    }
+    test::TempFolder folder;
+    test::WriteBytes(folder / "in.txt", ids + values);
+    LinePairToGame converter;
+    ASSERT_TRUE(converter.Open(folder / "in.txt", "in.txt").ok());
+    test::fs::resize_file(folder / "in.txt", std::size_t{1} << 16);
+    std::ostringstream out;
+    EXPECT_EQ(converter.Write(out, "out.bin").message, "Cannot read in.txt: it changed while it was converted.");
 }
 
 }  // namespace

@@ -136,5 +136,30 @@ TEST(MarkupTest, LiteralTagInAValueComesBackAsItsCode) {
     EXPECT_EQ(TagsToCodes(CodesToTags("a<TextColor3>b")), "a~3b");
 }
 
+// A Value holds tag text exactly when it does not come back through tags as it was; random
+// Values of tag pieces and codes show the two agree beyond the cases.
+TEST(MarkupTest, HoldsTagTextWhenTheValueDoesNotComeBackThroughTags) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", false},
+        {"plain < text >", false},
+        {"~1^\n", false},
+        {"a<TextColor3>b", true},
+        {"<<HexNewline>", true},
+        {"<TextColor0>", false},
+        {"<ASCIINewline", false},
+        {"<Text~1Color2>", false},
+    };
+    for (const auto& [value, holds] : cases) EXPECT_EQ(HoldsTagText(value), holds) << value;
+
+    const std::string pieces[] = {"<", ">", "<TextColor", "1", "0", ">x", "<HexNewline>", "<ASCIINewline",
+                                  "~", "^", "\n",         "a"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 5000; ++round) {
+        std::string value;
+        for (int k = static_cast<int>(random() % 8); k > 0; --k) value += pieces[random() % std::size(pieces)];
+        EXPECT_EQ(HoldsTagText(value), TagsToCodes(CodesToTags(value)) != value) << value;
+    }
+}
+
 }  // namespace
 }  // namespace murvo
