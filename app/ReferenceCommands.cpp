@@ -84,9 +84,14 @@ void CStringTableDlg::OpenReference(const std::string& path) {
     // The list has let go of the reference before, which goes now with its suggestions' index.
     ForgetSuggestionIndex();
     m_pReference = std::move(reference);
-    m_suggestionIndexBuild = std::async(std::launch::async, [&sources = m_pReference->Table()] {
-        return std::make_unique<murvo::exchange::SuggestionIndex>(sources);
-    });
+    try {
+        m_suggestionIndexBuild = std::async(std::launch::async, [&sources = m_pReference->Table()] {
+            return std::make_unique<murvo::exchange::SuggestionIndex>(sources);
+        });
+    } catch (const std::system_error&) {
+        // Without a thread of its own, the index is made when the suggestions are first asked for.
+        m_suggestionIndexBuild = {};
+    }
     ShowReferenceState();
     if (linesLeftOut)
         MessageBox(path + " was opened as the reference, but " + murvo::LinesLeftOutProblem(path), {},

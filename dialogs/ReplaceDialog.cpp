@@ -167,7 +167,13 @@ void CReplaceDialog::OnReplace() {
 }
 
 void CReplaceDialog::OnReplaceAll() {
-    murvo::ReplaceAllOutcome outcome = MakeReplacer().ReplaceAll(m_table);
+    murvo::ReplaceAllOutcome outcome;
+    try {
+        outcome = MakeReplacer().ReplaceAll(m_table);
+    } catch (const std::bad_alloc&) {
+        Message("There is not enough memory to replace every hit, so nothing was replaced.", MB_OK | MB_ICONERROR);
+        return;
+    }
     if (!outcome.refusal.empty()) {
         Message(outcome.refusal, MB_OK | MB_ICONWARNING);
         return;

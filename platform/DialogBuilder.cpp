@@ -352,6 +352,14 @@ QWidget* DialogBuilder::NewRadioButton(const res::ControlTemplate& control, QWid
     return radio;
 }
 
+void DialogBuilder::TellOutOfMemory(CDialog& dialog) {
+    if (!dialog.Window()) return;
+    dialog.MessageBox(
+        "There is not enough memory to finish this, so it was stopped. Saving the table under "
+        "another name keeps the work in it.",
+        {}, MB_OK | MB_ICONERROR);
+}
+
 void DialogBuilder::ConnectControl(QWidget* widget, int id, const QDialog* window) {
     if (id == -1) return;
     CDialog* dialog = &dialog_;

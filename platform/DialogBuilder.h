@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "Dialog.h"
@@ -59,11 +60,18 @@ public:
     FrameDialog* Build(QWidget* ownerWindow, CDialog* ownerDialog);
 
     // Runs one of the window's notifications; counts it, so that the window is not deleted
-    // under its own signal.
+    // under its own signal. A handler that runs out of memory is stopped there and the user
+    // told, rather than the exception ending the editor with the work in it.
     template <typename Handler>
     static void Dispatch(CDialog& dialog, Handler&& handler) {
         ++dialog.dispatchDepth_;
-        handler();
+        try {
+            handler();
+        } catch (const std::bad_alloc&) {
+            --dialog.dispatchDepth_;
+            TellOutOfMemory(dialog);
+            return;
+        }
         --dialog.dispatchDepth_;
     }
     // What a button, a menu item or a key of `window` runs: command `id` of its dialog, while
@@ -80,6 +88,7 @@ public:
     }
 
 private:
+    static void TellOutOfMemory(CDialog& dialog);
     Qt::WindowFlags Flags(bool owned) const;
     QMenuBar* BuildMenuBar(QDialog* window, const std::vector<res::MenuItem>& menu);
     void AddMenuItems(QMenu* menu, const std::vector<res::MenuItem>& items, const QDialog* window);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <new>
 #include <string>
 
 #include "ByteText.h"
@@ -21,6 +22,7 @@ namespace platform {
 FilterBar::FilterBar(CListCtrl& list, CDialog& dialog)
     : QWidget(dialog.Window()),
       list_(&list),
+      dialog_(&dialog),
       box_(new QLineEdit(this)),
       untranslated_(new QCheckBox(tr("&Untranslated only"), this)),
       problems_(new QCheckBox(tr("With p&roblems only"), this)),
@@ -118,11 +120,22 @@ bool FilterBar::eventFilter(QObject* watched, QEvent* event) {
 
 void FilterBar::ApplyFilter() {
     // The box refuses what the code page cannot hold, so its text always has bytes.
-    if (list_) list_->SetFilter(TextToBytes(box_->text()).value_or(std::string()));
+    if (list_) KeepingRowsWithoutMemory([&] { list_->SetFilter(TextToBytes(box_->text()).value_or(std::string())); });
 }
 
 void FilterBar::ApplyStateFilter() {
-    if (list_) list_->SetStateFilter(untranslated_->isChecked(), problems_->isChecked());
+    if (list_)
+        KeepingRowsWithoutMemory([&] { list_->SetStateFilter(untranslated_->isChecked(), problems_->isChecked()); });
+}
+
+void FilterBar::KeepingRowsWithoutMemory(const std::function<void()>& filter) {
+    try {
+        filter();
+    } catch (const std::bad_alloc&) {
+        if (dialog_->Window())
+            dialog_->MessageBox("There is not enough memory to filter the entries; the list shows the rows it showed.",
+                                {}, MB_OK | MB_ICONERROR);
+    }
 }
 
 void FilterBar::ShowCounts() {

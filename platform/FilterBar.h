@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "ListCtrl.h"
 
@@ -50,9 +51,12 @@ protected:
 private:
     void ApplyFilter();
     void ApplyStateFilter();
+    // Runs `filter`; when it finds no memory, the list keeps its rows and the user is told.
+    void KeepingRowsWithoutMemory(const std::function<void()>& filter);
     void ShowCounts();
 
     QPointer<CListCtrl> list_;
+    CDialog* dialog_;
     QLineEdit* box_;
     QCheckBox* untranslated_;
     QCheckBox* problems_;

@@ -7,7 +7,9 @@
 #include <QIcon>
 #include <QStyle>
 #include <algorithm>
+#include <new>
 #include <numeric>
+#include <utility>
 
 #include "ByteText.h"
 #include "GameTextPreview.h"
@@ -61,24 +63,37 @@ void StringTableModel::SetFilter(const std::string& text) {
     if (text == filterText_) return;
     // A longer text only narrows the rows shown, whose texts alone are read again.
     const bool narrows = filtered_ && murvo::ContainsNoCase(filterText_, text);
-    filterText_ = text;
-    FilterAnew(narrows);
+    std::string previous = std::exchange(filterText_, text);
+    try {
+        FilterAnew(narrows);
+    } catch (const std::bad_alloc&) {
+        filterText_ = std::move(previous);
+        throw;
+    }
 }
 
 void StringTableModel::SetStateFilter(bool untranslatedOnly, bool problemsOnly) {
     if (untranslatedOnly == untranslatedOnly_ && problemsOnly == problemsOnly_) return;
-    untranslatedOnly_ = untranslatedOnly;
-    problemsOnly_ = problemsOnly;
-    FilterAnew(false);
+    const bool wasUntranslatedOnly = std::exchange(untranslatedOnly_, untranslatedOnly);
+    const bool wasProblemsOnly = std::exchange(problemsOnly_, problemsOnly);
+    try {
+        FilterAnew(false);
+    } catch (const std::bad_alloc&) {
+        untranslatedOnly_ = wasUntranslatedOnly;
+        problemsOnly_ = wasProblemsOnly;
+        throw;
+    }
 }
 
 void StringTableModel::FilterAnew(bool narrows) {
+    // The rows are found before the list hears of a change, so that a failure leaves it as it was.
+    const bool filtered = !filterText_.empty() || FiltersByState();
+    std::vector<int> shown;
+    if (filtered) shown = RowsPassing(narrows && filtered_ ? &shown_ : nullptr);
     beginResetModel();
     hoveredRow_ = -1;
-    const bool wasFiltered = filtered_;
-    filtered_ = !filterText_.empty() || FiltersByState();
-    if (!filtered_) shown_ = {};
-    else shown_ = RowsPassing(narrows && wasFiltered ? &shown_ : nullptr);
+    filtered_ = filtered;
+    shown_ = std::move(shown);
     endResetModel();
     emit CountsChanged();
 }

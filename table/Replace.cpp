@@ -236,8 +236,15 @@ ReplaceAllOutcome Replacer::ReplaceAll(StringTable& table) const {
         if (!part.refusal.empty()) return {std::move(part.refusal), 0, 0, {}};
     }
     std::size_t changes = 0;
-    for (const RowsOutcome& part : found) changes += part.changes.size();
+    std::size_t newBytes = 0;
+    for (const RowsOutcome& part : found) {
+        changes += part.changes.size();
+        newBytes += part.afterTexts.size();
+    }
     if (changes == 0) return outcome;
+    // With room for every new text, no write below allocates, so none fails halfway.
+    table.Reserve(0, newBytes);
+    outcome.changes.Reserve(changes);
     table.BeginBatch();
     for (const RowsOutcome& part : found) {
         for (std::size_t i = 0; i < part.changes.size(); ++i) {
@@ -246,7 +253,6 @@ ReplaceAllOutcome Replacer::ReplaceAll(StringTable& table) const {
         }
     }
     table.EndBatch();
-    outcome.changes.Reserve(changes);
     for (RowsOutcome& part : found) {
         outcome.replacements += part.replacements;
         outcome.entriesChanged += part.entriesChanged;

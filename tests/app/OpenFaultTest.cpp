@@ -8,42 +8,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "AllocationLimit.h"
 #include "FaultInjection.h"
 #include "MainWindowFixture.h"
-
-// Allocations larger than a limit fail while a test asks for it, so that running out of memory
-// happens at a place of the test's choosing, the same on every machine.
-namespace {
-
-std::atomic<std::size_t> failAbove{0};  // 0: nothing fails
-
-void* Allocate(std::size_t size) {
-    const std::size_t limit = failAbove;
-    if (limit != 0 && size > limit) throw std::bad_alloc();
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-
-void* AllocateOrNull(std::size_t size) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
-void operator delete(void* pointer) noexcept { std::free(pointer); }
-void operator delete[](void* pointer) noexcept { std::free(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { std::free(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { std::free(pointer); }
-void operator delete(void* pointer, const std::nothrow_t&) noexcept { std::free(pointer); }
-void operator delete[](void* pointer, const std::nothrow_t&) noexcept { std::free(pointer); }
 
 namespace {
 
@@ -52,14 +19,6 @@ namespace fs = std::filesystem;
 const std::vector<Row> kRows = {{"greeting", "Hello^world"}, {"lines", "first\nsecond"}};
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-class ScopedAllocationLimit {
-public:
-    explicit ScopedAllocationLimit(std::size_t bytes) { failAbove = bytes; }
-    ~ScopedAllocationLimit() { failAbove = 0; }
-    ScopedAllocationLimit(const ScopedAllocationLimit&) = delete;
-    ScopedAllocationLimit& operator=(const ScopedAllocationLimit&) = delete;
-};
 
 // The three roads a file comes in by.
 enum class Road { kOpenTxt, kOpenBin, kCommandLine };
