@@ -170,6 +170,12 @@ void CReplaceDialog::OnReplaceAll() {
     murvo::ReplaceAllOutcome outcome;
     try {
         outcome = MakeReplacer().ReplaceAll(m_table);
+    } catch (const murvo::ReplaceStoppedPartway&) {
+        Message(
+            "There is not enough memory to replace every hit, so the replacing stopped partway: the entries "
+            "changed so far cannot be undone. Saving the table under another name keeps the work in it.",
+            MB_OK | MB_ICONERROR);
+        return;
     } catch (const std::bad_alloc&) {
         Message("There is not enough memory to replace every hit, so nothing was replaced.", MB_OK | MB_ICONERROR);
         return;

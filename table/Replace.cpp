@@ -236,21 +236,20 @@ ReplaceAllOutcome Replacer::ReplaceAll(StringTable& table) const {
         if (!part.refusal.empty()) return {std::move(part.refusal), 0, 0, {}};
     }
     std::size_t changes = 0;
-    std::size_t newBytes = 0;
-    for (const RowsOutcome& part : found) {
-        changes += part.changes.size();
-        newBytes += part.afterTexts.size();
-    }
+    for (const RowsOutcome& part : found) changes += part.changes.size();
     if (changes == 0) return outcome;
-    // With room for every new text, no write below allocates, so none fails halfway.
-    table.Reserve(0, newBytes);
     outcome.changes.Reserve(changes);
     table.BeginBatch();
-    for (const RowsOutcome& part : found) {
-        for (std::size_t i = 0; i < part.changes.size(); ++i) {
-            const TextChangeView change = part.changes[i];
-            table.SetItemText(change.row, change.column, part.After(i));
+    try {
+        for (const RowsOutcome& part : found) {
+            for (std::size_t i = 0; i < part.changes.size(); ++i) {
+                const TextChangeView change = part.changes[i];
+                table.SetItemText(change.row, change.column, part.After(i));
+            }
         }
+    } catch (const std::bad_alloc&) {
+        table.EndBatch();
+        throw ReplaceStoppedPartway();
     }
     table.EndBatch();
     for (RowsOutcome& part : found) {

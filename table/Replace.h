@@ -3,6 +3,7 @@
 // the replacement of one hit, and Replace All in one pass that returns the texts it changed.
 #include <array>
 #include <cstddef>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,12 @@ struct ReplaceOneOutcome {
     std::optional<TextChange> change;
     // Where the search goes on: just after the inserted text.
     TextPosition next;
+};
+
+// Replace All ran out of memory while writing the new texts: the rows written so far keep
+// theirs, and no undo step records them.
+struct ReplaceStoppedPartway : std::bad_alloc {
+    const char* what() const noexcept override { return "Replace All stopped partway for want of memory"; }
 };
 
 struct ReplaceAllOutcome {

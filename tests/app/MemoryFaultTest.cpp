@@ -56,6 +56,33 @@ TEST_F(MemoryFaultTest, ReplaceAllReplacesNothing) {
     ExpectStoppedWithNothingChanged("not enough memory to replace every hit, so nothing was replaced");
 }
 
+// The search found every hit within the limit, but the table's texts cannot grow by the new
+// ones: the user is told that the replacing stopped partway.
+TEST_F(MemoryFaultTest, ReplaceAllStoppedWhileWritingSaysSo) {
+    std::vector<Row> rows;
+    for (int row = 0; row < 1000; ++row) {
+        rows.push_back({"LONG_" + std::to_string(row), std::string(2000, 'x')});
+        rows.push_back({"SHORT_" + std::to_string(row), "value"});
+    }
+    Load(rows);
+    Dlg().SendCommand(ids::kReplace);
+    auto* replace = Dlg().Window()->findChild<CReplaceDialog*>();
+    ASSERT_NE(replace, nullptr);
+    replace->findChild<QLineEdit*>("findBox")->insert("value");
+    replace->findChild<QLineEdit*>("replaceBox")->insert(QString(1500, 'w'));
+    prompts.AnswerMessage(IDOK);
+    {
+        // Below the size the table's texts would take when they grow, above what the search needs.
+        ScopedAllocationLimit limit(3 * 1024 * 1024);
+        QTest::mouseClick(replace->findChild<QAbstractButton*>("replaceAllButton"), Qt::LeftButton);
+    }
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find("stopped partway: the entries changed so far cannot be undone"),
+              std::string::npos)
+        << prompts.messages[0].text;
+    EXPECT_EQ(Dlg().m_list.GetItemCount(), 2000) << "the list shows the table again";
+}
+
 TEST_F(MemoryFaultTest, TheFilterKeepsTheRowsItShowed) {
     Dlg().SendCommand(ids::kFilter);
     QLineEdit* box = Dlg().Window()->findChild<platform::FilterBar*>()->Box();
