@@ -96,9 +96,10 @@ inline KillTrials KillSavesAtDifferentMoments(const std::filesystem::path& targe
     constexpr int kMomentsPerSave = 12;
     KillTrials trials;
     trials.held = held;
+    Clock::duration window = saveTime;  // the span the kills are spread over
     for (int trial = 0; trials.kills < kKillsWanted && trial < 5 * kKillsWanted; ++trial) {
         const int saving = 1 - trials.held;
-        const Clock::duration delay = saveTime * (trial % kMomentsPerSave) / (kMomentsPerSave - 1) * 11 / 10;
+        const Clock::duration delay = window * (trial % kMomentsPerSave) / (kMomentsPerSave - 1) * 11 / 10;
         const KillOutcome outcome = saveKilledAfter(saving, delay);
         const std::string now = FileBytes(target);
         const bool isOld = now == bytes[trials.held];
@@ -113,6 +114,9 @@ inline KillTrials KillSavesAtDifferentMoments(const std::filesystem::path& targe
             if (isOld) ++trials.keptOld;
         } else {
             EXPECT_TRUE(outcome.saved) << "an undisturbed save failed";
+            // A save that ended before its kill was quicker than the one timed (the machine was
+            // busier then): the kills come sooner from now on, so that enough land in a save.
+            if (delay < window) window = window * 7 / 8;
         }
         if (!isOld) trials.held = saving;
     }
