@@ -69,21 +69,73 @@ QString WithShortcut(const QString& label, QKeySequence::StandardKey key) {
 }
 
 // Screen readers see the box as an editable text with its value.
-class AccessibleByteLineEdit final : public QAccessibleWidget {
+class AccessibleByteLineEdit final : public QAccessibleWidget,
+                                     public QAccessibleTextInterface,
+                                     public QAccessibleEditableTextInterface {
 public:
     explicit AccessibleByteLineEdit(QWidget* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
 
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value) return static_cast<const ByteLineEdit*>(widget())->text();
+        if (kind == QAccessible::Value) return Box()->text();
         return QAccessibleWidget::text(kind);
     }
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        state.editable = !static_cast<const ByteLineEdit*>(widget())->isReadOnly();
+        state.editable = !Box()->isReadOnly();
         state.readOnly = !state.editable;
+        state.selectableText = true;
         return state;
     }
+
+    // The text interface: what a screen reader reads and moves through.
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        if (index != 0 || !Box()->hasSelectedText()) return;
+        *start = Box()->selectionStart();
+        *end = *start + Box()->selectionLength();
+    }
+    int selectionCount() const override { return Box()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { Box()->setSelection(start, end - start); }
+    void removeSelection(int index) override {
+        if (index == 0) Box()->deselect();
+    }
+    void setSelection(int index, int start, int end) override {
+        if (index == 0) Box()->setSelection(start, end - start);
+    }
+    int cursorPosition() const override { return Box()->cursorPosition(); }
+    void setCursorPosition(int position) override { Box()->setCursorPosition(position); }
+    QString text(int start, int end) const override { return Box()->text().mid(start, end - start); }
+    int characterCount() const override { return int(Box()->text().size()); }
+    QRect characterRect(int offset) const override {
+        const QRect rect = Box()->CharacterRect(offset);
+        return rect.isNull() ? rect : QRect(Box()->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        return Box()->PositionAtPoint(Box()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int, int end) override { Box()->setCursorPosition(end); }
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+
+    // The editable text interface, which edits as typing does.
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString& text) override {
+        Box()->setSelection(start, end - start);
+        Box()->insert(text);
+    }
+
+private:
+    ByteLineEdit* Box() const { return static_cast<ByteLineEdit*>(widget()); }
 };
 
 QAccessibleInterface* AccessibleFor(const QString& className, QObject* object) {
@@ -124,6 +176,7 @@ void ByteLineEdit::setText(const QString& text) {
     redoSteps_.clear();
     typingMerges_ = false;
     const bool changed = text != text_;
+    if (changed) TellScreenReaders(0, text_, text);
     text_ = text;
     cursor_ = anchor_ = int(text_.size());
     ScrollToCaret();
@@ -265,6 +318,7 @@ bool ByteLineEdit::ReplaceSelection(QString inserted, EditKind kind) {
     if (typing && typingMerges_ && removedLength == 0 && !undoSteps_.empty()) {
         Step& last = undoSteps_.back();
         if (last.typing && last.position + last.inserted.size() == start) {
+            TellScreenReaders(start, QString(), inserted);
             last.inserted += inserted;
             text_.insert(start, inserted);
             cursor_ = anchor_ = start + int(inserted.size());
@@ -273,6 +327,7 @@ bool ByteLineEdit::ReplaceSelection(QString inserted, EditKind kind) {
         }
     }
     Step step{start, text_.mid(start, removedLength), inserted, cursor_, anchor_, typing};
+    TellScreenReaders(start, step.removed, inserted);
     text_.replace(start, removedLength, inserted);
     cursor_ = anchor_ = start + int(inserted.size());
     undoSteps_.push_back(std::move(step));
@@ -284,6 +339,7 @@ bool ByteLineEdit::ReplaceSelection(QString inserted, EditKind kind) {
 void ByteLineEdit::Apply(const Step& step, bool forward) {
     const QString& present = forward ? step.removed : step.inserted;
     const QString& restored = forward ? step.inserted : step.removed;
+    TellScreenReaders(step.position, present, restored);
     text_.replace(step.position, present.size(), restored);
     if (forward) {
         cursor_ = anchor_ = step.position + int(restored.size());
@@ -294,7 +350,20 @@ void ByteLineEdit::Apply(const Step& step, bool forward) {
     typingMerges_ = false;
 }
 
+void ByteLineEdit::TellScreenReaders(int position, const QString& removed, const QString& inserted) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleTextUpdateEvent changed(this, position, removed, inserted);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void ByteLineEdit::TellScreenReadersOfTheCaret() {
+    if (!QAccessible::isActive()) return;
+    QAccessibleTextCursorEvent moved(this, cursor_);
+    QAccessible::updateAccessibility(&moved);
+}
+
 void ByteLineEdit::Edited() {
+    TellScreenReadersOfTheCaret();
     ScrollToCaret();
     RestartBlink();
     update();
@@ -306,6 +375,7 @@ void ByteLineEdit::MoveCursor(int position, bool select) {
     typingMerges_ = false;
     cursor_ = position;
     if (!select) anchor_ = position;
+    TellScreenReadersOfTheCaret();
     ScrollToCaret();
     RestartBlink();
     update();
@@ -509,6 +579,18 @@ void ByteLineEdit::ScrollToCaret() {
     const qreal usedWidth = qRound(shown_->lineAt(0).naturalTextWidth()) + 1;
     if (shownStart_ + shownCount_ == size && usedWidth - shownOffset_ < width) alignEndAt(size, 2);
 }
+
+QRect ByteLineEdit::CharacterRect(int position) const {
+    if (position < shownStart_ || position >= shownStart_ + shownCount_) return {};
+    const QTextLine line = shown_->lineAt(0);
+    const qreal from = line.cursorToX(SliceIndex(position));
+    const qreal to = line.cursorToX(SliceIndex(position + 1));
+    const QRect lineRect = LineRect();
+    return QRect(qRound(ShownLeft() + std::min(from, to)), lineRect.y(), std::max(1, qRound(std::abs(to - from))),
+                 lineRect.height());
+}
+
+int ByteLineEdit::PositionAtPoint(QPoint point) const { return PositionAt(point.x()); }
 
 int ByteLineEdit::PositionAt(int x) const {
     const QRect line = LineRect();

@@ -66,8 +66,12 @@ public:
     QSize minimumSizeHint() const override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
-    // The first character shown at the left edge (partly, when the box is scrolled by pixels).
+    // The first character shown at the near edge (partly, when the box is scrolled by pixels).
     int FirstShownCharacter() const { return shownStart_; }
+    // Where the character at `position` is drawn (null when it is not on screen), and the
+    // position nearest `point`: for screen readers.
+    QRect CharacterRect(int position) const;
+    int PositionAtPoint(QPoint point) const;
 
 signals:
     void textChanged(const QString& text);
@@ -114,6 +118,9 @@ private:
     bool ReplaceSelection(QString inserted, EditKind kind);
     void Apply(const Step& step, bool forward);
     void Edited();
+    // Screen readers hear of each change of the text and of each move of the caret.
+    void TellScreenReaders(int position, const QString& removed, const QString& inserted);
+    void TellScreenReadersOfTheCaret();
     void MoveCursor(int position, bool select);
     void SelectionMoved();
 

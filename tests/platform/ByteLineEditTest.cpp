@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -275,6 +276,38 @@ TEST(ByteLineEditTest, ShowsWhatAnInputMethodComposesAndTakesWhatItCommitsAsTheT
         EXPECT_TRUE(differing.isEmpty()) << "they differ in " << differing.x() << ',' << differing.y() << ' '
                                          << differing.width() << 'x' << differing.height();
     }
+}
+
+TEST(ByteLineEditTest, ScreenReadersReadAndEditItAsTheToolkitsLineEdit) {
+    Pair pair;
+    pair.reference->setText(kWords);
+    pair.box->setText(kWords);
+    pair.reference->setSelection(4, 3);
+    pair.box->setSelection(4, 3);
+    QAccessibleInterface* reference = QAccessible::queryAccessibleInterface(pair.reference);
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(pair.box);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->textInterface(), nullptr);
+    ASSERT_NE(box->editableTextInterface(), nullptr);
+    EXPECT_EQ(box->role(), reference->role());
+    EXPECT_EQ(box->text(QAccessible::Value), reference->text(QAccessible::Value));
+    EXPECT_EQ(box->state().editable, reference->state().editable);
+    QAccessibleTextInterface* text = box->textInterface();
+    QAccessibleTextInterface* expected = reference->textInterface();
+    EXPECT_EQ(text->characterCount(), expected->characterCount());
+    EXPECT_EQ(text->cursorPosition(), expected->cursorPosition());
+    EXPECT_EQ(text->text(2, 9), expected->text(2, 9));
+    int start = 0, end = 0, expectedStart = 0, expectedEnd = 0;
+    text->selection(0, &start, &end);
+    expected->selection(0, &expectedStart, &expectedEnd);
+    EXPECT_EQ(std::pair(start, end), std::pair(expectedStart, expectedEnd));
+    EXPECT_EQ(text->textAtOffset(9, QAccessible::WordBoundary, &start, &end),
+              expected->textAtOffset(9, QAccessible::WordBoundary, &expectedStart, &expectedEnd));
+
+    box->editableTextInterface()->replaceText(0, 3, "ONE");
+    reference->editableTextInterface()->replaceText(0, 3, "ONE");
+    EXPECT_EQ(pair.box->text(), pair.reference->text());
+    EXPECT_TRUE(pair.box->isUndoAvailable()) << "an edit by a screen reader is undone as typing is";
 }
 
 TEST(ByteLineEditTest, ClicksPlaceTheCaretAndSelectWordsAsTheToolkitsLineEditDoes) {
