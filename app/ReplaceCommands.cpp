@@ -28,6 +28,10 @@ ReplaceDialogHooks MainWindowHooks(CStringTableDlg& window) {
         window.m_list.SetItemState(window.m_nSelected);
         window.ShowSelectedEntry();
     };
+    hooks.tableChangedWithoutUndo = [&window] {
+        window.MarkModified();
+        if (window.m_nSelected != -1) window.ShowSelectedEntry();
+    };
     return hooks;
 }
 
@@ -37,7 +41,11 @@ void OnReplace(CStringTableDlg& window) {
     QDialog* mainWindow = window.Window();
     if (mainWindow == nullptr) return;
     auto* dialog = mainWindow->findChild<CReplaceDialog*>(QString(), Qt::FindDirectChildrenOnly);
-    if (dialog == nullptr) dialog = new CReplaceDialog(window.m_list.Table(), MainWindowHooks(window), mainWindow);
+    if (dialog == nullptr) {
+        dialog = new CReplaceDialog(window.m_list.Table(), MainWindowHooks(window), mainWindow);
+        // A file dropped on the window opens, as on the main window, rather than its name going into a box.
+        window.TakeFileDrops(*dialog);
+    }
     if (!dialog->isVisible()) dialog->StartAtRow(window.m_nSelected);
     dialog->show();
     dialog->raise();

@@ -171,9 +171,12 @@ void CReplaceDialog::OnReplaceAll() {
     try {
         outcome = MakeReplacer().ReplaceAll(m_table);
     } catch (const murvo::ReplaceStoppedPartway&) {
+        ForgetCurrentHit();
+        if (m_hooks.tableChangedWithoutUndo) m_hooks.tableChangedWithoutUndo();
         Message(
             "There is not enough memory to replace every hit, so the replacing stopped partway: the entries "
-            "changed so far cannot be undone. Saving the table under another name keeps the work in it.",
+            "changed so far cannot be undone, nor can the changes before them. Saving the table under another "
+            "name keeps the work in it.",
             MB_OK | MB_ICONERROR);
         return;
     } catch (const std::bad_alloc&) {

@@ -25,6 +25,9 @@ struct ReplaceDialogHooks {
     // After texts of the table changed: the button that changed them, and each changed text
     // with what it held before.
     std::function<void(ReplaceKind kind, murvo::TextChanges changes)> tableChanged;
+    // After Replace All stopped partway for want of memory: texts changed that no undo step
+    // records.
+    std::function<void()> tableChangedWithoutUndo;
 };
 
 class CReplaceDialog : public QDialog {

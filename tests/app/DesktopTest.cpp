@@ -454,6 +454,18 @@ TEST_F(DesktopTest, AFileDroppedOnTheFilterBoxOpensAfterTheQuestion) {
     EXPECT_EQ(Dlg().m_filterBar->Box()->text(), "") << "the path did not go into the box";
 }
 
+TEST_F(DesktopTest, AFileDroppedOnTheReplaceWindowOpensInsteadOfBecomingItsText) {
+    OpenFile("before.txt", {{"old", "row"}});
+    Dlg().SendCommand(ids::kReplace);
+    auto* replace = Dlg().Window()->findChild<CReplaceDialog*>();
+    ASSERT_NE(replace, nullptr);
+    WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
+    QLineEdit* find = replace->findChild<QLineEdit*>("findBox");
+    EXPECT_TRUE(Drop(find, PathIn("list.txt")));
+    EXPECT_EQ(Rows(), kRows);
+    EXPECT_EQ(find->text(), "") << "the path did not go into the box";
+}
+
 TEST_F(DesktopTest, SeveralFilesOrAPlaceElsewhereAreRefusedWithAMessage) {
     OpenFile("before.txt", {{"old", "row"}});
     WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));

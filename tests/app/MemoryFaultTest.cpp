@@ -81,6 +81,8 @@ TEST_F(MemoryFaultTest, ReplaceAllStoppedWhileWritingSaysSo) {
               std::string::npos)
         << prompts.messages[0].text;
     EXPECT_EQ(Dlg().m_list.GetItemCount(), 2000) << "the list shows the table again";
+    EXPECT_TRUE(Dlg().IsModified()) << "closing asks about the entries changed";
+    EXPECT_FALSE(Dlg().m_undoStack.canUndo()) << "the steps before no longer fit the table";
 }
 
 TEST_F(MemoryFaultTest, TheFilterKeepsTheRowsItShowed) {

@@ -169,7 +169,7 @@ TEST(ReplaceDialogHooksTest, TableChangedHearsTheOldTextsOfTheChangedTextsOnly) 
     for (const char* id : {"gate", "wall", "a gate"}) table.InsertItem(table.GetItemCount(), id);
     std::vector<murvo::TextChange> heard;
     CReplaceDialog dialog(
-        table, {{}, [&heard](ReplaceKind, const std::vector<murvo::TextChange>& changes) { heard = changes; }});
+        table, {{}, [&heard](ReplaceKind, const std::vector<murvo::TextChange>& changes) { heard = changes; }, {}});
     ScriptedPrompts prompts;
     prompts.AnswerMessage(IDOK);
     dialog.show();
