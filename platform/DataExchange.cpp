@@ -6,7 +6,6 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -25,7 +24,6 @@ namespace {
 // The text a control shows, whatever its kind.
 QString ControlText(const QWidget* control) {
     if (const auto* edit = qobject_cast<const platform::ByteLineEdit*>(control)) return edit->text();
-    if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
     if (const auto* multi = qobject_cast<const QPlainTextEdit*>(control)) {
         // The raw text keeps no-break spaces, which toPlainText turns into spaces.
         QString text = multi->document()->toRawText();
@@ -41,7 +39,6 @@ QString ControlText(const QWidget* control) {
 
 void SetControlText(QWidget* control, const QString& text) {
     if (auto* edit = qobject_cast<platform::ByteLineEdit*>(control)) edit->setText(text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(text);
     else if (auto* bytes = qobject_cast<platform::ByteTextEdit*>(control)) bytes->SetText(text);
     else if (auto* multi = qobject_cast<QPlainTextEdit*>(control)) multi->setPlainText(text);
     else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
