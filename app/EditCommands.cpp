@@ -31,11 +31,8 @@ CAdvancedEdit::ReferenceSide ReferenceSideOf(CStringTableDlg& dlg, int reference
 // The reference row that a new row with ID `id` would pair with: the ID's first occurrence in
 // the reference that no row of the table pairs with yet, or -1.
 int NextReferenceRowOf(const ReferenceTable& reference, const std::string& id) {
-    const std::size_t occurrences = reference.Rows().CountOf(id);
-    for (std::size_t occurrence = 0; occurrence < occurrences; ++occurrence) {
-        const int referenceRow = reference.Rows().Find(id, occurrence);
-        if (reference.TableRowOf(referenceRow) < 0) return referenceRow;
-    }
+    for (int row = reference.Rows().Find(id, 0); row >= 0; row = reference.Rows().NextOf(row))
+        if (reference.TableRowOf(row) < 0) return row;
     return -1;
 }
 

@@ -137,15 +137,14 @@ void CStringTableDlg::OnImportTranslations() {
         imported = Status::Fail(murvo::NotEnoughMemoryMessage("import", *in));
     }
     table.EndBatch();
-    // What a failed import changed already is marked unsaved and can be undone.
-    if (!imported.ok() && !before.empty()) PushTextsChanged("Import Translations", std::move(before));
+    // One undo step for the whole import, holding only the Values it changed, even when it
+    // failed partway; the boxes show the new texts, so that Apply cannot write the old ones back.
+    if (!before.empty()) PushTextsChanged("Import Translations", std::move(before));
+    if (m_nSelected >= 0) ShowSelectedEntry();
     if (!imported.ok()) {
         Tell(*this, imported.message, MB_ICONERROR);
         return;
     }
-    // One undo step for the whole import, holding only the Values it changed.
-    if (!before.empty()) PushTextsChanged("Import Translations", std::move(before));
-    if (m_nSelected >= 0) ShowSelectedEntry();
     std::string message = "Imported " + *in + ": " + std::to_string(counts.translated) + " translated, " +
                           std::to_string(counts.untranslated) + " untranslated, " + std::to_string(counts.fuzzy) +
                           " fuzzy (left out), " + std::to_string(counts.unknownIds.size()) +

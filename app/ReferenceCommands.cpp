@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "StringTableModel.h"
+
 #include "FileMessages.h"
 #include "Prompts.h"
 #include "StringTableDlg.h"
@@ -75,6 +77,9 @@ void CStringTableDlg::OpenReference(const std::string& path) {
         }
     } catch (const std::bad_alloc&) {
         opened = murvo::Status::Fail(murvo::NotEnoughMemoryMessage("load", path));
+        // The list may have taken the new reference before running out: it goes back to the old.
+        if (reference && m_list.Model()->Reference() == reference.get())
+            m_list.ShowReference(m_pReference.get(), m_pReference ? kReferenceHeading : nullptr);
     }
     m_loadingDlg.DestroyWindow();
     if (!opened.ok()) {

@@ -53,7 +53,6 @@ class TextsChangedStep final : public TableStep {
 public:
     TextsChangedStep(CStringTableDlg& window, const QString& text, TextChanges changes, CurrentEntry before);
     // The bytes the step holds for its texts.
-    std::size_t MemoryBytes() const { return changes_.MemoryBytes(); }
 
 private:
     void Revert() override { Swap(); }

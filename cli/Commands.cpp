@@ -390,13 +390,12 @@ int ConvertGameToText(const ConvertOptions& options) {
     WholeGameFile input;
     if (Status read = input.Read(options.input); !read.ok()) return Report(read.message, kReadError);
     const std::string inName = InputName(options.input);
-    const Status changed = CannotRead(inName, "it changed while it was converted");
     const Status opened = converter.Open(input.Bytes(), inName);
-    if (input.Shrank()) return Report(changed.message, kReadError);
+    if (input.Shrank()) return Report(ChangedWhileConverted(inName).message, kReadError);
     if (!opened.ok()) return Report(opened.message, kReadError);
     const auto writeWhole = [&](std::ostream& out, const std::string& outName) {
         const Status written = write(out, outName);
-        return written.ok() && input.Shrank() ? changed : written;
+        return written.ok() && input.Shrank() ? ChangedWhileConverted(inName) : written;
     };
     if (!IsStandardStream(options.output)) return WriteOutput(options.output, Refusal::kBeforeOutput, writeWhole);
     return WriteOutput(options.output, Refusal::kBeforeOutput, [&](std::ostream& out, const std::string& outName) {

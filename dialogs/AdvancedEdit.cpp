@@ -116,7 +116,7 @@ bool CAdvancedEdit::eventFilter(QObject* watched, QEvent* event) {
     // Enter on a suggestion takes it, rather than pressing the default button.
     if (watched == m_pSuggestions && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_suggestions.empty()) {
             UseSuggestion(m_pSuggestions->currentIndex().row());
             return true;
         }
@@ -232,8 +232,7 @@ void CAdvancedEdit::AddReferenceParts() {
 
 void CAdvancedEdit::ShowReference(const std::string& id) {
     const ReferenceSide side = m_referenceLookup(id);
-    static_cast<platform::ByteTextEdit*>(m_pReferenceBox)
-        ->SetText(side.found ? platform::BytesToText(murvo::CodesToTags(side.source)) : QString());
+    m_pReferenceBox->SetText(side.found ? platform::BytesToText(murvo::CodesToTags(side.source)) : QString());
     m_pReferenceBox->setPlaceholderText(side.found ? QString() : QStringLiteral("Not in the reference table"));
     m_pReferencePreview->ShowValue(side.source, kPreviewBytes);
     m_suggestions = side.suggestions;

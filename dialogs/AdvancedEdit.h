@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteTextInput.h"
 #include "SecondaryDialog.h"
 #include "Suggestions.h"
 
@@ -90,7 +91,7 @@ private:
     ReferenceLookup m_referenceLookup;
     bool m_bReferenceFollowsId = false;
     std::vector<murvo::exchange::Suggestion> m_suggestions;
-    QPlainTextEdit* m_pReferenceBox = nullptr;
+    platform::ByteTextEdit* m_pReferenceBox = nullptr;
     platform::GameTextPreview* m_pReferencePreview = nullptr;
     QTreeWidget* m_pSuggestions = nullptr;
     QPushButton* m_pUseSuggestion = nullptr;

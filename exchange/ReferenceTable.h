@@ -55,7 +55,6 @@ public:
     bool IsRowTranslated(int tableRow) const { return (StateOf(tableRow) & kTranslated) != 0; }
     // Whether the check finds a problem in the row, or the reference lacks its ID.
     bool HasProblems(int tableRow) const { return (StateOf(tableRow) & (kChecked | kUnpaired)) != 0; }
-    bool IsPaired(int tableRow) const { return ReferenceRowOf(tableRow) >= 0; }
     // The row's problems as phrases ("not in the reference", "colour codes differ: ...").
     std::vector<std::string> ProblemsOf(const StringTable& table, int tableRow) const;
 

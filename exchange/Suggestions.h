@@ -60,8 +60,6 @@ public:
     SuggestionIndex(const SuggestionIndex&) = delete;
     SuggestionIndex& operator=(const SuggestionIndex&) = delete;
 
-    const StringTable& Table() const { return table_; }
-
     // Hands `take` the rows whose tagged Value is at least kLeastSimilarity alike `tagged`, the
     // most alike first (identical texts, then by similarity; equal ones in row order), until it
     // returns false. An empty text finds nothing. When the query's trigrams are so common that

@@ -27,7 +27,7 @@ enum class ProblemKind {
     kStrayTilde,
     kGrowth,
 };
-inline constexpr int kProblemKindCount = 10;
+inline constexpr int kProblemKindCount = static_cast<int>(ProblemKind::kGrowth) + 1;
 // The kind as a short phrase: "colour codes differ", "missing from the translation".
 const char* ProblemKindName(ProblemKind kind);
 

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -176,8 +177,9 @@ void ByteLineEdit::setText(const QString& text) {
     redoSteps_.clear();
     typingMerges_ = false;
     const bool changed = text != text_;
-    if (changed) TellScreenReaders(0, text_, text);
-    text_ = text;
+    const QString previous = std::exchange(text_, text);
+    rightToLeft_ = text_.isRightToLeft();
+    if (changed) TellScreenReaders(0, previous, text_);
     cursor_ = anchor_ = int(text_.size());
     ScrollToCaret();
     update();
@@ -318,17 +320,17 @@ bool ByteLineEdit::ReplaceSelection(QString inserted, EditKind kind) {
     if (typing && typingMerges_ && removedLength == 0 && !undoSteps_.empty()) {
         Step& last = undoSteps_.back();
         if (last.typing && last.position + last.inserted.size() == start) {
-            TellScreenReaders(start, QString(), inserted);
             last.inserted += inserted;
             text_.insert(start, inserted);
+            TellScreenReaders(start, QString(), inserted);
             cursor_ = anchor_ = start + int(inserted.size());
             redoSteps_.clear();
             return true;
         }
     }
     Step step{start, text_.mid(start, removedLength), inserted, cursor_, anchor_, typing};
-    TellScreenReaders(start, step.removed, inserted);
     text_.replace(start, removedLength, inserted);
+    TellScreenReaders(start, step.removed, inserted);
     cursor_ = anchor_ = start + int(inserted.size());
     undoSteps_.push_back(std::move(step));
     redoSteps_.clear();
@@ -339,8 +341,8 @@ bool ByteLineEdit::ReplaceSelection(QString inserted, EditKind kind) {
 void ByteLineEdit::Apply(const Step& step, bool forward) {
     const QString& present = forward ? step.removed : step.inserted;
     const QString& restored = forward ? step.inserted : step.removed;
-    TellScreenReaders(step.position, present, restored);
     text_.replace(step.position, present.size(), restored);
+    TellScreenReaders(step.position, present, restored);
     if (forward) {
         cursor_ = anchor_ = step.position + int(restored.size());
     } else {
@@ -363,6 +365,7 @@ void ByteLineEdit::TellScreenReadersOfTheCaret() {
 }
 
 void ByteLineEdit::Edited() {
+    rightToLeft_ = text_.isRightToLeft();
     TellScreenReadersOfTheCaret();
     ScrollToCaret();
     RestartBlink();
@@ -538,16 +541,16 @@ qreal ByteLineEdit::ShownLeft() const {
 // from; otherwise the caret is kept inside, and no room is left empty after the text's end.
 // Positions are advances along the reading direction, from the start of the slice shown.
 void ByteLineEdit::ScrollToCaret() {
-    rightToLeft_ = text_.isRightToLeft();
     const qreal width = LineRect().width();
     const int size = int(text_.size());
 
     int count = 0;
-    const std::unique_ptr<QTextLayout> fromStart = LayOutFrom(0, width, &count);
+    std::unique_ptr<QTextLayout> fromStart = LayOutFrom(0, width, &count);
     if (count == size && qRound(fromStart->lineAt(0).naturalTextWidth()) + 1 <= width) {
         shownStart_ = 0;
         shownOffset_ = rightToLeft_ ? -2 : 0;
-        LayOutShown();
+        shown_ = std::move(fromStart);
+        shownCount_ = count;
         return;
     }
     // Puts the advance of `end`, plus `pastEnd` pixels, at the far edge, from the first
@@ -980,7 +983,9 @@ void ByteLineEdit::dropEvent(QDropEvent* event) {
     const int at = PositionAt(int(event->position().x()));
     dropAt_ = -1;
     MoveCursor(at, false);
-    if (ReplaceSelection(event->mimeData()->text(), EditKind::kOther)) Edited();
+    // A refused drop is not taken, so that the program it came from keeps the text it moved.
+    if (!ReplaceSelection(event->mimeData()->text(), EditKind::kOther)) return event->ignore();
+    Edited();
     event->acceptProposedAction();
 }
 

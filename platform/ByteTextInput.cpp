@@ -67,8 +67,9 @@ std::string CodePageTitle(const std::string& name) {
 bool RefusesLater(QObject* box, const CharacterRefused& refused, const QString& text) {
     const QString character = FirstUnencodableCharacter(text);
     if (character.isEmpty()) return false;
-    QMetaObject::invokeMethod(
-        box, [refused, character] { refused(character); }, Qt::QueuedConnection);
+    if (refused)
+        QMetaObject::invokeMethod(
+            box, [refused, character] { refused(character); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -107,7 +108,7 @@ void ByteTextEdit::WrapFor(const QString& text) {
 bool ByteTextEdit::Refuses(const QString& text) { return RefusesLater(this, refused_, text); }
 
 void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
-    if (!event->text().isEmpty() && Refuses(event->text())) {
+    if (!isReadOnly() && !event->text().isEmpty() && Refuses(event->text())) {
         event->accept();
         return;
     }

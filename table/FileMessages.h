@@ -28,6 +28,10 @@ inline std::string SystemReason(int error, const char* fallback) {
 }
 
 // A read of `name` that failed just now, in the system's words when it left an error number.
+// A mapped input another program cut short while it was read.
+inline Status ChangedWhileConverted(const std::string& name) {
+    return CannotRead(name, "it changed while it was converted");
+}
 inline Status ReadFailed(const std::string& name) { return CannotRead(name, SystemReason(errno, "read error")); }
 
 // "Not enough memory to load NAME.": what a failed allocation while `doing` NAME tells the user.

@@ -492,7 +492,7 @@ Status LinePairToGame::Measure(const std::filesystem::path& file) {
     const std::string_view text = text_.Bytes();
     try {
         std::vector<TextPart> parts = ScanParts(text_, smallestPart_);
-        if (text_.Shrank()) return ChangedWhileConverted();
+        if (text_.Shrank()) return ChangedWhileConverted(shownName_);
         std::uint64_t carriageReturns = 0;
         for (const TextPart& part : parts) carriageReturns += part.carriageReturns;
         // Past four thousand million the count stops rather than wraps, as the line-pair reader's does.
@@ -509,7 +509,7 @@ Status LinePairToGame::Measure(const std::filesystem::path& file) {
         });
         FindFirstIdProblem(parts, valuesStart);
         CheckRows();
-        if (text_.Shrank()) return ChangedWhileConverted();
+        if (text_.Shrank()) return ChangedWhileConverted(shownName_);
     } catch (const std::bad_alloc&) {
         return Status::Fail(NotEnoughMemoryMessage("load", shownName_));
     }
@@ -598,10 +598,6 @@ void LinePairToGame::CheckRows() {
     }
 }
 
-Status LinePairToGame::ChangedWhileConverted() const {
-    return CannotRead(shownName_, "it changed while it was converted");
-}
-
 std::string_view LinePairToGame::IdOfRow(std::uint32_t row) const {
     LineCutter lines(text_.Bytes());
     for (std::uint32_t k = 0; k < row; ++k) lines.NextId();
@@ -639,17 +635,17 @@ Status LinePairToGame::Write(std::ostream& out, const std::string& outName) {
     for (std::uint32_t k = 0; k < n; ++k) {
         release.Check();
         const std::optional<std::string_view> id = lines.NextIdOfLength(idsAgain.Next());
-        if (!id) return ChangedWhileConverted();
+        if (!id) return ChangedWhileConverted(shownName_);
         file.AppendNulTerminated(*id);
     }
     TextLengths::Reader valuesAgain(valueLengths_);
     for (std::uint32_t k = 0; k < n; ++k) {
         release.Check();
         const std::optional<std::string_view> value = lines.NextValueOfLength(valuesAgain.Next());
-        if (!value) return ChangedWhileConverted();
+        if (!value) return ChangedWhileConverted(shownName_);
         file.AppendNulTerminated(*value);
     }
-    if (text_.Shrank()) return ChangedWhileConverted();
+    if (text_.Shrank()) return ChangedWhileConverted(shownName_);
     const bool finished = file.Finish();
     return finished ? Status::Ok() : CannotWrite(outName, "write error");
 }

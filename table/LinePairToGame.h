@@ -157,7 +157,6 @@ private:
     void FindFirstIdProblem(const std::vector<TextPart>& parts, std::size_t idLinesEnd);
     void CheckRows();
     std::string_view IdOfRow(std::uint32_t row) const;
-    Status ChangedWhileConverted() const;
 
     static constexpr std::size_t kSmallestPart = std::size_t{4} << 20;
 

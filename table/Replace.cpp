@@ -117,7 +117,7 @@ std::string Replacer::Refusal(const StringTable& table, int row, int column, std
 
 std::string_view Replacer::Matched(std::string_view stored, std::string& held) const {
     if (!options_.withTags) return stored;
-    held = CodesToTags(stored);
+    CodesToTags(stored, held);
     return held;
 }
 
@@ -238,12 +238,20 @@ ReplaceAllOutcome Replacer::ReplaceAll(StringTable& table) const {
     std::size_t changes = 0;
     for (const RowsOutcome& part : found) changes += part.changes.size();
     if (changes == 0) return outcome;
+    // The changes are gathered before any text is written, so that running out of memory here
+    // leaves the table as it was.
     outcome.changes.Reserve(changes);
+    for (RowsOutcome& part : found) {
+        outcome.replacements += part.replacements;
+        outcome.entriesChanged += part.entriesChanged;
+        outcome.changes.Append(std::move(part.changes));
+    }
     table.BeginBatch();
     try {
+        std::size_t next = 0;
         for (const RowsOutcome& part : found) {
-            for (std::size_t i = 0; i < part.changes.size(); ++i) {
-                const TextChangeView change = part.changes[i];
+            for (std::size_t i = 0; i < part.afterEnds.size(); ++i, ++next) {
+                const TextChangeView change = outcome.changes[next];
                 table.SetItemText(change.row, change.column, part.After(i));
             }
         }
@@ -252,11 +260,6 @@ ReplaceAllOutcome Replacer::ReplaceAll(StringTable& table) const {
         throw ReplaceStoppedPartway();
     }
     table.EndBatch();
-    for (RowsOutcome& part : found) {
-        outcome.replacements += part.replacements;
-        outcome.entriesChanged += part.entriesChanged;
-        outcome.changes.Append(std::move(part.changes));
-    }
     return outcome;
 }
 
