@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // View > Code Page: the code page the table's bytes show through and typed characters are read
 // back through, remembered between runs. Changing it changes no byte of the table.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's command line: murvoedit [--] [FILE], or --help, or --version.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deleting checked entries, or the marked one.
 #include <cstddef>
 #include <string>

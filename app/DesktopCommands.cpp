@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a desktop user expects beyond the menu's own commands: the current file and Save to
 // Current File, the title naming the file, recent files, remembered folders and window place,
 // keys for the last search, drops, and ends by the session or a signal with nothing lost.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advanced Edit and Add.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translators' commands on the open table: export for a translator's tool, import of the
 // translations, and the check against the table of the source language.
 #include <QDialog>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening and saving: the work file, the loads through it, and the save commands.
 #include <QCoreApplication>
 #include <QDialog>

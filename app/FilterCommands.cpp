@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter bar: the list narrowed to the entries whose ID or Value holds a text.
 #include <QDialog>
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list of keys: the main window's accelerators, then the keys the window frame and the
 // menu give.
 #include "KeyboardShortcutsDialog.h"

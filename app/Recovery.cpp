@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recovery copies and the end signals. The signal handler only writes to a pipe; the
 // window's work happens when the event loop reads it.
 #include "Recovery.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What keeps unsaved changes when the editor is ended from outside: recovery copies of the
 // table in the user's data folder, one per editor that was ended, and the watch for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference table: a table of the source language opened beside the one being translated,
 // read only; the count of what is translated below the list, and F8 through the rows with
 // problems.

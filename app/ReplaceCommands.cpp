@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find and Replace: the window that finds and replaces in the main window's table.
 #include "ReplaceCommands.h"
 

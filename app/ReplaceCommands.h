@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Find and Replace for the main window: the handler of "&Edit" > "&Replace...".
 class CStringTableDlg;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search window, the timer that takes its command word, and find-next.
 #include <QDialog>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's settings in QSettings: an INI file in the user's config folder. Paths are kept
 // as the local file names they decode to.
 #include "Settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the editor remembers between runs, in the user's config folder
 // (murvoedit/murvoedit.ini): the main window's place, the folder each kind of file dialog was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: the main window, run modally; once it is up, the recovery copies
 // left by editors that were ended are offered, or else a file named at start opens. The end
 // of the desktop session and the end signals are ways out too.

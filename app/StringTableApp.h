@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object: builds the main window, runs it modally, and ends with it.
 #include <string>

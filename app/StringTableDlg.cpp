@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up, command dispatch, the editing cycle and the ways out.
 #include "StringTableDlg.h"
 

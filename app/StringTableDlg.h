@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the string table, the menu, the command buttons, the count label and
 // the ID and Value boxes. Its handlers are split by concern over several files:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The steps of the main window's undo stack. Each command makes its change first and then
 // pushes a step that knows only what changed, so that undoing it puts back exactly that and

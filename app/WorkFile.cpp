@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's private work folder, and the main window's use of it: where it goes, how the
 // window moves to a new one when it is lost, and how a user's file is never taken for it.
 #include "WorkFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder private to one running editor that holds its work file, "temp.txt": made with
 // exclusive create and for this user only, so that no other editor or user reads, writes or

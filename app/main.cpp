@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // murvoedit [--] [FILE]: the editor, opening FILE (a game file or a line-pair text file) at
 // start. --help and --version print and end without a window, so they need no display.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The core operations on a table of a million entries, one benchmark each, with the plain
 // baselines the editor's figures are compared with.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the editor's commands headless, through the handlers a click runs, with every prompt
 // answered from a script. Prints one "name seconds" line per figure (and the baselines
 // measured in the same process), or the peak resident memory.

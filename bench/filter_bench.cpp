@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter over a table of a million entries, against find-next with no hit: one keystroke
 // in the filter, until the list is drawn again, should take at most twice as long. The list
 // is the editor's own (CListCtrl over a QTableView), on Qt's offscreen platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a deterministic game string table file of N entries for the benchmarks, or with
 // --empty a file of N empty entries: a game file (OUT.bin) whose entry table is all zeros,
 // written as a sparse file, or a line-pair file (OUT.txt) of 2N empty lines. With --reference,

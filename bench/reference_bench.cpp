@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference table beside a table of a million entries: pairing the whole table, and
 // following one edit of each kind, which must cost far less than pairing anew.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replace All and find over a table of a million entries, with one copy of the table as the
 // baseline: Replace All hitting every Value should take at most three copies' time.
 #include <benchmark/benchmark.h>

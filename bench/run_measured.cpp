@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one command and prints what it cost: its wall time, its CPU time (user plus system)
 // and its peak resident memory, taken from the kernel's account of the finished child.
 //

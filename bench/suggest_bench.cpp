@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Suggestions from earlier translations with a reference of a million entries beside a table
 // of a million, every entry translated, against find-next with no hit over the table: the
 // suggestions for one entry should take no longer. Also the building of the index, once per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times Delete of every other entry of a large table in the editor, headless, through the
 // handler the Delete button runs, against the undo of that deletion; reports the memory the
 // undo step keeps beside the bytes of the table's texts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands of the murvo tool, each returning the tool's exit code.
 #include <optional>

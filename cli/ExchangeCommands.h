@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The translators' commands of the murvo tool: export, import, check, stats and diff.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // murvo: converts Brannox string tables between the game's binary form and line-pair text,
 // and turns control codes into markup tags and back.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Advanced Edit dialog: one entry's ID and Value, the Value in a multi-line box, and under
 // the template's controls a preview of the Value as the game shows it. While a reference table

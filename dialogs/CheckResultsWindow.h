@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The check of the open table against its source: a window of its own beside the main window,
 // one line per problem; activating a line makes its entry the current one.

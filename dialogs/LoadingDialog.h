@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Loading..." window: one progress bar, shown while a long step runs.
 #include "ProgressCtrl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modeless Find and Replace window.
 #include "ReplaceDialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modeless Find and Replace window over a string table: Find Next, Replace (the current
 // hit, then the next) and Replace All. The window that owns the table shows the hits and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modeless search window. It never calls the main window: its buttons only write the
 // command word, which the main window's timer takes.

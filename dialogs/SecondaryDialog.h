@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the Loading, Search and Advanced Edit dialogs share: their own buttons are the way out.
 // The platform gives them no window menu whose Close item could be grayed, so the frame shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an exchange file holds: one unit per entry, its texts in UTF-8 with the control codes
 // shown as markup tags, as a translator's tool reads them.

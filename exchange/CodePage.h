@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 8-bit code page a game's texts are written in, and the conversion of its bytes to the
 // UTF-8 of the exchange files and back.

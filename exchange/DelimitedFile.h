@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Catalogs as CSV (comma) or TSV (tab) files after RFC 4180: a header row "ID,Source,Target",
 // then one row per unit; a field holding the delimiter, a quote or a line break is quoted, its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Catalogs in and out of any exchange format: the one entry point the tool and the editor use.
 #include <filesystem>

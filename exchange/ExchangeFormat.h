@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The exchange file formats and how a file's name or an option names them.
 #include <optional>

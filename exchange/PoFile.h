@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Catalogs as gettext PO files, read and written by GNU gettext's libgettextpo: msgctxt the
 // entry's ID, msgid the source text, msgstr the translation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A table of the source language held beside the table being translated, read only. Its
 // entries pair with the table's by ID and occurrence, as the check pairs them, so that each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of a table found by ID. A repeated ID names several entries; the n-th row with an
 // ID in table order is that ID's occurrence n (from 0), and two tables' entries pair up by ID

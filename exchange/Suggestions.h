@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Suggestions from earlier translations: for a source text, the reference rows whose texts are
 // most alike, and the translations the table already holds for them. Texts are compared in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Between string tables (bytes in a code page, control codes as bytes) and catalogs (UTF-8,
 // control codes as markup tags): the export's and the import's halves that every exchange

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a translator must fix before the game shows a translation: the check of a translated
 // table against the table of its source language, entry by entry, paired by ID.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a game update changed: the entries of two versions of a table, paired by ID.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole table from a game file or a line-pair text, and back into one.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Catalogs as XLIFF 1.2, read and written with libxml2: one trans-unit per unit, its id and
 // resname the entry's ID, with source and target, whitespace kept (xml:space="preserve").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A single-line edit box for byte texts of any length. It lays out only the part of its text
 // that is on screen, so that setting, showing and editing a text of a megabyte costs about as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each code page both ways through one pair of tables, so that every byte value shows as its own
 // character and every such character comes back as the same byte.
 #include "ByteText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one place where byte texts meet what a Qt widget shows: through the code page in use
 // (windows-1252 until another is chosen), every byte value to a unique character and back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Edit boxes that refuse input the code page in use cannot hold, one edit at a time: a typed,
 // pasted or dropped text holding such a character leaves the box as it was, and the box

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog data exchange: controls and members meet here, in both directions, while the
 // window's own change notifications are ignored.
 #include "DataExchange.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog data exchange: DoDataExchange binds controls to members with these; UpdateData
 // runs it in one direction.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The framework's dialog life cycle on Qt: modeless Create/ShowWindow/DestroyWindow, modal
 // DoModal/EndDialog, commands, message boxes and the window timer.
 #include "Dialog.h"

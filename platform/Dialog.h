@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Our stand-in for the dialog framework's CDialog, on Qt. The object lives as long as its
 // owner; its window (a QDialog built from a template) exists only between Create or DoModal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows built from the templates in res/: the frame, the menu bar, the controls in tab order
 // with their mnemonics, the window's place on the screen, and the wiring of the controls'
 // notifications into the dialog object.

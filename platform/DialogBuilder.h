@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Inside the platform layer: the window class of a CDialog and the builder that makes it from
 // a template and runs its notifications into the dialog object.

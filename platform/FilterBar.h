@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The filter bar: a box whose text narrows a list to the entries whose ID or Value contains it,
 // and how many entries are shown of all. It sits between a window's menu bar and its client

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Value as the game shows it, for the windows: its runs of colour on our palette, as rich
 // text and in a read-only box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's icon: a rounded blue square with a white "M", drawn for each size so that the small
 // one stays crisp.
 #include "Icon.h"

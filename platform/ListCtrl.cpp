@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list control over a QTableView: the rows stay in the string table; the view shows them
 // through StringTableModel and reports clicks.
 #include "ListCtrl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list control: the string table's rows (murvo::StringTable) drawn by a QTableView,
 // with the list control's operation names. The rows live in this object, not in the view,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A menu bar used from the keyboard takes the focus, and gives it back only to a control that
 // had it before. With no such control it keeps the focus after the menu closes and swallows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress bar with 32-bit ranges over QProgressBar's int range, drawn at once on each
 // position but not more often than the eye can follow, and with it the other windows, which
 // the long step that moves the bar keeps from the event loop.

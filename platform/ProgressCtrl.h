@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress bar control, bound to a window's QProgressBar. Ranges take the full 32-bit
 // count; each position is drawn at once (at a bounded rate, the last one always), since the

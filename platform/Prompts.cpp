@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real prompts: Qt's message box and file dialog, and the seam that tests replace.
 #include "Prompts.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seam for every modal prompt: message boxes and file dialogs. The Qt implementation
 // shows real dialogs; tests install one that answers from a script.

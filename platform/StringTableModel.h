@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The string table as a Qt model: column 0 the ID with the row's check box, column 1 the
 // Value, whose tooltip shows it as the game does. It follows the table through the table's

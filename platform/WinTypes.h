@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The framework's small types and constants that the windows' code is written in.
 #include <cstdint>

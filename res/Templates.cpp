@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog templates and the menu of the editor, in dialog units.
 #include "Templates.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog templates and the menu, as data, found by their numbers in resource.h. Positions
 // and sizes are in dialog units; the platform layer turns them into widgets.

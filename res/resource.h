@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The resource numbers of the editor: dialog templates, the menu and its commands, the icon,
 // the controls and the window timer. Windows know their controls by these numbers; where two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ASCII case folding: only the letters A to Z fold, every other byte stays as it is, so that
 // texts in any 8-bit code page compare alike wherever the program compares names or texts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes a file so that its target holds either its old content or the whole new one.
 #include <filesystem>

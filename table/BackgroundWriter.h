@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stream buffer that hands its bytes to another stream on a thread of its own, in large
 // blocks, so that making the next block overlaps the system's copy of the last one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Collects small pieces of output into large blocks, so that a million short lines reach the
 // stream in a few big writes instead of one call per text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small questions about byte strings that the file formats ask of their texts.
 #include <cstddef>

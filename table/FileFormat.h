@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two file forms of a string table, and how a file's name tells them apart.
 #include <optional>

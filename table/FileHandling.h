@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's file operations: a game file into the work file, and plain file copies.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The messages the file operations give: "Cannot read NAME: REASON." and its kin, the
 // system's reason for a failed operation, and how an entry is named.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's binary string table format: a header of three 32-bit little-endian words
 // (entryCount, idBlockSize, valueBlockSize), an entry table of (idOffset, valueOffset) records,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the game file's reader and writer share: the sizes of its fields, and the texts the
 // reader refuses, which the writer therefore never writes.

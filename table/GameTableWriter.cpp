@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a table as a canonical game file, and the checks that keep out what would not read
 // back.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the game shows a Value: its text in runs of one colour, broken into lines. Line feeds and
 // "^" break the line; "~1" to "~9" set the colour of the text after them, across line breaks,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The line-pair text format: all ID lines, then all Value lines, each ended by CR LF.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Loads a line-pair text into a string table in two passes: the first counts the text's CR
 // bytes (half of them, any remainder dropped, is the entry count), the second fills the table,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Converts a line-pair text into a canonical game file without building a table, so that a
 // large text costs a few bytes of memory per entry beyond the file's pages: the text is mapped

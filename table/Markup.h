@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversion between the game's control codes (LF, "^", "~1".."~9") and readable markup tags.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Work on a large table split into parts, the parts done side by side.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rows together with the positions they hold in a table: what a deletion took out, kept so
 // that it can be put back. The texts lie one after another in one buffer, so that many short

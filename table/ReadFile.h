@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading files whole or as streams; a failure's message names the file and the reason.
 #include <filesystem>

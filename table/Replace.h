@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Find and replace over the string table's IDs, Values or both: the next hit from a position,
 // the replacement of one hit, and Replace All in one pass that returns the texts it changed.

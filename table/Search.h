@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Find-next over the string table: case-insensitive containment (only the letters A to Z
 // fold), the walk from the current entry to the next entry that contains a text, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private temporary file for bytes that must be read twice, or held back until they are
 // complete: made in the system's temporary folder, readable and writable by this user alone,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Status codes and the error message that goes with a failed file operation.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of the editor's list: ID, Value and check mark, with the list control's operation
 // names and the results it gives for rows that do not exist. The texts live in one byte arena

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a loaded table shows that the user should know: entries it cannot be saved with, and
 // signs that its text file was misread. `murvo info` lists these, and the editor shows them

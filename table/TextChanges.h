@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts that a command replaced, each with what it held before: enough to undo the command.
 // The old texts lie one after another in large blocks, so that a million changed texts cost

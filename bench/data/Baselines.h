@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plain operations that the editor's figures are measured against.
 #include <cstddef>

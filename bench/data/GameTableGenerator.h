@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Deterministic test material for the benchmarks: game string table files of any size and
 // long Values, made of words with the game's control codes and accented bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main of a benchmark program that drives widgets: a headless application object around
 // Google Benchmark's run, and the program's widgets let go before that object ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advanced and Add: the tagged Value in the dialog, Apply turning tags back into codes, the
 // entry at the selection mark, the appended entry and the count, and the ways to leave.
 #include <QPlainTextEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // View > Code Page: the table's bytes shown through the chosen code page in the list and every
 // box, typed characters read back into its bytes, the choice remembered, and the translators'
 // exchange through it. No choice changes a stored byte.

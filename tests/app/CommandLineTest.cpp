@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's command line, read without a window.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Delete: which entries the check marks and the selection mark name, the questions, and the
 // count, the mark and the boxes afterwards.
 #include <QAbstractButton>

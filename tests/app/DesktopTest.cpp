@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a desktop user drives it: keys, the title, recent files and remembered
 // folders, drops, and the ends by the session or a signal that keep unsaved changes.
 #include <unistd.h>

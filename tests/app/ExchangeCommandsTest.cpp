@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translators' commands in the editor: export and import through the File menu's items,
 // and the check against a source table in a window of its own.
 #include <QLabel>

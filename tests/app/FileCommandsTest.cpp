@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening and saving through the dialogs: the roads through the work file, the refusals,
 // the save rules and the unsaved-changes guard on opens.
 #include <signal.h>

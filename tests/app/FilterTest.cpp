@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter bar: Ctrl+L and typing narrow the list, "N of M" counts, Escape shows every entry
 // again, and every command keeps acting on the entries of the table, not on rows of the view.
 #include <QApplication>

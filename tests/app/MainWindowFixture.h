@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window as the window tests use it: created modeless on its template, its work
 // file in the test's own temporary folder, every prompt answered from a script.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its state at start, the editing cycle, the menu's small items and the
 // ways out with the unsaved-changes guard.
 #include <QApplication>

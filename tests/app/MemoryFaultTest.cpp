@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands that run out of memory on a large table: each is stopped with a message, the table
 // stays as it was, and the editor goes on with the work in it.
 #include <QAbstractButton>

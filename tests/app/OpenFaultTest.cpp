@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens under hostile conditions: a source that is not a regular file, a load that fails
 // part-way, no memory left. Each is told to the user naming the file; the table stays as it
 // was and no work file stays behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advanced Edit and Add beside a reference table: the entry's source above the template's
 // controls with its preview, the translations of alike sources under them, taken into the
 // Value box by a key, a double click or a button; and without a reference the dialog as before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // View > Reference Table: the source texts in a third column paired by ID, the rows the
 // reference lacks and the rows with problems marked, the translated count below the list
 // following every edit, the filter by state, F8 through the problems, and a window that is

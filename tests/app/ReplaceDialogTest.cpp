@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find and Replace through its buttons: the hits it makes current in the main window, the texts
 // it changes, its messages and its refusals.
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's save commands under faults. Whatever goes wrong, the user is told which file
 // and why, an existing target keeps its old bytes, no temporary file stays behind, and the
 // table stays as it was, still marked as holding unsaved changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Search: find-next in each direction and column, the command word taken by the timer, and
 // the one search window.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo: each command is one step that comes undone and done again exactly (rows,
 // their order, check marks, the count and its label), the boxes show the current entry after
 // each, the menu names the step, and the unsaved mark follows the saved state.

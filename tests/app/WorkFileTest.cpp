@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The work file through which every load and the text save pass: a folder of each editor's
 // own, made safely and removed with the editor; where it goes when the runtime folder is
 // missing or lost; and that a user's file is never taken for it.

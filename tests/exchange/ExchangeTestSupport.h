@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game file bytes of a table, and the outside programs the exchange tests run on what
 // we write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game file reading on any bytes: a stream of known size, one whose size shows only at its
 // end (a pipe) and the bytes held whole in memory accept or refuse every file alike, and the
 // entries read and the line-pair text agree; an accepted file's text reads back as the same entries, and those entries

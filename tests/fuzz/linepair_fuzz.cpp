@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line-pair reading on any bytes: the editor's two passes never read outside the file, the
 // checks agree with the bytes, and a loaded table that the format can hold writes out and
 // reads back as the same table, byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Markup conversion on any bytes: progress rises strictly to the last byte, and a Value
 // without '<' (so without any tag text) comes back from the tags unchanged.
 #include "Markup.h"

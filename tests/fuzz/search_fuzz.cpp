@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ContainsNoCase against lowered copies and std::string::find, and FindRow against a walk
 // row by row. The first byte splits the rest of the input into the search text and the cell
 // text; the cell, cut at every '|', gives the Values of a table, which lie side by side in

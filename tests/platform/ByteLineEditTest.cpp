@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The long-text line edit against the toolkit's own: the same keys, clicks and scrolling give
 // the same text, caret, selection and picture, and a text of a megabyte still edits.
 #include "ByteLineEdit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows built from the templates, and the dialog life cycle, on bare CDialog objects.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Value as the game shows it, as rich text: its colours and line breaks read back from the
 // document it makes, and the list's tooltip for a Value.
 #include <gtest/gtest.h>

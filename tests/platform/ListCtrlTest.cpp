@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list control on a real view: what the user does to it, and what the model tells the view.
 #include <gtest/gtest.h>
 

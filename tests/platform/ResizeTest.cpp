@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows that grow: at the template's size every control has its template place, a larger
 // window moves and stretches the controls by their anchors, and none shrinks below its template.
 #include <gtest/gtest.h>

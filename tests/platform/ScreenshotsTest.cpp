@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the windows for a look by eye: written only when MURVO_SHOTS names a folder.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Loading window, the About box and the start-up the secondary dialogs share.
 #include <gtest/gtest.h>
 

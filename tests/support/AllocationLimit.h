@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Allocations larger than a limit fail while a test asks for it, so that running out of memory
 // happens at a place of the test's choosing, the same on every machine. This header replaces

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a rich text shows, read back from its document: the text in pieces of one colour, each
 // colour named by its number in the game's palette (0 the window's own text colour, -1 any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Waits, with the event loop running, for a condition that Qt reaches later (a timer, a
 // window's activation, a mnemonic's delayed click), and reports to GoogleTest. Qt's own

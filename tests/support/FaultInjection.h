@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Faults for the save tests, shared by the core's and the window's: a file size limit and a
 // small disk that make writes fail part-way, and the trials that kill saves at different

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the file tests: a temporary folder per test, whole-file reads and writes, and a
 // builder for game files laid out byte by byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keys as the window system delivers them: to the open popup menu, else to the widget with
 // the focus, else to the focus window's own focus object (a window without a focused control).

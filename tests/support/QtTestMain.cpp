@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every widget test: Qt's offscreen platform unless another is asked for, and
 // runtime, temporary, config and data folders of the test's own, so nothing is left in /tmp
 // or in the user's home.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Prompts for tests: each message box and file dialog takes the next scripted answer and is
 // recorded, so a test can check what the user was asked.

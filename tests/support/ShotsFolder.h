@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the picture tests write their pictures: the folder MURVO_SHOTS names.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs other programs from a test through the shell: words quoted for it, and what the
 // program printed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves under faults: a folder that cannot be written, a folder that is gone, a disk that
 // fills up part-way, a stream that stops taking bytes, a process killed in the middle. Each
 // time an existing target keeps its old bytes or gets all the new ones, never a mix, and a

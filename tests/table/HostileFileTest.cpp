@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files made to hurt the readers: huge lines, noise, broken line ends, headers that promise
 // more than the file holds. Each is refused with a message naming the file and the problem, or
 // loads exactly as the format's rules say, and no read allocates much beyond the file's size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // save_victim txt|bin ENTRIES SEED WORK_FOLDER TARGET
 // A headless editor whose table holds ENTRIES made-up entries (their texts vary with SEED),
 // saved to TARGET through the window's own save command. One byte goes to standard output
