@@ -19,6 +19,7 @@ RowsById::RowsById(const StringTable& table) : table_(table) {
     slots_ = std::make_unique_for_overwrite<Rows[]>(slotCount);
     next_ = std::make_unique_for_overwrite<int[]>(count);
     occurrence_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+    grouped_ = std::make_unique_for_overwrite<int[]>(count);
     const auto hashes = std::make_unique_for_overwrite<std::size_t[]>(count);
     InParts(parts, [&](std::size_t part) {
         for (std::size_t row = count * part / parts; row < count * (part + 1) / parts; ++row) {
@@ -27,15 +28,22 @@ RowsById::RowsById(const StringTable& table) : table_(table) {
             next_[row] = -1;
         }
     });
-    InParts(parts, [&](std::size_t part) { PlacePart(part, hashes.get(), count); });
+    std::vector<std::vector<int>> partRows(parts);
+    InParts(parts, [&](std::size_t part) {
+        for (std::size_t index = 0; index < count; ++index)
+            if (PartOf(hashes[index]) == part) partRows[part].push_back(static_cast<int>(index));
+    });
+    std::vector<std::size_t> bases(parts, 0);
+    for (std::size_t part = 1; part < parts; ++part) bases[part] = bases[part - 1] + partRows[part - 1].size();
+    InParts(parts, [&](std::size_t part) { PlacePart(part, hashes.get(), partRows[part], bases[part]); });
 }
 
-void RowsById::PlacePart(std::size_t part, const std::size_t* hashes, std::size_t count) {
+void RowsById::PlacePart(std::size_t part, const std::size_t* hashes, const std::vector<int>& partRows,
+                         std::size_t base) {
     const std::size_t partStart = part * (partMask_ + 1);
-    std::fill(&slots_[partStart], &slots_[partStart + partMask_ + 1], Rows{0, -1, -1, 0});
-    std::vector<int> partRows;
-    for (std::size_t index = 0; index < count; ++index)
-        if (PartOf(hashes[index]) == part) partRows.push_back(static_cast<int>(index));
+    std::fill(&slots_[partStart], &slots_[partStart + partMask_ + 1], Rows{0, -1, -1, 0, 0});
+    // The slot of each row, relative to the part's first.
+    std::vector<std::uint32_t> slotOfRow(partRows.size());
     // The slots lie all over a large table: asking for the slot of a row some rows ahead lets
     // the memory fetch them while the rows between are placed.
     constexpr std::size_t kAhead = 16;
@@ -44,7 +52,9 @@ void RowsById::PlacePart(std::size_t part, const std::size_t* hashes, std::size_
             __builtin_prefetch(&slots_[partStart + (hashes[partRows[at + kAhead]] & partMask_)]);
         const int row = partRows[at];
         const std::size_t hash = hashes[row];
-        Rows& rows = slots_[SlotOf(table_.PeekItemText(row, StringTable::kIdColumn), hash)];
+        const std::size_t slot = SlotOf(table_.PeekItemText(row, StringTable::kIdColumn), hash);
+        slotOfRow[at] = static_cast<std::uint32_t>(slot - partStart);
+        Rows& rows = slots_[slot];
         if (rows.first < 0) {
             rows.tag = TagOf(hash);
             rows.first = row;
@@ -53,6 +63,15 @@ void RowsById::PlacePart(std::size_t part, const std::size_t* hashes, std::size_
         }
         rows.last = row;
         occurrence_[static_cast<std::size_t>(row)] = rows.count++;
+    }
+    std::size_t start = base;
+    for (std::size_t slot = partStart; slot <= partStart + partMask_; ++slot) {
+        slots_[slot].start = static_cast<std::uint32_t>(start);
+        start += slots_[slot].count;
+    }
+    for (std::size_t at = 0; at < partRows.size(); ++at) {
+        const int row = partRows[at];
+        grouped_[slots_[partStart + slotOfRow[at]].start + occurrence_[static_cast<std::size_t>(row)]] = row;
     }
 }
 
@@ -69,9 +88,7 @@ std::size_t RowsById::SlotOf(std::string_view id, std::size_t hash) const {
 int RowsById::Find(std::string_view id, std::size_t occurrence) const {
     const Rows& rows = slots_[SlotOf(id, std::hash<std::string_view>{}(id))];
     if (rows.first < 0 || occurrence >= rows.count) return -1;
-    int row = rows.first;
-    for (std::size_t i = 0; i < occurrence; ++i) row = next_[static_cast<std::size_t>(row)];
-    return row;
+    return grouped_[rows.start + occurrence];
 }
 
 std::size_t RowsById::CountOf(std::string_view id) const {
