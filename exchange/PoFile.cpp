@@ -8,7 +8,6 @@
 #include <csetjmp>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
 #include "AsciiCase.h"
 #include "FileMessages.h"
@@ -94,10 +93,9 @@ const char* WithoutNul(const std::string& text, std::string& kept, bool& cut) {
     return kept.c_str();
 }
 
-void AddMessage(po_message_iterator_t iterator, const ExchangeUnit& unit, std::size_t index, std::size_t occurrence,
-                bool asTemplate, std::vector<std::string>& warnings) {
-    std::string context = unit.id;
-    if (occurrence > 0) context += "\n#" + std::to_string(occurrence + 1);
+void AddMessage(po_message_iterator_t iterator, const ExchangeUnit& unit, std::size_t index, bool asTemplate,
+                std::vector<std::string>& warnings) {
+    const std::string context = OccurrenceMarker(unit.id, unit.occurrence);
     std::string kept[3];
     bool cut = false;
     po_message_t message = po_message_create();
@@ -196,8 +194,7 @@ Status ReadMessages(po_file_t file, const std::string& inName, Catalog& catalog,
                 continue;
             }
             ExchangeUnit unit;
-            unit.id = charset.ToUtf8(context);
-            unit.id.resize(std::min(unit.id.size(), unit.id.find('\n')));
+            SplitMarker(charset.ToUtf8(context), unit.id, unit.occurrence);
             unit.source = charset.ToUtf8(msgid);
             const char* msgstr = po_message_msgid_plural(message) != nullptr ? po_message_msgstr_plural(message, 0)
                                                                              : po_message_msgstr(message);
@@ -224,12 +221,8 @@ Status WritePo(std::ostream& out, const Catalog& catalog, bool asTemplate, const
     po_message_set_msgid(header, "");
     po_message_set_msgstr(header, Header(catalog).c_str());
     po_message_insert(iterator, header);
-    std::unordered_map<std::string_view, std::size_t> seen;
-    seen.reserve(catalog.units.size());
-    for (std::size_t index = 0; index < catalog.units.size(); ++index) {
-        const ExchangeUnit& unit = catalog.units[index];
-        AddMessage(iterator, unit, index, seen[unit.id]++, asTemplate, warnings);
-    }
+    for (std::size_t index = 0; index < catalog.units.size(); ++index)
+        AddMessage(iterator, catalog.units[index], index, asTemplate, warnings);
     po_message_iterator_free(iterator);
     PoProblems problems;
     problems.shownName = outName;

@@ -14,10 +14,10 @@
 namespace murvo::exchange {
 
 // A header with the UTF-8 charset and the catalog's language, then one message per unit in the
-// catalog's order; a template leaves every msgstr empty. A later unit with an ID already seen
-// gets a msgctxt of its own (the ID, a line feed, "#" and its number), since gettext takes a
-// msgctxt and msgid pair once only. A NUL, which a PO string cannot hold, is left out with a
-// warning.
+// catalog's order; a template leaves every msgstr empty. The msgctxt is the unit's occurrence
+// marker: a later occurrence of an ID gets one of its own (the ID, a line feed, "#" and its
+// number), since gettext takes a msgctxt and msgid pair once only. A NUL, which a PO string cannot hold, is left out
+// with a warning.
 Status WritePo(std::ostream& out, const Catalog& catalog, bool asTemplate, const std::string& outName,
                std::vector<std::string>& warnings);
 
