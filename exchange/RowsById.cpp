@@ -19,7 +19,6 @@ RowsById::RowsById(const StringTable& table) : table_(table) {
     slots_ = std::make_unique_for_overwrite<Rows[]>(slotCount);
     next_ = std::make_unique_for_overwrite<int[]>(count);
     occurrence_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
-    grouped_ = std::make_unique_for_overwrite<int[]>(count);
     const auto hashes = std::make_unique_for_overwrite<std::size_t[]>(count);
     InParts(parts, [&](std::size_t part) {
         for (std::size_t row = count * part / parts; row < count * (part + 1) / parts; ++row) {
@@ -28,22 +27,15 @@ RowsById::RowsById(const StringTable& table) : table_(table) {
             next_[row] = -1;
         }
     });
-    std::vector<std::vector<int>> partRows(parts);
-    InParts(parts, [&](std::size_t part) {
-        for (std::size_t index = 0; index < count; ++index)
-            if (PartOf(hashes[index]) == part) partRows[part].push_back(static_cast<int>(index));
-    });
-    std::vector<std::size_t> bases(parts, 0);
-    for (std::size_t part = 1; part < parts; ++part) bases[part] = bases[part - 1] + partRows[part - 1].size();
-    InParts(parts, [&](std::size_t part) { PlacePart(part, hashes.get(), partRows[part], bases[part]); });
+    InParts(parts, [&](std::size_t part) { PlacePart(part, hashes.get(), count); });
 }
 
-void RowsById::PlacePart(std::size_t part, const std::size_t* hashes, const std::vector<int>& partRows,
-                         std::size_t base) {
+void RowsById::PlacePart(std::size_t part, const std::size_t* hashes, std::size_t count) {
     const std::size_t partStart = part * (partMask_ + 1);
-    std::fill(&slots_[partStart], &slots_[partStart + partMask_ + 1], Rows{0, -1, -1, 0, 0});
-    // The slot of each row, relative to the part's first.
-    std::vector<std::uint32_t> slotOfRow(partRows.size());
+    std::fill(&slots_[partStart], &slots_[partStart + partMask_ + 1], Rows{0, -1, -1, 0});
+    std::vector<int> partRows;
+    for (std::size_t index = 0; index < count; ++index)
+        if (PartOf(hashes[index]) == part) partRows.push_back(static_cast<int>(index));
     // The slots lie all over a large table: asking for the slot of a row some rows ahead lets
     // the memory fetch them while the rows between are placed.
     constexpr std::size_t kAhead = 16;
@@ -52,9 +44,7 @@ void RowsById::PlacePart(std::size_t part, const std::size_t* hashes, const std:
             __builtin_prefetch(&slots_[partStart + (hashes[partRows[at + kAhead]] & partMask_)]);
         const int row = partRows[at];
         const std::size_t hash = hashes[row];
-        const std::size_t slot = SlotOf(table_.PeekItemText(row, StringTable::kIdColumn), hash);
-        slotOfRow[at] = static_cast<std::uint32_t>(slot - partStart);
-        Rows& rows = slots_[slot];
+        Rows& rows = slots_[SlotOf(table_.PeekItemText(row, StringTable::kIdColumn), hash)];
         if (rows.first < 0) {
             rows.tag = TagOf(hash);
             rows.first = row;
@@ -63,15 +53,6 @@ void RowsById::PlacePart(std::size_t part, const std::size_t* hashes, const std:
         }
         rows.last = row;
         occurrence_[static_cast<std::size_t>(row)] = rows.count++;
-    }
-    std::size_t start = base;
-    for (std::size_t slot = partStart; slot <= partStart + partMask_; ++slot) {
-        slots_[slot].start = static_cast<std::uint32_t>(start);
-        start += slots_[slot].count;
-    }
-    for (std::size_t at = 0; at < partRows.size(); ++at) {
-        const int row = partRows[at];
-        grouped_[slots_[partStart + slotOfRow[at]].start + occurrence_[static_cast<std::size_t>(row)]] = row;
     }
 }
 
@@ -85,10 +66,31 @@ std::size_t RowsById::SlotOf(std::string_view id, std::size_t hash) const {
     }
 }
 
+void RowsById::GroupRows() const {
+    const auto count = static_cast<std::size_t>(table_.GetItemCount());
+    groupedRows_ = std::make_unique_for_overwrite<int[]>(count);
+    groupStart_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+    std::size_t at = 0;
+    for (std::size_t first = 0; first < count; ++first) {
+        if (occurrence_[first] != 0) continue;
+        groupStart_[first] = static_cast<std::uint32_t>(at);
+        for (int row = static_cast<int>(first); row >= 0; row = next_[static_cast<std::size_t>(row)])
+            groupedRows_[at++] = row;
+    }
+}
+
 int RowsById::Find(std::string_view id, std::size_t occurrence) const {
+    // Walking the chain is quicker than the grouped rows' first making, up to a few steps.
+    constexpr std::size_t kWalkedSteps = 8;
     const Rows& rows = slots_[SlotOf(id, std::hash<std::string_view>{}(id))];
     if (rows.first < 0 || occurrence >= rows.count) return -1;
-    return grouped_[rows.start + occurrence];
+    int row = rows.first;
+    if (occurrence > kWalkedSteps) {
+        std::call_once(groupedOnce_, [this] { GroupRows(); });
+        return groupedRows_[groupStart_[static_cast<std::size_t>(row)] + occurrence];
+    }
+    for (std::size_t i = 0; i < occurrence; ++i) row = next_[static_cast<std::size_t>(row)];
+    return row;
 }
 
 std::size_t RowsById::CountOf(std::string_view id) const {
@@ -96,10 +98,14 @@ std::size_t RowsById::CountOf(std::string_view id) const {
 }
 
 std::vector<int> PairRows(const StringTable& from, const RowsById& fromRows, const RowsById& toRows) {
-    std::vector<int> pairs(static_cast<std::size_t>(from.GetItemCount()));
-    for (int row = 0; row < from.GetItemCount(); ++row)
-        pairs[static_cast<std::size_t>(row)] =
-            toRows.Find(from.PeekItemText(row, StringTable::kIdColumn), fromRows.OccurrenceOf(row));
+    // Each ID's rows in `from` are walked beside its rows in `to`, from its first occurrence.
+    std::vector<int> pairs(static_cast<std::size_t>(from.GetItemCount()), -1);
+    for (int first = 0; first < from.GetItemCount(); ++first) {
+        if (fromRows.OccurrenceOf(first) != 0) continue;
+        int to = toRows.Find(from.PeekItemText(first, StringTable::kIdColumn), 0);
+        for (int row = first; row >= 0 && to >= 0; row = fromRows.NextOf(row), to = toRows.NextOf(to))
+            pairs[static_cast<std::size_t>(row)] = to;
+    }
     return pairs;
 }
 
