@@ -20,6 +20,8 @@
 #include "LinePairFile.h"
 #include "Markup.h"
 #include "Parts.h"
+#include "Pseudo.h"
+#include "QualityCommands.h"
 #include "TableCatalog.h"
 #include "TableCheck.h"
 #include "TableDiff.h"
@@ -48,9 +50,14 @@ struct CommandOptions {
 const CommandOptions kExchangeCommands[] = {
     {"export", {"--source", "--format", "--language", "--codepage"}, {}, 2, "TABLE and OUT"},
     {"import", {"--into", "--format", "--codepage"}, {"--fuzzy"}, 2, "IN and OUT"},
-    {"check", {"--max-growth", "--codepage"}, {"--strict", "--json"}, 2, "SOURCE and TARGET"},
+    {"check",
+     {"--max-growth", "--codepage", "--checks", "--spelling", "--may-stay"},
+     {"--strict", "--json"},
+     2,
+     "SOURCE and TARGET"},
     {"diff", {"--codepage"}, {}, 2, "OLD and NEW"},
-    {"stats", {"--max-growth"}, {}, 2, "SOURCE and TARGET"},
+    {"pseudo", {"--expand", "--codepage"}, {"--accents"}, 2, "TABLE and OUT"},
+    {"stats", {"--max-growth", "--checks", "--spelling", "--may-stay"}, {}, 2, "SOURCE and TARGET"},
 };
 
 struct Parsed {
@@ -379,7 +386,16 @@ int ReadAndCheck(const Parsed& parsed, ComparedTables& tables, exchange::CheckOp
     if (const int read = ReadComparedTables(parsed, tables, [&] { sourceRows.emplace(tables.first); });
         read != kSuccess)
         return read;
+    QualityTools tools;
+    if (const int made = MakeQualityTools(parsed.Value("--checks"), parsed.Value("--spelling"),
+                                          parsed.Value("--may-stay"), tables.codePage, tables.second, tools);
+        made != kSuccess)
+        return made;
+    options.quality = tools.quality.get();
+    options.spelling = tools.spelling.get();
     result = exchange::CheckTranslation(tables.first, *sourceRows, tables.second, options);
+    options.quality = nullptr;
+    options.spelling = nullptr;
     return kSuccess;
 }
 
@@ -418,11 +434,36 @@ int Stats(const Parsed& parsed) {
     std::string text = std::to_string(translated) + " of " + std::to_string(entries) + " translated (" + share + "%)\n";
     for (int kind = 0; kind < exchange::kProblemKindCount; ++kind) {
         // Growth is looked for only when a limit is given.
-        if (static_cast<exchange::ProblemKind>(kind) == exchange::ProblemKind::kGrowth && !options.maxGrowth) continue;
+        const auto shown = static_cast<exchange::ProblemKind>(kind);
+        if (shown == exchange::ProblemKind::kGrowth && !options.maxGrowth) continue;
+        if (shown == exchange::ProblemKind::kQuality && !parsed.Value("--checks")) continue;
+        if (shown == exchange::ProblemKind::kSpelling && !parsed.Value("--spelling")) continue;
         text += std::string(exchange::ProblemKindName(static_cast<exchange::ProblemKind>(kind))) + ": " +
                 std::to_string(counts[kind]) + "\n";
     }
     return WriteStandardOutput(text);
+}
+
+// Every Value of TABLE made visibly foreign, written to OUT in the game's own format.
+int Pseudo(const Parsed& parsed) {
+    std::string problem;
+    const std::optional<TableArgument> table = TableOf(parsed.positional[0], problem);
+    const std::optional<TableArgument> out = table ? TableOf(parsed.positional[1], problem) : std::nullopt;
+    if (!problem.empty()) return UsageProblem(problem);
+    exchange::PseudoOptions options;
+    options.accents = parsed.Flag("--accents");
+    if (const std::optional<std::string> expand = parsed.Value("--expand")) {
+        const auto [end, error] = std::from_chars(expand->data(), expand->data() + expand->size(), options.expand);
+        if (error != std::errc() || end != expand->data() + expand->size() || !(options.expand >= 1) ||
+            options.expand > 100)
+            return UsageProblem("--expand takes a number from 1 to 100, not " + *expand);
+    }
+    CodePage codePage;
+    if (!ChooseCodePage(parsed, codePage)) return kUsageError;
+    StringTable values;
+    if (const Status loaded = Load(*table, values); !loaded.ok()) return Report(loaded.message, kReadError);
+    exchange::PseudoTranslator(codePage, options).TranslateValues(values);
+    return SaveOutput(*out, values);
 }
 
 int Diff(const Parsed& parsed) {
@@ -473,6 +514,7 @@ int RunExchangeCommand(const std::string& command, const std::vector<std::string
         if (command == "import") return Import(parsed);
         if (command == "check") return Check(parsed);
         if (command == "stats") return Stats(parsed);
+        if (command == "pseudo") return Pseudo(parsed);
         return Diff(parsed);
     }
     return UsageProblem("unknown command " + command);

@@ -27,8 +27,10 @@ enum class ProblemKind {
     kTagText,
     kStrayTilde,
     kGrowth,
+    kQuality,
+    kSpelling,
 };
-inline constexpr int kProblemKindCount = static_cast<int>(ProblemKind::kGrowth) + 1;
+inline constexpr int kProblemKindCount = static_cast<int>(ProblemKind::kSpelling) + 1;
 // The kind as a short phrase: "colour codes differ", "missing from the translation".
 const char* ProblemKindName(ProblemKind kind);
 
@@ -43,9 +45,16 @@ struct CheckProblem {
     ProblemKind kind = ProblemKind::kMissing;
 };
 
+class QualityChecker;
+class SpellChecker;
+
 struct CheckOptions {
     // Warns of a translation more than this many times as long as its source.
     std::optional<double> maxGrowth;
+    // With them, the usual checks and the spelling warn too, each problem's text led by the
+    // check's name ("end-punctuation: ...", "spelling: 2 words: ...").
+    const QualityChecker* quality = nullptr;
+    const SpellChecker* spelling = nullptr;
 };
 
 struct CheckResult {

@@ -38,7 +38,7 @@ struct FindCase {
     const char* name;
     int target;
     int direction;
-    int start;  // m_nSelected before the search
+    int start;  // the current entry before the search
     std::string text;
     int expected;  // the row found, or kEnd
 };
