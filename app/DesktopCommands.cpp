@@ -155,6 +155,8 @@ void CStringTableDlg::UpdateTitle() {
     if (!file.empty()) {
         // "[*]" is where the platform puts its unsaved mark; one in the name itself is doubled.
         title += " - " + FromPath(FileNameOf(file)).replace("[*]", "[*][*]") + "[*]";
+    } else if (m_document.IsUntitled()) {
+        title += " - Untitled[*]";
     }
     if (const murvo::exchange::ReferenceTable* reference = m_document.Reference())
         title += " (reference: " + FromPath(FileNameOf(reference->File().string())).replace("[*]", "[*][*]") + ")";
@@ -164,7 +166,7 @@ void CStringTableDlg::UpdateTitle() {
 }
 
 void CStringTableDlg::ShowCurrentFile() {
-    EnableMenuItem(ids::kSaveCurrent, m_document.File().empty() ? FALSE : TRUE);
+    EnableMenuItem(ids::kSaveCurrent, m_document.File().empty() && !m_document.IsUntitled() ? FALSE : TRUE);
     UpdateTitle();
 }
 
@@ -176,7 +178,10 @@ void CStringTableDlg::TakeAsCurrentFile(const std::string& path, bool gameFormat
 
 void CStringTableDlg::OnSaveCurrent() {
     const std::string file = m_document.File();
-    if (file.empty()) return;
+    if (file.empty()) {
+        if (m_document.IsUntitled()) SaveBinThroughDialog();
+        return;
+    }
     if (m_document.IsGameFormat()) SaveBinTo(file);
     else SaveTxtTo(file);
 }

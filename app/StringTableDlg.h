@@ -27,6 +27,7 @@
 #include "Dialog.h"
 #include "FileHandling.h"
 #include "FilterBar.h"
+#include "GuideWindow.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
 #include "Prompts.h"
@@ -69,6 +70,17 @@ public:
     void OnApply();
     void OnExit();
     void OnAbout();
+
+    // Help > Help (HelpCommands.cpp): the user guide in the desktop's browser, else in
+    // m_guideWindow, made the first time it is needed.
+    void OnHelp();
+    QPointer<GuideWindow> m_guideWindow;
+    // Where the guide's pages are looked for instead of beside the program; empty: beside it.
+    static void SetGuideFolderForTesting(const std::string& folder);
+
+    // File > New (NewTableCommands.cpp): after the unsaved-changes question, an empty table
+    // named "Untitled", which Save to Current File saves through the game file's save dialog.
+    void OnFileNew();
 
     // Undo and redo (StringTableDlg.cpp): the document's undo stack.
     void OnUndo();

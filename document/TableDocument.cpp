@@ -159,6 +159,12 @@ void TableDocument::MarkModified() {
 void TableDocument::SetFile(const std::string& path, bool gameFormat) {
     file_ = path;
     gameFormat_ = gameFormat;
+    if (!path.empty()) untitled_ = false;
+    emit fileChanged();
+}
+
+void TableDocument::SetUntitled() {
+    untitled_ = true;
     emit fileChanged();
 }
 

@@ -103,6 +103,9 @@ public:
     const std::string& File() const { return file_; }
     bool IsGameFormat() const { return gameFormat_; }
     void SetFile(const std::string& path, bool gameFormat);
+    // A new table (File > New) is "Untitled" until it is saved to a file or another is opened.
+    bool IsUntitled() const { return untitled_; }
+    void SetUntitled();
 
     // The code page the table's bytes show through and typed characters are read back through.
     const murvo::exchange::CodePage& CodePage() const { return codePage_; }
@@ -169,6 +172,7 @@ private:
     bool modified_ = false;
     std::string file_;
     bool gameFormat_ = false;
+    bool untitled_ = false;
     murvo::exchange::CodePage codePage_;
     std::unique_ptr<murvo::exchange::ReferenceTable> reference_;
     std::unique_ptr<murvo::exchange::SuggestionIndex> suggestionIndex_;
