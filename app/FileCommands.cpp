@@ -193,14 +193,15 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
     ShowLoadingWindow(m_loadingDlg, *this);
     CProgressCtrl& progress = m_loadingDlg.m_progress;
     // No entry is current after the load, and the undo steps of the table before are gone.
+    const std::string& workFile = m_fileHandling.m_strWorkFile;
     const murvo::Status filled = m_document.Load([&](murvo::StringTable& table) {
         std::optional<murvo::Status> laidOut;
-        if (layout != nullptr) laidOut = FillLaidOut(loader, m_strWorkFile, shownName, *layout, table, progress);
-        return laidOut ? *laidOut : CountAndFill(loader, m_strWorkFile, shownName, table, progress);
+        if (layout != nullptr) laidOut = FillLaidOut(loader, workFile, shownName, *layout, table, progress);
+        return laidOut ? *laidOut : CountAndFill(loader, workFile, shownName, table, progress);
     });
     m_loadingDlg.DestroyWindow();
     if (!filled.ok()) {
-        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, filled.message));
+        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, m_workFolder.Shown(filled.message)));
         return false;
     }
 
@@ -249,7 +250,7 @@ void CStringTableDlg::OpenTextFile(const std::string& path) {
         path,
         [this, &path] {
             // A copy is quick beside the two passes of the load that follows it.
-            return m_fileHandling.CopyFileBytes(path, m_strWorkFile,
+            return m_fileHandling.CopyFileBytes(path, m_fileHandling.m_strWorkFile,
                                                 BytesReadOnBar(m_loadingDlg.m_progress, kCopyShareOfBar));
         },
         false);
@@ -292,7 +293,7 @@ bool CStringTableDlg::SaveTxtTo(const std::string& target) {
                 });
             });
             if (!written.ok()) return murvo::Status::Fail(NamingChosenFile("Cannot save", target, written.message));
-            return m_fileHandling.CopyFileBytes(m_strWorkFile, target);
+            return m_fileHandling.CopyFileBytes(m_fileHandling.m_strWorkFile, target);
         },
         false);
 }
@@ -318,7 +319,7 @@ bool CStringTableDlg::SaveTo(const std::string& target, const std::function<murv
         saved = murvo::Status::Fail(murvo::NotEnoughMemoryMessage("save", target));
     }
     if (!saved.ok()) {
-        ReportFailure(*this, saved.message);
+        ReportFailure(*this, m_workFolder.Shown(saved.message));
         return false;
     }
     m_document.SetModified(false);
