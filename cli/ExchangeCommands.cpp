@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExchangeCommands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "LinePairFile.h"
 #include "Markup.h"
 #include "Parts.h"
+#include "ProjectCommands.h"
 #include "TableCatalog.h"
 #include "TableCheck.h"
 #include "TableDiff.h"
@@ -43,14 +45,23 @@ struct CommandOptions {
     std::set<std::string> flags;
     std::size_t positionals;
     const char* positionalNames;
+    // With --project, which names the tables: the positionals left.
+    std::size_t projectPositionals = 0;
+    const char* projectPositionalNames = "";
 };
 
 const CommandOptions kExchangeCommands[] = {
-    {"export", {"--source", "--format", "--language", "--codepage"}, {}, 2, "TABLE and OUT"},
-    {"import", {"--into", "--format", "--codepage"}, {"--fuzzy"}, 2, "IN and OUT"},
-    {"check", {"--max-growth", "--codepage"}, {"--strict", "--json"}, 2, "SOURCE and TARGET"},
+    {"export", {"--source", "--format", "--language", "--codepage", "--project"}, {}, 2, "TABLE and OUT", 1, "OUT"},
+    {"import", {"--into", "--format", "--codepage", "--project"}, {"--fuzzy"}, 2, "IN and OUT", 1, "IN"},
+    {"check",
+     {"--max-growth", "--codepage", "--project"},
+     {"--strict", "--json"},
+     2,
+     "SOURCE and TARGET",
+     0,
+     "no tables"},
     {"diff", {"--codepage"}, {}, 2, "OLD and NEW"},
-    {"stats", {"--max-growth"}, {}, 2, "SOURCE and TARGET"},
+    {"stats", {"--max-growth", "--project"}, {}, 2, "SOURCE and TARGET", 0, "no tables"},
 };
 
 struct Parsed {
@@ -81,8 +92,13 @@ Parsed Parse(const CommandOptions& command, const std::vector<std::string>& word
             parsed.positional.push_back(word);
         }
     }
-    if (parsed.problem.empty() && parsed.positional.size() != command.positionals)
-        parsed.problem = std::string(command.command) + " takes " + command.positionalNames;
+    const bool project = parsed.values.count("--project") != 0;
+    if (project && (parsed.values.count("--source") != 0 || parsed.values.count("--into") != 0))
+        parsed.problem = std::string(command.command) + " takes its tables from --project: give no --source or --into";
+    const std::size_t positionals = project ? command.projectPositionals : command.positionals;
+    if (parsed.problem.empty() && parsed.positional.size() != positionals)
+        parsed.problem = std::string(command.command) + (project ? " --project takes " : " takes ") +
+                         (project ? command.projectPositionalNames : command.positionalNames);
     return parsed;
 }
 
@@ -169,6 +185,9 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+int WriteCatalog(const Catalog& catalog, ExchangeFormat format, const std::string& out,
+                 std::vector<std::string>& warnings);
+
 int Export(const Parsed& parsed) {
     const std::string& tableArgument = parsed.positional[0];
     const std::string& out = parsed.positional[1];
@@ -189,17 +208,41 @@ int Export(const Parsed& parsed) {
     Catalog catalog = exchange::CatalogOfTables(translation, source ? &sourceTable : nullptr, codePage, warnings);
     catalog.language = parsed.Value("--language").value_or("");
     catalog.sourceName = FileNameOf(source ? source->path : table->path);
+    return WriteCatalog(catalog, *format, out, warnings);
+}
 
+// The project's translation with its source, each entry's note and state beside it.
+int ExportProject(const Parsed& parsed) {
+    const std::string& out = parsed.positional[0];
+    std::string problem;
+    const std::optional<ExchangeFormat> format = FormatOf(parsed, out, problem);
+    if (!problem.empty()) return UsageProblem(problem);
+    ProjectTables tables;
+    if (const int opened =
+            OpenProjectTables(*parsed.Value("--project"), project::ProjectFile::Access::kReadOnly, tables);
+        opened != kSuccess)
+        return opened;
+    if (!ChooseCodePage(parsed, tables.codePage)) return kUsageError;
+    std::vector<std::string> warnings;
+    Catalog catalog = exchange::CatalogOfTables(tables.translation, &tables.source, tables.codePage, warnings);
+    project::AnnotateCatalog(*tables.project, tables.Paired(), catalog);
+    catalog.language = parsed.Value("--language").value_or("");
+    catalog.sourceName = tables.project->SourcePath().filename().string();
+    return WriteCatalog(catalog, *format, out, warnings);
+}
+
+int WriteCatalog(const Catalog& catalog, ExchangeFormat format, const std::string& out,
+                 std::vector<std::string>& warnings) {
     Status written;
     if (IsStandardStream(out)) {
         std::ostringstream result;
-        written = exchange::WriteExchange(result, catalog, *format, "standard output", warnings);
+        written = exchange::WriteExchange(result, catalog, format, "standard output", warnings);
         if (written.ok()) {
             ReportWarnings(warnings);
             return WriteStandardOutput(result.view());
         }
     } else {
-        written = exchange::WriteExchangeFile(out, catalog, *format, warnings);
+        written = exchange::WriteExchangeFile(out, catalog, format, warnings);
     }
     ReportWarnings(warnings);
     return written.ok() ? kSuccess : Report(written.message, kWriteError);
@@ -235,6 +278,54 @@ int SaveOutput(const TableArgument& out, const StringTable& table) {
     return Report(saved.message, unwritable >= 0 ? kReadError : kWriteError);
 }
 
+// Reads the catalog IN names, standard input for "-": kSuccess or the failure, reported.
+int ReadCatalog(const std::string& in, ExchangeFormat format, Catalog& catalog) {
+    const std::string inName = IsStandardStream(in) ? "standard input" : in;
+    std::vector<std::string> warnings;
+    const Status read = IsStandardStream(in) ? exchange::ReadExchange(std::cin, format, inName, catalog, warnings)
+                                             : exchange::ReadExchangeFile(in, format, catalog, warnings);
+    ReportWarnings(warnings);
+    return read.ok() ? kSuccess : Report(read.message, kReadError);
+}
+
+// The translations of IN into the project's translation table, written back in place, and the
+// notes and states IN carries into the project.
+int ImportProject(const Parsed& parsed) {
+    const std::string& in = parsed.positional[0];
+    std::string problem;
+    const std::optional<ExchangeFormat> format = FormatOf(parsed, in, problem);
+    if (!problem.empty()) return UsageProblem(problem);
+    const std::string projectFile = parsed.Value("--project").value_or("");
+    ProjectTables tables;
+    if (const int opened = OpenProjectTables(projectFile, project::ProjectFile::Access::kReadWrite, tables);
+        opened != kSuccess)
+        return opened;
+    if (!ChooseCodePage(parsed, tables.codePage)) return kUsageError;
+    const std::string translationPath = tables.project->TranslationPath().string();
+    const std::optional<TableArgument> out = TableOf(translationPath, problem);
+    if (!out) return Report(projectFile + ": " + problem, kReadError);
+    Catalog catalog;
+    if (const int read = ReadCatalog(in, *format, catalog); read != kSuccess) return read;
+    const std::string inName = IsStandardStream(in) ? "standard input" : in;
+    exchange::ImportOptions options;
+    // A fuzzy translation comes in as a draft.
+    options.takeFuzzy = true;
+    options.intoTable = true;
+    exchange::ImportCounts counts;
+    if (Status imported =
+            exchange::ImportCatalog(catalog, tables.codePage, options, inName, tables.translation, counts);
+        !imported.ok())
+        return Report(imported.message, kReadError);
+    if (const int saved = SaveOutput(*out, tables.translation); saved != kSuccess) return saved;
+    ReportImport(inName, counts, options.takeFuzzy, translationPath);
+    std::size_t changed = 0;
+    if (Status taken = project::ImportReview(*tables.project, tables.Paired(), catalog, tables.codePage, changed);
+        !taken.ok())
+        return Report(taken.message, kWriteError);
+    std::cerr << "murvo: " << projectFile << ": " << changed << " states and notes taken.\n";
+    return kSuccess;
+}
+
 int Import(const Parsed& parsed) {
     const std::string& in = parsed.positional[0];
     std::string problem;
@@ -249,11 +340,7 @@ int Import(const Parsed& parsed) {
 
     const std::string inName = IsStandardStream(in) ? "standard input" : in;
     Catalog catalog;
-    std::vector<std::string> warnings;
-    const Status read = IsStandardStream(in) ? exchange::ReadExchange(std::cin, *format, inName, catalog, warnings)
-                                             : exchange::ReadExchangeFile(in, *format, catalog, warnings);
-    ReportWarnings(warnings);
-    if (!read.ok()) return Report(read.message, kReadError);
+    if (const int read = ReadCatalog(in, *format, catalog); read != kSuccess) return read;
     StringTable table;
     if (into) {
         if (Status loaded = Load(*into, table); !loaded.ok()) return Report(loaded.message, kReadError);
@@ -369,58 +456,108 @@ bool ReadCheckOptions(const Parsed& parsed, exchange::CheckOptions& options) {
     return true;
 }
 
-// Reads the check's options and the two tables the positional arguments name, and checks the
-// second, a translation, against the first: kSuccess, or the exit code of what failed.
-int ReadAndCheck(const Parsed& parsed, ComparedTables& tables, exchange::CheckOptions& options,
+// The tables a check read: from its two arguments, or from a project.
+struct CheckedTables {
+    ComparedTables compared;
+    ProjectTables project;
+    bool fromProject = false;
+
+    const CodePage& ShownIn() const { return fromProject ? project.codePage : compared.codePage; }
+    const StringTable& Source() const { return fromProject ? project.source : compared.first; }
+    const StringTable& Translation() const { return fromProject ? project.translation : compared.second; }
+};
+
+// The project's limits on bytes, lines and pixels as errors of the check.
+void AddLimitProblems(const ProjectTables& tables, exchange::CheckResult& result) {
+    const project::ProjectSettings& settings = tables.project->Settings();
+    if (std::any_of(settings.limits.begin(), settings.limits.end(),
+                    [](const project::LengthLimit& limit) { return limit.pixels.has_value(); }))
+        std::cerr << "murvo: warning: limits in pixels are measured in the editor, which knows the fonts.\n";
+    for (project::LimitProblem& found : project::CheckLimits(settings, tables.Paired(), nullptr)) {
+        exchange::CheckProblem problem;
+        problem.id = tables.source.GetItemText(found.sourceRow, StringTable::kIdColumn);
+        problem.translationRow = tables.translationRowOf[static_cast<std::size_t>(found.sourceRow)];
+        problem.text = found.figure.Text();
+        problem.kind = exchange::ProblemKind::kLengthLimit;
+        result.problems.push_back(std::move(problem));
+        ++result.errors;
+    }
+}
+
+// Reads the check's options and the two tables, from the positional arguments or the project,
+// and checks the second, a translation, against the first: kSuccess, or the exit code of what
+// failed.
+int ReadAndCheck(const Parsed& parsed, CheckedTables& tables, exchange::CheckOptions& options,
                  exchange::CheckResult& result) {
     if (!ReadCheckOptions(parsed, options)) return kUsageError;
+    if (const std::optional<std::string> projectFile = parsed.Value("--project")) {
+        tables.fromProject = true;
+        ProjectTables& opened = tables.project;
+        if (const int read = OpenProjectTables(*projectFile, project::ProjectFile::Access::kReadOnly, opened);
+            read != kSuccess)
+            return read;
+        if (!ChooseCodePage(parsed, opened.codePage)) return kUsageError;
+        if (!options.maxGrowth) options.maxGrowth = opened.project->Settings().maxGrowth;
+        result = exchange::CheckTranslation(opened.source, *opened.sourceRows, opened.translation, options);
+        AddLimitProblems(opened, result);
+        return kSuccess;
+    }
     // The source's IDs are found while the translation may still be loading.
     std::optional<exchange::RowsById> sourceRows;
-    if (const int read = ReadComparedTables(parsed, tables, [&] { sourceRows.emplace(tables.first); });
+    ComparedTables& compared = tables.compared;
+    if (const int read = ReadComparedTables(parsed, compared, [&] { sourceRows.emplace(compared.first); });
         read != kSuccess)
         return read;
-    result = exchange::CheckTranslation(tables.first, *sourceRows, tables.second, options);
+    result = exchange::CheckTranslation(compared.first, *sourceRows, compared.second, options);
     return kSuccess;
 }
 
 int Check(const Parsed& parsed) {
-    ComparedTables tables;
+    CheckedTables tables;
     exchange::CheckOptions options;
     exchange::CheckResult result;
     if (const int checked = ReadAndCheck(parsed, tables, options, result); checked != kSuccess) return checked;
-    const CodePage& codePage = tables.codePage;
-    const StringTable& sourceTable = tables.first;
-    const StringTable& translation = tables.second;
-    const std::string shown = parsed.Flag("--json")
-                                  ? CheckAsJson(result, codePage)
-                                  : CheckAsText(result, codePage, static_cast<std::size_t>(sourceTable.GetItemCount()),
-                                                static_cast<std::size_t>(translation.GetItemCount()));
+    const std::string shown =
+        parsed.Flag("--json")
+            ? CheckAsJson(result, tables.ShownIn())
+            : CheckAsText(result, tables.ShownIn(), static_cast<std::size_t>(tables.Source().GetItemCount()),
+                          static_cast<std::size_t>(tables.Translation().GetItemCount()));
     if (const int written = WriteStandardOutput(shown); written != kSuccess) return written;
     const bool failed = result.errors != 0 || (parsed.Flag("--strict") && result.warnings != 0);
     return failed ? kProblemsFound : kSuccess;
 }
 
+// Whether stats lists a kind of problem: growth only with a limit for it, length limits only
+// in a project that has them.
+bool Listed(exchange::ProblemKind kind, const exchange::CheckOptions& options, const CheckedTables& tables) {
+    if (kind == exchange::ProblemKind::kGrowth) return options.maxGrowth.has_value();
+    if (kind == exchange::ProblemKind::kLengthLimit)
+        return tables.fromProject && !tables.project.project->Settings().limits.empty();
+    return true;
+}
+
 // "N of M translated (P%)": M the source's entries, N those whose translation is not empty and
-// differs from the source; then the count of each kind of problem the check finds.
+// differs from the source; in a project, how many are approved, need review, are drafts and
+// untranslated; then the count of each kind of problem the check finds.
 int Stats(const Parsed& parsed) {
-    ComparedTables tables;
+    CheckedTables tables;
     exchange::CheckOptions options;
     exchange::CheckResult result;
     if (const int checked = ReadAndCheck(parsed, tables, options, result); checked != kSuccess) return checked;
     std::size_t counts[exchange::kProblemKindCount] = {};
     for (const exchange::CheckProblem& problem : result.problems) ++counts[static_cast<int>(problem.kind)];
 
-    const auto entries = static_cast<std::size_t>(tables.first.GetItemCount());
+    const auto entries = static_cast<std::size_t>(tables.Source().GetItemCount());
     const std::size_t translated = result.translated;
     char share[32];
     std::snprintf(share, sizeof share, "%.1f",
                   entries == 0 ? 100.0 : 100.0 * static_cast<double>(translated) / static_cast<double>(entries));
     std::string text = std::to_string(translated) + " of " + std::to_string(entries) + " translated (" + share + "%)\n";
+    if (tables.fromProject) text += project::ProgressLine(tables.project.project->Counts()) + "\n";
     for (int kind = 0; kind < exchange::kProblemKindCount; ++kind) {
-        // Growth is looked for only when a limit is given.
-        if (static_cast<exchange::ProblemKind>(kind) == exchange::ProblemKind::kGrowth && !options.maxGrowth) continue;
-        text += std::string(exchange::ProblemKindName(static_cast<exchange::ProblemKind>(kind))) + ": " +
-                std::to_string(counts[kind]) + "\n";
+        const auto problemKind = static_cast<exchange::ProblemKind>(kind);
+        if (!Listed(problemKind, options, tables)) continue;
+        text += std::string(exchange::ProblemKindName(problemKind)) + ": " + std::to_string(counts[kind]) + "\n";
     }
     return WriteStandardOutput(text);
 }
@@ -452,6 +589,15 @@ int Diff(const Parsed& parsed) {
 
 }  // namespace
 
+Status LoadTablePair(const std::string& first, StringTable& firstTable, const std::string& second,
+                     StringTable& secondTable, const std::function<void()>& thenFirst) {
+    std::string problem;
+    const std::optional<TableArgument> firstArgument = TableOf(first, problem);
+    const std::optional<TableArgument> secondArgument = firstArgument ? TableOf(second, problem) : std::nullopt;
+    if (!problem.empty()) return Status::Fail(problem + ".");
+    return LoadBoth(*firstArgument, firstTable, *secondArgument, secondTable, thenFirst);
+}
+
 bool IsExchangeCommand(const std::string& command) {
     for (const CommandOptions& each : kExchangeCommands)
         if (command == each.command) return true;
@@ -469,8 +615,9 @@ int RunExchangeCommand(const std::string& command, const std::vector<std::string
         if (command != each.command) continue;
         const Parsed parsed = Parse(each, words);
         if (!parsed.problem.empty()) return UsageProblem(parsed.problem);
-        if (command == "export") return Export(parsed);
-        if (command == "import") return Import(parsed);
+        const bool project = parsed.Value("--project").has_value();
+        if (command == "export") return project ? ExportProject(parsed) : Export(parsed);
+        if (command == "import") return project ? ImportProject(parsed) : Import(parsed);
         if (command == "check") return Check(parsed);
         if (command == "stats") return Stats(parsed);
         return Diff(parsed);

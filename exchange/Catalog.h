@@ -3,10 +3,15 @@
 // What an exchange file holds: one unit per entry, its texts in UTF-8 with the control codes
 // shown as markup tags, as a translator's tool reads them.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace murvo::exchange {
+
+// How far a translator has taken an entry, as a project keeps it and XLIFF's target state and
+// PO's fuzzy flag carry it.
+enum class ReviewState : unsigned char { kUntranslated, kDraft, kNeedsReview, kApproved };
 
 struct ExchangeUnit {
     // The entry's ID exactly; a repeated ID stays a unit of its own, its place among the units
@@ -18,6 +23,11 @@ struct ExchangeUnit {
     bool fuzzy = false;
     // Where the unit was read (a PO line, a CSV row), for messages; 0 when written by us.
     std::size_t line = 0;
+    // A translator's note (UTF-8): PO's translator comment, XLIFF's <note>.
+    std::string note;
+    // The unit's review state where the file carries one (XLIFF's target state); written only
+    // where it is set.
+    std::optional<ReviewState> review;
 };
 
 struct Catalog {

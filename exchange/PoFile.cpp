@@ -104,6 +104,8 @@ void AddMessage(po_message_iterator_t iterator, const ExchangeUnit& unit, std::s
     po_message_set_msgctxt(message, WithoutNul(context, kept[0], cut));
     po_message_set_msgid(message, WithoutNul(unit.source, kept[1], cut));
     po_message_set_msgstr(message, asTemplate ? "" : WithoutNul(unit.target, kept[2], cut));
+    if (!unit.note.empty()) po_message_set_comments(message, unit.note.c_str());
+    if (!asTemplate && unit.fuzzy) po_message_set_fuzzy(message, 1);
     po_message_insert(iterator, message);
     if (cut) warnings.push_back(UnitName(unit, index) + ": a NUL byte, which PO cannot hold, is left out.");
 }
@@ -173,6 +175,12 @@ std::string CharsetOf(const std::string& header) {
     return end == std::string::npos ? charset : charset.substr(0, end);
 }
 
+// The translator's comment without the line end the library gives its last line.
+std::string TranslatorComment(std::string comment) {
+    if (!comment.empty() && comment.back() == '\n') comment.pop_back();
+    return comment;
+}
+
 Status ReadMessages(po_file_t file, const std::string& inName, Catalog& catalog, std::vector<std::string>& warnings) {
     CharsetConverter charset;
     for (const char* const* domain = po_file_domains(file); *domain != nullptr; ++domain) {
@@ -203,6 +211,7 @@ Status ReadMessages(po_file_t file, const std::string& inName, Catalog& catalog,
                                                                              : po_message_msgstr(message);
             unit.target = charset.ToUtf8(msgstr);
             unit.fuzzy = po_message_is_fuzzy(message) != 0;
+            unit.note = TranslatorComment(charset.ToUtf8(po_message_comments(message)));
             catalog.units.push_back(std::move(unit));
         }
         po_message_iterator_free(iterator);

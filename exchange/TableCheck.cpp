@@ -154,6 +154,7 @@ const char* ProblemKindName(ProblemKind kind) {
     case ProblemKind::kTagText: return "tag text left unconverted";
     case ProblemKind::kStrayTilde: return "~ not followed by a colour digit 1-9";
     case ProblemKind::kGrowth: return "translation grown past the limit";
+    case ProblemKind::kLengthLimit: return "over a length limit";
     }
     return "";
 }

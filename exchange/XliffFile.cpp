@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include "FileMessages.h"
@@ -52,6 +53,33 @@ std::string UniqueId(const std::string& id, std::unordered_set<std::string>& tak
     return unique;
 }
 
+// XLIFF's target state for a review state.
+const char* StateWord(ReviewState review) {
+    switch (review) {
+    case ReviewState::kUntranslated: return "needs-translation";
+    case ReviewState::kDraft: return "translated";
+    case ReviewState::kNeedsReview: return "needs-review-translation";
+    case ReviewState::kApproved: return "final";
+    }
+    return "translated";
+}
+
+// The review state a target's state attribute names; none without one.
+std::optional<ReviewState> ReviewOf(const std::string& state) {
+    if (state.empty()) return std::nullopt;
+    if (state == "final" || state == "signed-off") return ReviewState::kApproved;
+    if (state == "new" || state == "needs-translation") return ReviewState::kUntranslated;
+    if (state == "translated") return ReviewState::kDraft;
+    return ReviewState::kNeedsReview;
+}
+
+bool WriteTarget(xmlTextWriterPtr writer, const ExchangeUnit& unit, bool& cut) {
+    bool ok = xmlTextWriterStartElement(writer, Xml("target")) >= 0;
+    if (unit.review) ok = ok && xmlTextWriterWriteAttribute(writer, Xml("state"), Xml(StateWord(*unit.review))) >= 0;
+    ok = ok && xmlTextWriterWriteString(writer, Xml(ForXml(unit.target, cut))) >= 0;
+    return ok && xmlTextWriterEndElement(writer) >= 0;
+}
+
 bool WriteUnit(xmlTextWriterPtr writer, const ExchangeUnit& unit, std::size_t index, bool asTemplate,
                std::unordered_set<std::string>& taken, std::vector<std::string>& warnings) {
     bool cut = false;
@@ -61,7 +89,8 @@ bool WriteUnit(xmlTextWriterPtr writer, const ExchangeUnit& unit, std::size_t in
     ok = ok && xmlTextWriterWriteAttribute(writer, Xml("resname"), Xml(id)) >= 0;
     ok = ok && xmlTextWriterWriteAttribute(writer, Xml("xml:space"), Xml("preserve")) >= 0;
     ok = ok && xmlTextWriterWriteElement(writer, Xml("source"), Xml(ForXml(unit.source, cut))) >= 0;
-    if (!asTemplate) ok = ok && xmlTextWriterWriteElement(writer, Xml("target"), Xml(ForXml(unit.target, cut))) >= 0;
+    if (!asTemplate) ok = ok && WriteTarget(writer, unit, cut);
+    if (!unit.note.empty()) ok = ok && xmlTextWriterWriteElement(writer, Xml("note"), Xml(ForXml(unit.note, cut))) >= 0;
     ok = ok && xmlTextWriterEndElement(writer) >= 0;
     if (cut) warnings.push_back(UnitName(unit, index) + ": a control character, which XML cannot hold, is left out.");
     return ok;
@@ -102,8 +131,11 @@ ExchangeUnit UnitOf(xmlNodePtr transUnit) {
     unit.line = static_cast<std::size_t>(xmlGetLineNo(transUnit));
     for (xmlNodePtr child = transUnit->children; child != nullptr; child = child->next) {
         if (IsElement(child, "source")) unit.source = Content(child);
+        if (IsElement(child, "note")) unit.note = Content(child);
         if (!IsElement(child, "target")) continue;
-        const TargetState state = StateOf(Attribute(child, "state"));
+        const std::string stateWord = Attribute(child, "state");
+        unit.review = ReviewOf(stateWord);
+        const TargetState state = StateOf(stateWord);
         if (state != TargetState::kUntranslated) unit.target = Content(child);
         unit.fuzzy = state == TargetState::kFuzzy;
     }

@@ -17,22 +17,12 @@ namespace {
 
 using test::fs::path;
 
-struct Outcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+using Outcome = test::CommandOutcome;
 
 // Runs murvo, and the translator's other programs, in the test's folder.
 class ExchangeCliTest : public testing::Test {
 protected:
-    Outcome Run(const std::string& command) {
-        const std::string line = "cd " + test::ShellQuoted(folder.Path().string()) + " && " + command + " >" +
-                                 test::ShellQuoted((io / "stdout").string()) + " 2>" +
-                                 test::ShellQuoted((io / "stderr").string());
-        const int status = std::system(line.c_str());
-        return {WEXITSTATUS(status), test::ReadBytes(io / "stdout"), test::ReadBytes(io / "stderr")};
-    }
+    Outcome Run(const std::string& command) { return test::RunCommandIn(folder.Path(), io, command); }
     Outcome Murvo(const std::vector<std::string>& arguments) {
         std::string command = test::ShellQuoted(MURVO_EXE);
         for (const std::string& argument : arguments) command += " " + test::ShellQuoted(argument);
