@@ -247,9 +247,10 @@ private:
     // Shared by OnChangeID and OnChangeValue.
     void CompareBoxesWithRow();
     // Loads the work file after a successful open of `shownName`, telling the user of a
-    // refusal or of a last line left out. `layout`, when given, is where the conversion that
-    // wrote the work file put its lines.
-    bool LoadWorkFileFrom(const std::string& shownName, const murvo::LinePairLayout* layout = nullptr);
+    // refusal, of a last line left out, or of the bytes after a game file's Value block.
+    // `layout`, when given, is where the conversion that wrote the work file put its lines.
+    bool LoadWorkFileFrom(const std::string& shownName, const murvo::LinePairLayout* layout = nullptr,
+                          std::uint64_t bytesAfterValueBlock = 0);
     // The table from the work file, or a message and the table as it was.
     bool ReadWorkFileIntoTable(const std::string& shownName, bool& lastLineLeftOut,
                                const murvo::LinePairLayout* layout = nullptr);

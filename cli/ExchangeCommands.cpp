@@ -22,6 +22,8 @@
 #include "Markup.h"
 #include "Parts.h"
 #include "ProjectCommands.h"
+#include "Pseudo.h"
+#include "QualityCommands.h"
 #include "TableCatalog.h"
 #include "TableCheck.h"
 #include "TableDiff.h"
@@ -54,14 +56,21 @@ const CommandOptions kExchangeCommands[] = {
     {"export", {"--source", "--format", "--language", "--codepage", "--project"}, {}, 2, "TABLE and OUT", 1, "OUT"},
     {"import", {"--into", "--format", "--codepage", "--project"}, {"--fuzzy"}, 2, "IN and OUT", 1, "IN"},
     {"check",
-     {"--max-growth", "--codepage", "--project"},
+     {"--max-growth", "--codepage", "--checks", "--spelling", "--may-stay", "--project"},
      {"--strict", "--json"},
      2,
      "SOURCE and TARGET",
      0,
      "no tables"},
     {"diff", {"--codepage"}, {}, 2, "OLD and NEW"},
-    {"stats", {"--max-growth", "--project"}, {}, 2, "SOURCE and TARGET", 0, "no tables"},
+    {"pseudo", {"--expand", "--codepage"}, {"--accents"}, 2, "TABLE and OUT"},
+    {"stats",
+     {"--max-growth", "--checks", "--spelling", "--may-stay", "--project"},
+     {},
+     2,
+     "SOURCE and TARGET",
+     0,
+     "no tables"},
 };
 
 struct Parsed {
@@ -487,28 +496,40 @@ void AddLimitProblems(const ProjectTables& tables, exchange::CheckResult& result
 // Reads the check's options and the two tables, from the positional arguments or the project,
 // and checks the second, a translation, against the first: kSuccess, or the exit code of what
 // failed.
-int ReadAndCheck(const Parsed& parsed, CheckedTables& tables, exchange::CheckOptions& options,
-                 exchange::CheckResult& result) {
-    if (!ReadCheckOptions(parsed, options)) return kUsageError;
+// Reads the two tables, from the positional arguments or the project; `sourceRows` receives
+// the source's rows by ID.
+int ReadCheckedTables(const Parsed& parsed, CheckedTables& tables, std::optional<exchange::RowsById>& sourceRows) {
     if (const std::optional<std::string> projectFile = parsed.Value("--project")) {
         tables.fromProject = true;
         ProjectTables& opened = tables.project;
         if (const int read = OpenProjectTables(*projectFile, project::ProjectFile::Access::kReadOnly, opened);
             read != kSuccess)
             return read;
-        if (!ChooseCodePage(parsed, opened.codePage)) return kUsageError;
-        if (!options.maxGrowth) options.maxGrowth = opened.project->Settings().maxGrowth;
-        result = exchange::CheckTranslation(opened.source, *opened.sourceRows, opened.translation, options);
-        AddLimitProblems(opened, result);
-        return kSuccess;
+        return ChooseCodePage(parsed, opened.codePage) ? kSuccess : kUsageError;
     }
     // The source's IDs are found while the translation may still be loading.
-    std::optional<exchange::RowsById> sourceRows;
     ComparedTables& compared = tables.compared;
-    if (const int read = ReadComparedTables(parsed, compared, [&] { sourceRows.emplace(compared.first); });
-        read != kSuccess)
-        return read;
-    result = exchange::CheckTranslation(compared.first, *sourceRows, compared.second, options);
+    return ReadComparedTables(parsed, compared, [&] { sourceRows.emplace(compared.first); });
+}
+
+int ReadAndCheck(const Parsed& parsed, CheckedTables& tables, exchange::CheckOptions& options,
+                 exchange::CheckResult& result) {
+    if (!ReadCheckOptions(parsed, options)) return kUsageError;
+    std::optional<exchange::RowsById> readRows;
+    if (const int read = ReadCheckedTables(parsed, tables, readRows); read != kSuccess) return read;
+    const exchange::RowsById& sourceRows = tables.fromProject ? *tables.project.sourceRows : *readRows;
+    if (tables.fromProject && !options.maxGrowth) options.maxGrowth = tables.project.project->Settings().maxGrowth;
+    QualityTools tools;
+    if (const int made = MakeQualityTools(parsed.Value("--checks"), parsed.Value("--spelling"),
+                                          parsed.Value("--may-stay"), tables.ShownIn(), tables.Translation(), tools);
+        made != kSuccess)
+        return made;
+    options.quality = tools.quality.get();
+    options.spelling = tools.spelling.get();
+    result = exchange::CheckTranslation(tables.Source(), sourceRows, tables.Translation(), options);
+    options.quality = nullptr;
+    options.spelling = nullptr;
+    if (tables.fromProject) AddLimitProblems(tables.project, result);
     return kSuccess;
 }
 
@@ -527,10 +548,13 @@ int Check(const Parsed& parsed) {
     return failed ? kProblemsFound : kSuccess;
 }
 
-// Whether stats lists a kind of problem: growth only with a limit for it, length limits only
-// in a project that has them.
-bool Listed(exchange::ProblemKind kind, const exchange::CheckOptions& options, const CheckedTables& tables) {
+// Whether stats lists a kind of problem: growth only with a limit for it, the usual checks and
+// the spelling only when asked for, length limits only in a project that has them.
+bool Listed(exchange::ProblemKind kind, const Parsed& parsed, const exchange::CheckOptions& options,
+            const CheckedTables& tables) {
     if (kind == exchange::ProblemKind::kGrowth) return options.maxGrowth.has_value();
+    if (kind == exchange::ProblemKind::kQuality) return parsed.Value("--checks").has_value();
+    if (kind == exchange::ProblemKind::kSpelling) return parsed.Value("--spelling").has_value();
     if (kind == exchange::ProblemKind::kLengthLimit)
         return tables.fromProject && !tables.project.project->Settings().limits.empty();
     return true;
@@ -555,11 +579,33 @@ int Stats(const Parsed& parsed) {
     std::string text = std::to_string(translated) + " of " + std::to_string(entries) + " translated (" + share + "%)\n";
     if (tables.fromProject) text += project::ProgressLine(tables.project.project->Counts()) + "\n";
     for (int kind = 0; kind < exchange::kProblemKindCount; ++kind) {
-        const auto problemKind = static_cast<exchange::ProblemKind>(kind);
-        if (!Listed(problemKind, options, tables)) continue;
-        text += std::string(exchange::ProblemKindName(problemKind)) + ": " + std::to_string(counts[kind]) + "\n";
+        const auto shown = static_cast<exchange::ProblemKind>(kind);
+        if (!Listed(shown, parsed, options, tables)) continue;
+        text += std::string(exchange::ProblemKindName(shown)) + ": " + std::to_string(counts[kind]) + "\n";
     }
     return WriteStandardOutput(text);
+}
+
+// Every Value of TABLE made visibly foreign, written to OUT in the game's own format.
+int Pseudo(const Parsed& parsed) {
+    std::string problem;
+    const std::optional<TableArgument> table = TableOf(parsed.positional[0], problem);
+    const std::optional<TableArgument> out = table ? TableOf(parsed.positional[1], problem) : std::nullopt;
+    if (!problem.empty()) return UsageProblem(problem);
+    exchange::PseudoOptions options;
+    options.accents = parsed.Flag("--accents");
+    if (const std::optional<std::string> expand = parsed.Value("--expand")) {
+        const auto [end, error] = std::from_chars(expand->data(), expand->data() + expand->size(), options.expand);
+        if (error != std::errc() || end != expand->data() + expand->size() || !(options.expand >= 1) ||
+            options.expand > 100)
+            return UsageProblem("--expand takes a number from 1 to 100, not " + *expand);
+    }
+    CodePage codePage;
+    if (!ChooseCodePage(parsed, codePage)) return kUsageError;
+    StringTable values;
+    if (const Status loaded = Load(*table, values); !loaded.ok()) return Report(loaded.message, kReadError);
+    exchange::PseudoTranslator(codePage, options).TranslateValues(values);
+    return SaveOutput(*out, values);
 }
 
 int Diff(const Parsed& parsed) {
@@ -620,6 +666,7 @@ int RunExchangeCommand(const std::string& command, const std::vector<std::string
         if (command == "import") return project ? ImportProject(parsed) : Import(parsed);
         if (command == "check") return Check(parsed);
         if (command == "stats") return Stats(parsed);
+        if (command == "pseudo") return Pseudo(parsed);
         return Diff(parsed);
     }
     return UsageProblem("unknown command " + command);

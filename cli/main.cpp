@@ -53,16 +53,23 @@ constexpr CommandUsage kCommands[] = {
      "      IN's translations into the project's translation table, in place, and its notes and\n"
      "      states into the project (fuzzy ones as drafts).\n"},
     {"check",
-     "  murvo check [--max-growth F] [--strict] [--json] SOURCE TARGET\n"
+     "  murvo check [--max-growth F] [--checks LIST] [--spelling LANG] [--may-stay FILE] [--strict]\n"
+     "              [--json] SOURCE TARGET\n"
      "      Lists what TARGET, a translation of SOURCE, must fix: missing entries, control codes\n"
      "      that differ, unconverted tags. Exit 4 with errors (with --strict, also warnings).\n"
-     "  murvo check --project PROJECT [--strict] [--json]\n"
+     "      --checks runs the usual checks too (\"all\" or names separated by commas:\n"
+     "      leading-space, trailing-space, double-space, end-punctuation, numbers, urls, emails,\n"
+     "      brackets, quotes, repeated-word, unchanged), --may-stay FILE names the words (one a\n"
+     "      line) that may stay as in the source; --spelling checks the spelling with the\n"
+     "      system's Hunspell dictionary for LANG (de_DE).\n"
+     "  murvo check --project PROJECT [--strict] [--json] [--checks ...] [--spelling LANG]\n"
      "      The same for the project's tables, with its growth limit and its length limits.\n"},
     {"diff",
      "  murvo diff OLD NEW\n"
      "      Entries added, removed and changed, by ID. Exit 4 when the tables differ.\n"},
     {"stats",
-     "  murvo stats [--max-growth F] SOURCE TARGET\n"
+     "  murvo stats [--max-growth F] [--checks LIST] [--spelling LANG] [--may-stay FILE]\n"
+     "              SOURCE TARGET\n"
      "      How much of SOURCE its translation TARGET translates (\"N of M translated (P%)\"),\n"
      "      and how many problems of each kind check finds.\n"
      "  murvo stats --project PROJECT\n"
@@ -76,10 +83,15 @@ constexpr CommandUsage kCommands[] = {
      "                    [--pixels N --font FAMILY --size POINTS]\n"
      "      Limits the translations of the IDs PATTERN matches (* any text, ? one character);\n"
      "      with no figure, removes PATTERN's limit.\n"},
+    {"pseudo",
+     "  murvo pseudo [--expand F] [--accents] TABLE OUT\n"
+     "      Writes a pseudo-translation of TABLE to OUT (.bin or .txt): every Value in brackets,\n"
+     "      padded to F times its length (1.3 unless given), with --accents its letters\n"
+     "      accented, control codes and tags as they were; to try in the game.\n"},
 };
 
 constexpr const char* kCodePageOption =
-    "\nexport, import, check and diff take --codepage NAME, the code page of the game's texts\n"
+    "\nexport, import, check, diff and pseudo take --codepage NAME, the code page of the game's texts\n"
     "(windows-1252 unless named; windows-1250..1258, iso-8859-1..15).\n";
 
 constexpr const char* kExitCodes =

@@ -27,6 +27,8 @@ enum class ProblemKind {
     kTagText,
     kStrayTilde,
     kGrowth,
+    kQuality,
+    kSpelling,
     // Over a project's limit on bytes, lines or pixels; found by the project, not the check.
     kLengthLimit,
 };
@@ -45,9 +47,16 @@ struct CheckProblem {
     ProblemKind kind = ProblemKind::kMissing;
 };
 
+class QualityChecker;
+class SpellChecker;
+
 struct CheckOptions {
     // Warns of a translation more than this many times as long as its source.
     std::optional<double> maxGrowth;
+    // With them, the usual checks and the spelling warn too, each problem's text led by the
+    // check's name ("end-punctuation: ...", "spelling: 2 words: ...").
+    const QualityChecker* quality = nullptr;
+    const SpellChecker* spelling = nullptr;
 };
 
 struct CheckResult {

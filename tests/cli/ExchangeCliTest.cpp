@@ -214,7 +214,7 @@ TEST_F(ExchangeCliTest, StatsTellsTheTranslatedShareAndTheProblemsOfEachKind) {
     EXPECT_EQ(Murvo({"stats", "en.bin", "missing.bin"}).exitCode, 2);
     const Outcome help = Murvo({"stats", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("murvo stats [--max-growth F] SOURCE TARGET"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("murvo stats [--max-growth F] [--checks LIST]"), std::string::npos) << help.out;
     EXPECT_EQ(help.out.find("--codepage"), std::string::npos) << "stats shows no text to read in a code page";
 }
 
