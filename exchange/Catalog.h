@@ -24,10 +24,10 @@ struct ExchangeUnit {
     // Where the unit was read (a PO line, a CSV row), for messages; 0 when written by us.
     std::size_t line = 0;
     // A translator's note (UTF-8): PO's translator comment, XLIFF's <note>.
-    std::string note;
+    std::string note = {};
     // The unit's review state where the file carries one (XLIFF's target state); written only
     // where it is set.
-    std::optional<ReviewState> review;
+    std::optional<ReviewState> review = std::nullopt;
 };
 
 struct Catalog {

@@ -191,9 +191,7 @@ TEST_F(RoundTripTest, TextsThatCannotComeBackAsTheyAreAreNamed) {
                         }));
 
     Catalog controls;
-    controls.units.emplace_back();
-    controls.units.back().id = "BELL";
-    controls.units.back().source = "ring \x07 ring";
+    controls.units.push_back({"BELL", "ring \x07 ring", "", false, 0});
     std::ostringstream xliff;
     warnings.clear();
     ASSERT_TRUE(WriteExchange(xliff, controls, ExchangeFormat::kXliff, "out.xlf", warnings).ok());
