@@ -17,6 +17,7 @@
 #include "Commands.h"
 #include "ExchangeCommands.h"
 #include "ProjectCommands.h"
+#include "ProjectInfo.h"
 
 namespace {
 
@@ -193,6 +194,6 @@ int main(int argc, char** argv) {
     if (argc < 2) return UsageError("no command given");
     const std::string command = argv[1];
     if (AsksForHelp(command)) return murvo::cli::WriteStandardOutput(Usage());
-    if (command == "--version") return murvo::cli::WriteStandardOutput("murvo " MURVO_VERSION "\n");
+    if (command == "--version") return murvo::cli::WriteStandardOutput(murvo::VersionText("murvo"));
     return RunCommand(command, std::vector<std::string>(argv + 2, argv + argc));
 }

@@ -12,6 +12,7 @@
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "Markup.h"
+#include "ProjectInfo.h"
 
 #ifdef __unix__
 #include <sys/stat.h>
@@ -322,7 +323,11 @@ TEST_F(CliTest, InfoNamesEveryProblemOfATextFile) {
 }
 
 TEST_F(CliTest, PrintsItsVersionAndHelp) {
-    EXPECT_EQ(Murvo({"--version"}).out, "murvo " MURVO_VERSION "\n");
+    const std::string version = Murvo({"--version"}).out;
+    EXPECT_EQ(version, murvo::VersionText("murvo"));
+    EXPECT_EQ(version.substr(0, version.find('\n')), "murvo " + std::string(murvo::kVersion));
+    for (std::string_view fact : {std::string_view("GPL-3.0-or-later"), murvo::kHomepage, murvo::kMaintainer})
+        EXPECT_NE(version.find(fact), std::string::npos) << fact;
     const Outcome help = Murvo({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("murvo convert"), std::string::npos);
