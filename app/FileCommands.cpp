@@ -193,11 +193,12 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
     ShowLoadingWindow(m_loadingDlg, *this);
     CProgressCtrl& progress = m_loadingDlg.m_progress;
     std::optional<murvo::Status> filled;
-    if (layout != nullptr) filled = FillLaidOut(loader, m_strWorkFile, shownName, *layout, m_list.Table(), progress);
-    if (!filled) filled = CountAndFill(loader, m_strWorkFile, shownName, m_list.Table(), progress);
+    const std::string& workFile = m_fileHandling.m_strWorkFile;
+    if (layout != nullptr) filled = FillLaidOut(loader, workFile, shownName, *layout, m_list.Table(), progress);
+    if (!filled) filled = CountAndFill(loader, workFile, shownName, m_list.Table(), progress);
     m_loadingDlg.DestroyWindow();
     if (!filled->ok()) {
-        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, filled->message));
+        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, m_workFolder.Shown(filled->message)));
         return false;
     }
 
@@ -251,7 +252,7 @@ void CStringTableDlg::OpenTextFile(const std::string& path) {
         path,
         [this, &path] {
             // A copy is quick beside the two passes of the load that follows it.
-            return m_fileHandling.CopyFileBytes(path, m_strWorkFile,
+            return m_fileHandling.CopyFileBytes(path, m_fileHandling.m_strWorkFile,
                                                 BytesReadOnBar(m_loadingDlg.m_progress, kCopyShareOfBar));
         },
         false);
@@ -294,7 +295,7 @@ bool CStringTableDlg::SaveTxtTo(const std::string& target) {
                 });
             });
             if (!written.ok()) return murvo::Status::Fail(NamingChosenFile("Cannot save", target, written.message));
-            return m_fileHandling.CopyFileBytes(m_strWorkFile, target);
+            return m_fileHandling.CopyFileBytes(m_fileHandling.m_strWorkFile, target);
         },
         false);
 }
@@ -319,7 +320,7 @@ bool CStringTableDlg::SaveTo(const std::string& target, const std::function<murv
         saved = murvo::Status::Fail(murvo::NotEnoughMemoryMessage("save", target));
     }
     if (!saved.ok()) {
-        ReportFailure(*this, saved.message);
+        ReportFailure(*this, m_workFolder.Shown(saved.message));
         return false;
     }
     SetModified(false);
