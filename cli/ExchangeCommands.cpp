@@ -54,7 +54,13 @@ struct CommandOptions {
 
 const CommandOptions kExchangeCommands[] = {
     {"export", {"--source", "--format", "--language", "--codepage", "--project"}, {}, 2, "TABLE and OUT", 1, "OUT"},
-    {"import", {"--into", "--format", "--codepage", "--project"}, {"--fuzzy"}, 2, "IN and OUT", 1, "IN"},
+    {"import",
+     {"--into", "--source", "--changed-source", "--format", "--codepage", "--project"},
+     {"--fuzzy"},
+     2,
+     "IN and OUT",
+     1,
+     "IN"},
     {"check",
      {"--max-growth", "--codepage", "--checks", "--spelling", "--may-stay", "--project"},
      {"--strict", "--json"},
@@ -90,7 +96,11 @@ Parsed Parse(const CommandOptions& command, const std::vector<std::string>& word
     Parsed parsed;
     for (std::size_t i = 0; i < words.size() && parsed.problem.empty(); ++i) {
         const std::string& word = words[i];
-        if (command.valued.count(word) != 0) {
+        const std::size_t equals = word.find('=');
+        if (word.starts_with("--") && equals != std::string::npos &&
+            command.valued.count(word.substr(0, equals)) != 0) {
+            parsed.values[word.substr(0, equals)] = word.substr(equals + 1);
+        } else if (command.valued.count(word) != 0) {
             if (i + 1 == words.size()) parsed.problem = word + " needs a value";
             else parsed.values[word] = words[++i];
         } else if (command.flags.count(word) != 0) {
@@ -194,8 +204,18 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string Quoted(std::string_view text);
 int WriteCatalog(const Catalog& catalog, ExchangeFormat format, const std::string& out,
                  std::vector<std::string>& warnings);
+
+// The language --language names, empty without one; `problem` tells of one that is not a tag.
+std::string LanguageOf(const Parsed& parsed, std::string& problem) {
+    const std::string language = parsed.Value("--language").value_or("");
+    if (problem.empty() && parsed.Value("--language") && !exchange::IsLanguageTag(language))
+        problem = "--language takes a language tag of letters, digits, -, _ and @ (de, pt-BR, sr_RS@latin), not " +
+                  Quoted(language);
+    return language;
+}
 
 int Export(const Parsed& parsed) {
     const std::string& tableArgument = parsed.positional[0];
@@ -205,6 +225,7 @@ int Export(const Parsed& parsed) {
     const std::optional<TableArgument> table = format ? TableOf(tableArgument, problem) : std::nullopt;
     std::optional<TableArgument> source;
     if (table && parsed.Value("--source")) source = TableOf(*parsed.Value("--source"), problem);
+    const std::string language = LanguageOf(parsed, problem);
     if (!problem.empty()) return UsageProblem(problem);
     CodePage codePage;
     if (!ChooseCodePage(parsed, codePage)) return kUsageError;
@@ -213,9 +234,12 @@ int Export(const Parsed& parsed) {
     StringTable sourceTable;
     const Status loaded = source ? LoadBoth(*table, translation, *source, sourceTable) : Load(*table, translation);
     if (!loaded.ok()) return Report(loaded.message, kReadError);
+    Status exportable = exchange::RefuseUnexportableTable(translation, table->path);
+    if (exportable.ok() && source) exportable = exchange::RefuseUnexportableTable(sourceTable, source->path);
+    if (!exportable.ok()) return Report(exportable.message, kReadError);
     std::vector<std::string> warnings;
     Catalog catalog = exchange::CatalogOfTables(translation, source ? &sourceTable : nullptr, codePage, warnings);
-    catalog.language = parsed.Value("--language").value_or("");
+    catalog.language = language;
     catalog.sourceName = FileNameOf(source ? source->path : table->path);
     return WriteCatalog(catalog, *format, out, warnings);
 }
@@ -225,6 +249,7 @@ int ExportProject(const Parsed& parsed) {
     const std::string& out = parsed.positional[0];
     std::string problem;
     const std::optional<ExchangeFormat> format = FormatOf(parsed, out, problem);
+    const std::string language = LanguageOf(parsed, problem);
     if (!problem.empty()) return UsageProblem(problem);
     ProjectTables tables;
     if (const int opened =
@@ -232,10 +257,13 @@ int ExportProject(const Parsed& parsed) {
         opened != kSuccess)
         return opened;
     if (!ChooseCodePage(parsed, tables.codePage)) return kUsageError;
+    Status exportable = exchange::RefuseUnexportableTable(tables.translation, tables.project->TranslationPath());
+    if (exportable.ok()) exportable = exchange::RefuseUnexportableTable(tables.source, tables.project->SourcePath());
+    if (!exportable.ok()) return Report(exportable.message, kReadError);
     std::vector<std::string> warnings;
     Catalog catalog = exchange::CatalogOfTables(tables.translation, &tables.source, tables.codePage, warnings);
     project::AnnotateCatalog(*tables.project, tables.Paired(), catalog);
-    catalog.language = parsed.Value("--language").value_or("");
+    catalog.language = language;
     catalog.sourceName = tables.project->SourcePath().filename().string();
     return WriteCatalog(catalog, *format, out, warnings);
 }
@@ -257,20 +285,25 @@ int WriteCatalog(const Catalog& catalog, ExchangeFormat format, const std::strin
     return written.ok() ? kSuccess : Report(written.message, kWriteError);
 }
 
-std::string QuotedIds(const std::vector<std::string>& ids) {
+// The IDs as MarkerName shows them, a list worth reading.
+std::string ListedIds(const std::vector<std::string>& ids) {
     std::string list;
-    for (std::size_t i = 0; i < ids.size() && i < kShownWarnings; ++i) list += (i == 0 ? "\"" : ", \"") + ids[i] + "\"";
+    for (std::size_t i = 0; i < ids.size() && i < kShownWarnings; ++i) list += (i == 0 ? "" : ", ") + ids[i];
     if (ids.size() > kShownWarnings) list += " and " + std::to_string(ids.size() - kShownWarnings) + " more";
     return list;
 }
 
-void ReportImport(const std::string& inName, const exchange::ImportCounts& counts, bool takeFuzzy,
-                  const std::optional<std::string>& into) {
+void ReportImport(const std::string& inName, const exchange::ImportCounts& counts,
+                  const exchange::ImportOptions& options, const std::optional<std::string>& into) {
+    ReportWarnings(counts.warnings);
     std::cerr << "murvo: " << inName << ": " << counts.translated << " translated, " << counts.untranslated
-              << " untranslated, " << counts.fuzzy << " fuzzy (" << (takeFuzzy ? "taken" : "left out") << ")";
+              << " untranslated, " << counts.fuzzy << " fuzzy (" << (options.takeFuzzy ? "taken" : "left out") << ")";
+    if (options.source != nullptr)
+        std::cerr << ", " << counts.sourceChanged << " source changed ("
+                  << (options.keepChangedSource ? "taken" : "left out") << ")";
     if (into) {
         std::cerr << ", " << counts.unknownIds.size() << " unknown to " << *into;
-        if (!counts.unknownIds.empty()) std::cerr << ": " << QuotedIds(counts.unknownIds);
+        if (!counts.unknownIds.empty()) std::cerr << ": " << ListedIds(counts.unknownIds);
     }
     std::cerr << ".\n";
 }
@@ -297,6 +330,8 @@ int ReadCatalog(const std::string& in, ExchangeFormat format, Catalog& catalog) 
     return read.ok() ? kSuccess : Report(read.message, kReadError);
 }
 
+bool ReadChangedSource(const Parsed& parsed, exchange::ImportOptions& options);
+
 // The translations of IN into the project's translation table, written back in place, and the
 // notes and states IN carries into the project.
 int ImportProject(const Parsed& parsed) {
@@ -317,22 +352,42 @@ int ImportProject(const Parsed& parsed) {
     if (const int read = ReadCatalog(in, *format, catalog); read != kSuccess) return read;
     const std::string inName = IsStandardStream(in) ? "standard input" : in;
     exchange::ImportOptions options;
-    // A fuzzy translation comes in as a draft.
+    // A fuzzy translation comes in as a draft; a text exported from another source is named.
     options.takeFuzzy = true;
     options.intoTable = true;
+    options.source = &tables.source;
+    if (!ReadChangedSource(parsed, options)) return kUsageError;
     exchange::ImportCounts counts;
     if (Status imported =
             exchange::ImportCatalog(catalog, tables.codePage, options, inName, tables.translation, counts);
         !imported.ok())
         return Report(imported.message, kReadError);
+    if (counts.matched == 0) {
+        ReportImport(inName, counts, options, translationPath);
+        return Report("nothing in " + inName + " matched an entry of " + translationPath + "; it was not written.",
+                      kProblemsFound);
+    }
     if (const int saved = SaveOutput(*out, tables.translation); saved != kSuccess) return saved;
-    ReportImport(inName, counts, options.takeFuzzy, translationPath);
+    ReportImport(inName, counts, options, translationPath);
     std::size_t changed = 0;
     if (Status taken = project::ImportReview(*tables.project, tables.Paired(), catalog, tables.codePage, changed);
         !taken.ok())
         return Report(taken.message, kWriteError);
     std::cerr << "murvo: " << projectFile << ": " << changed << " states and notes taken.\n";
     return kSuccess;
+}
+
+// How import treats an entry whose source changed, from --changed-source; false with the usage
+// problem reported.
+bool ReadChangedSource(const Parsed& parsed, exchange::ImportOptions& options) {
+    const std::optional<std::string> choice = parsed.Value("--changed-source");
+    if (!choice || *choice == "skip") return true;
+    if (*choice == "keep") {
+        options.keepChangedSource = true;
+        return true;
+    }
+    UsageProblem("--changed-source takes keep or skip, not " + *choice);
+    return false;
 }
 
 int Import(const Parsed& parsed) {
@@ -343,7 +398,15 @@ int Import(const Parsed& parsed) {
     const std::optional<std::string> intoArgument = parsed.Value("--into");
     std::optional<TableArgument> into;
     if (out && intoArgument) into = TableOf(*intoArgument, problem);
+    std::optional<TableArgument> source;
+    if (out && parsed.Value("--source")) source = TableOf(*parsed.Value("--source"), problem);
+    if (problem.empty() && parsed.Value("--changed-source") && !source)
+        problem = "--changed-source needs --source, the table the file was exported from";
     if (!problem.empty()) return UsageProblem(problem);
+    exchange::ImportOptions options;
+    options.takeFuzzy = parsed.Flag("--fuzzy");
+    options.intoTable = into.has_value();
+    if (!ReadChangedSource(parsed, options)) return kUsageError;
     CodePage codePage;
     if (!ChooseCodePage(parsed, codePage)) return kUsageError;
 
@@ -351,17 +414,24 @@ int Import(const Parsed& parsed) {
     Catalog catalog;
     if (const int read = ReadCatalog(in, *format, catalog); read != kSuccess) return read;
     StringTable table;
-    if (into) {
-        if (Status loaded = Load(*into, table); !loaded.ok()) return Report(loaded.message, kReadError);
-    }
-    exchange::ImportOptions options;
-    options.takeFuzzy = parsed.Flag("--fuzzy");
-    options.intoTable = into.has_value();
+    StringTable sourceTable;
+    Status loaded;
+    if (into && source) loaded = LoadBoth(*into, table, *source, sourceTable);
+    else if (into) loaded = Load(*into, table);
+    else if (source) loaded = Load(*source, sourceTable);
+    if (!loaded.ok()) return Report(loaded.message, kReadError);
+    if (source) options.source = &sourceTable;
     exchange::ImportCounts counts;
     if (Status imported = exchange::ImportCatalog(catalog, codePage, options, inName, table, counts); !imported.ok())
         return Report(imported.message, kReadError);
+    if (counts.matched == 0 && (into || source)) {
+        ReportImport(inName, counts, options, intoArgument);
+        return Report("nothing in " + inName + " matched an entry of " + (into ? into->path : source->path) + "; " +
+                          out->path + " was not written.",
+                      kProblemsFound);
+    }
     const int saved = SaveOutput(*out, table);
-    if (saved == kSuccess) ReportImport(inName, counts, options.takeFuzzy, intoArgument);
+    if (saved == kSuccess) ReportImport(inName, counts, options, intoArgument);
     return saved;
 }
 

@@ -41,9 +41,9 @@ ReviewState StateOfUnit(const exchange::ExchangeUnit& unit, ReviewState held) {
 Status ImportReview(Project& project, const PairedTables& tables, const exchange::Catalog& catalog,
                     const exchange::CodePage& codePage, std::size_t& changed) {
     std::vector<Project::Change> changes;
-    exchange::OccurrenceCounter occurrences;
     for (const exchange::ExchangeUnit& unit : catalog.units) {
-        const std::size_t occurrence = occurrences.Next(unit.id);
+        // The unit's occurrence marker tells which entry of a repeated ID it is.
+        const std::size_t occurrence = unit.occurrence;
         // An ID the code page cannot hold, or that the source lacks, is the import's to report.
         std::string id;
         std::string problem;
