@@ -19,6 +19,7 @@
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "Markup.h"
+#include "MemoryCommands.h"
 #include "Parts.h"
 #include "TableCatalog.h"
 #include "TableCheck.h"
@@ -48,7 +49,11 @@ struct CommandOptions {
 const CommandOptions kExchangeCommands[] = {
     {"export", {"--source", "--format", "--language", "--codepage"}, {}, 2, "TABLE and OUT"},
     {"import", {"--into", "--format", "--codepage"}, {"--fuzzy"}, 2, "IN and OUT"},
-    {"check", {"--max-growth", "--codepage"}, {"--strict", "--json"}, 2, "SOURCE and TARGET"},
+    {"check",
+     {"--max-growth", "--codepage", "--glossary"},
+     {"--strict", "--json", "--consistency"},
+     2,
+     "SOURCE and TARGET"},
     {"diff", {"--codepage"}, {}, 2, "OLD and NEW"},
     {"stats", {"--max-growth"}, {}, 2, "SOURCE and TARGET"},
 };
@@ -388,6 +393,10 @@ int Check(const Parsed& parsed) {
     exchange::CheckOptions options;
     exchange::CheckResult result;
     if (const int checked = ReadAndCheck(parsed, tables, options, result); checked != kSuccess) return checked;
+    const MemoryCheckOptions memoryChecks{parsed.Value("--glossary").value_or(""), parsed.Flag("--consistency")};
+    if (const int added = AddMemoryChecks(memoryChecks, tables.first, tables.second, tables.codePage, result);
+        added != kSuccess)
+        return added;
     const CodePage& codePage = tables.codePage;
     const StringTable& sourceTable = tables.first;
     const StringTable& translation = tables.second;
@@ -417,8 +426,9 @@ int Stats(const Parsed& parsed) {
                   entries == 0 ? 100.0 : 100.0 * static_cast<double>(translated) / static_cast<double>(entries));
     std::string text = std::to_string(translated) + " of " + std::to_string(entries) + " translated (" + share + "%)\n";
     for (int kind = 0; kind < exchange::kProblemKindCount; ++kind) {
-        // Growth is looked for only when a limit is given.
+        // Growth is looked for only when a limit is given; stats asks for no glossary or consistency.
         if (static_cast<exchange::ProblemKind>(kind) == exchange::ProblemKind::kGrowth && !options.maxGrowth) continue;
+        if (kind >= static_cast<int>(exchange::ProblemKind::kGlossary)) continue;
         text += std::string(exchange::ProblemKindName(static_cast<exchange::ProblemKind>(kind))) + ": " +
                 std::to_string(counts[kind]) + "\n";
     }

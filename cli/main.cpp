@@ -16,6 +16,7 @@
 
 #include "Commands.h"
 #include "ExchangeCommands.h"
+#include "MemoryCommands.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ constexpr CommandUsage kCommands[] = {
      "  murvo stats [--max-growth F] SOURCE TARGET\n"
      "      How much of SOURCE its translation TARGET translates (\"N of M translated (P%)\"),\n"
      "      and how many problems of each kind check finds.\n"},
+    {"memory", murvo::cli::kMemoryUsage},
 };
 
 constexpr const char* kCodePageOption =
@@ -139,6 +141,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
         return murvo::cli::Info(parsed.positional[0], parsed.from);
     }
     if (murvo::cli::IsExchangeCommand(command)) return murvo::cli::RunExchangeCommand(command, words);
+    if (murvo::cli::IsMemoryCommand(command)) return murvo::cli::RunMemoryCommand(words);
     if (command == "tags" || command == "codes") {
         if (!words.empty()) return UsageError(command + " reads standard input and takes no arguments");
         return command == "tags" ? murvo::cli::CodesToTagsFilter() : murvo::cli::TagsToCodesFilter();

@@ -154,6 +154,8 @@ const char* ProblemKindName(ProblemKind kind) {
     case ProblemKind::kTagText: return "tag text left unconverted";
     case ProblemKind::kStrayTilde: return "~ not followed by a colour digit 1-9";
     case ProblemKind::kGrowth: return "translation grown past the limit";
+    case ProblemKind::kGlossary: return "glossary term left out";
+    case ProblemKind::kConsistency: return "inconsistent translation";
     }
     return "";
 }

@@ -27,8 +27,11 @@ enum class ProblemKind {
     kTagText,
     kStrayTilde,
     kGrowth,
+    // Found only when asked for: a glossary's term left out, and one text used two ways.
+    kGlossary,
+    kConsistency,
 };
-inline constexpr int kProblemKindCount = static_cast<int>(ProblemKind::kGrowth) + 1;
+inline constexpr int kProblemKindCount = static_cast<int>(ProblemKind::kConsistency) + 1;
 // The kind as a short phrase: "colour codes differ", "missing from the translation".
 const char* ProblemKindName(ProblemKind kind);
 
