@@ -164,6 +164,8 @@ void CStringTableDlg::UpdateTitle() {
     if (!m_strCurrentFile.empty()) {
         // "[*]" is where the platform puts its unsaved mark; one in the name itself is doubled.
         title += " - " + FromPath(FileNameOf(m_strCurrentFile)).replace("[*]", "[*][*]") + "[*]";
+    } else if (m_bUntitled) {
+        title += " - Untitled[*]";
     }
     if (m_pReference)
         title += " (reference: " + FromPath(FileNameOf(m_pReference->File().string())).replace("[*]", "[*][*]") + ")";
@@ -175,14 +177,18 @@ void CStringTableDlg::UpdateTitle() {
 void CStringTableDlg::TakeAsCurrentFile(const std::string& path, bool gameFormat) {
     m_strCurrentFile = path;
     m_bGameFormat = gameFormat;
-    EnableMenuItem(ids::kSaveCurrent, path.empty() ? FALSE : TRUE);
+    if (!path.empty()) m_bUntitled = false;
+    EnableMenuItem(ids::kSaveCurrent, path.empty() && !m_bUntitled ? FALSE : TRUE);
     if (!path.empty()) settings::AddRecentFile(path);
     ShowRecentFiles();
     UpdateTitle();
 }
 
 void CStringTableDlg::OnSaveCurrent() {
-    if (m_strCurrentFile.empty()) return;
+    if (m_strCurrentFile.empty()) {
+        if (m_bUntitled) SaveBinThroughDialog();
+        return;
+    }
     if (m_bGameFormat) SaveBinTo(m_strCurrentFile);
     else SaveTxtTo(m_strCurrentFile);
 }

@@ -30,6 +30,8 @@ namespace {
 constexpr const char* kGameFilter = "Brannox Text Files (Murvo*.bin)|Murvo*.bin|All Files (*.*)|*.*|";
 constexpr const char* kTextFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
 constexpr std::string_view kGameFileName = "MurvoEnglish.bin";
+// The part of the Loading bar that copying a text file into the work file takes.
+constexpr double kCopyShareOfBar = 0.25;
 // The controls a load enables, in this order.
 constexpr int kEnabledByLoad[] = {ids::kSearch, ids::kAdd, ids::kIdBox, ids::kValueBox, ids::kList, ids::kDelete};
 
@@ -62,16 +64,17 @@ void ShowLoadingWindow(CLoadingDialog& loading, CDialog& owner) {
 }
 
 // The bar follows a file's bytes as they are read into the work file: its range is the
-// file's size, halved as often as it takes to fit 32 bits.
+// file's size, halved as often as it takes to fit 32 bits, over `share` of the bar.
 class BytesReadOnBar {
 public:
-    explicit BytesReadOnBar(CProgressCtrl& progress) : progress_(&progress) {}
+    BytesReadOnBar(CProgressCtrl& progress, double share) : progress_(&progress), share_(share) {}
 
     void operator()(std::uint64_t read, std::uint64_t size) {
         if (size != size_) {
             size_ = size;
             shift_ = 0;
             while ((size >> shift_) > std::numeric_limits<std::uint32_t>::max()) ++shift_;
+            progress_->SetNextRangeShare(share_);
             progress_->SetRange32(0, static_cast<std::uint32_t>(size >> shift_));
         }
         progress_->SetPos(static_cast<std::uint32_t>(read >> shift_));
@@ -79,6 +82,7 @@ public:
 
 private:
     CProgressCtrl* progress_;
+    double share_;
     std::optional<std::uint64_t> size_;
     int shift_ = 0;
 };
@@ -139,14 +143,18 @@ void CStringTableDlg::InitWorkFileAndList() {
 
 void CStringTableDlg::LoadWorkFile() { LoadWorkFileFrom(m_strWorkFile); }
 
-bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName, const murvo::LinePairLayout* layout) {
+bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName, const murvo::LinePairLayout* layout,
+                                       std::uint64_t bytesAfterValueBlock) {
+    constexpr std::size_t kListed = 10;
     bool linesLeftOut = false;
     const bool loaded = ReadWorkFileIntoTable(shownName, linesLeftOut, layout);
     // The work file goes whatever the outcome, so a refused or failed load leaves none behind.
     RemoveWorkFile();
     if (!loaded) return false;
-    const murvo::TableProblems problems =
-        murvo::FindTableProblems(m_list.Table(), m_nCount, murvo::FileFormat::kText, linesLeftOut, shownName, 10);
+    murvo::TableProblems problems =
+        murvo::FindTableProblems(m_list.Table(), m_nCount, murvo::FileFormat::kText, linesLeftOut, shownName, kListed);
+    if (bytesAfterValueBlock > 0)
+        murvo::AddProblem(problems, murvo::BytesAfterValueBlockProblem(bytesAfterValueBlock), kListed);
     if (problems.total > 0) MessageBox(murvo::TableProblemsWarning(shownName, problems), {}, MB_OK | MB_ICONWARNING);
     return true;
 }
@@ -185,11 +193,12 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
     ShowLoadingWindow(m_loadingDlg, *this);
     CProgressCtrl& progress = m_loadingDlg.m_progress;
     std::optional<murvo::Status> filled;
-    if (layout != nullptr) filled = FillLaidOut(loader, m_strWorkFile, shownName, *layout, m_list.Table(), progress);
-    if (!filled) filled = CountAndFill(loader, m_strWorkFile, shownName, m_list.Table(), progress);
+    const std::string& workFile = m_fileHandling.m_strWorkFile;
+    if (layout != nullptr) filled = FillLaidOut(loader, workFile, shownName, *layout, m_list.Table(), progress);
+    if (!filled) filled = CountAndFill(loader, workFile, shownName, m_list.Table(), progress);
     m_loadingDlg.DestroyWindow();
     if (!filled->ok()) {
-        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, filled->message));
+        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, m_workFolder.Shown(filled->message)));
         return false;
     }
 
@@ -217,7 +226,8 @@ void CStringTableDlg::OpenThroughWorkFile(const std::string& path, const std::fu
             ReportFailure(*this, NamingChosenFile("Cannot open", path, written.message));
             return;
         }
-        if (LoadWorkFileFrom(path, layout)) TakeAsCurrentFile(path, gameFormat);
+        const std::uint64_t bytesAfter = gameFormat ? m_fileHandling.m_nBytesAfterValueBlock : 0;
+        if (LoadWorkFileFrom(path, layout, bytesAfter)) TakeAsCurrentFile(path, gameFormat);
     } catch (const std::bad_alloc&) {
         m_loadingDlg.DestroyWindow();
         RemoveWorkFile();
@@ -231,7 +241,8 @@ void CStringTableDlg::OpenGameFile(const std::string& path) {
     OpenThroughWorkFile(
         path,
         [this, &path, &layout] {
-            return m_fileHandling.LoadBin(path, BytesReadOnBar(m_loadingDlg.m_progress), &layout);
+            // The conversion is the open's work: the load of the lines it laid out takes no time.
+            return m_fileHandling.LoadBin(path, BytesReadOnBar(m_loadingDlg.m_progress, 1.0), &layout);
         },
         true, &layout);
 }
@@ -240,7 +251,9 @@ void CStringTableDlg::OpenTextFile(const std::string& path) {
     OpenThroughWorkFile(
         path,
         [this, &path] {
-            return m_fileHandling.CopyFileBytes(path, m_strWorkFile, BytesReadOnBar(m_loadingDlg.m_progress));
+            // A copy is quick beside the two passes of the load that follows it.
+            return m_fileHandling.CopyFileBytes(path, m_fileHandling.m_strWorkFile,
+                                                BytesReadOnBar(m_loadingDlg.m_progress, kCopyShareOfBar));
         },
         false);
 }
@@ -282,7 +295,7 @@ bool CStringTableDlg::SaveTxtTo(const std::string& target) {
                 });
             });
             if (!written.ok()) return murvo::Status::Fail(NamingChosenFile("Cannot save", target, written.message));
-            return m_fileHandling.CopyFileBytes(m_strWorkFile, target);
+            return m_fileHandling.CopyFileBytes(m_fileHandling.m_strWorkFile, target);
         },
         false);
 }
@@ -307,7 +320,7 @@ bool CStringTableDlg::SaveTo(const std::string& target, const std::function<murv
         saved = murvo::Status::Fail(murvo::NotEnoughMemoryMessage("save", target));
     }
     if (!saved.ok()) {
-        ReportFailure(*this, saved.message);
+        ReportFailure(*this, m_workFolder.Shown(saved.message));
         return false;
     }
     SetModified(false);

@@ -85,8 +85,8 @@ BOOL CStringTableDlg::OnInitDialog() {
 
 bool CStringTableDlg::OnCommand(int id) {
     switch (id) {
-    case ids::kFileNew:
-    case ids::kHelp: return true;  // menu items without an action
+    case ids::kFileNew: OnFileNew(); return true;
+    case ids::kHelp: OnHelp(); return true;
     case ids::kOpenBin: OnOpenBin(); return true;
     case ids::kOpenTxt: OnOpenTxt(); return true;
     case ids::kSaveTxt: OnSaveTxt(); return true;

@@ -26,6 +26,7 @@
 #include "Dialog.h"
 #include "FileHandling.h"
 #include "FilterBar.h"
+#include "GuideWindow.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
 #include "Prompts.h"
@@ -68,6 +69,17 @@ public:
     void OnApply();
     void OnExit();
     void OnAbout();
+
+    // Help > Help (HelpCommands.cpp): the user guide in the desktop's browser, else in
+    // m_guideWindow, made the first time it is needed.
+    void OnHelp();
+    QPointer<GuideWindow> m_guideWindow;
+    // Where the guide's pages are looked for instead of beside the program; empty: beside it.
+    static void SetGuideFolderForTesting(const std::string& folder);
+
+    // File > New (NewTableCommands.cpp): after the unsaved-changes question, an empty table
+    // named "Untitled", which Save to Current File saves through the game file's save dialog.
+    void OnFileNew();
 
     // Undo and redo (StringTableDlg.cpp). Every change to the table is one step of
     // m_undoStack; its clean state is the table as last loaded or saved.
@@ -211,6 +223,8 @@ public:
     bool m_bGameFormat = false;
     // The file the table came from or was last saved to; empty while there is none.
     std::string m_strCurrentFile;
+    // True from File > New until the table is saved to a file or another is opened.
+    bool m_bUntitled = false;
     // The index of m_pReference's texts for suggestions; reset with it.
     std::unique_ptr<murvo::exchange::SuggestionIndex> m_pSuggestionIndex;
     // The index being made on a thread of its own from the moment the reference opens, so that
@@ -247,9 +261,10 @@ private:
     // Shared by OnChangeID and OnChangeValue.
     void CompareBoxesWithRow();
     // Loads the work file after a successful open of `shownName`, telling the user of a
-    // refusal or of a last line left out. `layout`, when given, is where the conversion that
-    // wrote the work file put its lines.
-    bool LoadWorkFileFrom(const std::string& shownName, const murvo::LinePairLayout* layout = nullptr);
+    // refusal, of a last line left out, or of the bytes after a game file's Value block.
+    // `layout`, when given, is where the conversion that wrote the work file put its lines.
+    bool LoadWorkFileFrom(const std::string& shownName, const murvo::LinePairLayout* layout = nullptr,
+                          std::uint64_t bytesAfterValueBlock = 0);
     // The table from the work file, or a message and the table as it was.
     bool ReadWorkFileIntoTable(const std::string& shownName, bool& lastLineLeftOut,
                                const murvo::LinePairLayout* layout = nullptr);

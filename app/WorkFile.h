@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder private to one running editor that holds its work file, "temp.txt": made with
-// exclusive create and for this user only, so that no other editor or user reads, writes or
-// swaps the table on its way through it.
+// exclusive create and for this user only, and held open for the editor's life, so that no
+// other editor or user reads, writes or swaps the table on its way through it. Its name,
+// murvoedit-<process>-XXXXXX, and a lock on it tell whether its editor still runs.
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,16 +25,22 @@ public:
     // Makes a new folder of this editor's own (mode 0700) under the first of `parents` that
     // takes one, in place of the folder used so far, which is removed.
     murvo::Status Make(const std::vector<std::string>& parents);
-    // The folder, and the work file in it; empty when there is none.
+    // The folder, and the work file in it, by name; empty when there is none.
     const std::string& Path() const { return folder_; }
     std::string WorkFile() const;
-    // True while the folder is there and this user may write into it.
+    // The work file through the folder held open (/proc/self/fd/N/temp.txt), for every read and
+    // write: a folder renamed or swapped under its name is never the one written.
+    std::string WorkFileAccess() const;
+    // `message` with the work file's access path told by its name.
+    std::string Shown(std::string message) const;
+    // True while the folder held open is still the one its name leads to, and this user may
+    // write into it.
     bool Usable() const;
     // Makes the work file afresh, empty, with exclusive create and mode 0600.
     murvo::Status PrepareWorkFile() const;
     // Leaves the folder and its work file where they are for good: the user named the work
     // file as a file of their own.
-    void Abandon() { folder_.clear(); }
+    void Abandon();
     // Removes the work file, the temporary files of writes into it, and the folder itself once
     // nothing else is in it.
     void Remove();
@@ -44,14 +51,22 @@ public:
 
 private:
     void WaitForFreeing() const;
+    void Close();
 
     std::string folder_;
+    // The folder, open and locked while this editor runs.
+    int fd_ = -1;
     mutable std::thread freeing_;
 };
 
+// Removes from `parent` the work folders of editors that are gone: named after a process that
+// no longer runs, and with no lock held on them. Only the work file and the temporary files of
+// writes into it go; a folder holding anything else stays.
+void RemoveFoldersOfEndedEditors(const std::string& parent);
+
 // Where an editor's work folder may go, in order: `override` alone when set (tests), else the
-// user's runtime folder ($XDG_RUNTIME_DIR, when it is a folder of this user's), then the
-// user's application data folder, made when missing.
+// user's runtime folder ($XDG_RUNTIME_DIR, when it is this user's and no one else's: mode
+// 0700), then the user's application data folder, made when missing and made private.
 std::vector<std::string> WorkFolderParents(const std::string& override);
 
 // True when `chosen` is the file at `workFile`: the same path, or the same file through a

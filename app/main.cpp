@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "ProjectInfo.h"
 #include "StringTableApp.h"
 
 namespace {
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
 #endif
     const CommandLine early = ParseCommandLine(Arguments(argc, argv));
     if (early.action == CommandLine::Action::kHelp) return Print(kEditorUsage);
-    if (early.action == CommandLine::Action::kVersion) return Print(std::string("murvoedit ") + MURVO_VERSION + "\n");
+    if (early.action == CommandLine::Action::kVersion) return Print(murvo::VersionText("murvoedit"));
 
     QApplication app(argc, argv);  // takes Qt's own options out of argv
     const CommandLine line = ParseCommandLine(Arguments(argc, argv));

@@ -3,7 +3,8 @@
 // --empty a file of N empty entries: a game file (OUT.bin) whose entry table is all zeros,
 // written as a sparse file, or a line-pair file (OUT.txt) of 2N empty lines. With --reference,
 // the source-language table of the file of N entries: its IDs in the opposite order, each
-// Value another text with the same control codes.
+// Value another text with the same control codes. With --dialogue, the Values have 20 to 60
+// words (about 280 bytes, as a game's dialogue has) instead of 3 to 9.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -50,31 +51,38 @@ bool WriteEmptyLinePairFile(std::uint32_t count, const std::string& path) {
     return static_cast<bool>(out);
 }
 
-bool WriteGeneratedGameFile(std::uint32_t count, const std::string& path) {
-    const std::string bytes = murvo::bench::MakeGameTableBytes(count);
+bool WriteGeneratedGameFile(std::uint32_t count, murvo::bench::ValueWords words, const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const bool written = murvo::bench::WriteGameTableBytes(count, words, out);
     out.close();
-    return static_cast<bool>(out);
+    return written && static_cast<bool>(out);
 }
 
-bool WriteReferenceGameFile(std::uint32_t count, const std::string& path) {
-    const murvo::StringTable reference = murvo::bench::MakeReferenceTable(murvo::bench::MakeGameTable(count));
+bool WriteReferenceGameFile(std::uint32_t count, murvo::bench::ValueWords words, const std::string& path) {
+    const murvo::StringTable reference = murvo::bench::MakeReferenceTable(murvo::bench::MakeGameTable(count, words));
     return murvo::WriteGameTableFile(path, reference, count).ok();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string option = argc == 4 ? argv[1] : "";
-    const bool empty = option == "--empty";
-    const bool reference = option == "--reference";
-    if (argc != 3 && !empty && !reference) {
-        std::cerr << "usage: make_game_table [--empty | --reference] ENTRIES OUT.bin|OUT.txt\n";
+    bool empty = false;
+    bool reference = false;
+    murvo::bench::ValueWords words = murvo::bench::kShortValues;
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
+        const std::string option = argv[first];
+        if (option == "--empty") empty = true;
+        else if (option == "--reference") reference = true;
+        else if (option == "--dialogue") words = murvo::bench::kDialogueValues;
+        else break;
+    }
+    if (argc - first != 2 || (empty && reference)) {
+        std::cerr << "usage: make_game_table [--empty | --reference] [--dialogue] ENTRIES OUT.bin|OUT.txt\n";
         return 1;
     }
-    const char* countText = argv[argc - 2];
-    const std::string path = argv[argc - 1];
+    const char* countText = argv[first];
+    const std::string path = argv[first + 1];
     char* end = nullptr;
     const unsigned long count = std::strtoul(countText, &end, 10);
     if (*countText == '\0' || *end != '\0' || count > 0xFFFFFFFFul) {
@@ -83,8 +91,8 @@ int main(int argc, char** argv) {
     }
     const auto entries = static_cast<std::uint32_t>(count);
     bool written = false;
-    if (reference) written = WriteReferenceGameFile(entries, path);
-    else if (!empty) written = WriteGeneratedGameFile(entries, path);
+    if (reference) written = WriteReferenceGameFile(entries, words, path);
+    else if (!empty) written = WriteGeneratedGameFile(entries, words, path);
     else if (EndsWith(path, ".txt")) written = WriteEmptyLinePairFile(entries, path);
     else written = WriteEmptyGameFile(entries, path);
     if (!written) {

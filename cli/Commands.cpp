@@ -121,12 +121,22 @@ Status LoadLinePairs(std::string bytes, const std::string& name, StringTable& ta
     return murvo::LoadLinePairs(std::move(bytes), name, table, &lastLineLeftOut);
 }
 
-// Reads IN of either form into `table`.
-Status LoadTable(const std::string& argument, Format format, StringTable& table, bool& linesLeftOut) {
+// The warning for bytes after a game file's Value block, which no entry took.
+void WarnOfBytesAfterValueBlock(const std::string& name, std::uint64_t count) {
+    if (count > 0) std::cerr << "murvo: warning: " << name << ": " << BytesAfterValueBlockProblem(count) << '\n';
+}
+
+// Reads IN of either form into `table`; `bytesAfterValueBlock` receives a game file's bytes
+// that no entry took.
+Status LoadTable(const std::string& argument, Format format, StringTable& table, bool& linesLeftOut,
+                 std::uint64_t& bytesAfterValueBlock) {
+    bytesAfterValueBlock = 0;
     if (format == Format::kGame) {
         GameFileConverter converter;
         if (Status opened = OpenGameFile(converter, argument); !opened.ok()) return opened;
-        return converter.ReadEntries(table);
+        if (Status read = converter.ReadEntries(table); !read.ok()) return read;
+        bytesAfterValueBlock = converter.BytesAfterValueBlock();
+        return Status::Ok();
     }
     std::string bytes;
     if (Status read = ReadInput(argument, bytes); !read.ok()) return read;
@@ -164,7 +174,7 @@ struct Longest {
 
 // The longest texts and every problem of a loaded table.
 void DescribeTable(const StringTable& table, Format readFrom, bool linesLeftOut, const std::string& name,
-                   std::ostream& out) {
+                   std::ostream& out, std::uint64_t bytesAfterValueBlock = 0) {
     Longest id;
     Longest value;
     for (int row = 0; row < table.GetItemCount(); ++row) {
@@ -173,7 +183,8 @@ void DescribeTable(const StringTable& table, Format readFrom, bool linesLeftOut,
         value.Offer(static_cast<std::size_t>(row), rowId, table.PeekItemText(row, StringTable::kValueColumn).size());
     }
     out << "longest ID: " << id.Describe() << '\n' << "longest Value: " << value.Describe() << '\n';
-    const TableProblems problems = FindTableProblems(table, CountOf(table), readFrom, linesLeftOut, name);
+    TableProblems problems = FindTableProblems(table, CountOf(table), readFrom, linesLeftOut, name);
+    if (bytesAfterValueBlock > 0) AddProblem(problems, BytesAfterValueBlockProblem(bytesAfterValueBlock));
     for (const std::string& problem : problems.listed) out << "problem: " << problem << '\n';
     if (problems.total == 0) out << "problems: none\n";
 }
@@ -193,7 +204,7 @@ Status DescribeGameFile(const std::string& argument, const std::string& name, st
     if (!opened.ok()) return opened;
     StringTable table;
     if (Status read = converter.ReadEntries(table); !read.ok()) return read;
-    DescribeTable(table, Format::kGame, false, name, out);
+    DescribeTable(table, Format::kGame, false, name, out, converter.BytesAfterValueBlock());
     return Status::Ok();
 }
 
@@ -227,14 +238,18 @@ int ConvertThroughTable(const ConvertOptions& options, Format from, Format to) {
     const std::string inName = InputName(options.input);
     StringTable table;
     bool linesLeftOut = false;
-    if (Status loaded = LoadTable(options.input, from, table, linesLeftOut); !loaded.ok())
+    std::uint64_t bytesAfterValueBlock = 0;
+    if (Status loaded = LoadTable(options.input, from, table, linesLeftOut, bytesAfterValueBlock); !loaded.ok())
         return Report(loaded.message, kReadError);
     if (linesLeftOut) std::cerr << "murvo: warning: " << LinesLeftOutProblem(inName) << '\n';
     // Both writers check the whole table before their first byte.
-    return WriteOutput(options.output, Refusal::kBeforeOutput, [&](std::ostream& out, const std::string& outName) {
-        return to == Format::kGame ? WriteGameTable(out, table, CountOf(table), outName)
-                                   : WriteLinePairs(out, table, CountOf(table), outName);
-    });
+    const int written =
+        WriteOutput(options.output, Refusal::kBeforeOutput, [&](std::ostream& out, const std::string& outName) {
+            return to == Format::kGame ? WriteGameTable(out, table, CountOf(table), outName)
+                                       : WriteLinePairs(out, table, CountOf(table), outName);
+        });
+    if (written == kSuccess) WarnOfBytesAfterValueBlock(inName, bytesAfterValueBlock);
+    return written;
 }
 
 // A text into a game file, measured first and written entry by entry, without a table.
@@ -384,13 +399,15 @@ int ConvertGameToText(const ConvertOptions& options) {
     const auto write = [&](std::ostream& out, const std::string& outName) {
         return converter.WriteLinePairs(out, outName);
     };
+    const std::string inName = InputName(options.input);
     if (!WholeGameFile::Holds(options.input)) {
         if (Status opened = converter.Open(options.input); !opened.ok()) return Report(opened.message, kReadError);
-        return WriteOutput(options.output, Refusal::kDuringOutput, write);
+        const int written = WriteOutput(options.output, Refusal::kDuringOutput, write);
+        if (written == kSuccess) WarnOfBytesAfterValueBlock(inName, converter.BytesAfterValueBlock());
+        return written;
     }
     WholeGameFile input;
     if (Status read = input.Read(options.input); !read.ok()) return Report(read.message, kReadError);
-    const std::string inName = InputName(options.input);
     const Status opened = converter.Open(input.Bytes(), inName);
     if (input.Shrank()) return Report(ChangedWhileConverted(inName).message, kReadError);
     if (!opened.ok()) return Report(opened.message, kReadError);
@@ -398,13 +415,17 @@ int ConvertGameToText(const ConvertOptions& options) {
         const Status written = write(out, outName);
         return written.ok() && input.Shrank() ? ChangedWhileConverted(inName) : written;
     };
-    if (!IsStandardStream(options.output)) return WriteOutput(options.output, Refusal::kBeforeOutput, writeWhole);
-    return WriteOutput(options.output, Refusal::kBeforeOutput, [&](std::ostream& out, const std::string& outName) {
-        // The system copies each block out while the next one is made.
-        BackgroundWriter background(out);
-        std::ostream blocks(&background);
-        return writeWhole(blocks, outName);
-    });
+    const int written =
+        !IsStandardStream(options.output)
+            ? WriteOutput(options.output, Refusal::kBeforeOutput, writeWhole)
+            : WriteOutput(options.output, Refusal::kBeforeOutput, [&](std::ostream& out, const std::string& outName) {
+                  // The system copies each block out while the next one is made.
+                  BackgroundWriter background(out);
+                  std::ostream blocks(&background);
+                  return writeWhole(blocks, outName);
+              });
+    if (written == kSuccess) WarnOfBytesAfterValueBlock(inName, converter.BytesAfterValueBlock());
+    return written;
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "Markup.h"
 #include "MemoryCommands.h"
 #include "Parts.h"
+#include "Pseudo.h"
+#include "QualityCommands.h"
 #include "TableCatalog.h"
 #include "TableCheck.h"
 #include "TableDiff.h"
@@ -48,14 +50,15 @@ struct CommandOptions {
 
 const CommandOptions kExchangeCommands[] = {
     {"export", {"--source", "--format", "--language", "--codepage"}, {}, 2, "TABLE and OUT"},
-    {"import", {"--into", "--format", "--codepage"}, {"--fuzzy"}, 2, "IN and OUT"},
+    {"import", {"--into", "--source", "--changed-source", "--format", "--codepage"}, {"--fuzzy"}, 2, "IN and OUT"},
     {"check",
-     {"--max-growth", "--codepage", "--glossary"},
+     {"--max-growth", "--codepage", "--checks", "--spelling", "--may-stay", "--glossary"},
      {"--strict", "--json", "--consistency"},
      2,
      "SOURCE and TARGET"},
     {"diff", {"--codepage"}, {}, 2, "OLD and NEW"},
-    {"stats", {"--max-growth"}, {}, 2, "SOURCE and TARGET"},
+    {"pseudo", {"--expand", "--codepage"}, {"--accents"}, 2, "TABLE and OUT"},
+    {"stats", {"--max-growth", "--checks", "--spelling", "--may-stay"}, {}, 2, "SOURCE and TARGET"},
 };
 
 struct Parsed {
@@ -75,7 +78,11 @@ Parsed Parse(const CommandOptions& command, const std::vector<std::string>& word
     Parsed parsed;
     for (std::size_t i = 0; i < words.size() && parsed.problem.empty(); ++i) {
         const std::string& word = words[i];
-        if (command.valued.count(word) != 0) {
+        const std::size_t equals = word.find('=');
+        if (word.starts_with("--") && equals != std::string::npos &&
+            command.valued.count(word.substr(0, equals)) != 0) {
+            parsed.values[word.substr(0, equals)] = word.substr(equals + 1);
+        } else if (command.valued.count(word) != 0) {
             if (i + 1 == words.size()) parsed.problem = word + " needs a value";
             else parsed.values[word] = words[++i];
         } else if (command.flags.count(word) != 0) {
@@ -174,6 +181,8 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string Quoted(std::string_view text);
+
 int Export(const Parsed& parsed) {
     const std::string& tableArgument = parsed.positional[0];
     const std::string& out = parsed.positional[1];
@@ -182,6 +191,10 @@ int Export(const Parsed& parsed) {
     const std::optional<TableArgument> table = format ? TableOf(tableArgument, problem) : std::nullopt;
     std::optional<TableArgument> source;
     if (table && parsed.Value("--source")) source = TableOf(*parsed.Value("--source"), problem);
+    const std::string language = parsed.Value("--language").value_or("");
+    if (problem.empty() && parsed.Value("--language") && !exchange::IsLanguageTag(language))
+        problem = "--language takes a language tag of letters, digits, -, _ and @ (de, pt-BR, sr_RS@latin), not " +
+                  Quoted(language);
     if (!problem.empty()) return UsageProblem(problem);
     CodePage codePage;
     if (!ChooseCodePage(parsed, codePage)) return kUsageError;
@@ -190,9 +203,12 @@ int Export(const Parsed& parsed) {
     StringTable sourceTable;
     const Status loaded = source ? LoadBoth(*table, translation, *source, sourceTable) : Load(*table, translation);
     if (!loaded.ok()) return Report(loaded.message, kReadError);
+    Status exportable = exchange::RefuseUnexportableTable(translation, table->path);
+    if (exportable.ok() && source) exportable = exchange::RefuseUnexportableTable(sourceTable, source->path);
+    if (!exportable.ok()) return Report(exportable.message, kReadError);
     std::vector<std::string> warnings;
     Catalog catalog = exchange::CatalogOfTables(translation, source ? &sourceTable : nullptr, codePage, warnings);
-    catalog.language = parsed.Value("--language").value_or("");
+    catalog.language = language;
     catalog.sourceName = FileNameOf(source ? source->path : table->path);
 
     Status written;
@@ -210,20 +226,25 @@ int Export(const Parsed& parsed) {
     return written.ok() ? kSuccess : Report(written.message, kWriteError);
 }
 
-std::string QuotedIds(const std::vector<std::string>& ids) {
+// The IDs as MarkerName shows them, a list worth reading.
+std::string ListedIds(const std::vector<std::string>& ids) {
     std::string list;
-    for (std::size_t i = 0; i < ids.size() && i < kShownWarnings; ++i) list += (i == 0 ? "\"" : ", \"") + ids[i] + "\"";
+    for (std::size_t i = 0; i < ids.size() && i < kShownWarnings; ++i) list += (i == 0 ? "" : ", ") + ids[i];
     if (ids.size() > kShownWarnings) list += " and " + std::to_string(ids.size() - kShownWarnings) + " more";
     return list;
 }
 
-void ReportImport(const std::string& inName, const exchange::ImportCounts& counts, bool takeFuzzy,
-                  const std::optional<std::string>& into) {
+void ReportImport(const std::string& inName, const exchange::ImportCounts& counts,
+                  const exchange::ImportOptions& options, const std::optional<std::string>& into) {
+    ReportWarnings(counts.warnings);
     std::cerr << "murvo: " << inName << ": " << counts.translated << " translated, " << counts.untranslated
-              << " untranslated, " << counts.fuzzy << " fuzzy (" << (takeFuzzy ? "taken" : "left out") << ")";
+              << " untranslated, " << counts.fuzzy << " fuzzy (" << (options.takeFuzzy ? "taken" : "left out") << ")";
+    if (options.source != nullptr)
+        std::cerr << ", " << counts.sourceChanged << " source changed ("
+                  << (options.keepChangedSource ? "taken" : "left out") << ")";
     if (into) {
         std::cerr << ", " << counts.unknownIds.size() << " unknown to " << *into;
-        if (!counts.unknownIds.empty()) std::cerr << ": " << QuotedIds(counts.unknownIds);
+        if (!counts.unknownIds.empty()) std::cerr << ": " << ListedIds(counts.unknownIds);
     }
     std::cerr << ".\n";
 }
@@ -240,6 +261,19 @@ int SaveOutput(const TableArgument& out, const StringTable& table) {
     return Report(saved.message, unwritable >= 0 ? kReadError : kWriteError);
 }
 
+// How import treats an entry whose source changed, from --changed-source; false with the usage
+// problem reported.
+bool ReadChangedSource(const Parsed& parsed, exchange::ImportOptions& options) {
+    const std::optional<std::string> choice = parsed.Value("--changed-source");
+    if (!choice || *choice == "skip") return true;
+    if (*choice == "keep") {
+        options.keepChangedSource = true;
+        return true;
+    }
+    UsageProblem("--changed-source takes keep or skip, not " + *choice);
+    return false;
+}
+
 int Import(const Parsed& parsed) {
     const std::string& in = parsed.positional[0];
     std::string problem;
@@ -248,7 +282,15 @@ int Import(const Parsed& parsed) {
     const std::optional<std::string> intoArgument = parsed.Value("--into");
     std::optional<TableArgument> into;
     if (out && intoArgument) into = TableOf(*intoArgument, problem);
+    std::optional<TableArgument> source;
+    if (out && parsed.Value("--source")) source = TableOf(*parsed.Value("--source"), problem);
+    if (problem.empty() && parsed.Value("--changed-source") && !source)
+        problem = "--changed-source needs --source, the table the file was exported from";
     if (!problem.empty()) return UsageProblem(problem);
+    exchange::ImportOptions options;
+    options.takeFuzzy = parsed.Flag("--fuzzy");
+    options.intoTable = into.has_value();
+    if (!ReadChangedSource(parsed, options)) return kUsageError;
     CodePage codePage;
     if (!ChooseCodePage(parsed, codePage)) return kUsageError;
 
@@ -260,17 +302,24 @@ int Import(const Parsed& parsed) {
     ReportWarnings(warnings);
     if (!read.ok()) return Report(read.message, kReadError);
     StringTable table;
-    if (into) {
-        if (Status loaded = Load(*into, table); !loaded.ok()) return Report(loaded.message, kReadError);
-    }
-    exchange::ImportOptions options;
-    options.takeFuzzy = parsed.Flag("--fuzzy");
-    options.intoTable = into.has_value();
+    StringTable sourceTable;
+    Status loaded;
+    if (into && source) loaded = LoadBoth(*into, table, *source, sourceTable);
+    else if (into) loaded = Load(*into, table);
+    else if (source) loaded = Load(*source, sourceTable);
+    if (!loaded.ok()) return Report(loaded.message, kReadError);
+    if (source) options.source = &sourceTable;
     exchange::ImportCounts counts;
     if (Status imported = exchange::ImportCatalog(catalog, codePage, options, inName, table, counts); !imported.ok())
         return Report(imported.message, kReadError);
+    if (counts.matched == 0 && (into || source)) {
+        ReportImport(inName, counts, options, intoArgument);
+        return Report("nothing in " + inName + " matched an entry of " + (into ? into->path : source->path) + "; " +
+                          out->path + " was not written.",
+                      kProblemsFound);
+    }
     const int saved = SaveOutput(*out, table);
-    if (saved == kSuccess) ReportImport(inName, counts, options.takeFuzzy, intoArgument);
+    if (saved == kSuccess) ReportImport(inName, counts, options, intoArgument);
     return saved;
 }
 
@@ -384,7 +433,16 @@ int ReadAndCheck(const Parsed& parsed, ComparedTables& tables, exchange::CheckOp
     if (const int read = ReadComparedTables(parsed, tables, [&] { sourceRows.emplace(tables.first); });
         read != kSuccess)
         return read;
+    QualityTools tools;
+    if (const int made = MakeQualityTools(parsed.Value("--checks"), parsed.Value("--spelling"),
+                                          parsed.Value("--may-stay"), tables.codePage, tables.second, tools);
+        made != kSuccess)
+        return made;
+    options.quality = tools.quality.get();
+    options.spelling = tools.spelling.get();
     result = exchange::CheckTranslation(tables.first, *sourceRows, tables.second, options);
+    options.quality = nullptr;
+    options.spelling = nullptr;
     return kSuccess;
 }
 
@@ -426,13 +484,39 @@ int Stats(const Parsed& parsed) {
                   entries == 0 ? 100.0 : 100.0 * static_cast<double>(translated) / static_cast<double>(entries));
     std::string text = std::to_string(translated) + " of " + std::to_string(entries) + " translated (" + share + "%)\n";
     for (int kind = 0; kind < exchange::kProblemKindCount; ++kind) {
-        // Growth is looked for only when a limit is given; stats asks for no glossary or consistency.
-        if (static_cast<exchange::ProblemKind>(kind) == exchange::ProblemKind::kGrowth && !options.maxGrowth) continue;
-        if (kind >= static_cast<int>(exchange::ProblemKind::kGlossary)) continue;
+        // Growth is looked for only when a limit is given.
+        const auto shown = static_cast<exchange::ProblemKind>(kind);
+        if (shown == exchange::ProblemKind::kGrowth && !options.maxGrowth) continue;
+        if (shown == exchange::ProblemKind::kQuality && !parsed.Value("--checks")) continue;
+        if (shown == exchange::ProblemKind::kSpelling && !parsed.Value("--spelling")) continue;
+        // stats asks for no glossary and no consistency.
+        if (shown == exchange::ProblemKind::kGlossary || shown == exchange::ProblemKind::kConsistency) continue;
         text += std::string(exchange::ProblemKindName(static_cast<exchange::ProblemKind>(kind))) + ": " +
                 std::to_string(counts[kind]) + "\n";
     }
     return WriteStandardOutput(text);
+}
+
+// Every Value of TABLE made visibly foreign, written to OUT in the game's own format.
+int Pseudo(const Parsed& parsed) {
+    std::string problem;
+    const std::optional<TableArgument> table = TableOf(parsed.positional[0], problem);
+    const std::optional<TableArgument> out = table ? TableOf(parsed.positional[1], problem) : std::nullopt;
+    if (!problem.empty()) return UsageProblem(problem);
+    exchange::PseudoOptions options;
+    options.accents = parsed.Flag("--accents");
+    if (const std::optional<std::string> expand = parsed.Value("--expand")) {
+        const auto [end, error] = std::from_chars(expand->data(), expand->data() + expand->size(), options.expand);
+        if (error != std::errc() || end != expand->data() + expand->size() || !(options.expand >= 1) ||
+            options.expand > 100)
+            return UsageProblem("--expand takes a number from 1 to 100, not " + *expand);
+    }
+    CodePage codePage;
+    if (!ChooseCodePage(parsed, codePage)) return kUsageError;
+    StringTable values;
+    if (const Status loaded = Load(*table, values); !loaded.ok()) return Report(loaded.message, kReadError);
+    exchange::PseudoTranslator(codePage, options).TranslateValues(values);
+    return SaveOutput(*out, values);
 }
 
 int Diff(const Parsed& parsed) {
@@ -483,6 +567,7 @@ int RunExchangeCommand(const std::string& command, const std::vector<std::string
         if (command == "import") return Import(parsed);
         if (command == "check") return Check(parsed);
         if (command == "stats") return Stats(parsed);
+        if (command == "pseudo") return Pseudo(parsed);
         return Diff(parsed);
     }
     return UsageProblem("unknown command " + command);

@@ -17,6 +17,7 @@
 #include "Commands.h"
 #include "ExchangeCommands.h"
 #include "MemoryCommands.h"
+#include "ProjectInfo.h"
 
 namespace {
 
@@ -47,21 +48,33 @@ constexpr CommandUsage kCommands[] = {
      "      Writes the translations of IN into OUT (.bin or .txt): TABLE's entries with their\n"
      "      Values replaced, or IN's entries. Fuzzy PO entries only with --fuzzy.\n"},
     {"check",
-     "  murvo check [--max-growth F] [--strict] [--json] SOURCE TARGET\n"
+     "  murvo check [--max-growth F] [--checks LIST] [--spelling LANG] [--may-stay FILE] [--strict]\n"
+     "              [--json] SOURCE TARGET\n"
      "      Lists what TARGET, a translation of SOURCE, must fix: missing entries, control codes\n"
-     "      that differ, unconverted tags. Exit 4 with errors (with --strict, also warnings).\n"},
+     "      that differ, unconverted tags. Exit 4 with errors (with --strict, also warnings).\n"
+     "      --checks runs the usual checks too (\"all\" or names separated by commas:\n"
+     "      leading-space, trailing-space, double-space, end-punctuation, numbers, urls, emails,\n"
+     "      brackets, quotes, repeated-word, unchanged), --may-stay FILE names the words (one a\n"
+     "      line) that may stay as in the source; --spelling checks the spelling with the\n"
+     "      system's Hunspell dictionary for LANG (de_DE).\n"},
     {"diff",
      "  murvo diff OLD NEW\n"
      "      Entries added, removed and changed, by ID. Exit 4 when the tables differ.\n"},
     {"stats",
-     "  murvo stats [--max-growth F] SOURCE TARGET\n"
+     "  murvo stats [--max-growth F] [--checks LIST] [--spelling LANG] [--may-stay FILE]\n"
+     "              SOURCE TARGET\n"
      "      How much of SOURCE its translation TARGET translates (\"N of M translated (P%)\"),\n"
      "      and how many problems of each kind check finds.\n"},
+    {"pseudo",
+     "  murvo pseudo [--expand F] [--accents] TABLE OUT\n"
+     "      Writes a pseudo-translation of TABLE to OUT (.bin or .txt): every Value in brackets,\n"
+     "      padded to F times its length (1.3 unless given), with --accents its letters\n"
+     "      accented, control codes and tags as they were; to try in the game.\n"},
     {"memory", murvo::cli::kMemoryUsage},
 };
 
 constexpr const char* kCodePageOption =
-    "\nexport, import, check and diff take --codepage NAME, the code page of the game's texts\n"
+    "\nexport, import, check, diff and pseudo take --codepage NAME, the code page of the game's texts\n"
     "(windows-1252 unless named; windows-1250..1258, iso-8859-1..15).\n";
 
 constexpr const char* kExitCodes =
@@ -163,6 +176,6 @@ int main(int argc, char** argv) {
     if (argc < 2) return UsageError("no command given");
     const std::string command = argv[1];
     if (AsksForHelp(command)) return murvo::cli::WriteStandardOutput(Usage());
-    if (command == "--version") return murvo::cli::WriteStandardOutput("murvo " MURVO_VERSION "\n");
+    if (command == "--version") return murvo::cli::WriteStandardOutput(murvo::VersionText("murvo"));
     return RunCommand(command, std::vector<std::string>(argv + 2, argv + argc));
 }

@@ -1,17 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PoFile.h"
 
+#include <fcntl.h>
 #include <gettext-po.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unicode/ucnv.h>
+#include <unilbrk.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <unordered_map>
 
 #include "AsciiCase.h"
 #include "FileMessages.h"
+#include "Parts.h"
+#include "ReadFile.h"
 #include "SpoolFile.h"
 
 namespace murvo::exchange {
@@ -19,6 +30,623 @@ namespace murvo::exchange {
 namespace {
 
 constexpr std::size_t kListedErrors = 10;
+
+// The length of the UTF-8 character that `text` starts with (not ASCII), or 0 when it is none:
+// a stray continuation byte, a cut or overlong sequence, a surrogate, beyond U+10FFFF.
+std::size_t ValidUtf8Length(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+    if (lead == 0xE0 && byte(1) < 0xA0) return 0;
+    if (lead == 0xED && byte(1) >= 0xA0) return 0;
+    if (lead == 0xF0 && byte(1) < 0x90) return 0;
+    if (lead == 0xF4 && byte(1) >= 0x90) return 0;
+    return length;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+// gettext's tools wrap a string so that a line, quotes included, ends by column 79; each line
+// after the first starts at column 1 with its opening quote.
+constexpr int kPageWidth = 79;
+constexpr int kWrapWidth = kPageWidth - 1 - 1;
+
+// Appends one string statement ("msgid", "msgstr", ...) as gettext writes it: split after each
+// line feed, each part escaped, a part too long for the line broken where Unicode's line
+// breaking allows, and the whole on lines of its own after an empty first string when it takes
+// more than one line.
+class PoStringWriter {
+public:
+    explicit PoStringWriter(std::string& out) : out_(out) {}
+
+    void Write(std::string_view keyword, std::string_view value) {
+        if (WriteOnOneLine(keyword, value)) return;
+        bool firstLine = true;
+        std::size_t at = 0;
+        do {
+            const std::size_t lineFeed = value.find('\n', at);
+            const std::size_t end = lineFeed == std::string_view::npos ? value.size() : lineFeed + 1;
+            const bool moreFollows = end < value.size();
+            Escape(value.substr(at, end - at));
+            while (true) {
+                const int startColumn = firstLine ? static_cast<int>(keyword.size()) + 1 : 0;
+                const bool broken = FindBreaks(startColumn);
+                if (firstLine && !escaped_.empty() && (moreFollows || broken)) {
+                    out_.Append(keyword);
+                    out_.Append(" \"\"\n");
+                    firstLine = false;
+                    continue;
+                }
+                break;
+            }
+            if (firstLine) {
+                out_.Append(keyword);
+                out_.Append(" ");
+                firstLine = false;
+            }
+            AppendBroken();
+            at = end;
+        } while (at < value.size());
+    }
+
+private:
+    // The common case quickly: a value without a line feed whose escaped bytes fit on the
+    // keyword's line, which is then never broken.
+    bool WriteOnOneLine(std::string_view keyword, std::string_view value) {
+        if (keyword.size() + 1 + value.size() > static_cast<std::size_t>(kWrapWidth)) return false;
+        std::size_t escapes = 0;
+        for (const char c : value) escapes += EscapeLetter(c) != 0 ? 1 : 0;
+        if (keyword.size() + 1 + value.size() + escapes > static_cast<std::size_t>(kWrapWidth) ||
+            value.find('\n') != std::string_view::npos)
+            return false;
+        out_.Append(keyword);
+        out_.Append(" \"");
+        std::size_t from = 0;
+        for (std::size_t i = 0; escapes > 0 && i < value.size(); ++i) {
+            const char letter = EscapeLetter(value[i]);
+            if (letter == 0) continue;
+            const char escape[2] = {'\\', letter};
+            out_.Append(value.substr(from, i - from));
+            out_.Append(std::string_view(escape, 2));
+            from = i + 1;
+        }
+        out_.Append(value.substr(from));
+        out_.Append("\"\n");
+        return true;
+    }
+
+    // The part with its escapes, and where a line may not be broken: inside an escape, inside a
+    // character, and before a final "\n".
+    void Escape(std::string_view part) {
+        escaped_.clear();
+        prohibited_.clear();
+        for (const char c : part) {
+            const char letter = EscapeLetter(c);
+            if (letter != 0) {
+                escaped_ += '\\';
+                escaped_ += letter;
+                prohibited_ += static_cast<char>(UC_BREAK_UNDEFINED);
+                prohibited_ += static_cast<char>(UC_BREAK_PROHIBITED);
+                continue;
+            }
+            escaped_ += c;
+            const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+            prohibited_ += static_cast<char>(continuation ? UC_BREAK_PROHIBITED : UC_BREAK_UNDEFINED);
+        }
+        if (part.ends_with('\n')) prohibited_[prohibited_.size() - 2] = static_cast<char>(UC_BREAK_PROHIBITED);
+    }
+
+    static char EscapeLetter(char c) {
+        switch (c) {
+        case '\a': return 'a';
+        case '\b': return 'b';
+        case '\f': return 'f';
+        case '\n': return 'n';
+        case '\r': return 'r';
+        case '\t': return 't';
+        case '\v': return 'v';
+        case '\\': return '\\';
+        case '"': return '"';
+        default: return 0;
+        }
+    }
+
+    // Whether the part needs breaking, starting at `startColumn`; `breaks_` then tells where. A
+    // part whose bytes fit fits, since no character is wider than its bytes.
+    bool FindBreaks(int startColumn) {
+        breaksFound_ = false;
+        if (static_cast<std::size_t>(startColumn) + escaped_.size() <= static_cast<std::size_t>(kWrapWidth))
+            return false;
+        breaks_.resize(escaped_.size());
+        ulc_width_linebreaks(escaped_.data(), escaped_.size(), kWrapWidth, startColumn, 0, prohibited_.data(), "UTF-8",
+                             breaks_.data());
+        breaksFound_ = std::find(breaks_.begin(), breaks_.end(), static_cast<char>(UC_BREAK_POSSIBLE)) != breaks_.end();
+        return breaksFound_;
+    }
+
+    void AppendBroken() {
+        out_.Append("\"");
+        std::size_t from = 0;
+        if (breaksFound_) {
+            for (std::size_t i = 0; i < escaped_.size(); ++i) {
+                if (breaks_[i] != static_cast<char>(UC_BREAK_POSSIBLE)) continue;
+                out_.Append(std::string_view(escaped_).substr(from, i - from));
+                out_.Append("\"\n\"");
+                from = i;
+            }
+        }
+        out_.Append(std::string_view(escaped_).substr(from));
+        out_.Append("\"\n");
+    }
+
+    struct Appender {
+        std::string& text;
+        void Append(std::string_view bytes) { text.append(bytes); }
+    };
+    Appender out_;
+    std::string escaped_;
+    std::string prohibited_;
+    std::string breaks_;
+    bool breaksFound_ = false;
+};
+
+// A header value with its control characters and any byte that is not UTF-8 spelled out as C
+// escapes, so that it stays on its own line of the header and the file stays UTF-8.
+std::string HeaderValue(std::string_view value) {
+    std::string shown;
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(value[at]);
+        const std::size_t valid = byte < 0x80 ? 1 : ValidUtf8Length(value.substr(at));
+        if (byte >= 0x20 && byte != 0x7F && valid > 0) {
+            shown.append(value.substr(at, valid));
+            at += valid - 1;
+            continue;
+        }
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+        shown += byte == '\n' ? "\\n" : byte == '\r' ? "\\r" : byte == '\t' ? "\\t" : escape;
+    }
+    return shown;
+}
+
+std::string Header(const Catalog& catalog) {
+    std::string header = "Project-Id-Version: " + HeaderValue(catalog.sourceName) + "\n";
+    header += "PO-Revision-Date: \nLast-Translator: \nLanguage-Team: \n";
+    header += "Language: " + HeaderValue(catalog.language) + "\n";
+    header += "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n";
+    return header;
+}
+
+// The first unit holding a byte 0x04, which gettext takes for the end of a msgctxt, as a refusal.
+Status RefuseContextSeparators(const Catalog& catalog, bool asTemplate, const std::string& outName) {
+    for (std::size_t index = 0; index < catalog.units.size(); ++index) {
+        const ExchangeUnit& unit = catalog.units[index];
+        const char* which = unit.id.find('\x04') != std::string::npos                      ? "ID"
+                            : unit.source.find('\x04') != std::string::npos                ? "source text"
+                            : !asTemplate && unit.target.find('\x04') != std::string::npos ? "translation"
+                                                                                           : nullptr;
+        if (which != nullptr)
+            return CannotWrite(outName, UnitName(unit, index) + ": its " + which +
+                                            " holds the byte 0x04, which a PO file cannot hold; export it as "
+                                            "XLIFF, CSV or TSV");
+    }
+    return Status::Ok();
+}
+
+// A text without NUL, which a PO string cannot hold.
+std::string_view WithoutNul(const std::string& text, std::string& kept, bool& cut) {
+    if (text.find('\0') == std::string::npos) return text;
+    kept = text;
+    std::erase(kept, '\0');
+    cut = true;
+    return kept;
+}
+
+// Appends the messages of units [begin, end) of the catalog, each after a blank line.
+void WriteMessages(const Catalog& catalog, bool asTemplate, const std::vector<std::uint32_t>& occurrences,
+                   std::size_t begin, std::size_t end, std::string& text, std::vector<std::string>& warnings) {
+    PoStringWriter strings(text);
+    std::string context;
+    std::string kept[3];
+    for (std::size_t index = begin; index < end; ++index) {
+        const ExchangeUnit& unit = catalog.units[index];
+        context = OccurrenceMarker(unit.id, occurrences[index]);
+        bool cut = false;
+        const bool untranslated = asTemplate || unit.target == unit.source;
+        text += '\n';
+        strings.Write("msgctxt", WithoutNul(context, kept[0], cut));
+        strings.Write("msgid", WithoutNul(unit.source, kept[1], cut));
+        strings.Write("msgstr", untranslated ? std::string_view() : WithoutNul(unit.target, kept[2], cut));
+        if (cut) warnings.push_back(UnitName(unit, index) + ": a NUL byte, which PO cannot hold, is left out.");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+// What one message of a PO file holds, as either reader found it.
+struct PoMessage {
+    std::optional<std::string> context;
+    std::string msgid;
+    std::string msgstr;
+    bool plural = false;
+    bool fuzzy = false;
+    std::size_t line = 0;
+};
+
+// Converts the texts of a PO file in another charset to UTF-8.
+class CharsetConverter {
+public:
+    Status Open(const std::string& charset, const std::string& name) {
+        if (charset.empty() || IsUtf8Name(charset) || EqualsIgnoringCase(charset, "CHARSET") ||
+            EqualsIgnoringCase(charset, "ASCII"))
+            return Status::Ok();
+        UErrorCode error = U_ZERO_ERROR;
+        converter_ = ucnv_open(charset.c_str(), &error);
+        if (U_FAILURE(error)) {
+            converter_ = nullptr;
+            return CannotRead(name, "its header names the charset " + charset + ", which is not known");
+        }
+        return Status::Ok();
+    }
+    ~CharsetConverter() {
+        if (converter_ != nullptr) ucnv_close(converter_);
+    }
+    std::string ToUtf8(std::string text) const {
+        if (converter_ == nullptr) return text;
+        std::string out(text.size() * 3 + 4, '\0');
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t length =
+            ucnv_convert("UTF-8", ucnv_getName(converter_, &error), out.data(), static_cast<int32_t>(out.size()),
+                         text.data(), static_cast<int32_t>(text.size()), &error);
+        out.resize(U_SUCCESS(error) ? static_cast<std::size_t>(length) : 0);
+        return out;
+    }
+    static bool IsUtf8Name(const std::string& charset) { return EqualsIgnoringCase(charset, "UTF-8"); }
+
+private:
+    static bool EqualsIgnoringCase(const std::string& a, const char* b) {
+        return a.size() == std::char_traits<char>::length(b) && EndsWithIgnoringCase(a, b);
+    }
+    UConverter* converter_ = nullptr;
+};
+
+// The value of header field `field` ("Language"), or empty.
+std::string HeaderField(const std::string& header, const std::string& field) {
+    const std::string start = field + ":";
+    std::size_t at = 0;
+    while (at < header.size()) {
+        std::size_t end = header.find('\n', at);
+        if (end == std::string::npos) end = header.size();
+        const std::string_view line(header.data() + at, end - at);
+        if (line.starts_with(start)) {
+            std::string_view value = line.substr(start.size());
+            while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+            while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+            return std::string(value);
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
+std::string CharsetOf(const std::string& header) {
+    const std::string contentType = HeaderField(header, "Content-Type");
+    const std::size_t at = contentType.find("charset=");
+    if (at == std::string::npos) return {};
+    std::string charset = contentType.substr(at + 8);
+    const std::size_t end = charset.find_first_of("; ");
+    return end == std::string::npos ? charset : charset.substr(0, end);
+}
+
+bool IsHeader(const PoMessage& message) { return !message.context && message.msgid.empty(); }
+
+// Turns the messages, in file order, into the catalog's units; the header sets the language and
+// the charset of those after it.
+class CatalogBuilder {
+public:
+    CatalogBuilder(const std::string& inName, Catalog& catalog, std::vector<std::string>& warnings)
+        : inName_(inName), catalog_(catalog), warnings_(warnings) {}
+
+    Status Add(PoMessage&& message) {
+        if (IsHeader(message)) {
+            catalog_.language = HeaderField(message.msgstr, "Language");
+            return charset_.Open(CharsetOf(message.msgstr), inName_);
+        }
+        if (!message.context) {
+            warnings_.push_back(inName_ + ": the message \"" + charset_.ToUtf8(message.msgid) +
+                                "\" has no msgctxt, which holds the ID, and is left out.");
+            return Status::Ok();
+        }
+        ExchangeUnit unit;
+        SplitMarker(charset_.ToUtf8(std::move(*message.context)), unit.id, unit.occurrence);
+        unit.source = charset_.ToUtf8(std::move(message.msgid));
+        unit.line = message.line;
+        if (message.plural)
+            return CannotRead(inName_, UnitName(unit, catalog_.units.size()) +
+                                           " has plural forms (msgid_plural), which a game table cannot hold");
+        unit.target = charset_.ToUtf8(std::move(message.msgstr));
+        unit.fuzzy = message.fuzzy;
+        catalog_.units.push_back(std::move(unit));
+        return Status::Ok();
+    }
+
+private:
+    const std::string& inName_;
+    Catalog& catalog_;
+    std::vector<std::string>& warnings_;
+    CharsetConverter charset_;
+};
+
+// Reads PO text as gettext's lexer and grammar do, for the files nearly every tool writes: UTF-8
+// with a header saying so, strings with the usual escapes, comments, flags, obsolete messages,
+// each message once. It gives up (false) on anything else, for libgettextpo to read or refuse
+// with its own message: another charset, numeric escapes, a string left open, a message twice.
+class QuickPoReader {
+public:
+    QuickPoReader(std::string_view text, CatalogBuilder& builder) : text_(text), builder_(builder) {}
+
+    // False when the library must read the file; otherwise `status` tells whether the catalog
+    // took every message. The messages go to the catalog as they are read; what the catalog
+    // refuses is told once the whole file proved readable.
+    bool Read(Status& status) {
+        if (!IsValidUtf8(text_)) return false;
+        status = Status::Ok();
+        std::vector<std::size_t> hashes;
+        Token token = Next();
+        for (bool first = true; token.kind != Kind::kEnd; first = false) {
+            Entry entry;
+            if (!ReadEntry(token, entry)) return false;
+            if (first && !IsHeader(entry.message) && HasNonAscii()) return false;
+            if (first && IsHeader(entry.message) && !CharsetConverter::IsUtf8Name(CharsetOf(entry.message.msgstr)))
+                return false;
+            if (!first && IsHeader(entry.message) && !entry.obsolete) return false;
+            hashes.push_back(HashOf(entry.message));
+            if (!entry.obsolete && status.ok()) status = builder_.Add(std::move(entry.message));
+        }
+        return EachOnce(hashes);
+    }
+
+private:
+    enum class Kind { kEnd, kKeyword, kString, kFuzzyFlag, kOther };
+    enum class Keyword { kMsgctxt, kMsgid, kMsgidPlural, kMsgstr, kMsgstrIndexed };
+    struct Token {
+        Kind kind = Kind::kEnd;
+        Keyword keyword = Keyword::kMsgid;
+        bool obsolete = false;
+        // Inside a "#|" comment, which names the previous source.
+        bool previous = false;
+        std::size_t line = 0;
+    };
+    struct Entry {
+        PoMessage message;
+        bool obsolete = false;
+    };
+
+    bool HasNonAscii() const {
+        return std::any_of(text_.begin(), text_.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    }
+
+    static bool IsValidUtf8(std::string_view text) {
+        for (std::size_t at = 0; at < text.size();) {
+            if (static_cast<unsigned char>(text[at]) < 0x80) {
+                ++at;
+                continue;
+            }
+            const std::size_t length = ValidUtf8Length(text.substr(at));
+            if (length == 0) return false;
+            at += length;
+        }
+        return true;
+    }
+
+    // entry := fuzzy-flags* [msgctxt string+] msgid string+ (msgstr string+ | msgid_plural
+    // string+ (msgstr[N] string+)+), the tokens of an entry all obsolete or none.
+    bool ReadEntry(Token& token, Entry& entry) {
+        while (token.kind == Kind::kFuzzyFlag) {
+            entry.message.fuzzy = true;
+            token = Next();
+        }
+        if (token.kind != Kind::kKeyword || token.previous) return false;
+        entry.obsolete = token.obsolete;
+        entry.message.line = token.line;
+        if (token.keyword == Keyword::kMsgctxt) {
+            entry.message.context.emplace();
+            if (!ReadStrings(token, entry.obsolete, *entry.message.context)) return false;
+        }
+        if (!Is(token, Keyword::kMsgid, entry.obsolete) || !ReadStrings(token, entry.obsolete, entry.message.msgid))
+            return false;
+        if (Is(token, Keyword::kMsgidPlural, entry.obsolete)) {
+            entry.message.plural = true;
+            std::string ignored;
+            if (!ReadStrings(token, entry.obsolete, ignored)) return false;
+            if (!Is(token, Keyword::kMsgstrIndexed, entry.obsolete)) return false;
+            while (Is(token, Keyword::kMsgstrIndexed, entry.obsolete))
+                if (!ReadStrings(token, entry.obsolete, ignored)) return false;
+            return true;
+        }
+        return Is(token, Keyword::kMsgstr, entry.obsolete) && ReadStrings(token, entry.obsolete, entry.message.msgstr);
+    }
+
+    static bool Is(const Token& token, Keyword keyword, bool obsolete) {
+        return token.kind == Kind::kKeyword && token.keyword == keyword && token.obsolete == obsolete &&
+               !token.previous;
+    }
+
+    // The strings after the keyword `token`, joined; `token` becomes the one after them.
+    bool ReadStrings(Token& token, bool obsolete, std::string& joined) {
+        token = Next();
+        if (token.kind != Kind::kString) return false;
+        while (token.kind == Kind::kString) {
+            if (token.obsolete != obsolete || token.previous) return false;
+            joined += string_;
+            token = Next();
+        }
+        return token.kind != Kind::kOther;
+    }
+
+    // The next token; comments other than flags and "#|" lines are skipped. A "#|" line's
+    // tokens are read, for a malformed one to send the file to the library, and left out.
+    Token Next() {
+        while (true) {
+            Token token = Lex();
+            if (token.kind == Kind::kOther || !token.previous) return token;
+        }
+    }
+
+    Token Lex() {
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '\n') {
+                ++line_;
+                ++at_;
+                obsoleteLine_ = false;
+                previousLine_ = false;
+                continue;
+            }
+            if (c == ' ' || c == '\t') {
+                ++at_;
+                continue;
+            }
+            Token token;
+            token.obsolete = obsoleteLine_;
+            token.previous = previousLine_;
+            token.line = line_;
+            if (c == '#') return Comment(token);
+            if (c == '"') {
+                token.kind = String() ? Kind::kString : Kind::kOther;
+                return token;
+            }
+            token.kind = KeywordAt(token.keyword) ? Kind::kKeyword : Kind::kOther;
+            return token;
+        }
+        Token end;
+        end.line = line_;
+        return end;
+    }
+
+    Token Comment(Token token) {
+        const std::size_t lineEnd = std::min(text_.find('\n', at_), text_.size());
+        const std::string_view comment = text_.substr(at_, lineEnd - at_);
+        if (obsoleteLine_ || previousLine_) {
+            token.kind = Kind::kOther;
+            return token;
+        }
+        if (comment.starts_with("#~|") || comment.starts_with("#|")) {
+            at_ += comment.starts_with("#~|") ? 3 : 2;
+            obsoleteLine_ = comment.starts_with("#~");
+            previousLine_ = true;
+            return Lex();
+        }
+        if (comment.starts_with("#~")) {
+            at_ += 2;
+            obsoleteLine_ = true;
+            return Lex();
+        }
+        at_ = lineEnd;
+        if (comment.starts_with("#,") && HasFuzzyFlag(comment.substr(2))) {
+            token.kind = Kind::kFuzzyFlag;
+            return token;
+        }
+        return Lex();
+    }
+
+    static bool HasFuzzyFlag(std::string_view flags) {
+        std::size_t at = 0;
+        while (at < flags.size()) {
+            const std::size_t start = flags.find_first_not_of(", \t", at);
+            if (start == std::string_view::npos) break;
+            const std::size_t end = std::min(flags.find_first_of(", \t", start), flags.size());
+            if (flags.substr(start, end - start) == "fuzzy") return true;
+            at = end;
+        }
+        return false;
+    }
+
+    bool KeywordAt(Keyword& keyword) {
+        const std::size_t end = std::min(text_.find_first_of(" \t\n\"", at_), text_.size());
+        const std::string_view word = text_.substr(at_, end - at_);
+        at_ = end;
+        if (word == "msgctxt") keyword = Keyword::kMsgctxt;
+        else if (word == "msgid") keyword = Keyword::kMsgid;
+        else if (word == "msgid_plural") keyword = Keyword::kMsgidPlural;
+        else if (word == "msgstr") keyword = Keyword::kMsgstr;
+        else if (word.starts_with("msgstr[") && word.size() > 8 && word.back() == ']' &&
+                 std::all_of(word.begin() + 7, word.end() - 1, [](char c) { return c >= '0' && c <= '9'; }))
+            keyword = Keyword::kMsgstrIndexed;
+        else return false;
+        return true;
+    }
+
+    // A quoted string on one line with the escapes \n \t \r \a \b \f \v \\ \"; its value goes
+    // to `string_`.
+    bool String() {
+        string_.clear();
+        ++at_;
+        while (true) {
+            std::size_t stop = at_;
+            while (stop < text_.size() && !IsStringStop(text_[stop])) ++stop;
+            if (stop == text_.size() || (text_[stop] != '"' && text_[stop] != '\\')) return false;
+            string_.append(text_.substr(at_, stop - at_));
+            at_ = stop + 1;
+            if (text_[stop] == '"') return AtTokenEnd();
+            if (at_ >= text_.size()) return false;
+            const char escaped = UnescapedOf(text_[at_++]);
+            if (escaped == 0) return false;
+            string_ += escaped;
+        }
+    }
+
+    // Ends the plain run of a string: its closing quote, an escape, or a control character other
+    // than a tab, which the library is left to judge.
+    static bool IsStringStop(char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '"' || c == '\\' || (byte < 0x20 && c != '\t') || byte == 0x7F;
+    }
+
+    // Whether what follows a string may: a blank, a line end, a comment, the end.
+    bool AtTokenEnd() const { return at_ == text_.size() || std::strchr(" \t\n#", text_[at_]) != nullptr; }
+
+    static char UnescapedOf(char letter) {
+        switch (letter) {
+        case 'n': return '\n';
+        case 't': return '\t';
+        case 'r': return '\r';
+        case 'a': return '\a';
+        case 'b': return '\b';
+        case 'f': return '\f';
+        case 'v': return '\v';
+        case '\\': return '\\';
+        case '"': return '"';
+        default: return 0;
+        }
+    }
+
+    static std::size_t HashOf(const PoMessage& message) {
+        const std::size_t context =
+            message.context ? std::hash<std::string_view>{}(*message.context) * 0x9E3779B97F4A7C15ull : 1;
+        return context ^ std::hash<std::string_view>{}(message.msgid);
+    }
+
+    // Whether each pair of msgctxt and msgid comes once, which gettext requires; a likeness of
+    // two hashes sends the file to the library, which tells whether they are the same.
+    static bool EachOnce(std::vector<std::size_t>& hashes) {
+        std::sort(hashes.begin(), hashes.end());
+        return std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end();
+    }
+
+    std::string_view text_;
+    CatalogBuilder& builder_;
+    std::size_t at_ = 0;
+    std::size_t line_ = 1;
+    bool obsoleteLine_ = false;
+    bool previousLine_ = false;
+    std::string string_;
+};
 
 // What libgettextpo reported during one call, and where to go on a fatal error, after which it
 // must not be returned to.
@@ -65,8 +693,8 @@ bool Guarded(PoProblems& problems, Call call) {
     return true;
 }
 
-Status Failure(const char* verb, const std::string& name, const PoProblems& problems) {
-    std::string message = std::string("Cannot ") + verb + " " + name + ":";
+Status Failure(const std::string& name, const PoProblems& problems) {
+    std::string message = "Cannot read " + name + ":";
     for (std::size_t i = 0; i < problems.errors.size() && i < kListedErrors; ++i) message += "\n" + problems.errors[i];
     if (problems.errors.empty()) message += " libgettextpo gave up.";
     return Status::Fail(message);
@@ -77,174 +705,110 @@ struct FileFree {
 };
 using PoFileHandle = std::unique_ptr<po_file, FileFree>;
 
-std::string Header(const Catalog& catalog) {
-    std::string header = "Project-Id-Version: " + catalog.sourceName + "\n";
-    header += "PO-Revision-Date: \nLast-Translator: \nLanguage-Team: \n";
-    header += "Language: " + catalog.language + "\n";
-    header += "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n";
-    return header;
-}
-
-// A text without NUL, which a PO string cannot hold.
-const char* WithoutNul(const std::string& text, std::string& kept, bool& cut) {
-    if (text.find('\0') == std::string::npos) return text.c_str();
-    kept = text;
-    std::erase(kept, '\0');
-    cut = true;
-    return kept.c_str();
-}
-
-void AddMessage(po_message_iterator_t iterator, const ExchangeUnit& unit, std::size_t index, std::size_t occurrence,
-                bool asTemplate, std::vector<std::string>& warnings) {
-    std::string context = unit.id;
-    if (occurrence > 0) context += "\n#" + std::to_string(occurrence + 1);
-    std::string kept[3];
-    bool cut = false;
-    po_message_t message = po_message_create();
-    po_message_set_msgctxt(message, WithoutNul(context, kept[0], cut));
-    po_message_set_msgid(message, WithoutNul(unit.source, kept[1], cut));
-    po_message_set_msgstr(message, asTemplate ? "" : WithoutNul(unit.target, kept[2], cut));
-    po_message_insert(iterator, message);
-    if (cut) warnings.push_back(UnitName(unit, index) + ": a NUL byte, which PO cannot hold, is left out.");
-}
-
-// Converts the texts of a PO file in another charset to UTF-8.
-class CharsetConverter {
-public:
-    Status Open(const std::string& charset, const std::string& name) {
-        if (charset.empty() || EqualsIgnoringCase(charset, "UTF-8") || EqualsIgnoringCase(charset, "CHARSET") ||
-            EqualsIgnoringCase(charset, "ASCII"))
-            return Status::Ok();
-        UErrorCode error = U_ZERO_ERROR;
-        converter_ = ucnv_open(charset.c_str(), &error);
-        if (U_FAILURE(error)) {
-            converter_ = nullptr;
-            return CannotRead(name, "its header names the charset " + charset + ", which is not known");
-        }
-        return Status::Ok();
-    }
-    ~CharsetConverter() {
-        if (converter_ != nullptr) ucnv_close(converter_);
-    }
-    std::string ToUtf8(const char* text) const {
-        if (converter_ == nullptr || text == nullptr) return text != nullptr ? text : "";
-        const std::string_view in(text);
-        std::string out(in.size() * 3 + 4, '\0');
-        UErrorCode error = U_ZERO_ERROR;
-        const int32_t length =
-            ucnv_convert("UTF-8", ucnv_getName(converter_, &error), out.data(), static_cast<int32_t>(out.size()),
-                         in.data(), static_cast<int32_t>(in.size()), &error);
-        out.resize(U_SUCCESS(error) ? static_cast<std::size_t>(length) : 0);
-        return out;
-    }
-
-private:
-    static bool EqualsIgnoringCase(const std::string& a, const char* b) {
-        return a.size() == std::char_traits<char>::length(b) && EndsWithIgnoringCase(a, b);
-    }
-    UConverter* converter_ = nullptr;
-};
-
-// The value of header field `field` ("Language"), or empty.
-std::string HeaderField(const std::string& header, const std::string& field) {
-    const std::string start = field + ":";
-    std::size_t at = 0;
-    while (at < header.size()) {
-        std::size_t end = header.find('\n', at);
-        if (end == std::string::npos) end = header.size();
-        const std::string_view line(header.data() + at, end - at);
-        if (line.starts_with(start)) {
-            std::string_view value = line.substr(start.size());
-            while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-            while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-            return std::string(value);
-        }
-        at = end + 1;
-    }
-    return {};
-}
-
-std::string CharsetOf(const std::string& header) {
-    const std::string contentType = HeaderField(header, "Content-Type");
-    const std::size_t at = contentType.find("charset=");
-    if (at == std::string::npos) return {};
-    std::string charset = contentType.substr(at + 8);
-    const std::size_t end = charset.find_first_of("; ");
-    return end == std::string::npos ? charset : charset.substr(0, end);
-}
-
-Status ReadMessages(po_file_t file, const std::string& inName, Catalog& catalog, std::vector<std::string>& warnings) {
-    CharsetConverter charset;
+Status ReadLibraryMessages(po_file_t file, CatalogBuilder& builder) {
     for (const char* const* domain = po_file_domains(file); *domain != nullptr; ++domain) {
         po_message_iterator_t iterator = po_message_iterator(file, *domain);
+        Status added = Status::Ok();
         while (po_message_t message = po_next_message(iterator)) {
             if (po_message_is_obsolete(message)) continue;
-            const char* context = po_message_msgctxt(message);
-            const char* msgid = po_message_msgid(message);
-            if (context == nullptr && *msgid == '\0') {
-                const std::string header = po_message_msgstr(message);
-                catalog.language = HeaderField(header, "Language");
-                if (Status opened = charset.Open(CharsetOf(header), inName); !opened.ok()) {
-                    po_message_iterator_free(iterator);
-                    return opened;
-                }
-                continue;
-            }
-            if (context == nullptr) {
-                warnings.push_back(inName + ": the message \"" + charset.ToUtf8(msgid) +
-                                   "\" has no msgctxt, which holds the ID, and is left out.");
-                continue;
-            }
-            ExchangeUnit unit;
-            unit.id = charset.ToUtf8(context);
-            unit.id.resize(std::min(unit.id.size(), unit.id.find('\n')));
-            unit.source = charset.ToUtf8(msgid);
-            const char* msgstr = po_message_msgid_plural(message) != nullptr ? po_message_msgstr_plural(message, 0)
-                                                                             : po_message_msgstr(message);
-            unit.target = charset.ToUtf8(msgstr);
-            unit.fuzzy = po_message_is_fuzzy(message) != 0;
-            catalog.units.push_back(std::move(unit));
+            PoMessage read;
+            if (const char* context = po_message_msgctxt(message)) read.context = context;
+            read.msgid = po_message_msgid(message);
+            read.plural = po_message_msgid_plural(message) != nullptr;
+            read.msgstr = read.plural ? "" : po_message_msgstr(message);
+            read.fuzzy = po_message_is_fuzzy(message) != 0;
+            if (added = builder.Add(std::move(read)); !added.ok()) break;
         }
         po_message_iterator_free(iterator);
+        if (!added.ok()) return added;
     }
     return Status::Ok();
 }
+
+// A file's bytes mapped into memory for one pass of reading.
+class MappedInput {
+public:
+    MappedInput() = default;
+    MappedInput(const MappedInput&) = delete;
+    MappedInput& operator=(const MappedInput&) = delete;
+    ~MappedInput() {
+        if (data_ != nullptr) munmap(data_, size_);
+    }
+    // False with errno set when the file cannot be opened or mapped; a file that is not a
+    // regular one is not mapped.
+    bool Map(const std::filesystem::path& file) {
+        const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat status {};
+        bool mapped = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+        if (mapped && status.st_size > 0) {
+            size_ = static_cast<std::size_t>(status.st_size);
+            void* data = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+            mapped = data != MAP_FAILED;
+            data_ = mapped ? data : nullptr;
+            if (mapped) madvise(data_, size_, MADV_SEQUENTIAL);
+        }
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return mapped;
+    }
+    std::string_view Bytes() const { return {static_cast<const char*>(data_), data_ != nullptr ? size_ : 0}; }
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
 Status WritePo(std::ostream& out, const Catalog& catalog, bool asTemplate, const std::string& outName,
                std::vector<std::string>& warnings) {
-    // The library writes only files it names; the spool is closed for it to write.
-    SpoolFile scratch;
-    if (Status created = scratch.Create(); !created.ok()) return created;
-    if (Status closed = scratch.FinishWriting(); !closed.ok()) return closed;
-    PoFileHandle file(po_file_create());
-    po_message_iterator_t iterator = po_message_iterator(file.get(), nullptr);
-    po_message_t header = po_message_create();
-    po_message_set_msgid(header, "");
-    po_message_set_msgstr(header, Header(catalog).c_str());
-    po_message_insert(iterator, header);
-    std::unordered_map<std::string_view, std::size_t> seen;
-    seen.reserve(catalog.units.size());
-    for (std::size_t index = 0; index < catalog.units.size(); ++index) {
-        const ExchangeUnit& unit = catalog.units[index];
-        AddMessage(iterator, unit, index, seen[unit.id]++, asTemplate, warnings);
+    if (Status refused = RefuseContextSeparators(catalog, asTemplate, outName); !refused.ok()) return refused;
+    const std::size_t count = catalog.units.size();
+    std::vector<std::uint32_t> occurrences(count);
+    for (std::size_t index = 0; index < count; ++index)
+        occurrences[index] = static_cast<std::uint32_t>(catalog.units[index].occurrence);
+    std::string text = "msgid \"\"\n";
+    PoStringWriter(text).Write("msgstr", Header(catalog));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    // The messages are made in rounds, a slice of each round on each thread, and written in
+    // their order; a round's text is all that is held.
+    constexpr std::size_t kUnitsPerSlice = std::size_t{1} << 14;
+    const std::size_t parts = PartsFor(count);
+    std::vector<std::string> texts(parts);
+    std::vector<std::vector<std::string>> found(parts);
+    for (std::size_t round = 0; round < count && out; round += parts * kUnitsPerSlice) {
+        InParts(parts, [&](std::size_t part) {
+            const std::size_t begin = std::min(count, round + part * kUnitsPerSlice);
+            const std::size_t end = std::min(count, begin + kUnitsPerSlice);
+            texts[part].clear();
+            WriteMessages(catalog, asTemplate, occurrences, begin, end, texts[part], found[part]);
+        });
+        for (std::size_t part = 0; part < parts; ++part) {
+            out.write(texts[part].data(), static_cast<std::streamsize>(texts[part].size()));
+            warnings.insert(warnings.end(), found[part].begin(), found[part].end());
+            found[part].clear();
+        }
     }
-    po_message_iterator_free(iterator);
-    PoProblems problems;
-    problems.shownName = outName;
-    const std::string path = scratch.Path().string();
-    po_file_t written = nullptr;
-    const bool finished = Guarded(problems, [&] { written = po_file_write(file.get(), path.c_str(), &kHandler); });
-    if (!finished || written == nullptr || !problems.errors.empty()) return Failure("write", outName, problems);
-    errno = 0;
-    if (Status copied = scratch.CopyTo(out); !copied.ok()) return copied;
+    out.flush();
     if (!out) return CannotWrite(outName, SystemReason(errno, "write error"));
     return Status::Ok();
 }
 
-Status ReadPoFile(const std::filesystem::path& file, const std::string& inName, Catalog& catalog,
-                  std::vector<std::string>& warnings) {
+bool ReadPoTextQuickly(std::string_view text, const std::string& inName, Catalog& catalog,
+                       std::vector<std::string>& warnings, Status& status) {
+    Catalog parsed;
+    std::vector<std::string> found;
+    CatalogBuilder builder(inName, parsed, found);
+    if (!QuickPoReader(text, builder).Read(status)) return false;
+    warnings.insert(warnings.end(), found.begin(), found.end());
+    if (status.ok()) catalog = std::move(parsed);
+    return true;
+}
+
+Status ReadPoFileWithLibrary(const std::filesystem::path& file, const std::string& inName, Catalog& catalog,
+                             std::vector<std::string>& warnings) {
     PoProblems problems;
     problems.shownName = inName;
     const std::string path = file.string();
@@ -253,20 +817,41 @@ Status ReadPoFile(const std::filesystem::path& file, const std::string& inName, 
     const bool finished = Guarded(problems, [&] { read = po_file_read(path.c_str(), &kHandler); });
     if (finished && read == nullptr) return CannotRead(inName, SystemReason(errno, "cannot open it"));
     PoFileHandle owned(read);
-    if (!finished || !problems.errors.empty()) return Failure("read", inName, problems);
+    if (!finished || !problems.errors.empty()) return Failure(inName, problems);
     warnings.insert(warnings.end(), problems.warnings.begin(), problems.warnings.end());
     Catalog parsed;
-    if (Status messages = ReadMessages(read, inName, parsed, warnings); !messages.ok()) return messages;
+    CatalogBuilder builder(inName, parsed, warnings);
+    if (Status messages = ReadLibraryMessages(read, builder); !messages.ok()) return messages;
     catalog = std::move(parsed);
     return Status::Ok();
 }
 
+Status ReadPoFile(const std::filesystem::path& file, const std::string& inName, Catalog& catalog,
+                  std::vector<std::string>& warnings) {
+    {
+        MappedInput input;
+        errno = 0;
+        if (input.Map(file)) {
+            Status status;
+            if (ReadPoTextQuickly(input.Bytes(), inName, catalog, warnings, status)) return status;
+        } else if (errno != 0 && errno != ENODEV) {
+            return CannotRead(inName, SystemReason(errno, "cannot open it"));
+        }
+    }
+    return ReadPoFileWithLibrary(file, inName, catalog, warnings);
+}
+
 Status ReadPo(std::istream& in, const std::string& inName, Catalog& catalog, std::vector<std::string>& warnings) {
+    std::string bytes;
+    if (Status read = ReadWholeStream(in, inName, bytes); !read.ok()) return read;
+    Status status;
+    if (ReadPoTextQuickly(bytes, inName, catalog, warnings, status)) return status;
     SpoolFile scratch;
     if (Status created = scratch.Create(); !created.ok()) return created;
-    if (Status taken = scratch.Take(in, inName); !taken.ok()) return taken;
+    scratch.Out().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes = {};
     if (Status written = scratch.FinishWriting(); !written.ok()) return written;
-    return ReadPoFile(scratch.Path(), inName, catalog, warnings);
+    return ReadPoFileWithLibrary(scratch.Path(), inName, catalog, warnings);
 }
 
 }  // namespace murvo::exchange

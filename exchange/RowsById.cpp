@@ -66,10 +66,29 @@ std::size_t RowsById::SlotOf(std::string_view id, std::size_t hash) const {
     }
 }
 
+void RowsById::GroupRows() const {
+    const auto count = static_cast<std::size_t>(table_.GetItemCount());
+    groupedRows_ = std::make_unique_for_overwrite<int[]>(count);
+    groupStart_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+    std::size_t at = 0;
+    for (std::size_t first = 0; first < count; ++first) {
+        if (occurrence_[first] != 0) continue;
+        groupStart_[first] = static_cast<std::uint32_t>(at);
+        for (int row = static_cast<int>(first); row >= 0; row = next_[static_cast<std::size_t>(row)])
+            groupedRows_[at++] = row;
+    }
+}
+
 int RowsById::Find(std::string_view id, std::size_t occurrence) const {
+    // Walking the chain is quicker than the grouped rows' first making, up to a few steps.
+    constexpr std::size_t kWalkedSteps = 8;
     const Rows& rows = slots_[SlotOf(id, std::hash<std::string_view>{}(id))];
     if (rows.first < 0 || occurrence >= rows.count) return -1;
     int row = rows.first;
+    if (occurrence > kWalkedSteps) {
+        std::call_once(groupedOnce_, [this] { GroupRows(); });
+        return groupedRows_[groupStart_[static_cast<std::size_t>(row)] + occurrence];
+    }
     for (std::size_t i = 0; i < occurrence; ++i) row = next_[static_cast<std::size_t>(row)];
     return row;
 }
@@ -79,10 +98,14 @@ std::size_t RowsById::CountOf(std::string_view id) const {
 }
 
 std::vector<int> PairRows(const StringTable& from, const RowsById& fromRows, const RowsById& toRows) {
-    std::vector<int> pairs(static_cast<std::size_t>(from.GetItemCount()));
-    for (int row = 0; row < from.GetItemCount(); ++row)
-        pairs[static_cast<std::size_t>(row)] =
-            toRows.Find(from.PeekItemText(row, StringTable::kIdColumn), fromRows.OccurrenceOf(row));
+    // Each ID's rows in `from` are walked beside its rows in `to`, from its first occurrence.
+    std::vector<int> pairs(static_cast<std::size_t>(from.GetItemCount()), -1);
+    for (int first = 0; first < from.GetItemCount(); ++first) {
+        if (fromRows.OccurrenceOf(first) != 0) continue;
+        int to = toRows.Find(from.PeekItemText(first, StringTable::kIdColumn), 0);
+        for (int row = first; row >= 0 && to >= 0; row = fromRows.NextOf(row), to = toRows.NextOf(to))
+            pairs[static_cast<std::size_t>(row)] = to;
+    }
     return pairs;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,7 +21,8 @@ public:
     // Holds views of the table's IDs: the table's rows must not change while this is in use.
     explicit RowsById(const StringTable& table);
 
-    // The row of `id`'s occurrence `occurrence`, or -1.
+    // The row of `id`'s occurrence `occurrence`, or -1; in constant time, however often the ID
+    // repeats.
     int Find(std::string_view id, std::size_t occurrence) const;
     std::size_t CountOf(std::string_view id) const;
     std::size_t OccurrenceOf(int row) const { return occurrence_[static_cast<std::size_t>(row)]; }
@@ -45,6 +47,9 @@ private:
     static std::uint32_t TagOf(std::size_t hash) { return static_cast<std::uint32_t>(hash >> (kHashBits / 2)); }
     // Places the rows whose IDs fall in `part`, in table order.
     void PlacePart(std::size_t part, const std::size_t* hashes, std::size_t count);
+    // Lays the rows out ID by ID, for finding a late occurrence without walking to it; made
+    // the first time one is asked for, since most tables repeat few IDs few times.
+    void GroupRows() const;
 
     static constexpr int kHashBits = std::numeric_limits<std::size_t>::digits;
 
@@ -54,9 +59,15 @@ private:
     std::size_t partMask_ = 0;
     std::unique_ptr<int[]> next_;
     std::unique_ptr<std::uint32_t[]> occurrence_;
+    mutable std::once_flag groupedOnce_;
+    // The rows, those of each ID together in table order, and where each ID's first row's
+    // group starts.
+    mutable std::unique_ptr<int[]> groupedRows_;
+    mutable std::unique_ptr<std::uint32_t[]> groupStart_;
 };
 
-// For each row of `from`, the row of `to` with the same ID and occurrence, or -1.
+// For each row of `from`, the row of `to` with the same ID and occurrence, or -1; in time linear
+// in the two tables' rows.
 std::vector<int> PairRows(const StringTable& from, const RowsById& fromRows, const RowsById& toRows);
 
 // Numbers a sequence of IDs as RowsById numbers a table's: 0 for an ID's first time, 1 for its

@@ -11,7 +11,9 @@
 
 #include "Markup.h"
 #include "Parts.h"
+#include "QualityChecks.h"
 #include "RowsById.h"
+#include "Spelling.h"
 
 namespace murvo::exchange {
 
@@ -105,11 +107,30 @@ public:
                     "translation " + Times(growth) + " times as long as its source (limit " +
                         Times(*options_.maxGrowth) + ")");
         }
+        if (options_.quality != nullptr) {
+            findings_.clear();
+            options_.quality->Check(source, translation, findings_);
+            for (QualityFinding& finding : findings_)
+                Add(Severity::kWarning, ProblemKind::kQuality, id, row,
+                    std::string(QualityCheckName(finding.check)) + ": " + finding.text);
+        }
+        if (options_.spelling != nullptr) CheckSpelling(id, translation, row);
     }
 
 private:
+    void CheckSpelling(std::string_view id, std::string_view translation, int row) {
+        const std::vector<WordSpan> wrong = options_.spelling->Misspelt(translation);
+        if (wrong.empty()) return;
+        std::string words;
+        for (const WordSpan& word : wrong)
+            words += (words.empty() ? "" : ", ") + options_.spelling->Shown(translation.substr(word.begin, word.size));
+        Add(Severity::kWarning, ProblemKind::kSpelling, id, row,
+            "spelling: " + std::to_string(wrong.size()) + (wrong.size() == 1 ? " word: " : " words: ") + words);
+    }
+
     const CheckOptions& options_;
     CheckResult& result_;
+    std::vector<QualityFinding> findings_;
 };
 
 // Whether the two tables hold the same IDs in the same order, the parts compared side by side.
@@ -154,6 +175,8 @@ const char* ProblemKindName(ProblemKind kind) {
     case ProblemKind::kTagText: return "tag text left unconverted";
     case ProblemKind::kStrayTilde: return "~ not followed by a colour digit 1-9";
     case ProblemKind::kGrowth: return "translation grown past the limit";
+    case ProblemKind::kQuality: return "usual checks";
+    case ProblemKind::kSpelling: return "spelling";
     case ProblemKind::kGlossary: return "glossary term left out";
     case ProblemKind::kConsistency: return "inconsistent translation";
     }

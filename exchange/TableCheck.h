@@ -27,6 +27,8 @@ enum class ProblemKind {
     kTagText,
     kStrayTilde,
     kGrowth,
+    kQuality,
+    kSpelling,
     // Found only when asked for: a glossary's term left out, and one text used two ways.
     kGlossary,
     kConsistency,
@@ -46,9 +48,16 @@ struct CheckProblem {
     ProblemKind kind = ProblemKind::kMissing;
 };
 
+class QualityChecker;
+class SpellChecker;
+
 struct CheckOptions {
     // Warns of a translation more than this many times as long as its source.
     std::optional<double> maxGrowth;
+    // With them, the usual checks and the spelling warn too, each problem's text led by the
+    // check's name ("end-punctuation: ...", "spelling: 2 words: ...").
+    const QualityChecker* quality = nullptr;
+    const SpellChecker* spelling = nullptr;
 };
 
 struct CheckResult {

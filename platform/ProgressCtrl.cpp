@@ -16,6 +16,8 @@ namespace {
 constexpr std::int64_t kRepaintIntervalMs = 15;
 // How many times across its range a fast-moving bar reads the clock, at most.
 constexpr std::uint32_t kClockReadsPerRange = 1024;
+// The bar's units while a range fills only part of it: finer than any bar's pixels.
+constexpr int kStagedUnits = 1 << 16;
 
 std::int64_t NowMs() {
     using namespace std::chrono;
@@ -38,6 +40,8 @@ void CProgressCtrl::Attach(QProgressBar* bar) {
     lower_ = static_cast<std::uint32_t>(std::max(0, bar_->minimum()));
     upper_ = static_cast<std::uint32_t>(std::max(0, bar_->maximum()));
     position_ = static_cast<std::uint32_t>(std::max(0, bar_->value()));
+    stageFrom_ = drawnShare_ = 0;
+    stageTo_ = nextShare_ = 1;
     ResetRepaintClock();
 }
 
@@ -53,9 +57,25 @@ void CProgressCtrl::SetRange32(std::uint32_t lower, std::uint32_t upper) {
     upper_ = upper;
     if (rangeObserver_) rangeObserver_(lower, upper);
     if (!bar_) return;
-    const int shift = ScaleShift(upper_);
-    bar_->setRange(static_cast<int>(lower_ >> shift), static_cast<int>(std::max(lower_, upper_) >> shift));
+    stageFrom_ = drawnShare_;
+    stageTo_ = drawnShare_ + (1 - drawnShare_) * std::clamp(nextShare_, 0.0, 1.0);
+    nextShare_ = 1;
+    if (stageFrom_ > 0 || stageTo_ < 1) {
+        bar_->setRange(0, kStagedUnits);
+        bar_->setValue(static_cast<int>(stageFrom_ * kStagedUnits));
+    } else {
+        const int shift = ScaleShift(upper_);
+        bar_->setRange(static_cast<int>(lower_ >> shift), static_cast<int>(std::max(lower_, upper_) >> shift));
+    }
     ResetRepaintClock();
+}
+
+int CProgressCtrl::BarValue(std::uint32_t position) const {
+    // A position outside the range shows as the nearest end.
+    const std::uint32_t shown = std::clamp(position, lower_, std::max(lower_, upper_));
+    if (stageFrom_ == 0 && stageTo_ == 1) return static_cast<int>(shown >> ScaleShift(upper_));
+    const double done = upper_ > lower_ ? double(shown - lower_) / double(upper_ - lower_) : 1.0;
+    return static_cast<int>((stageFrom_ + (stageTo_ - stageFrom_) * done) * kStagedUnits);
 }
 
 void CProgressCtrl::UpdateBar(std::uint32_t position) {
@@ -68,9 +88,10 @@ void CProgressCtrl::UpdateBar(std::uint32_t position) {
     const std::int64_t now = NowMs();
     if (!last && lastPaintMs_ >= 0 && now - lastPaintMs_ < kRepaintIntervalMs) return;
     lastPaintMs_ = now;
-    // A position outside the range shows as the nearest end.
-    const std::uint32_t shown = std::clamp(position, lower_, std::max(lower_, upper_));
-    bar_->setValue(static_cast<int>(shown >> ScaleShift(upper_)));
+    const int value = BarValue(position);
+    bar_->setValue(value);
+    if (bar_->maximum() > bar_->minimum())
+        drawnShare_ = double(value - bar_->minimum()) / double(bar_->maximum() - bar_->minimum());
     bar_->repaint();
     platform::RepaintWindowsWhileBusy();
 }

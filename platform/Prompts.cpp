@@ -3,6 +3,7 @@
 #include "Prompts.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -77,6 +78,8 @@ public:
             return IDOK;
         }
     }
+
+    bool OpenUrl(QWidget*, const QUrl& url) override { return QDesktopServices::openUrl(url); }
 
     std::optional<std::string> FileDialog(QWidget* owner, const FileDialogRequest& request) override {
         QFileDialog dialog(owner);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The seam for every modal prompt: message boxes and file dialogs. The Qt implementation
-// shows real dialogs; tests install one that answers from a script.
+// The seam for every modal prompt, message boxes and file dialogs, and for handing a page to the
+// desktop's browser. The Qt implementation shows real dialogs; tests install one that answers
+// from a script.
 #include <QString>
+#include <QUrl>
 #include <optional>
 #include <string>
 
@@ -32,6 +34,13 @@ public:
     virtual int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) = 0;
     // The chosen file's full path, or nothing when the dialog was cancelled.
     virtual std::optional<std::string> FileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
+    // Opens `url` in the desktop's browser; false when there is none to open it. Prompts that
+    // know no desktop have none.
+    virtual bool OpenUrl(QWidget* owner, const QUrl& url) {
+        (void)owner;
+        (void)url;
+        return false;
+    }
 };
 
 // The prompts in use; the Qt dialogs unless a test installed others.

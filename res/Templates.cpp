@@ -32,7 +32,7 @@ DialogTemplate AboutDialog() {
     return {ids::kAboutDialog,
             "About Brannox Text Editor",
             235,
-            55,
+            62,
             "MS Shell Dlg",
             8,
             kSystemMenu | kCentered,
@@ -41,6 +41,7 @@ DialogTemplate AboutDialog() {
                 {-1, K::Icon, "", 11, 17, 20, 20, 0, kAnchorTopLeft, ids::kMainIcon},
                 {-1, K::Label, "Brannox Text Editor Version 1.2", 36, 16, 119, 8, 0},
                 {-1, K::Label, "String tables of Brannox, edited byte for byte.", 36, 29, 188, 8, 0},
+                {-1, K::Label, "Free software under the GNU GPL, version 3 or later.", 36, 42, 188, 8, 0},
                 {ids::kOk, K::DefaultPushButton, "OK", 178, 7, 50, 16, kPushButtonStyle},
             }};
 }
@@ -209,6 +210,7 @@ const std::vector<Accelerator>& MainAccelerators() {
         {"F8", ids::kNextProblem, 0,
          "Go to the next entry with a problem, from the top after the last (View > Next Problem)"},
         {"Shift+F8", ids::kPreviousProblem, 0, "Go to the previous entry with a problem (View > Previous Problem)"},
+        {"F1", ids::kHelp, 0, "Open the user guide (Help > Help)"},
     };
     return keys;
 }

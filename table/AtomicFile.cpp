@@ -281,6 +281,21 @@ void RemoveLeftovers(const fs::path& folder, const std::string& fileName) {
     for (const fs::path& leftover : stale) RemoveIfUnlocked(leftover);
 }
 
+FolderSync& FolderSyncCall() {
+    static FolderSync sync;
+    return sync;
+}
+
+// Syncs `folder`, so that a rename into it survives a power cut; 0 or the error number.
+int SyncFolder(const fs::path& folder) {
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid()) return errno;
+    if (FolderSyncCall()) return FolderSyncCall()(fd.Get());
+    // A file system that cannot sync folders (EINVAL) keeps its renames by other means.
+    if (::fsync(fd.Get()) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
 // A temporary file beside the file it will replace, locked while this process writes it, and
 // removed unless it was renamed.
 class TemporaryFile {
@@ -362,10 +377,16 @@ Status Replace(const fs::path& target, const fs::path& file, const std::function
     fs::rename(temporary.Path(), file, error);
     if (error) return CannotWrite(Shown(target), error.message());
     temporary.Keep();
+    if (const int unsynced = SyncFolder(folder); unsynced != 0)
+        return CannotWrite(Shown(target), "its new content is in place, but the folder " + Shown(folder) +
+                                              " did not reach the disk (" + SystemReason(unsynced, "sync error") +
+                                              "), so a power cut could still lose it");
     return Status::Ok();
 }
 
 }  // namespace
+
+void SetFolderSyncForTesting(FolderSync sync) { FolderSyncCall() = std::move(sync); }
 
 std::string TemporaryFilePrefix(const std::string& fileName) {
     char hash[17];

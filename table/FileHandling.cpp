@@ -135,6 +135,7 @@ Status RefuseSpecialSource(const std::string& source) {
 
 Status FileHandling::LoadBin(const std::string& gameFile, const ReadObserver& read, LinePairLayout* layout) {
     if (m_strWorkFile.empty()) return CannotRead(gameFile, "no work file is set");
+    m_nBytesAfterValueBlock = 0;
     if (Status refused = RefuseSpecialSource(gameFile); !refused.ok()) return refused;
     try {
         std::ifstream file;
@@ -150,6 +151,7 @@ Status FileHandling::LoadBin(const std::string& gameFile, const ReadObserver& re
             WriteWorkFile([&](std::ostream& out) { return converter.WriteLinePairs(out, m_strWorkFile, layout); });
         if (!written.ok()) return written;
         m_nCount = converter.Header().entryCount;
+        m_nBytesAfterValueBlock = converter.BytesAfterValueBlock();
     } catch (const std::bad_alloc&) {
         return Status::Fail(NotEnoughMemoryMessage("load", gameFile));
     }

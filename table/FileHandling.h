@@ -20,6 +20,8 @@ class FileHandling {
 public:
     // The entryCount of the game file read last; 0 after construction.
     std::uint32_t m_nCount = 0;
+    // The bytes after the Value block of the game file read last, which no entry took.
+    std::uint64_t m_nBytesAfterValueBlock = 0;
     // Full path of the work file that LoadBin writes.
     std::string m_strWorkFile;
 

@@ -532,6 +532,7 @@ Status GameFileConverter::Open(std::istream& in, std::optional<std::uint64_t> si
     taken_ = 0;
     hasHeader_ = false;
     header_ = {};
+    bytesAfterValueBlock_.reset();
     return RefuseWhenOutOfMemory(fileName_, [this] { return ReadEntryTable(); });
 }
 
@@ -560,6 +561,7 @@ Status GameFileConverter::Open(std::string_view bytes, const std::string& fileNa
     size_ = bytes.size();
     fileName_ = fileName;
     taken_ = bytes.size();
+    bytesAfterValueBlock_.reset();
     hasHeader_ = bytes.size() >= kHeaderSize;
     header_ = hasHeader_ ? HeaderOf(bytes) : GameTableHeader{};
     if (Status checked = CheckLength(header_, hasHeader_, bytes.size(), fileName_); !checked.ok()) return checked;
@@ -632,6 +634,18 @@ Status GameFileConverter::AppendEntries(Slots& slots, StringTable& table) const 
     return WalkColumn(bounds, kValues, slots, fileName_, ended, [&](std::uint32_t k, std::string_view value) {
         table.SetItemText(first + static_cast<int>(k), StringTable::kValueColumn, value);
     });
+}
+
+std::uint64_t GameFileConverter::BytesAfterValueBlock() {
+    if (bytesAfterValueBlock_) return *bytesAfterValueBlock_;
+    const std::uint64_t fileEnd = kHeaderSize + EntryTableSize(header_) + BlocksSize(header_);
+    std::uint64_t size = size_.value_or(taken_);
+    if (!size_ && in_ != nullptr) {
+        char rest[1 << 16];
+        while (in_->read(rest, sizeof rest) || in_->gcount() > 0) size += static_cast<std::uint64_t>(in_->gcount());
+    }
+    bytesAfterValueBlock_ = size > fileEnd ? size - fileEnd : 0;
+    return *bytesAfterValueBlock_;
 }
 
 Status GameFileConverter::Ended() const {

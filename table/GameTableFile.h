@@ -29,10 +29,10 @@ struct GameTableHeader {
 // little memory and time. Refused, with a message naming the file and the problem: a file
 // shorter than its header and entry table say, offsets (after the first record's, which are
 // ignored) that decrease or lie past their block, a CR in any text and an LF in an ID. Bytes
-// after the Value block are ignored. Open makes the checks that need no more than the header
-// and the entry table; a text the line-pair form cannot hold is found only on its way out,
-// when part of the output is written: write into a temporary file (WriteFileAtomically), or
-// drop the table, so that nothing of it is kept.
+// after the Value block are not part of the table: BytesAfterValueBlock counts them. Open makes the checks that need no
+// more than the header and the entry table; a text the line-pair form cannot hold is found only on its way out, when
+// part of the output is written: write into a temporary file (WriteFileAtomically), or drop the table, so that nothing
+// of it is kept.
 class GameFileConverter {
 public:
     // A file that cannot seek (a pipe, a FIFO) is read as a stream of unknown size.
@@ -59,6 +59,11 @@ public:
     // file held in memory takes them in one step, as ReplaceRows.
     Status ReadEntries(StringTable& table);
 
+    // After a successful ReadEntries or WriteLinePairs: how many bytes follow the Value block
+    // (a second table joined on, say), which no entry takes. A stream of unknown size is read
+    // on to its end to count them.
+    std::uint64_t BytesAfterValueBlock();
+
 private:
     Status ReadEntryTable();
     Status CheckTexts();
@@ -81,6 +86,7 @@ private:
     std::optional<std::string_view> bytes_;
     // Whether the ID block of bytes_ holds no NUL but those that end slots.
     bool idsEndAtLastNul_ = false;
+    std::optional<std::uint64_t> bytesAfterValueBlock_;
 };
 
 // Checks rows in table order for what a game file cannot hold, so that whatever the writer

@@ -38,19 +38,87 @@ using game_layout::kRecordSize;
 
 namespace {
 
-// Passes release the pages behind them in steps of this size.
-constexpr std::size_t kReleaseStep = std::size_t{1} << 19;
+// Each pass reads the text in chunks of this size into a buffer of its own, used again for
+// every chunk: a multiple of the 64-byte blocks the scan takes.
+constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 constexpr std::size_t kRun = kCountRun;
 
 // How many parts of the text are measured side by side at most.
 constexpr std::size_t kMostParts = 8;
 
-// Where the line after the first `count` LF-ended lines from `start` begins, or the end of the
-// text when it has fewer.
-std::size_t AfterLineFeeds(std::string_view text, std::size_t start, std::uint64_t count) {
-    for (; start < text.size() && count > 0; start += kRun) {
-        const std::string_view run = text.substr(start, kRun);
+// A part keeps where the line after each this many of its LF-ended lines begins, so that the
+// line after any count of them is found by reading at most this many lines.
+constexpr std::size_t kLineMarkStep = 4096;
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// The stretch of a text that a pass reads front to back, in one buffer that it reuses.
+class TextWindow {
+public:
+    explicit TextWindow(const TextFile& file) : file_(file) {}
+    // Holds the bytes from `from` on (never before the last `from` held), at least `least` of
+    // them or up to the text's end; false when the file no longer gave them.
+    bool Hold(std::uint64_t from, std::size_t least) {
+        const std::uint64_t wanted = std::min<std::uint64_t>(from + least, file_.Size());
+        if (from >= start_ && wanted <= start_ + held_) return true;
+        const std::size_t kept =
+            from >= start_ && from < start_ + held_ ? static_cast<std::size_t>(start_ + held_ - from) : 0;
+        if (kept > 0) std::memmove(buffer_.data(), buffer_.data() + (from - start_), kept);
+        const std::size_t room = std::max<std::size_t>(kChunk, static_cast<std::size_t>(wanted - from));
+        if (buffer_.size() < room) buffer_.resize(room);
+        start_ = from;
+        held_ = kept;
+        const std::size_t more =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - held_, file_.Size() - (start_ + held_)));
+        if (!file_.ReadAt(start_ + held_, buffer_.data() + held_, more)) return false;
+        held_ += more;
+        return true;
+    }
+    // What is held, as a text that ends where the held bytes end.
+    std::string_view Bytes() const { return {buffer_.data(), held_}; }
+    std::uint64_t Start() const { return start_; }
+
+private:
+    const TextFile& file_;
+    std::vector<char> buffer_;
+    std::uint64_t start_ = 0;
+    std::size_t held_ = 0;
+};
+
+// Cuts the IDs or Values of known lengths from a text read through a window, from `position`
+// on, as LineCutter cuts them from a text in memory: the window always holds a text's line end
+// and the byte after it, or reaches the text's end, so each cut sees what it would see there.
+class WindowCutter {
+public:
+    WindowCutter(const TextFile& file, std::uint64_t position) : window_(file), position_(position) {}
+    // The next text, or none when it does not end at a line end there (the text changed since
+    // it was measured); `failed` is set when the file gave fewer bytes than it held.
+    std::optional<std::string_view> Next(std::size_t length, bool id) {
+        if (!window_.Hold(position_, length + 2)) {
+            failed_ = true;
+            return std::nullopt;
+        }
+        LineCutter lines(window_.Bytes(), static_cast<std::size_t>(position_ - window_.Start()));
+        std::optional<std::string_view> text = id ? lines.NextIdOfLength(length) : lines.NextValueOfLength(length);
+        position_ = window_.Start() + lines.Position();
+        return text;
+    }
+    bool Failed() const { return failed_; }
+
+private:
+    TextWindow window_;
+    std::uint64_t position_;
+    bool failed_ = false;
+};
+
+// Where the line after the first `count` LF-ended lines from `start` begins, or the text's end
+// when it has fewer; kNone when the file no longer gave its bytes.
+std::size_t AfterLineFeeds(const TextFile& file, std::size_t start, std::uint64_t count) {
+    TextWindow window(file);
+    for (; start < file.Size() && count > 0; start += kRun) {
+        if (!window.Hold(start, kRun)) return kNone;
+        const std::string_view run = window.Bytes().substr(static_cast<std::size_t>(start - window.Start()), kRun);
         const std::size_t inRun = CountInRun(run, '\n');
         if (inRun >= count) {
             for (std::size_t i = 0;; ++i)
@@ -58,29 +126,19 @@ std::size_t AfterLineFeeds(std::string_view text, std::size_t start, std::uint64
         }
         count -= inRun;
     }
-    return count == 0 ? start : text.size();
+    return count == 0 ? start : static_cast<std::size_t>(file.Size());
 }
 
-// Releases the pages behind `lines` each time it passes a step.
-class ReleaseBehind {
-public:
-    ReleaseBehind(const MappedFile& file, const LineCutter& lines)
-        : file_(file), lines_(lines), from_(lines.Position()), next_(from_ + kReleaseStep) {}
-    void Check() {
-        if (lines_.Position() < next_) return;
-        file_.Release(from_, lines_.Position());
-        from_ = lines_.Position();
-        next_ = from_ + kReleaseStep;
+// The first LF at or after `from`, or kNone.
+std::size_t LineFeedFrom(const TextFile& file, std::size_t from) {
+    TextWindow window(file);
+    for (; from < file.Size(); from += kChunk) {
+        if (!window.Hold(from, kChunk)) return kNone;
+        const std::string_view bytes = window.Bytes().substr(static_cast<std::size_t>(from - window.Start()), kChunk);
+        if (const std::size_t at = bytes.find('\n'); at != std::string_view::npos) return from + at;
     }
-
-private:
-    const MappedFile& file_;
-    const LineCutter& lines_;
-    std::size_t from_;
-    std::size_t next_;
-};
-
-constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    return kNone;
+}
 
 }  // namespace
 
@@ -95,6 +153,8 @@ struct TextPart {
     // line after the last of them begins.
     TextLengths lines;
     std::size_t lastLineStart = 0;
+    // Where the line after each kLineMarkStep-th of those lines begins.
+    std::vector<std::size_t> lineMarks;
     // The CRs that end a Value wherever Values are cut from a line start before them: in a run
     // of CRs, the first, third and so on, the byte after each being dropped. Kept as the first
     // one's position, each next one's distance from the one before less those two bytes (the
@@ -106,6 +166,8 @@ struct TextPart {
     // LF nor the text's last byte), or kNone.
     std::size_t firstNul = kNone;
     std::size_t firstKeptCarriageReturn = kNone;
+    // Whether the file gave fewer bytes than it held when it was opened.
+    bool failed = false;
 };
 
 namespace {
@@ -128,57 +190,68 @@ std::uint64_t BytesEqualTo(const char* bytes, char byte) {
 #endif
 }
 
-// The pass over one part, 64 bytes at a time: the LFs and the CRs among them are found as
-// bits and taken in order; the pages behind are released. The part is filled in a copy of its
-// own, so that threads filling parts side by side never write to the same cache line.
-void ScanPart(const MappedFile& file, TextPart& filled) {
+// The pass over one part, chunk by chunk and 64 bytes at a time within each: the LFs and the
+// CRs among them are found as bits and taken in order. The chunk is read with the byte before
+// it (an LF's CR) and the byte after it (a CR's LF). The part is filled in a copy of its own,
+// so that threads filling parts side by side never write to the same cache line.
+void ScanPart(const TextFile& file, TextPart& filled) {
     TextPart part = std::move(filled);
     constexpr std::size_t kBlock = 64;
-    const std::string_view text = file.Bytes();
-    const char* data = text.data();
+    const std::uint64_t size = file.Size();
+    // The byte before the chunk, the chunk, the byte after it, and room for a last short block.
+    std::vector<char> buffer(1 + kChunk + kBlock);
     std::size_t lineStart = part.begin;
+    std::size_t lineCount = 0;
     std::size_t previousCr = kNone;
     std::size_t runStart = 0;
-    std::size_t released = part.begin;
-    char last[kBlock];
     TextLengths::Appender lines(part.lines);
     TextLengths::Appender cutGaps(part.cutGaps);
-    for (std::size_t block = part.begin; block < part.end; block += kBlock) {
-        const std::size_t length = std::min(kBlock, part.end - block);
-        // The last bytes of the part, copied into a block of their own so that no read passes its end.
-        const char* bytes = data + block;
-        if (length < kBlock) {
-            std::memset(last, 'x', kBlock);
-            std::memcpy(last, bytes, length);
-            bytes = last;
+    for (std::size_t chunk = part.begin; chunk < part.end; chunk += kChunk) {
+        const std::size_t length = std::min(kChunk, part.end - chunk);
+        const std::size_t readable = static_cast<std::size_t>(std::min<std::uint64_t>(length + 1, size - chunk));
+        if (!file.ReadAt(chunk, buffer.data() + 1, readable)) {
+            part.failed = true;
+            break;
         }
-        for (std::uint64_t lineFeeds = BytesEqualTo(bytes, '\n'); lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
-            const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(lineFeeds));
-            lines.Add(IdLength(text, lineStart, at));
-            lineStart = at + 1;
-        }
-        const std::uint64_t crs = BytesEqualTo(bytes, '\r');
-        for (std::uint64_t left = crs; left != 0; left &= left - 1) {
-            const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(left));
-            ++part.carriageReturns;
-            if (previousCr == kNone || at != previousCr + 1) runStart = at;
-            previousCr = at;
-            if (part.firstKeptCarriageReturn == kNone && at + 1 < text.size() && data[at + 1] != '\n')
-                part.firstKeptCarriageReturn = at;
-            if ((at - runStart) % 2 == 0) {
-                if (part.firstCut == kNone) part.firstCut = at;
-                else cutGaps.Add(at - part.lastCut - 2);
-                part.lastCut = at;
+        // Bytes past the text read as none of those looked for.
+        std::memset(buffer.data() + 1 + readable, 'x', buffer.size() - 1 - readable);
+        const auto byteAt = [&](std::size_t at) { return buffer[1 + at - chunk]; };
+        for (std::size_t block = chunk; block < chunk + length; block += kBlock) {
+            const char* bytes = buffer.data() + 1 + (block - chunk);
+            const std::size_t inBlock = std::min(kBlock, chunk + length - block);
+            std::uint64_t lineFeeds = BytesEqualTo(bytes, '\n');
+            std::uint64_t crs = BytesEqualTo(bytes, '\r');
+            std::uint64_t nuls = part.firstNul == kNone ? BytesEqualTo(bytes, '\0') : 0;
+            if (inBlock < kBlock) {
+                // The next part's bytes belong to its own pass.
+                const std::uint64_t within = (std::uint64_t{1} << inBlock) - 1;
+                lineFeeds &= within;
+                crs &= within;
+                nuls &= within;
             }
+            for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
+                const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(lineFeeds));
+                lines.Add(at - lineStart - (at > lineStart && byteAt(at - 1) == '\r' ? 1 : 0));
+                lineStart = at + 1;
+                if (++lineCount % kLineMarkStep == 0) part.lineMarks.push_back(lineStart);
+            }
+            for (; crs != 0; crs &= crs - 1) {
+                const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(crs));
+                ++part.carriageReturns;
+                if (previousCr == kNone || at != previousCr + 1) runStart = at;
+                previousCr = at;
+                if (part.firstKeptCarriageReturn == kNone && at + 1 < size && byteAt(at + 1) != '\n')
+                    part.firstKeptCarriageReturn = at;
+                if ((at - runStart) % 2 == 0) {
+                    if (part.firstCut == kNone) part.firstCut = at;
+                    else cutGaps.Add(at - part.lastCut - 2);
+                    part.lastCut = at;
+                }
+            }
+            if (nuls != 0) part.firstNul = block + static_cast<std::size_t>(std::countr_zero(nuls));
         }
-        if (part.firstNul == kNone) {
-            if (const std::uint64_t nuls = BytesEqualTo(bytes, '\0'); nuls != 0)
-                part.firstNul = block + static_cast<std::size_t>(std::countr_zero(nuls));
-        }
-        if (block + length - released >= kReleaseStep) {
-            file.Release(released, block + length);
-            released = block + length;
-        }
+        // The byte before the next chunk.
+        buffer[0] = buffer[length];
     }
     lines.Flush();
     cutGaps.Flush();
@@ -351,13 +424,6 @@ bool MappedFile::Shrank() const {
     return ::fstat(fd_, &status) == 0 && static_cast<std::uint64_t>(status.st_size) < size_;
 }
 
-void MappedFile::Release(std::size_t begin, std::size_t end) const {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t first = (begin + page - 1) / page * page;
-    const std::size_t last = end / page * page;
-    if (last > first) ::madvise(const_cast<char*>(data_) + first, last - first, MADV_DONTNEED);
-}
-
 std::string_view LineCutter::NextId() {
     if (pos_ >= text_.size()) return {};
     const std::size_t start = pos_;
@@ -416,20 +482,18 @@ namespace {
 
 // Splits the text into parts that begin where lines begin, one for each `smallestPart` bytes
 // up to kMostParts, and makes the pass over each, side by side on threads of their own where
-// they can be had.
-std::vector<TextPart> ScanParts(const MappedFile& file, std::size_t smallestPart) {
-    const std::string_view text = file.Bytes();
-    const std::size_t count =
-        std::clamp<std::size_t>(text.size() / std::max<std::size_t>(smallestPart, 1), 1, kMostParts);
+// they can be had. Empty when the file no longer gave its bytes.
+std::vector<TextPart> ScanParts(const TextFile& file, std::size_t smallestPart) {
+    const auto size = static_cast<std::size_t>(file.Size());
+    const std::size_t count = std::clamp<std::size_t>(size / std::max<std::size_t>(smallestPart, 1), 1, kMostParts);
     std::vector<TextPart> parts;
     std::size_t begin = 0;
-    for (std::size_t i = 1; i <= count && begin < text.size(); ++i) {
-        std::size_t end = text.size();
+    for (std::size_t i = 1; i <= count && begin < size; ++i) {
+        std::size_t end = size;
         if (i < count) {
-            const std::size_t near = std::max(begin, text.size() / count * i);
-            const void* lineFeed = std::memchr(text.data() + near, '\n', text.size() - near);
-            if (lineFeed != nullptr)
-                end = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text.data()) + 1;
+            const std::size_t lineFeed = LineFeedFrom(file, std::max(begin, size / count * i));
+            if (lineFeed != kNone) end = lineFeed + 1;
+            else if (file.Shrank()) return {};
         }
         TextPart part;
         part.begin = begin;
@@ -445,10 +509,10 @@ std::vector<TextPart> ScanParts(const MappedFile& file, std::size_t smallestPart
     return parts;
 }
 
-// The lengths of the first `count` IDs: the LF-ended lines, then the line the text ends with,
-// then empty ones; `blockSize` receives the size of their block. The parts' line lengths are
-// let go once taken.
-TextLengths IdLengthsOf(std::vector<TextPart>& parts, std::string_view text, std::uint32_t count,
+// The lengths of the first `count` IDs: the LF-ended lines, then the line the text ends with
+// (its length given by `tail`), then empty ones; `blockSize` receives the size of their
+// block. The parts' line lengths are let go once taken.
+TextLengths IdLengthsOf(std::vector<TextPart>& parts, std::uint64_t tail, std::uint32_t count,
                         std::uint64_t& blockSize) {
     TextLengths lengths;
     lengths.Reserve(count);
@@ -462,8 +526,6 @@ TextLengths IdLengthsOf(std::vector<TextPart>& parts, std::string_view text, std
     }
     TextLengths::Appender adding(lengths);
     if (taken < count) {
-        const std::size_t tailStart = parts.empty() ? text.size() : parts.back().lastLineStart;
-        const std::size_t tail = IdLength(text, tailStart, text.size());
         adding.Add(tail);
         textBytes += tail;
         ++taken;
@@ -475,42 +537,52 @@ TextLengths IdLengthsOf(std::vector<TextPart>& parts, std::string_view text, std
 }
 
 // Where the Values begin: after the first `count` LF-ended lines, or at the end of a text that
-// has fewer.
-std::size_t ValuesStartOf(const std::vector<TextPart>& parts, std::string_view text, std::uint32_t count) {
+// has fewer; kNone when the file no longer gave its bytes.
+std::size_t ValuesStartOf(const std::vector<TextPart>& parts, const TextFile& file, std::uint32_t count) {
     if (count == 0) return 0;
     std::uint64_t before = 0;
     for (const TextPart& part : parts) {
-        if (before + part.lines.Count() >= count) return AfterLineFeeds(text, part.begin, count - before);
+        if (before + part.lines.Count() >= count) {
+            const std::uint64_t within = count - before;
+            const std::size_t marks = std::min<std::size_t>(within / kLineMarkStep, part.lineMarks.size());
+            const std::size_t from = marks == 0 ? part.begin : part.lineMarks[marks - 1];
+            return AfterLineFeeds(file, from, within - marks * kLineMarkStep);
+        }
         before += part.lines.Count();
     }
-    return text.size();
+    return static_cast<std::size_t>(file.Size());
 }
 
 }  // namespace
 
 Status LinePairToGame::Measure(const std::filesystem::path& file) {
-    if (Status mapped = text_.Map(file, shownName_); !mapped.ok()) return mapped;
-    const std::string_view text = text_.Bytes();
+    if (Status opened = text_.Open(file, shownName_); !opened.ok()) return opened;
+    const auto size = static_cast<std::size_t>(text_.Size());
     try {
         std::vector<TextPart> parts = ScanParts(text_, smallestPart_);
-        if (text_.Shrank()) return ChangedWhileConverted(shownName_);
+        if (text_.Shrank()) return text_.Failure(shownName_);
         std::uint64_t carriageReturns = 0;
         for (const TextPart& part : parts) carriageReturns += part.carriageReturns;
         // Past four thousand million the count stops rather than wraps, as the line-pair reader's does.
         const auto crCount = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(carriageReturns, std::numeric_limits<std::uint32_t>::max()));
-        if (Status checked = CheckLinePairText(text.size(), crCount, shownName_); !checked.ok()) return checked;
+        if (Status checked = CheckLinePairText(size, crCount, shownName_); !checked.ok()) return checked;
         entryCount_ = crCount / 2;
-        const std::size_t valuesStart = ValuesStartOf(parts, text, entryCount_);
+        const std::size_t valuesStart = ValuesStartOf(parts, text_, entryCount_);
+        // The line the text ends with, when it holds an ID: its length less a last CR.
+        const std::size_t tailStart = parts.empty() ? size : parts.back().lastLineStart;
+        char last = '\0';
+        if (valuesStart == kNone || (size > 0 && !text_.ReadAt(size - 1, &last, 1))) return text_.Failure(shownName_);
+        const std::uint64_t tail = size - tailStart - (size > tailStart && last == '\r' ? 1 : 0);
         // The Values' lengths are measured here and the IDs' gathered beside them, on a thread of
         // their own where one can be had; the two take different members of the parts.
         InParts(2, [&](std::size_t part) {
             if (part == 0) MeasureValues(parts, valuesStart);
-            else idLengths_ = IdLengthsOf(parts, text, entryCount_, idBlockSize_);
+            else idLengths_ = IdLengthsOf(parts, tail, entryCount_, idBlockSize_);
         });
-        FindFirstIdProblem(parts, valuesStart);
+        if (!FindFirstIdProblem(parts, valuesStart)) return text_.Failure(shownName_);
         CheckRows();
-        if (text_.Shrank()) return ChangedWhileConverted(shownName_);
+        if (text_.Shrank()) return text_.Failure(shownName_);
     } catch (const std::bad_alloc&) {
         return Status::Fail(NotEnoughMemoryMessage("load", shownName_));
     }
@@ -522,7 +594,7 @@ Status LinePairToGame::Measure(const std::filesystem::path& file) {
 // part, the part's cut gaps are the Values' lengths already; the parts' cuts are let go once
 // taken.
 void LinePairToGame::MeasureValues(std::vector<TextPart>& parts, std::size_t valuesStart) {
-    const std::size_t size = text_.Bytes().size();
+    const auto size = static_cast<std::size_t>(text_.Size());
     TextLengths lengths;
     lengths.Reserve(entryCount_);
     std::uint64_t textBytes = 0;
@@ -562,19 +634,23 @@ void LinePairToGame::MeasureValues(std::vector<TextPart>& parts, std::size_t val
 
 // An ID holds what a game file refuses in an ID (a CR, a NUL; never a line feed) only when
 // the ID lines hold a NUL or a CR that does not end a line, which the pass over the parts
-// shows; only then is each ID looked at.
-void LinePairToGame::FindFirstIdProblem(const std::vector<TextPart>& parts, std::size_t idLinesEnd) {
+// shows; only then is each ID looked at. False when the file no longer gave its bytes.
+bool LinePairToGame::FindFirstIdProblem(const std::vector<TextPart>& parts, std::size_t idLinesEnd) {
     bool suspect = false;
     for (const TextPart& part : parts)
         suspect = suspect || part.firstNul < idLinesEnd || part.firstKeptCarriageReturn < idLinesEnd;
-    if (!suspect) return;
-    LineCutter lines(text_.Bytes());
+    if (!suspect) return true;
+    WindowCutter lines(text_, 0);
+    TextLengths::Reader lengths(idLengths_);
     for (std::uint32_t k = 0; k < entryCount_; ++k) {
-        idProblem_ = game_layout::IdProblem(lines.NextId());
+        const std::optional<std::string_view> id = lines.Next(lengths.Next(), true);
+        if (!id) return false;
+        idProblem_ = game_layout::IdProblem(*id);
         if (idProblem_ == nullptr) continue;
         firstIdProblemRow_ = k;
-        return;
+        return true;
     }
+    return true;
 }
 
 // The rows are checked in order, once both of their lengths are known; the IDs were checked
@@ -599,16 +675,22 @@ void LinePairToGame::CheckRows() {
     }
 }
 
-std::string_view LinePairToGame::IdOfRow(std::uint32_t row) const {
-    LineCutter lines(text_.Bytes());
-    for (std::uint32_t k = 0; k < row; ++k) lines.NextId();
-    return lines.NextId();
+std::optional<std::string> LinePairToGame::IdOfRow(std::uint32_t row) const {
+    WindowCutter lines(text_, 0);
+    TextLengths::Reader lengths(idLengths_);
+    for (std::uint32_t k = 0; k < row; ++k)
+        if (!lines.Next(lengths.Next(), true)) return std::nullopt;
+    const std::optional<std::string_view> id = lines.Next(lengths.Next(), true);
+    if (!id) return std::nullopt;
+    return std::string(*id);
 }
 
 Status LinePairToGame::Write(std::ostream& out, const std::string& outName) {
     if (refusedRow_ >= 0) {
         const auto row = static_cast<std::uint32_t>(refusedRow_);
-        return RefuseUnwritableGameRow(outName, row, IdOfRow(row), refusedWhy_);
+        const std::optional<std::string> id = IdOfRow(row);
+        if (!id) return text_.Failure(shownName_);
+        return RefuseUnwritableGameRow(outName, row, *id, refusedWhy_);
     }
     const std::uint32_t n = entryCount_;
     // The system copies each block into the file while the next one is made.
@@ -630,25 +712,69 @@ Status LinePairToGame::Write(std::ostream& out, const std::string& outName) {
     }
 
     // The file may have been written to since it was measured.
-    LineCutter lines(text_.Bytes());
-    ReleaseBehind release(text_, lines);
+    WindowCutter lines(text_, 0);
+    const auto changed = [&] { return lines.Failed() ? text_.Failure(shownName_) : ChangedWhileConverted(shownName_); };
     TextLengths::Reader idsAgain(idLengths_);
     for (std::uint32_t k = 0; k < n; ++k) {
-        release.Check();
-        const std::optional<std::string_view> id = lines.NextIdOfLength(idsAgain.Next());
-        if (!id) return ChangedWhileConverted(shownName_);
+        const std::optional<std::string_view> id = lines.Next(idsAgain.Next(), true);
+        if (!id) return changed();
         file.AppendNulTerminated(*id);
     }
     TextLengths::Reader valuesAgain(valueLengths_);
     for (std::uint32_t k = 0; k < n; ++k) {
-        release.Check();
-        const std::optional<std::string_view> value = lines.NextValueOfLength(valuesAgain.Next());
-        if (!value) return ChangedWhileConverted(shownName_);
+        const std::optional<std::string_view> value = lines.Next(valuesAgain.Next(), false);
+        if (!value) return changed();
         file.AppendNulTerminated(*value);
     }
-    if (text_.Shrank()) return ChangedWhileConverted(shownName_);
+    if (text_.Shrank()) return text_.Failure(shownName_);
     const bool finished = file.Finish();
     return finished ? Status::Ok() : CannotWrite(outName, "write error");
+}
+
+TextFile::~TextFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Status TextFile::Open(const std::filesystem::path& file, const std::string& shownName) {
+    errno = 0;
+    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return CannotOpen(shownName, SystemReason(errno, "open failed"));
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) return CannotRead(shownName, SystemReason(errno, "read error"));
+    size_ = static_cast<std::uint64_t>(status.st_size);
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return Status::Ok();
+}
+
+bool TextFile::ReadAt(std::uint64_t offset, char* into, std::size_t count) const {
+    while (count > 0) {
+        const ssize_t got = ::pread(fd_, into, count, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            int none = 0;
+            error_.compare_exchange_strong(none, errno);
+            return false;
+        }
+        if (got == 0) {
+            short_.store(true);
+            return false;
+        }
+        into += got;
+        offset += static_cast<std::uint64_t>(got);
+        count -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool TextFile::Shrank() const {
+    if (short_.load() || error_.load() != 0) return true;
+    struct stat status {};
+    return ::fstat(fd_, &status) == 0 && static_cast<std::uint64_t>(status.st_size) < size_;
+}
+
+Status TextFile::Failure(const std::string& shownName) const {
+    if (const int error = error_.load(); error != 0) return CannotRead(shownName, SystemReason(error, "read error"));
+    return ChangedWhileConverted(shownName);
 }
 
 }  // namespace murvo

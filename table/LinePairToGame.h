@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Converts a line-pair text into a canonical game file without building a table, so that a
-// large text costs a few bytes of memory per entry beyond the file's pages: the text is mapped
-// into memory and cut into parts that one pass each, side by side, counts and measures (the
+// large text costs a few bytes of memory per entry: the text is read (never mapped) in parts
+// that one pass each, side by side, counts and measures through a buffer of its own (the
 // lengths of its lines and of the Values between its CRs), keeping only those lengths; the
-// entries are checked as the game file writer checks them, and the write pass goes over the
-// texts once more. The bytes written are those WriteGameTable writes for the table that the
+// entries are checked as the game file writer checks them, and the write pass reads the texts
+// once more, front to back through one buffer. The bytes written are those WriteGameTable writes for the table that the
 // line-pair loader (LinePairReader) would load.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <istream>
@@ -98,9 +99,6 @@ public:
     // its new end read as zeros, where the system would end the program, so a pass over them
     // ends as any other; its result is then to be refused.
     bool Shrank() const;
-    // Lets the system take back the whole pages between bytes `begin` and `end` (they are read
-    // again from the file when touched), so that a pass over the file keeps few of them.
-    void Release(std::size_t begin, std::size_t end) const;
 
 private:
     const char* data_ = nullptr;
@@ -126,6 +124,32 @@ public:
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
+};
+
+// A regular file read by offset with the system's read calls, from several threads at once;
+// each read says whether the file still gave every byte it held when it was opened.
+class TextFile {
+public:
+    TextFile() = default;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    ~TextFile();
+
+    Status Open(const std::filesystem::path& file, const std::string& shownName);
+    std::uint64_t Size() const { return size_; }
+    // Reads the `count` bytes from `offset` on (within Size()); false when the file gave fewer
+    // (it shrank) or failed, which Failure() then tells.
+    bool ReadAt(std::uint64_t offset, char* into, std::size_t count) const;
+    // Whether a read fell short or the file is shorter now than when it was opened.
+    bool Shrank() const;
+    // What went wrong: the read error's message, else that the file changed.
+    Status Failure(const std::string& shownName) const;
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    mutable std::atomic<int> error_{0};
+    mutable std::atomic<bool> short_{false};
 };
 
 struct TextPart;
@@ -155,16 +179,16 @@ public:
 private:
     Status Measure(const std::filesystem::path& file);
     void MeasureValues(std::vector<TextPart>& parts, std::size_t valuesStart);
-    void FindFirstIdProblem(const std::vector<TextPart>& parts, std::size_t idLinesEnd);
+    bool FindFirstIdProblem(const std::vector<TextPart>& parts, std::size_t idLinesEnd);
     void CheckRows();
-    std::string_view IdOfRow(std::uint32_t row) const;
+    std::optional<std::string> IdOfRow(std::uint32_t row) const;
 
     static constexpr std::size_t kSmallestPart = std::size_t{4} << 20;
 
     std::size_t smallestPart_;
     std::string shownName_;
     SpoolFile spool_;
-    MappedFile text_;
+    TextFile text_;
     std::uint32_t entryCount_ = 0;
     TextLengths idLengths_;
     TextLengths valueLengths_;

@@ -105,9 +105,7 @@ bool LargeTableIsPlain(const StringTable& table, std::uint32_t count) {
 TableProblems FindTableProblems(const StringTable& table, std::uint32_t count, FileFormat readFrom, bool linesLeftOut,
                                 const std::string& fileName, std::size_t listed) {
     TableProblems problems;
-    const auto add = [&](const std::string& sentence) {
-        if (problems.total++ < listed) problems.listed.push_back(sentence);
-    };
+    const auto add = [&](const std::string& sentence) { AddProblem(problems, sentence, listed); };
     if (LargeTableIsPlain(table, count)) {
         if (linesLeftOut) add(LinesLeftOutProblem(fileName));
         return problems;
@@ -129,6 +127,15 @@ TableProblems FindTableProblems(const StringTable& table, std::uint32_t count, F
 
 std::string LinesLeftOutProblem(const std::string& fileName) {
     return "the last line of " + fileName + " has no pair, so it was left out.";
+}
+
+std::string BytesAfterValueBlockProblem(std::uint64_t count) {
+    return count == 1 ? std::string("1 byte after the Value block is not part of the table.")
+                      : std::to_string(count) + " bytes after the Value block are not part of the table.";
+}
+
+void AddProblem(TableProblems& problems, const std::string& sentence, std::size_t listed) {
+    if (problems.total++ < listed) problems.listed.push_back(sentence);
 }
 
 std::string TableProblemsWarning(const std::string& fileName, const TableProblems& problems) {

@@ -32,6 +32,13 @@ TableProblems FindTableProblems(const StringTable& table, std::uint32_t count, F
 // The sentence for a text whose end no entry took.
 std::string LinesLeftOutProblem(const std::string& fileName);
 
+// The sentence for a game file with `count` bytes after its Value block.
+std::string BytesAfterValueBlockProblem(std::uint64_t count);
+
+// Adds `sentence` to `problems`, listed while fewer than `listed` are.
+void AddProblem(TableProblems& problems, const std::string& sentence,
+                std::size_t listed = std::numeric_limits<std::size_t>::max());
+
 // A warning for a message box: the listed problems, then how many more there are.
 std::string TableProblemsWarning(const std::string& fileName, const TableProblems& problems);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <istream>
 #include <random>
+#include <sstream>
 #include <streambuf>
 
 #include "GameTableFile.h"
@@ -46,10 +47,11 @@ void AppendWord(std::string& value, Random& random) {
     value += kWords[random() % 20];
 }
 
-std::string MakeValue(Random& random) {
+std::string MakeValue(Random& random, ValueWords words) {
     std::string value;
-    const int words = 3 + static_cast<int>(random() % 7);
-    for (int w = 0; w < words; ++w) {
+    const auto range = static_cast<Random::result_type>(words.most - words.fewest + 1);
+    const int count = words.fewest + static_cast<int>(random() % range);
+    for (int w = 0; w < count; ++w) {
         if (w > 0) value += ' ';
         AppendWord(value, random);
     }
@@ -60,29 +62,60 @@ void PutWord(std::string& out, std::uint32_t word) {
     for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((word >> shift) & 0xFF);
 }
 
+// Makes the entries in order, handing each one's ID and Value to `take`.
+template <class Take>
+void MakeEntries(std::uint32_t count, ValueWords words, const Take& take) {
+    Random random(kSeed);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string id = MakeId(i, random);
+        take(id, MakeValue(random, words));
+    }
+}
+
 }  // namespace
 
-std::string MakeGameTableBytes(std::uint32_t count) {
-    Random random(kSeed);
-    std::string ids, values, table;
-    table.reserve(8u * count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        PutWord(table, static_cast<std::uint32_t>(ids.size()));
-        PutWord(table, static_cast<std::uint32_t>(values.size()));
-        ids += MakeId(i, random);
-        ids += '\0';
-        values += MakeValue(random);
-        values += '\0';
+bool WriteGameTableBytes(std::uint32_t count, ValueWords words, std::ostream& out) {
+    // The entries are made once for each part of the file (the sizes, the records, the IDs,
+    // the Values), and each part goes out in pieces of about a megabyte.
+    std::string piece;
+    const auto flush = [&](bool always) {
+        if (!always && piece.size() < (std::size_t{1} << 20)) return;
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        piece.clear();
+    };
+    std::uint64_t idBytes = 0;
+    std::uint64_t valueBytes = 0;
+    MakeEntries(count, words, [&](const std::string& id, const std::string& value) {
+        idBytes += id.size() + 1;
+        valueBytes += value.size() + 1;
+    });
+    PutWord(piece, count);
+    PutWord(piece, static_cast<std::uint32_t>(idBytes));
+    PutWord(piece, static_cast<std::uint32_t>(valueBytes));
+    std::uint32_t idAt = 0;
+    std::uint32_t valueAt = 0;
+    MakeEntries(count, words, [&](const std::string& id, const std::string& value) {
+        PutWord(piece, idAt);
+        PutWord(piece, valueAt);
+        idAt += static_cast<std::uint32_t>(id.size() + 1);
+        valueAt += static_cast<std::uint32_t>(value.size() + 1);
+        flush(false);
+    });
+    for (const bool ids : {true, false}) {
+        MakeEntries(count, words, [&](const std::string& id, const std::string& value) {
+            piece += ids ? id : value;
+            piece += '\0';
+            flush(false);
+        });
     }
-    std::string file;
-    file.reserve(12 + table.size() + ids.size() + values.size());
-    PutWord(file, count);
-    PutWord(file, static_cast<std::uint32_t>(ids.size()));
-    PutWord(file, static_cast<std::uint32_t>(values.size()));
-    file += table;
-    file += ids;
-    file += values;
-    return file;
+    flush(true);
+    return static_cast<bool>(out);
+}
+
+std::string MakeGameTableBytes(std::uint32_t count, ValueWords words) {
+    std::ostringstream out;
+    WriteGameTableBytes(count, words, out);
+    return std::move(out).str();
 }
 
 std::string MakeLongValue(std::size_t size) {
@@ -121,8 +154,8 @@ public:
 
 }  // namespace
 
-StringTable MakeGameTable(std::uint32_t count) {
-    const std::string bytes = MakeGameTableBytes(count);
+StringTable MakeGameTable(std::uint32_t count, ValueWords words) {
+    const std::string bytes = MakeGameTableBytes(count, words);
     ViewBuffer view(bytes);
     std::istream in(&view);
     StringTable table;

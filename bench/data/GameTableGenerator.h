@@ -4,19 +4,33 @@
 // long Values, made of words with the game's control codes and accented bytes.
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "StringTable.h"
 
 namespace murvo::bench {
 
-// A game string table file of `count` entries: IDs of about 20 bytes, Values of 3 to 9 words
+// How many words a generated Value has, chosen evenly between the two.
+struct ValueWords {
+    int fewest = 3;
+    int most = 9;
+};
+// Values of about 60 bytes, the project's own material.
+inline constexpr ValueWords kShortValues{3, 9};
+// Values of about 280 bytes, as a game's dialogue has.
+inline constexpr ValueWords kDialogueValues{20, 60};
+
+// A game string table file of `count` entries: IDs of about 20 bytes, Values of `words` words
 // with "^", "~1".."~9", line feeds and accented Windows-1252 bytes. The same count gives the
 // same bytes on every machine.
-std::string MakeGameTableBytes(std::uint32_t count);
+std::string MakeGameTableBytes(std::uint32_t count, ValueWords words = kShortValues);
+// The same bytes written to `out` as they are made, so that a file of ten million entries
+// needs no memory of its size; false when `out` failed.
+bool WriteGameTableBytes(std::uint32_t count, ValueWords words, std::ostream& out);
 
 // The table of that game file, read from memory as the editor reads a game file.
-StringTable MakeGameTable(std::uint32_t count);
+StringTable MakeGameTable(std::uint32_t count, ValueWords words = kShortValues);
 
 // The table of a million entries that MakeGameTable makes, made once per process for the
 // benchmarks that only read it.

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProgressBar>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -222,6 +223,24 @@ std::vector<Row> ManyRows(int count) {
     return rows;
 }
 
+// How full a bar was each time it was drawn.
+class BarPaints : public QObject {
+public:
+    void Watch(QProgressBar* bar) {
+        if (bar) bar->installEventFilter(this);
+    }
+    std::vector<double> shares;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        const auto* bar = static_cast<QProgressBar*>(object);
+        if (event->type() == QEvent::Paint && bar->maximum() > bar->minimum())
+            shares.push_back(double(std::max(bar->value(), bar->minimum()) - bar->minimum()) /
+                             (bar->maximum() - bar->minimum()));
+        return false;
+    }
+};
+
 TEST_F(FileCommandsTest, AnOpenShowsOneLoadingWindowFromTheFirstByteReadToTheLastRow) {
     const std::vector<Row> rows = ManyRows(30);
     struct Case {
@@ -244,10 +263,12 @@ TEST_F(FileCommandsTest, AnOpenShowsOneLoadingWindowFromTheFirstByteReadToTheLas
         bool oneWindowThroughout = true;
         bool workFileEmptyAtFirst = false;
         progress.SetRangeObserver([&](std::uint32_t lower, std::uint32_t upper) { ranges.emplace_back(lower, upper); });
+        BarPaints paints;
         progress.SetPositionObserver([&](std::uint32_t position) {
             if (positions.empty()) {
                 window = Dlg().m_loadingDlg.Window();
                 workFileEmptyAtFirst = ReadBytes(Dlg().m_strWorkFile).empty();
+                paints.Watch(progress.Bar());
             }
             positions.push_back(position);
             oneWindowThroughout =
@@ -274,6 +295,10 @@ TEST_F(FileCommandsTest, AnOpenShowsOneLoadingWindowFromTheFirstByteReadToTheLas
         std::vector<std::uint32_t> loadSteps(steps);
         std::iota(loadSteps.begin(), loadSteps.end(), 0u);
         EXPECT_EQ(std::vector<std::uint32_t>(positions.end() - steps, positions.end()), loadSteps);
+        // On screen the bar only grows, across the step from reading to loading too.
+        ASSERT_FALSE(paints.shares.empty());
+        EXPECT_TRUE(std::is_sorted(paints.shares.begin(), paints.shares.end()));
+        EXPECT_GE(paints.shares.back(), double(steps - 1) / steps - 1e-4) << "the last step is drawn";
     }
 }
 
@@ -743,3 +768,22 @@ TEST_F(FileCommandsTest, ProgramOpensTheFileNamedOnItsCommandLineOnceItsWindowIs
 }
 
 }  // namespace
+
+// Two tables joined into one game file open as the first, with one warning of the rest.
+TEST_F(FileCommandsTest, OpeningAGameFileWithBytesAfterItsValueBlockWarnsOnce) {
+    const std::vector<Row> rows = {{"A", "first"}, {"B", "second"}};
+    const std::string game = CanonicalGameFileBytes(rows);
+    const std::string path = PathIn("MurvoJoined.bin");
+    WriteBytes(path, game + CanonicalGameFileBytes({{"C", "third"}}));
+    prompts.AnswerMessage(IDOK);
+    OpenBin(path);
+    EXPECT_EQ(Rows(), rows);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, path + " was opened, but:\n\n- " +
+                                            std::to_string(CanonicalGameFileBytes({{"C", "third"}}).size()) +
+                                            " bytes after the Value block are not part of the table.");
+    // The next open, of a file without them, says nothing.
+    WriteBytes(path, game);
+    OpenBin(path);
+    EXPECT_EQ(prompts.messages.size(), 1u);
+}

@@ -228,16 +228,6 @@ TEST_F(MainWindowTest, ARefusedCharacterIsToldOnceAndTheNextKeysWork) {
     EXPECT_TRUE(Enabled(ids::kApply));
 }
 
-TEST_F(MainWindowTest, NewAndHelpDoNothing) {
-    Load(kRows);
-    Dlg().SendCommand(ids::kFileNew);
-    Dlg().SendCommand(ids::kHelp);
-    EXPECT_TRUE(prompts.messages.empty());
-    EXPECT_TRUE(prompts.fileDialogs.empty());
-    EXPECT_EQ(Rows(), kRows);
-    EXPECT_FALSE(WindowEnded());
-}
-
 TEST_F(MainWindowTest, AboutShowsTheAboutBoxModallyAndReturns) {
     QString caption;
     QTimer::singleShot(0, [&] {

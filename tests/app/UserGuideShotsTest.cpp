@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pictures of the README's user guide: the main window on the bundled sample table with an
+// The pictures of the user guide in docs/: the main window on the bundled sample table with an
 // entry taken into the boxes, and Advanced Edit on that entry. Written only when MURVO_SHOTS
-// names a folder (docs/images for the README).
+// names a folder (docs/images for the guide).
 #include <QDir>
 #include <QImage>
 #include <QPlainTextEdit>

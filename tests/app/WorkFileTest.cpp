@@ -3,7 +3,9 @@
 // own, made safely and removed with the editor; where it goes when the runtime folder is
 // missing or lost; and that a user's file is never taken for it.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +58,18 @@ private:
     CStringTableDlg window_;
     bool created_ = false;
 };
+
+// The unprivileged user that stands for another user of the machine.
+constexpr uid_t kNobody = 65534;
+
+// The number of a process that has ended.
+pid_t DeadProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
 
 class WorkFileTest : public MainWindowFixture {
 protected:
@@ -178,7 +192,23 @@ TEST_F(WorkFileTest, WithoutARuntimeFolderTheDataFolderServes) {
         std::optional<std::string> runtimeFolder;  // nothing: unset
     };
     WriteBytes(PathIn("plain"), "a file");
-    const Case cases[] = {{"unset", std::nullopt}, {"missing", PathIn("gone")}, {"a file", PathIn("plain")}};
+    // Runtime folders another user could rename our folder in: one that anybody may write,
+    // one of another user's, and a link to a private folder, which could be pointed elsewhere.
+    fs::create_directory(PathIn("open-to-all"));
+    fs::permissions(PathIn("open-to-all"), fs::perms::all);
+    fs::create_directory(PathIn("group-writable"));
+    fs::permissions(PathIn("group-writable"), fs::perms::owner_all | fs::perms::group_all);
+    fs::create_directory_symlink(runtime, PathIn("link-to-runtime"));
+    fs::create_directory(PathIn("nobodys"));
+    fs::permissions(PathIn("nobodys"), fs::perms::owner_all);
+    const bool othersOwn = ::chown(PathIn("nobodys").c_str(), kNobody, kNobody) == 0;
+    std::vector<Case> cases = {{"unset", std::nullopt},
+                               {"missing", PathIn("gone")},
+                               {"a file", PathIn("plain")},
+                               {"mode 0777", PathIn("open-to-all")},
+                               {"mode 0770", PathIn("group-writable")},
+                               {"a link", PathIn("link-to-runtime")}};
+    if (othersOwn) cases.push_back({"another user's", PathIn("nobodys")});
     WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,12 +218,124 @@ TEST_F(WorkFileTest, WithoutARuntimeFolderTheDataFolderServes) {
         ASSERT_TRUE(editor.Created());
         EXPECT_EQ(editor->m_strWorkFile.rfind(dataHome + "/", 0), 0u) << editor->m_strWorkFile;
         EXPECT_EQ(ModeOf(FolderOf(editor->m_strWorkFile)), 0700u);
+        EXPECT_EQ(ModeOf(FolderOf(FolderOf(editor->m_strWorkFile))), 0700u) << "the data folder is made private";
         Run(*editor, ids::kOpenTxt, PathIn("list.txt"));
         EXPECT_EQ(RowsOf(*editor), kRows);
         Run(*editor, ids::kSaveTxt, PathIn("copy.txt"));
         EXPECT_EQ(ReadBytes(PathIn("copy.txt")), LinePairBytes(kRows));
     }
     EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
+    for (const char* refused : {"open-to-all", "group-writable", "nobodys"})
+        EXPECT_TRUE(NamesIn(PathIn(refused)).empty()) << refused;
+}
+
+// Another user renames the editor's work folder away and puts a folder of their own, open to
+// all, in its place. The editor notices before its next write, says so, takes a new folder,
+// and never writes into theirs.
+TEST_F(WorkFileTest, AWorkFolderSwappedUnderItsNameIsNeverWritten) {
+    Editor editor;
+    ASSERT_TRUE(editor.Created());
+    WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
+    Run(*editor, ids::kOpenTxt, PathIn("list.txt"));
+    const std::string ours = FolderOf(editor->m_strWorkFile);
+    fs::rename(ours, PathIn("moved-away"));
+    fs::create_directory(ours);
+    fs::permissions(ours, fs::perms::all);
+    [[maybe_unused]] const int given = ::chown(ours.c_str(), kNobody, kNobody);
+
+    prompts.AnswerMessage(IDOK);
+    Run(*editor, ids::kSaveTxt, PathIn("saved.txt"));
+    EXPECT_EQ(ReadBytes(PathIn("saved.txt")), LinePairBytes(kRows));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(Contains(prompts.messages[0].text, ours + "/ is gone, was moved or replaced"))
+        << prompts.messages[0].text;
+    EXPECT_TRUE(NamesIn(ours).empty()) << "nothing goes into the folder put in its place";
+    EXPECT_TRUE(NamesIn(PathIn("moved-away")).empty());
+    EXPECT_NE(FolderOf(editor->m_strWorkFile), ours);
+    EXPECT_EQ(FolderOf(FolderOf(editor->m_strWorkFile)), runtime);
+
+    // The open after it goes through the new folder without another word.
+    Run(*editor, ids::kOpenTxt, PathIn("saved.txt"));
+    EXPECT_EQ(RowsOf(*editor), kRows);
+    EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+// The folders of editors killed mid-save are removed by the next editor's start: only those
+// whose process is gone and whose lock is free, and only what an editor puts there.
+TEST_F(WorkFileTest, TheNextStartRemovesTheFoldersOfKilledEditors) {
+    // Editors killed with SIGKILL while they save, at different moments: each leaves its folder
+    // with a work file in it, which the start of the one after it removes.
+    constexpr int kKills = 6;
+    int leftBehind = 0;
+    std::uintmax_t leftBytes = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        std::string arguments[] = {MURVO_SAVE_VICTIM,    "txt",   "200000",
+                                   std::to_string(kill), runtime, PathIn("killed.txt")};
+        char* argv[std::size(arguments) + 1] = {};
+        for (std::size_t i = 0; i < std::size(arguments); ++i) argv[i] = arguments[i].data();
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, started[1], STDOUT_FILENO);
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, MURVO_SAVE_VICTIM, &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(started[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(started[0], &byte, 1), 1);  // the save has begun
+        ::usleep(static_cast<useconds_t>(kill * 2000));
+        ::kill(child, SIGKILL);
+        ::close(started[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::vector<std::string> left = NamesIn(runtime);
+        ASSERT_LE(left.size(), 1u) << "the start of each editor removed the folders of those killed before";
+        leftBehind += static_cast<int>(left.size());
+        for (const auto& entry : fs::recursive_directory_iterator(runtime))
+            if (entry.is_regular_file()) leftBytes += entry.file_size();
+    }
+    EXPECT_GE(leftBehind, kKills / 2) << "most kills came during the save";
+    RecordProperty("bytesLeftByKilledEditors", static_cast<int>(leftBytes));
+
+    // What must stay: a folder whose process runs, one whose lock a live editor holds, the
+    // user's own file in a killed editor's folder, a link that names a folder elsewhere, and
+    // another user's folder.
+    const pid_t gone = DeadProcess();
+    const std::string running = runtime + "/murvoedit-" + std::to_string(::getppid()) + "-runnin";
+    const std::string locked = runtime + "/murvoedit-" + std::to_string(gone) + "-locked";
+    const std::string withNotes = runtime + "/murvoedit-" + std::to_string(gone) + "-notes0";
+    const std::string linked = runtime + "/murvoedit-" + std::to_string(gone) + "-linked";
+    const std::string others = runtime + "/murvoedit-" + std::to_string(gone) + "-others";
+    for (const std::string& folder : {running, locked, withNotes, others, PathIn("elsewhere")}) {
+        fs::create_directory(folder);
+        WriteBytes(folder + "/temp.txt", "kept");
+    }
+    WriteBytes(withNotes + "/notes.txt", "the user's");
+    fs::create_directory_symlink(PathIn("elsewhere"), linked);
+    const bool othersOwn = ::chown(others.c_str(), kNobody, kNobody) == 0;
+    const int lock = ::open(locked.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    {
+        Editor next;
+        ASSERT_TRUE(next.Created());
+        const std::string own = fs::path(FolderOf(next->m_strWorkFile)).filename().string();
+        std::vector<std::string> expected = {
+            fs::path(running).filename().string(),   fs::path(locked).filename().string(),
+            fs::path(withNotes).filename().string(), fs::path(linked).filename().string(),
+            fs::path(others).filename().string(),    own};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(NamesIn(runtime), expected);
+        EXPECT_EQ(NamesIn(withNotes), std::vector<std::string>{"notes.txt"});
+        EXPECT_EQ(ReadBytes(PathIn("elsewhere/temp.txt")), "kept");
+        EXPECT_EQ(ReadBytes(running + "/temp.txt"), "kept");
+        EXPECT_EQ(ReadBytes(locked + "/temp.txt"), "kept");
+        if (othersOwn) {
+            EXPECT_EQ(ReadBytes(others + "/temp.txt"), "kept");
+        }
+    }
+    ::close(lock);
 }
 
 // Nowhere to make a work folder: the editor starts as usual, and a command that needs the work

@@ -12,6 +12,7 @@
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "Markup.h"
+#include "ProjectInfo.h"
 
 #ifdef __unix__
 #include <sys/stat.h>
@@ -93,7 +94,7 @@ TEST_F(CliTest, ConvertsAGameFileIntoWhatTheEditorsLoadWrites) {
 
     const Outcome run = Murvo({"convert", "EDGES.BIN", "edges.Txt"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "murvo: warning: EDGES.BIN: 26 bytes after the Value block are not part of the table.\n");
     EXPECT_EQ(test::ReadBytes(folder / "edges.Txt"), test::ReadBytes(files.m_strWorkFile));
     EXPECT_EQ(test::ReadBytes(folder / "edges.Txt"), test::ReadBytes(kData + "/MurvoEdges.txt"));
 }
@@ -236,7 +237,9 @@ TEST_F(CliTest, InfoDescribesTheFileAndItsProblems) {
     EXPECT_NE(good.out.find("entries: 4\n"), std::string::npos) << good.out;
     EXPECT_NE(good.out.find("ID block: 25 bytes\n"), std::string::npos) << good.out;
     EXPECT_NE(good.out.find("longest ID: 15 bytes, entry 2 (ID \"MENU_START_GAME\")"), std::string::npos) << good.out;
-    EXPECT_NE(good.out.find("problems: none"), std::string::npos) << good.out;
+    EXPECT_NE(good.out.find("\nproblem: 26 bytes after the Value block are not part of the table.\n"),
+              std::string::npos)
+        << good.out;
     EXPECT_EQ(good.err, "");
 
     // What the header says, and the refusal on standard error.
@@ -246,6 +249,42 @@ TEST_F(CliTest, InfoDescribesTheFileAndItsProblems) {
     EXPECT_NE(damaged.out.find("entries: 1\n"), std::string::npos) << damaged.out;
     EXPECT_EQ(damaged.out.find("problem"), std::string::npos) << damaged.out;
     EXPECT_NE(damaged.err.find("murvo: MurvoDamaged.bin is not a valid"), std::string::npos) << damaged.err;
+}
+
+// Two tables joined into one file read as the first: info names the bytes after its Value
+// block, and every road of convert warns of them once.
+TEST_F(CliTest, BytesAfterTheValueBlockAreToldAndWarnedOfOnce) {
+    const std::string first = CanonicalGameFile(test::ReadBytes(kData + "/MurvoEdges.txt"));
+    test::WriteBytes(folder / "MurvoJoined.bin", first + first);
+    const std::string told = std::to_string(first.size()) + " bytes after the Value block are not part of the table.";
+    const Outcome info = Murvo({"info", "MurvoJoined.bin"});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("\nproblem: " + told + "\n"), std::string::npos) << info.out;
+    EXPECT_EQ(info.out.find("problems: none"), std::string::npos) << info.out;
+    test::WriteBytes(folder / "MurvoAlone.bin", first);
+    EXPECT_NE(Murvo({"info", "MurvoAlone.bin"}).out.find("\nproblems: none\n"), std::string::npos);
+
+    struct Case {
+        std::vector<std::string> arguments;
+        bool piped;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{"convert", "MurvoJoined.bin", "out.txt"}, false, "MurvoJoined.bin"},
+        {{"convert", "MurvoJoined.bin", "MurvoOut.bin"}, false, "MurvoJoined.bin"},
+        {{"convert", "--from", "bin", "-", "out.txt"}, true, "standard input"},
+        {{"convert", "--from", "bin", "-", "MurvoOut.bin"}, true, "standard input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back() + (c.piped ? " from a pipe" : ""));
+        Shell shell;
+        shell.pipedInput = c.piped;
+        const Outcome run = Murvo(c.arguments, c.piped ? first + first : std::string(), shell);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "murvo: warning: " + std::string(c.name) + ": " + told + "\n");
+    }
+    EXPECT_EQ(test::ReadBytes(folder / "out.txt"), test::ReadBytes(kData + "/MurvoEdges.txt"));
+    EXPECT_EQ(test::ReadBytes(folder / "MurvoOut.bin"), first);
 }
 
 // Every entry the table cannot be saved with, every lone CR of an ID line, and a left-out
@@ -284,7 +323,11 @@ TEST_F(CliTest, InfoNamesEveryProblemOfATextFile) {
 }
 
 TEST_F(CliTest, PrintsItsVersionAndHelp) {
-    EXPECT_EQ(Murvo({"--version"}).out, "murvo " MURVO_VERSION "\n");
+    const std::string version = Murvo({"--version"}).out;
+    EXPECT_EQ(version, murvo::VersionText("murvo"));
+    EXPECT_EQ(version.substr(0, version.find('\n')), "murvo " + std::string(murvo::kVersion));
+    for (std::string_view fact : {std::string_view("GPL-3.0-or-later"), murvo::kHomepage, murvo::kMaintainer})
+        EXPECT_NE(version.find(fact), std::string::npos) << fact;
     const Outcome help = Murvo({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("murvo convert"), std::string::npos);

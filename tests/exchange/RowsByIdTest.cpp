@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "RowsById.h"
 #include "StringTable.h"
@@ -12,12 +13,12 @@ namespace {
 
 // Every row is found by its ID and occurrence, counted as a plain map counts, and nothing past
 // an ID's last occurrence: for a table small enough for one thread, and for one large enough
-// to be placed in parts, its repeats spread across them.
+// to be placed in parts, its repeats spread across them, and for IDs repeated hundreds of times.
 TEST(RowsByIdTest, FindsEachRowByItsIdAndOccurrence) {
-    for (const int rows : {40, 300000}) {
+    for (const auto& [rows, ids] : {std::pair{40, 14}, std::pair{300000, 100001}, std::pair{2000, 3}}) {
         SCOPED_TRACE(rows);
         StringTable table;
-        for (int row = 0; row < rows; ++row) ASSERT_TRUE(table.AppendRow("ID" + std::to_string(row % (rows / 3 + 1))));
+        for (int row = 0; row < rows; ++row) ASSERT_TRUE(table.AppendRow("ID" + std::to_string(row % ids)));
         const RowsById byId(table);
         std::map<std::string, std::size_t> seen;
         for (int row = 0; row < rows; ++row) {

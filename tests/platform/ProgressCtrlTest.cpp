@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QProgressBar>
+#include <algorithm>
 #include <climits>
 
 #include "ProgressCtrl.h"
@@ -59,4 +60,32 @@ TEST(ProgressCtrlTest, SetPositionsActsAsSetPosForEachPosition) {
     progress.SetPositions(3, 6);
     progress.SetPositions(7, 7);
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{3, 4, 5, 6, 7}));
+}
+
+// A range set after the bar moved fills what is left of it, from where it stands.
+TEST(ProgressCtrlTest, ALaterRangeNeverRunsTheBarBack) {
+    struct Case {
+        double firstShare;
+        double shownAfterFirst;
+    };
+    for (const Case c : {Case{1.0, 1.0}, Case{0.25, 0.25}}) {
+        SCOPED_TRACE(c.firstShare);
+        QProgressBar bar;
+        CProgressCtrl progress;
+        progress.Attach(&bar);
+        std::vector<double> shown;
+        QObject::connect(&bar, &QProgressBar::valueChanged,
+                         [&](int value) { shown.push_back(double(value) / bar.maximum()); });
+        progress.SetNextRangeShare(c.firstShare);
+        progress.SetRange32(0, 1000);
+        progress.SetPositions(0, 1000);
+        EXPECT_NEAR(double(bar.value()) / bar.maximum(), c.shownAfterFirst, 0.001);
+        progress.SetRange32(0, 10);
+        EXPECT_NEAR(double(bar.value()) / bar.maximum(), c.shownAfterFirst, 0.001) << "a new range keeps the bar";
+        progress.SetPos(0);
+        EXPECT_NEAR(double(bar.value()) / bar.maximum(), c.shownAfterFirst, 0.001);
+        progress.SetPos(10);
+        EXPECT_EQ(bar.value(), bar.maximum());
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    }
 }

@@ -90,7 +90,8 @@ TEST(SecondaryDialogsTest, AboutBoxShowsItsTextsAndEndsWithOK) {
     });
     EXPECT_EQ(about.DoModal(), IDOK);
     EXPECT_EQ(labels.join(" | ").toStdString(),
-              "[icon] | Brannox Text Editor Version 1.2 | String tables of Brannox, edited byte for byte.");
+              "[icon] | Brannox Text Editor Version 1.2 | String tables of Brannox, edited byte for byte. | "
+              "Free software under the GNU GPL, version 3 or later.");
 }
 
 TEST(SecondaryDialogsTest, AWindowGoesWithItsOwnersWindow) {

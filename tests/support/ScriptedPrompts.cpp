@@ -29,3 +29,8 @@ std::optional<std::string> ScriptedPrompts::FileDialog(QWidget*, const platform:
     fileAnswers_.pop_front();
     return answer;
 }
+
+bool ScriptedPrompts::OpenUrl(QWidget*, const QUrl& url) {
+    openedUrls.push_back(url);
+    return browserOpens;
+}

@@ -32,9 +32,13 @@ public:
 
     int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) override;
     std::optional<std::string> FileDialog(QWidget* owner, const platform::FileDialogRequest& request) override;
+    // Records the page and answers whether a browser took it (browserOpens, true unless set).
+    bool OpenUrl(QWidget* owner, const QUrl& url) override;
 
     std::vector<AskedMessage> messages;
     std::vector<AskedFileDialog> fileDialogs;
+    std::vector<QUrl> openedUrls;
+    bool browserOpens = true;
     bool AllAnswersUsed() const { return messageAnswers_.empty() && fileAnswers_.empty(); }
 
 private:

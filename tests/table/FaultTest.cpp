@@ -270,6 +270,48 @@ TEST_P(UnwritableTargetTest, IsRefusedAndKeepsItsBytes) {
 INSTANTIATE_TEST_SUITE_P(Roads, UnwritableTargetTest, testing::ValuesIn(kRoads),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// After the rename the folder is synced, so that a power cut keeps the rename; a sync that
+// fails is reported, with the new bytes in place and no temporary file left.
+class FolderSyncTest : public testing::TestWithParam<SaveRoad> {
+protected:
+    void TearDown() override { SetFolderSyncForTesting({}); }
+};
+
+TEST_P(FolderSyncTest, TheFolderIsSyncedAfterTheRenameAndAFailureIsReported) {
+    const SaveRoad& road = GetParam();
+    TempFolder folder;
+    const path target = folder / "MurvoList.out";
+    const path source = folder / "source.txt";
+    for (const int failure : {0, EIO}) {
+        SCOPED_TRACE(failure);
+        const Entries newEntries = NumberedEntries(4, failure);
+        const std::string newBytes = road.bytes(newEntries);
+        test::WriteBytes(source, newBytes);
+        test::WriteBytes(target, road.bytes(NumberedEntries(2, 9)));
+        std::vector<std::string> synced;
+        SetFolderSyncForTesting([&](int fd) {
+            char link[4096] = {};
+            const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+            synced.push_back(std::string(link, static_cast<std::size_t>(std::max<ssize_t>(length, 0))) + "=" +
+                             (test::ReadBytes(target) == newBytes ? "new" : "old"));
+            return failure;
+        });
+        const Status saved = road.save(target, test::TableOf(newEntries), source);
+        SetFolderSyncForTesting({});
+        EXPECT_EQ(synced, std::vector<std::string>{fs::canonical(folder.Path()).string() + "=new"});
+        EXPECT_EQ(saved.ok(), failure == 0) << saved.message;
+        if (failure != 0) {
+            EXPECT_TRUE(Contains(saved.message, target.string())) << saved.message;
+            EXPECT_TRUE(Contains(saved.message, "did not reach the disk (Input/output error)")) << saved.message;
+        }
+        EXPECT_EQ(test::ReadBytes(target), newBytes);
+        EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"MurvoList.out", "source.txt"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FolderSyncTest, testing::ValuesIn(kRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The folder disappears while the bytes are being written: the rename finds nothing to move
 // and says so; no partial target appears, not even in a folder of the same name made anew.
 TEST(SaveFaultTest, FolderRemovedDuringTheWriteIsReported) {

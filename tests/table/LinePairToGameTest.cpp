@@ -79,6 +79,17 @@ struct Case {
     std::string text;
 };
 
+// `count` entries whose lines end every few bytes, a CR LF falling on every byte of a block.
+std::string ManyEntries(int count) {
+    std::string ids;
+    std::string values;
+    for (int k = 0; k < count; ++k) {
+        ids += "ID_" + std::to_string(k) + (k % 3 == 0 ? "\n" : "\r\n");
+        values += "value" + std::string(static_cast<std::size_t>(k % 7), '\n') + std::to_string(k) + "\r\n";
+    }
+    return ids + values;
+}
+
 std::string LongText(std::size_t length) {
     std::string text;
     while (text.size() < length) text += "long text of many bytes ~1^";
@@ -111,8 +122,8 @@ TEST(LinePairToGameTest, WritesWhatTheTableRoadWritesAndRefusesWhatItRefuses) {
         {"texts longer than a length byte",
          LongText(254) + "\r\n" + LongText(255) + "\r\n" + LongText(256) + "\r\n" + LongText(70000) + "\r\n"},
         {"random entries", test::LinePairText(test::RandomEntries(random, 3000))},
-        {"texts past the steps in which a pass lets go of memory",
-         LongText(3 << 20) + "\r\nB\r\n" + LongText(5 << 20) + "\r\n\r\n"},
+        {"many entries across the ends of the chunks a pass reads", ManyEntries(200000)},
+        {"texts longer than the chunks a pass reads", LongText(3 << 20) + "\r\nB\r\n" + LongText(5 << 20) + "\r\n\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
