@@ -29,6 +29,8 @@ enum class ProblemKind {
     kGrowth,
     kQuality,
     kSpelling,
+    // Over a project's limit on bytes, lines or pixels; found by the project, not the check.
+    kLengthLimit,
     // Found only when asked for: a glossary's term left out, and one text used two ways.
     kGlossary,
     kConsistency,
