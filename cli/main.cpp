@@ -63,7 +63,9 @@ constexpr CommandUsage kCommands[] = {
      "      leading-space, trailing-space, double-space, end-punctuation, numbers, urls, emails,\n"
      "      brackets, quotes, repeated-word, unchanged), --may-stay FILE names the words (one a\n"
      "      line) that may stay as in the source; --spelling checks the spelling with the\n"
-     "      system's Hunspell dictionary for LANG (de_DE).\n"
+     "      system's Hunspell dictionary for LANG (de_DE); --glossary FILE (TBX or CSV) warns of\n"
+     "      a term whose translation an entry lacks; --consistency of a source translated two\n"
+     "      ways and of one translation of two different sources.\n"
      "  murvo check --project PROJECT [--strict] [--json] [--checks ...] [--spelling LANG]\n"
      "      The same for the project's tables, with its growth limit and its length limits.\n"},
     {"diff",
