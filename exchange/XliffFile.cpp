@@ -438,10 +438,11 @@ Status ReadXliff(std::istream& in, const std::string& inName, Catalog& catalog) 
         step = xmlTextReaderRead(reader.get());
     }
     if (context.failed) return ReadFailed(inName);
+    if (context.bytesRead == 0) return CannotRead(inName, "it is empty; an XLIFF file has an xliff element");
     if (!errors.first.empty() && errors.first.ends_with("not enough memory")) throw std::bad_alloc();
     if (step != 0 || !errors.first.empty())
         return CannotRead(inName, errors.first.empty() ? "it is not well-formed XML" : errors.first);
-    if (!rootSeen) return CannotRead(inName, "it is empty; an XLIFF file has an xliff element");
+    if (!rootSeen) return CannotRead(inName, "it has no xliff element");
     catalog = std::move(parsed);
     return Status::Ok();
 }
