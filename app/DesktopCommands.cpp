@@ -193,6 +193,11 @@ void CStringTableDlg::OnSaveCurrent() {
     else SaveTxtTo(m_strCurrentFile);
 }
 
+void CStringTableDlg::OnSaveAs() {
+    if (m_bGameFormat) SaveBinThroughDialog();
+    else SaveTxtThroughDialog();
+}
+
 void CStringTableDlg::OnKeyboardShortcuts() {
     KeyboardShortcutsDialog keys(Window());
     keys.exec();

@@ -52,6 +52,7 @@ void CStringTableDlg::OnAdvanced() {
     });
     m_loadingDlg.DestroyWindow();
     m_advancedDlg.m_strID = m_list.GetItemText(m_list.GetSelectionMark(), StringTable::kIdColumn);
+    m_advancedDlg.SetStoredAsTyped(false);
     // The reference stays that of the entry, whatever its ID becomes.
     const int row = m_list.GetSelectionMark();
     if (m_pReference) {
@@ -75,6 +76,8 @@ void CStringTableDlg::OnAdvanced() {
 void CStringTableDlg::OnAdd() {
     m_advancedDlg.m_strID.clear();
     m_advancedDlg.m_strValue.clear();
+    // Add stores the Value as typed, tags included, so its preview shows them as text.
+    m_advancedDlg.SetStoredAsTyped(true);
     // The reference follows the ID typed: the source that the new entry would pair with.
     if (m_pReference) {
         m_advancedDlg.SetReference(
