@@ -187,7 +187,7 @@ void CStringTableDlg::OnSaveCurrent() {
 }
 
 void CStringTableDlg::OnSaveAs() {
-    if (m_bGameFormat) SaveBinThroughDialog();
+    if (m_document.IsGameFormat()) SaveBinThroughDialog();
     else SaveTxtThroughDialog();
 }
 

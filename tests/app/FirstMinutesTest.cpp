@@ -27,7 +27,7 @@ protected:
         WriteBytes(path, CanonicalGameFileBytes(rows));
         prompts.AnswerFile(path);
         Dlg().SendCommand(ids::kOpenReference);
-        ASSERT_NE(Dlg().m_pReference, nullptr);
+        ASSERT_NE(Dlg().Document().Reference(), nullptr);
     }
     // Runs Advanced (or Add) and hands its open window to `look` before closing it.
     void WithAdvancedEdit(int command, const std::function<void(QDialog&)>& look) {
