@@ -51,15 +51,22 @@ std::string RecoveryQuestion(const recovery::Copy& copy, const std::optional<rec
 }
 
 // Loads `copy` as the table, with the unsaved mark and the file it came from as the current
-// file; false when the copy could not be read, which the load has told the user.
+// file; false when the copy could not be read, which the load has told the user. When that
+// file is gone or was changed since, the user hears so and the table has no current file, so
+// that it is saved only where the user then chooses.
 bool Restore(CStringTableDlg& window, const recovery::Copy& copy, const std::optional<recovery::Source>& source) {
     const std::string path = copy.path.string();
     window.OpenFileAtStart(path);
     settings::RemoveRecentFile(path);
     if (window.m_strCurrentFile != path) return false;
     const recovery::Source from = source.value_or(recovery::Source{});
-    window.TakeAsCurrentFile(from.path, from.gameFormat);
+    const std::string change = recovery::SourceChange(from);
+    window.TakeAsCurrentFile(change.empty() ? from.path : std::string(), from.gameFormat);
     window.SetModified(true);
+    if (!change.empty())
+        window.MessageBox(from.path + " " + change +
+                              ", so the restored table is not saved over it: choose where it goes with File > Save.",
+                          {}, MB_OK | MB_ICONWARNING);
     return true;
 }
 
@@ -291,7 +298,8 @@ bool CStringTableDlg::OnEndSession(bool mayAsk) {
 
 void CStringTableDlg::OnEndRequest() {
     if (m_bModified) {
-        const murvo::Status kept = recovery::WriteCopy(m_list.Table(), m_nCount, {m_strCurrentFile, m_bGameFormat});
+        const murvo::Status kept =
+            recovery::WriteCopy(m_list.Table(), m_nCount, {m_strCurrentFile, m_bGameFormat, std::nullopt});
         // Nobody is left to show a window to; the session's log or the terminal gets it.
         if (!kept.ok()) std::cerr << "murvoedit: " << kept.message << '\n';
         // Kept or not, nothing is left to ask about on the way out.
@@ -306,7 +314,11 @@ void CStringTableDlg::OnEndRequest() {
 }
 
 void CStringTableDlg::OfferRecoveryCopies() {
-    const std::vector<recovery::Copy> copies = recovery::FindCopies();
+    std::vector<recovery::Copy> copies;
+    if (const murvo::Status found = recovery::FindCopies(copies); !found.ok()) {
+        MessageBox(found.message, {}, MB_OK | MB_ICONWARNING);
+        return;
+    }
     for (std::size_t i = 0; i < copies.size(); ++i) {
         const recovery::Copy& copy = copies[i];
         const recovery::OfferLock offering(copy);
