@@ -151,6 +151,7 @@ void CStringTableDlg::OnImportTranslations() {
                           " fuzzy (left out), " + std::to_string(counts.unknownIds.size()) +
                           " unknown to the open table.";
     if (!counts.unknownIds.empty()) message += "\n\nUnknown IDs:" + Listed(counts.unknownIds);
+    warnings.insert(warnings.end(), counts.warnings.begin(), counts.warnings.end());
     if (!warnings.empty()) message += "\n\nWarnings:" + Listed(warnings);
     Tell(*this, message, MB_ICONINFORMATION);
 }

@@ -2,10 +2,12 @@
 // Suggestions from earlier translations with a reference of a million entries beside a table
 // of a million, every entry translated, against find-next with no hit over the table: the
 // suggestions for one entry should take no longer. Also the building of the index, once per
-// reference.
+// reference, and its size against the bytes of the reference's Values. With --dialogue the
+// Values are of 20 to 60 words instead of 3 to 9.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,11 +26,12 @@ using murvo::exchange::ReferenceTable;
 using murvo::exchange::SuggestionIndex;
 
 constexpr std::uint32_t kEntries = 1000000;
+murvo::bench::ValueWords gWords = murvo::bench::kShortValues;
 
 // The table and its source-language table as the reference benchmarks make them.
 struct Material {
     Material()
-        : table(murvo::bench::MakeGameTable(kEntries)),
+        : table(murvo::bench::MakeGameTable(kEntries, gWords)),
           reference(murvo::bench::MakeReferenceTable(table), "MurvoEnglish.bin") {
         reference.PairWith(table);
     }
@@ -61,13 +64,20 @@ BENCHMARK(BM_FindNextNoHitInTable)->Unit(benchmark::kMillisecond);
 // The index of the reference's million Values, built once per reference.
 void BM_BuildSuggestionIndex(benchmark::State& state) {
     const StringTable& sources = Loaded().reference.Table();
+    std::size_t indexBytes = 0;
     for (auto _ : state) {
         auto index = std::make_unique<SuggestionIndex>(sources);
         benchmark::DoNotOptimize(index.get());
         state.PauseTiming();
+        indexBytes = index->MemoryBytes();
         index.reset();
         state.ResumeTiming();
     }
+    std::size_t textBytes = 0;
+    for (int row = 0; row < sources.GetItemCount(); ++row)
+        textBytes += sources.PeekItemText(row, StringTable::kValueColumn).size();
+    state.counters["index_bytes"] = static_cast<double>(indexBytes);
+    state.counters["text_bytes"] = static_cast<double>(textBytes);
 }
 BENCHMARK(BM_BuildSuggestionIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -98,4 +108,17 @@ BENCHMARK(BM_SuggestionsForOneEntry)->Unit(benchmark::kMillisecond)->UseManualTi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--dialogue") != 0) continue;
+        gWords = murvo::bench::kDialogueValues;
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

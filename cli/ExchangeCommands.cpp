@@ -49,7 +49,7 @@ struct CommandOptions {
 
 const CommandOptions kExchangeCommands[] = {
     {"export", {"--source", "--format", "--language", "--codepage"}, {}, 2, "TABLE and OUT"},
-    {"import", {"--into", "--format", "--codepage"}, {"--fuzzy"}, 2, "IN and OUT"},
+    {"import", {"--into", "--source", "--changed-source", "--format", "--codepage"}, {"--fuzzy"}, 2, "IN and OUT"},
     {"check",
      {"--max-growth", "--codepage", "--checks", "--spelling", "--may-stay"},
      {"--strict", "--json"},
@@ -77,7 +77,11 @@ Parsed Parse(const CommandOptions& command, const std::vector<std::string>& word
     Parsed parsed;
     for (std::size_t i = 0; i < words.size() && parsed.problem.empty(); ++i) {
         const std::string& word = words[i];
-        if (command.valued.count(word) != 0) {
+        const std::size_t equals = word.find('=');
+        if (word.starts_with("--") && equals != std::string::npos &&
+            command.valued.count(word.substr(0, equals)) != 0) {
+            parsed.values[word.substr(0, equals)] = word.substr(equals + 1);
+        } else if (command.valued.count(word) != 0) {
             if (i + 1 == words.size()) parsed.problem = word + " needs a value";
             else parsed.values[word] = words[++i];
         } else if (command.flags.count(word) != 0) {
@@ -176,6 +180,8 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string Quoted(std::string_view text);
+
 int Export(const Parsed& parsed) {
     const std::string& tableArgument = parsed.positional[0];
     const std::string& out = parsed.positional[1];
@@ -184,6 +190,10 @@ int Export(const Parsed& parsed) {
     const std::optional<TableArgument> table = format ? TableOf(tableArgument, problem) : std::nullopt;
     std::optional<TableArgument> source;
     if (table && parsed.Value("--source")) source = TableOf(*parsed.Value("--source"), problem);
+    const std::string language = parsed.Value("--language").value_or("");
+    if (problem.empty() && parsed.Value("--language") && !exchange::IsLanguageTag(language))
+        problem = "--language takes a language tag of letters, digits, -, _ and @ (de, pt-BR, sr_RS@latin), not " +
+                  Quoted(language);
     if (!problem.empty()) return UsageProblem(problem);
     CodePage codePage;
     if (!ChooseCodePage(parsed, codePage)) return kUsageError;
@@ -192,9 +202,12 @@ int Export(const Parsed& parsed) {
     StringTable sourceTable;
     const Status loaded = source ? LoadBoth(*table, translation, *source, sourceTable) : Load(*table, translation);
     if (!loaded.ok()) return Report(loaded.message, kReadError);
+    Status exportable = exchange::RefuseUnexportableTable(translation, table->path);
+    if (exportable.ok() && source) exportable = exchange::RefuseUnexportableTable(sourceTable, source->path);
+    if (!exportable.ok()) return Report(exportable.message, kReadError);
     std::vector<std::string> warnings;
     Catalog catalog = exchange::CatalogOfTables(translation, source ? &sourceTable : nullptr, codePage, warnings);
-    catalog.language = parsed.Value("--language").value_or("");
+    catalog.language = language;
     catalog.sourceName = FileNameOf(source ? source->path : table->path);
 
     Status written;
@@ -212,20 +225,25 @@ int Export(const Parsed& parsed) {
     return written.ok() ? kSuccess : Report(written.message, kWriteError);
 }
 
-std::string QuotedIds(const std::vector<std::string>& ids) {
+// The IDs as MarkerName shows them, a list worth reading.
+std::string ListedIds(const std::vector<std::string>& ids) {
     std::string list;
-    for (std::size_t i = 0; i < ids.size() && i < kShownWarnings; ++i) list += (i == 0 ? "\"" : ", \"") + ids[i] + "\"";
+    for (std::size_t i = 0; i < ids.size() && i < kShownWarnings; ++i) list += (i == 0 ? "" : ", ") + ids[i];
     if (ids.size() > kShownWarnings) list += " and " + std::to_string(ids.size() - kShownWarnings) + " more";
     return list;
 }
 
-void ReportImport(const std::string& inName, const exchange::ImportCounts& counts, bool takeFuzzy,
-                  const std::optional<std::string>& into) {
+void ReportImport(const std::string& inName, const exchange::ImportCounts& counts,
+                  const exchange::ImportOptions& options, const std::optional<std::string>& into) {
+    ReportWarnings(counts.warnings);
     std::cerr << "murvo: " << inName << ": " << counts.translated << " translated, " << counts.untranslated
-              << " untranslated, " << counts.fuzzy << " fuzzy (" << (takeFuzzy ? "taken" : "left out") << ")";
+              << " untranslated, " << counts.fuzzy << " fuzzy (" << (options.takeFuzzy ? "taken" : "left out") << ")";
+    if (options.source != nullptr)
+        std::cerr << ", " << counts.sourceChanged << " source changed ("
+                  << (options.keepChangedSource ? "taken" : "left out") << ")";
     if (into) {
         std::cerr << ", " << counts.unknownIds.size() << " unknown to " << *into;
-        if (!counts.unknownIds.empty()) std::cerr << ": " << QuotedIds(counts.unknownIds);
+        if (!counts.unknownIds.empty()) std::cerr << ": " << ListedIds(counts.unknownIds);
     }
     std::cerr << ".\n";
 }
@@ -242,6 +260,19 @@ int SaveOutput(const TableArgument& out, const StringTable& table) {
     return Report(saved.message, unwritable >= 0 ? kReadError : kWriteError);
 }
 
+// How import treats an entry whose source changed, from --changed-source; false with the usage
+// problem reported.
+bool ReadChangedSource(const Parsed& parsed, exchange::ImportOptions& options) {
+    const std::optional<std::string> choice = parsed.Value("--changed-source");
+    if (!choice || *choice == "skip") return true;
+    if (*choice == "keep") {
+        options.keepChangedSource = true;
+        return true;
+    }
+    UsageProblem("--changed-source takes keep or skip, not " + *choice);
+    return false;
+}
+
 int Import(const Parsed& parsed) {
     const std::string& in = parsed.positional[0];
     std::string problem;
@@ -250,7 +281,15 @@ int Import(const Parsed& parsed) {
     const std::optional<std::string> intoArgument = parsed.Value("--into");
     std::optional<TableArgument> into;
     if (out && intoArgument) into = TableOf(*intoArgument, problem);
+    std::optional<TableArgument> source;
+    if (out && parsed.Value("--source")) source = TableOf(*parsed.Value("--source"), problem);
+    if (problem.empty() && parsed.Value("--changed-source") && !source)
+        problem = "--changed-source needs --source, the table the file was exported from";
     if (!problem.empty()) return UsageProblem(problem);
+    exchange::ImportOptions options;
+    options.takeFuzzy = parsed.Flag("--fuzzy");
+    options.intoTable = into.has_value();
+    if (!ReadChangedSource(parsed, options)) return kUsageError;
     CodePage codePage;
     if (!ChooseCodePage(parsed, codePage)) return kUsageError;
 
@@ -262,17 +301,24 @@ int Import(const Parsed& parsed) {
     ReportWarnings(warnings);
     if (!read.ok()) return Report(read.message, kReadError);
     StringTable table;
-    if (into) {
-        if (Status loaded = Load(*into, table); !loaded.ok()) return Report(loaded.message, kReadError);
-    }
-    exchange::ImportOptions options;
-    options.takeFuzzy = parsed.Flag("--fuzzy");
-    options.intoTable = into.has_value();
+    StringTable sourceTable;
+    Status loaded;
+    if (into && source) loaded = LoadBoth(*into, table, *source, sourceTable);
+    else if (into) loaded = Load(*into, table);
+    else if (source) loaded = Load(*source, sourceTable);
+    if (!loaded.ok()) return Report(loaded.message, kReadError);
+    if (source) options.source = &sourceTable;
     exchange::ImportCounts counts;
     if (Status imported = exchange::ImportCatalog(catalog, codePage, options, inName, table, counts); !imported.ok())
         return Report(imported.message, kReadError);
+    if (counts.matched == 0 && (into || source)) {
+        ReportImport(inName, counts, options, intoArgument);
+        return Report("nothing in " + inName + " matched an entry of " + (into ? into->path : source->path) + "; " +
+                          out->path + " was not written.",
+                      kProblemsFound);
+    }
     const int saved = SaveOutput(*out, table);
-    if (saved == kSuccess) ReportImport(inName, counts, options.takeFuzzy, intoArgument);
+    if (saved == kSuccess) ReportImport(inName, counts, options, intoArgument);
     return saved;
 }
 

@@ -134,12 +134,13 @@ std::string FieldOf(const std::vector<std::string>& fields, const std::optional<
 
 Status WriteDelimited(std::ostream& out, const Catalog& catalog, Delimiter delimiter, const std::string& outName) {
     std::uint64_t size = 64;
-    for (const ExchangeUnit& unit : catalog.units) size += unit.id.size() + unit.source.size() + unit.target.size() + 8;
+    for (const ExchangeUnit& unit : catalog.units)
+        size += unit.id.size() + unit.source.size() + unit.target.size() + 32;
     BufferedOutput buffered(out, size);
     if (delimiter.byteOrderMark) buffered.Append(kByteOrderMark);
     AppendRow(buffered, "ID", "Source", "Target", delimiter.separator);
     for (const ExchangeUnit& unit : catalog.units)
-        AppendRow(buffered, unit.id, unit.source, unit.target, delimiter.separator);
+        AppendRow(buffered, OccurrenceMarker(unit.id, unit.occurrence), unit.source, unit.target, delimiter.separator);
     if (!buffered.Finish()) return CannotWrite(outName, SystemReason(errno, "write error"));
     return Status::Ok();
 }
@@ -163,8 +164,9 @@ Status ReadDelimited(std::istream& in, Delimiter delimiter, const std::string& i
     while (rows.Next(fields, error)) {
         if (fields.size() == 1 && fields[0].empty()) continue;
         ExchangeUnit unit;
-        unit.id = FieldOf(fields, columns.id);
+        SplitMarker(FieldOf(fields, columns.id), unit.id, unit.occurrence);
         unit.source = FieldOf(fields, columns.source);
+        unit.hasSource = columns.source.has_value();
         unit.target = FieldOf(fields, columns.target);
         unit.line = rows.RowLine();
         parsed.units.push_back(std::move(unit));

@@ -254,8 +254,7 @@ void WriteMessages(const Catalog& catalog, bool asTemplate, const std::vector<st
     std::string kept[3];
     for (std::size_t index = begin; index < end; ++index) {
         const ExchangeUnit& unit = catalog.units[index];
-        context = unit.id;
-        if (occurrences[index] > 0) context += "\n#" + std::to_string(occurrences[index] + 1);
+        context = OccurrenceMarker(unit.id, occurrences[index]);
         bool cut = false;
         const bool untranslated = asTemplate || unit.target == unit.source;
         text += '\n';
@@ -364,8 +363,7 @@ public:
             return Status::Ok();
         }
         ExchangeUnit unit;
-        unit.id = charset_.ToUtf8(std::move(*message.context));
-        unit.id.resize(std::min(unit.id.size(), unit.id.find('\n')));
+        SplitMarker(charset_.ToUtf8(std::move(*message.context)), unit.id, unit.occurrence);
         unit.source = charset_.ToUtf8(std::move(message.msgid));
         unit.line = message.line;
         if (message.plural)
@@ -769,11 +767,8 @@ Status WritePo(std::ostream& out, const Catalog& catalog, bool asTemplate, const
     if (Status refused = RefuseContextSeparators(catalog, asTemplate, outName); !refused.ok()) return refused;
     const std::size_t count = catalog.units.size();
     std::vector<std::uint32_t> occurrences(count);
-    {
-        std::unordered_map<std::string_view, std::uint32_t> seen;
-        seen.reserve(count);
-        for (std::size_t index = 0; index < count; ++index) occurrences[index] = seen[catalog.units[index].id]++;
-    }
+    for (std::size_t index = 0; index < count; ++index)
+        occurrences[index] = static_cast<std::uint32_t>(catalog.units[index].occurrence);
     std::string text = "msgid \"\"\n";
     PoStringWriter(text).Write("msgstr", Header(catalog));
     out.write(text.data(), static_cast<std::streamsize>(text.size()));

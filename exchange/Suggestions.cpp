@@ -2,6 +2,7 @@
 #include "Suggestions.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <queue>
 #include <utility>
@@ -21,6 +22,31 @@ static_assert(SuggestionIndex::kLongestText < kLeftOut);
 constexpr int kBucketBits = 18;
 constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
 constexpr std::size_t kTrigram = 3;
+
+// A bucket's numbers in gaps keep every this many, so that a query starts near any number.
+constexpr std::size_t kSkipStep = 64;
+// A bucket's numbers in bits keep how many lie before every this many of its words.
+constexpr std::size_t kWordsPerCount = 8;
+
+// The bytes of a gap as a variable-length integer: seven bits a byte, the low ones first,
+// the top bit set in every byte but the last.
+std::uint32_t GapBytes(std::uint32_t gap) {
+    return 1 + (gap >= 1u << 7) + (gap >= 1u << 14) + (gap >= 1u << 21) + (gap >= 1u << 28);
+}
+
+std::uint32_t PutGap(std::uint32_t gap, std::uint8_t* at) {
+    std::uint32_t bytes = 0;
+    for (; gap >= 0x80; gap >>= 7) at[bytes++] = static_cast<std::uint8_t>(gap | 0x80);
+    at[bytes++] = static_cast<std::uint8_t>(gap);
+    return bytes;
+}
+
+// The gap at `at`, moving `at` past it.
+std::uint32_t TakeGap(const std::uint8_t*& at) {
+    std::uint32_t gap = *at & 0x7F;
+    for (int shift = 7; *at++ & 0x80; shift += 7) gap |= static_cast<std::uint32_t>(*at & 0x7F) << shift;
+    return gap;
+}
 
 // The bucket of the trigram at `at`.
 std::uint32_t BucketAt(std::string_view text, std::size_t at) {
@@ -139,72 +165,219 @@ double Similarity(std::string_view a, std::string_view b) {
 }
 
 SuggestionIndex::SuggestionIndex(const StringTable& table, Limits limits)
-    : table_(table),
-      limits_(limits),
-      rows_(static_cast<std::size_t>(table.GetItemCount()), RowState{kLeftOut, 0}),
-      rowsOfLength_(kLongestText + 2, 0),
-      bucketStart_(kBuckets + 1, 0) {
-    const std::size_t rows = rows_.size();
+    : table_(table), limits_(limits), rowsOfLength_(kLongestText + 2, 0), buckets_(kBuckets) {
+    const auto rows = static_cast<std::size_t>(table.GetItemCount());
     const std::size_t parts = PartsFor(rows);
     const auto valueOf = [&table](int row) { return table.PeekItemText(row, StringTable::kValueColumn); };
     // Each row's length.
+    std::vector<std::uint16_t> lengths(rows, kLeftOut);
     InParts(parts, [&](std::size_t part) {
         std::string tagged;
         for (std::size_t row = rows * part / parts; row < rows * (part + 1) / parts; ++row) {
             CodesToTags(valueOf(static_cast<int>(row)), tagged);
-            const std::size_t length = tagged.size();
-            if (length <= kLongestText) rows_[row].length = static_cast<std::uint16_t>(length);
+            if (tagged.size() <= kLongestText) lengths[row] = static_cast<std::uint16_t>(tagged.size());
         }
     });
-    for (const RowState& row : rows_)
-        if (row.length != kLeftOut) ++rowsOfLength_[row.length + 1u];
+    for (const std::uint16_t length : lengths)
+        if (length != kLeftOut) ++rowsOfLength_[length + 1u];
     for (std::size_t i = 1; i < rowsOfLength_.size(); ++i) rowsOfLength_[i] += rowsOfLength_[i - 1];
-    rowsByLength_.resize(rowsOfLength_.back());
-    std::vector<std::size_t> next(rowsOfLength_.begin(), rowsOfLength_.end() - 1);
-    for (std::size_t row = 0; row < rows; ++row)
-        if (rows_[row].length != kLeftOut) rowsByLength_[next[rows_[row].length]++] = static_cast<int>(row);
+    const std::size_t indexed = rowsOfLength_.back();
+    rowsByLength_.resize(indexed);
+    numbers_.resize(indexed);
+    {
+        std::vector<std::uint32_t> next(rowsOfLength_.begin(), rowsOfLength_.end() - 1);
+        for (std::size_t row = 0; row < rows; ++row) {
+            if (lengths[row] == kLeftOut) continue;
+            const std::uint32_t number = next[lengths[row]]++;
+            rowsByLength_[number] = static_cast<int>(row);
+            numbers_[number] = {lengths[row], 0};
+        }
+    }
+    lengths = {};
 
-    // The rows by length are split into parts; each part's rows go into each bucket after those
-    // of the parts before, so that every bucket's rows stay in the order of their lengths.
-    const std::size_t indexed = rowsByLength_.size();
-    const auto forEachRowOf = [&](std::size_t part, const auto& place) {
+    // The numbers are split into parts of whole bit words; each part's numbers go into each
+    // bucket after those of the parts before. A first pass counts each part's numbers in each
+    // bucket and the bytes of their gaps, the first gap left out: it depends on the part before.
+    const auto partStart = [&](std::size_t part) { return indexed * part / parts / 64 * 64; };
+    const auto forEachNumberOf = [&](std::size_t part, const auto& place) {
         std::vector<std::uint32_t> buckets;
         std::vector<int> seen(kBuckets, -1);
         std::string tagged;
-        for (std::size_t i = indexed * part / parts; i < indexed * (part + 1) / parts; ++i) {
-            const int row = rowsByLength_[i];
-            CodesToTags(valueOf(row), tagged);
-            BucketsOf(tagged, row, seen, buckets);
-            for (const std::uint32_t bucket : buckets) place(bucket, row);
+        const std::size_t end = part + 1 == parts ? indexed : partStart(part + 1);
+        for (std::size_t number = partStart(part); number < end; ++number) {
+            CodesToTags(valueOf(rowsByLength_[number]), tagged);
+            BucketsOf(tagged, static_cast<int>(number), seen, buckets);
+            for (const std::uint32_t bucket : buckets) place(bucket, static_cast<std::uint32_t>(number));
         }
     };
-    std::vector<std::vector<std::size_t>> counts(parts, std::vector<std::size_t>(kBuckets, 0));
+    // For each part and bucket: how many numbers, the bytes of their gaps after the first, and
+    // the first and the last number.
+    struct PartBucket {
+        std::uint32_t count = 0;
+        std::uint32_t bytes = 0;
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+    };
+    std::vector<std::vector<PartBucket>> counts(parts);
     InParts(parts, [&](std::size_t part) {
-        std::vector<std::size_t>& count = counts[part];
-        forEachRowOf(part, [&count](std::uint32_t bucket, int) { ++count[bucket]; });
+        std::vector<PartBucket>& count = counts[part];
+        count.resize(kBuckets);
+        forEachNumberOf(part, [&count](std::uint32_t bucket, std::uint32_t number) {
+            PartBucket& in = count[bucket];
+            if (in.count++ == 0) in.first = number;
+            else in.bytes += GapBytes(number - in.last - 1);
+            in.last = number;
+        });
     });
-    // counts[part][bucket] becomes where the part's first row of the bucket goes.
-    std::size_t total = 0;
+
+    // Each bucket takes the smaller form; then each part's PartBucket becomes where the part
+    // goes on in its bucket: its first number's place among the bucket's (count), the offset
+    // of its first gap from the bucket's start (bytes), and the bucket's number before it (first).
+    const std::size_t bitWords = (indexed + 63) / 64;
+    const std::size_t bitCounts = (bitWords + kWordsPerCount - 1) / kWordsPerCount + 1;
+    std::uint64_t gapBytes = 0;
+    std::size_t skips = 0;
+    std::size_t bitBuckets = 0;
     for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
-        bucketStart_[bucket] = total;
-        for (std::size_t part = 0; part < parts; ++part) total += std::exchange(counts[part][bucket], total);
+        std::uint64_t bytes = 0;
+        std::uint32_t total = 0;
+        std::int64_t before = -1;
+        for (std::size_t part = 0; part < parts; ++part) {
+            PartBucket& in = counts[part][bucket];
+            if (in.count == 0) continue;
+            const std::uint32_t count = in.count;
+            const std::uint64_t partBytes = GapBytes(static_cast<std::uint32_t>(in.first - before - 1)) + in.bytes;
+            const std::uint32_t last = in.last;
+            in = {total, static_cast<std::uint32_t>(bytes), static_cast<std::uint32_t>(before), 0};
+            bytes += partBytes;
+            total += count;
+            before = last;
+        }
+        Bucket& held = buckets_[bucket];
+        held.count = total;
+        if (total == 0) continue;
+        const std::uint64_t asGaps = bytes + sizeof(Skip) * (total / kSkipStep + 1);
+        const std::uint64_t asBits = 8 * bitWords + sizeof(std::uint32_t) * bitCounts;
+        if (asBits < asGaps) {
+            held.bits = 1;
+            held.start = bitBuckets * bitWords;
+            held.skip = static_cast<std::uint32_t>(bitBuckets * bitCounts);
+            ++bitBuckets;
+        } else {
+            held.start = gapBytes;
+            held.skip = static_cast<std::uint32_t>(skips);
+            gapBytes += bytes;
+            skips += (total + kSkipStep - 1) / kSkipStep;
+        }
     }
-    bucketStart_[kBuckets] = total;
-    postings_.resize(total);
+    gaps_.resize(gapBytes);
+    skips_.resize(skips);
+    bits_.assign(bitBuckets * bitWords, 0);
+    bitCounts_.resize(bitBuckets * bitCounts);
     InParts(parts, [&](std::size_t part) {
-        std::vector<std::size_t>& place = counts[part];
-        forEachRowOf(part, [&](std::uint32_t bucket, int row) { postings_[place[bucket]++] = row; });
+        std::vector<PartBucket>& place = counts[part];
+        forEachNumberOf(part, [&](std::uint32_t bucket, std::uint32_t number) {
+            const Bucket& held = buckets_[bucket];
+            PartBucket& at = place[bucket];
+            if (held.bits) {
+                bits_[held.start + number / 64] |= std::uint64_t{1} << (number % 64);
+                return;
+            }
+            std::uint8_t* gaps = gaps_.data() + held.start;
+            at.bytes += PutGap(number - at.first - 1, gaps + at.bytes);
+            at.first = number;
+            if (at.count++ % kSkipStep == 0) skips_[held.skip + (at.count - 1) / kSkipStep] = {number, at.bytes};
+        });
+    });
+    counts = {};
+    // The counts of the bit buckets, each a running sum over its words.
+    InParts(parts, [&](std::size_t part) {
+        for (std::size_t b = bitBuckets * part / parts; b < bitBuckets * (part + 1) / parts; ++b) {
+            const std::uint64_t* words = bits_.data() + b * bitWords;
+            std::uint32_t* sums = bitCounts_.data() + b * bitCounts;
+            std::uint32_t sum = 0;
+            for (std::size_t word = 0; word < bitWords; ++word) {
+                if (word % kWordsPerCount == 0) sums[word / kWordsPerCount] = sum;
+                sum += static_cast<std::uint32_t>(std::popcount(words[word]));
+            }
+            sums[bitCounts - 1] = sum;
+        }
     });
 }
 
-std::pair<std::size_t, std::size_t> SuggestionIndex::PostingsWithin(std::uint32_t bucket, std::size_t shortest,
-                                                                    std::size_t longest) const {
-    const auto begin = postings_.begin() + static_cast<std::ptrdiff_t>(bucketStart_[bucket]);
-    const auto end = postings_.begin() + static_cast<std::ptrdiff_t>(bucketStart_[bucket + 1]);
-    const auto lengthOf = [this](int row) { return rows_[static_cast<std::size_t>(row)].length; };
-    const auto first = std::partition_point(begin, end, [&](int row) { return lengthOf(row) < shortest; });
-    const auto last = std::partition_point(first, end, [&](int row) { return lengthOf(row) <= longest; });
-    return {static_cast<std::size_t>(first - postings_.begin()), static_cast<std::size_t>(last - postings_.begin())};
+std::size_t SuggestionIndex::MemoryBytes() const {
+    return sizeof(*this) + numbers_.capacity() * sizeof(NumberState) + rowsByLength_.capacity() * sizeof(int) +
+           rowsOfLength_.capacity() * sizeof(std::uint32_t) + found_.capacity() * sizeof(std::uint32_t) +
+           buckets_.capacity() * sizeof(Bucket) + gaps_.capacity() + skips_.capacity() * sizeof(Skip) +
+           bits_.capacity() * sizeof(std::uint64_t) + bitCounts_.capacity() * sizeof(std::uint32_t);
+}
+
+std::size_t SuggestionIndex::CountBelow(std::uint32_t bucket, std::uint32_t number) const {
+    const Bucket& held = buckets_[bucket];
+    if (held.count == 0) return 0;
+    if (held.bits) {
+        const std::size_t word = number / 64;
+        const std::uint64_t* words = bits_.data() + held.start;
+        std::size_t count = bitCounts_[held.skip + word / kWordsPerCount];
+        for (std::size_t w = word / kWordsPerCount * kWordsPerCount; w < word; ++w)
+            count += static_cast<std::size_t>(std::popcount(words[w]));
+        if (number % 64 != 0) count += static_cast<std::size_t>(std::popcount(words[word] << (64 - number % 64)));
+        return count;
+    }
+    // The last skip below `number`, then the gaps after it.
+    const Skip* skips = skips_.data() + held.skip;
+    const std::size_t skipCount = (held.count + kSkipStep - 1) / kSkipStep;
+    const std::size_t after = static_cast<std::size_t>(
+        std::partition_point(skips, skips + skipCount, [number](const Skip& skip) { return skip.number < number; }) -
+        skips);
+    if (after == 0) return 0;
+    const Skip& skip = skips[after - 1];
+    std::size_t count = (after - 1) * kSkipStep + 1;
+    const std::size_t stop = std::min<std::size_t>(held.count, after * kSkipStep);
+    const std::uint8_t* gaps = gaps_.data() + held.start + skip.gapsAfter;
+    for (std::uint32_t previous = skip.number; count < stop; ++count) {
+        previous += TakeGap(gaps) + 1;
+        if (previous >= number) break;
+    }
+    return count;
+}
+
+SuggestionIndex::Postings SuggestionIndex::PostingsWithin(std::uint32_t bucket, std::uint32_t first,
+                                                          std::uint32_t end) const {
+    const std::size_t begin = CountBelow(bucket, first);
+    return {bucket, first, end, begin, CountBelow(bucket, end) - begin};
+}
+
+template <class Take>
+void SuggestionIndex::ForEach(const Postings& postings, const Take& take) const {
+    if (postings.count == 0) return;
+    const Bucket& held = buckets_[postings.bucket];
+    if (held.bits) {
+        const std::uint64_t* words = bits_.data() + held.start;
+        for (std::size_t word = postings.first / 64; word * 64 < postings.end; ++word) {
+            std::uint64_t bits = words[word];
+            if (word == postings.first / 64) bits &= ~std::uint64_t{0} << (postings.first % 64);
+            for (; bits != 0; bits &= bits - 1) {
+                const auto number =
+                    static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+                if (number >= postings.end) return;
+                take(number);
+            }
+        }
+        return;
+    }
+    // From the skip at or before the first number wanted.
+    const std::size_t skip = postings.begin / kSkipStep;
+    const Skip& from = skips_[held.skip + skip];
+    const std::uint8_t* gaps = gaps_.data() + held.start + from.gapsAfter;
+    std::uint32_t number = from.number;
+    std::size_t index = skip * kSkipStep;
+    for (; index < postings.begin; ++index) number += TakeGap(gaps) + 1;
+    take(number);
+    for (std::size_t left = postings.count - 1; left > 0; --left) {
+        number += TakeGap(gaps) + 1;
+        take(number);
+    }
 }
 
 void SuggestionIndex::KeepMostShared(std::vector<Candidate>& candidates) const {
@@ -270,48 +443,48 @@ std::vector<SuggestionIndex::Candidate> SuggestionIndex::CandidatesFor(std::stri
     // already found. Past the most postings a query reads, the commonest buckets are not read:
     // each is counted as shared by every row found, and a row that holds none of the buckets read
     // is not found.
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    for (const std::uint32_t bucket : buckets) ranges.push_back(PostingsWithin(bucket, shortest, longest));
-    std::sort(ranges.begin(), ranges.end(),
-              [](const auto& a, const auto& b) { return a.second - a.first < b.second - b.first; });
+    std::vector<Postings> ranges;
+    for (const std::uint32_t bucket : buckets)
+        ranges.push_back(PostingsWithin(bucket, rowsOfLength_[shortest], rowsOfLength_[longest + 1]));
+    std::sort(ranges.begin(), ranges.end(), [](const Postings& a, const Postings& b) { return a.count < b.count; });
     const auto opening = static_cast<std::size_t>(trigrams - fewestShared + 1);
-    std::vector<int>& found = found_;
+    std::vector<std::uint32_t>& found = found_;
     found.clear();
     std::size_t read = 0;
     long long unread = 0;
     for (std::size_t i = 0; i < ranges.size(); ++i) {
-        const auto [first, last] = ranges[i];
-        if (i > 0 && read + (last - first) > limits_.mostPostings) {
+        if (i > 0 && read + ranges[i].count > limits_.mostPostings) {
             unread = static_cast<long long>(ranges.size() - i);
             break;
         }
-        read += last - first;
+        read += ranges[i].count;
         if (i < opening) {
-            for (std::size_t p = first; p < last; ++p)
-                if (rows_[static_cast<std::size_t>(postings_[p])].shared++ == 0) found.push_back(postings_[p]);
+            ForEach(ranges[i], [&](std::uint32_t number) {
+                if (numbers_[number].shared++ == 0) found.push_back(number);
+            });
         } else {
-            for (std::size_t p = first; p < last; ++p) {
-                std::uint16_t& count = rows_[static_cast<std::size_t>(postings_[p])].shared;
+            ForEach(ranges[i], [&](std::uint32_t number) {
+                std::uint16_t& count = numbers_[number].shared;
                 count = static_cast<std::uint16_t>(count + (count != 0 ? 1 : 0));
-            }
+            });
         }
     }
     // A row found holds the buckets counted and at most the unread ones; a row not found holds
     // none of the opening buckets read, and may hold any of the others.
     const auto openingRead =
         static_cast<long long>(std::min(opening, ranges.size() - static_cast<std::size_t>(unread)));
-    const auto mostShared = [&](int row) {
-        const long long counted = rows_[static_cast<std::size_t>(row)].shared;
+    const auto mostShared = [&](std::uint32_t number) {
+        const long long counted = numbers_[number].shared;
         return counted == 0 ? trigrams - openingRead : std::min(trigrams, counted + unread);
     };
 
     std::vector<Candidate> candidates;
     candidates.reserve(found.size());
-    for (const int row : found) {
-        const std::size_t m = rows_[static_cast<std::size_t>(row)].length;
-        if (readOneByOne(m) || mostShared(row) < leastShared(m)) continue;
-        const double most = bound(m, mostShared(row));
-        if (most >= kLeastSimilarity) candidates.push_back({row, most, rows_[static_cast<std::size_t>(row)].shared});
+    for (const std::uint32_t number : found) {
+        const std::size_t m = numbers_[number].length;
+        if (readOneByOne(m) || mostShared(number) < leastShared(m)) continue;
+        const double most = bound(m, mostShared(number));
+        if (most >= kLeastSimilarity) candidates.push_back({rowsByLength_[number], most, numbers_[number].shared});
     }
     // The identical texts among those read one by one, of the query's own length, are known at
     // once and kept first.
@@ -319,14 +492,13 @@ std::vector<SuggestionIndex::Candidate> SuggestionIndex::CandidatesFor(std::stri
     const auto identical = static_cast<std::uint32_t>(trigrams + 1);
     for (std::size_t m = shortest; m <= longest; ++m) {
         if (!readOneByOne(m)) continue;
-        for (std::size_t i = rowsOfLength_[m]; i < rowsOfLength_[m + 1]; ++i) {
-            const int row = rowsByLength_[i];
+        for (std::uint32_t number = rowsOfLength_[m]; number < rowsOfLength_[m + 1]; ++number) {
+            const int row = rowsByLength_[number];
             const bool same = m == length && table_.PeekItemText(row, StringTable::kValueColumn) == codes;
-            candidates.push_back(
-                {row, bound(m, mostShared(row)), same ? identical : rows_[static_cast<std::size_t>(row)].shared});
+            candidates.push_back({row, bound(m, mostShared(number)), same ? identical : numbers_[number].shared});
         }
     }
-    for (const int row : found) rows_[static_cast<std::size_t>(row)].shared = 0;
+    for (const std::uint32_t number : found) numbers_[number].shared = 0;
     KeepMostShared(candidates);
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.bound != b.bound ? a.bound > b.bound : a.row < b.row;

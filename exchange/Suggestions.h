@@ -35,9 +35,11 @@ struct AlikeRow {
 };
 
 // The Values of a table in their tag form, indexed by their trigrams (three bytes in a row), so
-// that the texts alike a given one are found without reading every text. Each trigram's rows
-// are kept in the order of their text's length, so that a query reads only the rows whose
-// length can be alike enough.
+// that the texts alike a given one are found without reading every text. The indexed rows are
+// numbered in the order of their text's length (then row), and each trigram bucket holds the
+// numbers of its rows in rising order, so that a query reads only the rows whose length can
+// be alike enough. A bucket held by few rows keeps the gaps between its numbers in one to five
+// bytes each; one held by many, a bit for every row.
 class SuggestionIndex {
 public:
     // Tag forms longer than this are left out of the index and find nothing: comparing two
@@ -70,6 +72,9 @@ public:
     // The first `limit` of those rows.
     std::vector<AlikeRow> FindAlike(std::string_view tagged, std::size_t limit) const;
 
+    // The memory the index holds, in bytes.
+    std::size_t MemoryBytes() const;
+
 private:
     struct Candidate {
         int row;
@@ -79,33 +84,64 @@ private:
         // a text known to be the same.
         std::uint32_t rank;
     };
+    // The numbers of one bucket's rows from `first` up to (not with) `end`: where they begin
+    // among the bucket's, and how many there are.
+    struct Postings {
+        std::uint32_t bucket;
+        std::uint32_t first;
+        std::uint32_t end;
+        std::size_t begin;
+        std::size_t count;
+    };
     // Keeps the most candidates a query may check: those of the highest rank, then the likeliest.
     void KeepMostShared(std::vector<Candidate>& candidates) const;
     // The rows that may be alike enough, each with its bound, the likeliest first.
     std::vector<Candidate> CandidatesFor(std::string_view tagged) const;
-    // The range of postings of `bucket` whose texts have lengths from `shortest` to `longest`.
-    std::pair<std::size_t, std::size_t> PostingsWithin(std::uint32_t bucket, std::size_t shortest,
-                                                       std::size_t longest) const;
+    // How many of `bucket`'s numbers lie below `number`.
+    std::size_t CountBelow(std::uint32_t bucket, std::uint32_t number) const;
+    Postings PostingsWithin(std::uint32_t bucket, std::uint32_t first, std::uint32_t end) const;
+    // Hands `take` each number of `postings`, rising.
+    template <class Take>
+    void ForEach(const Postings& postings, const Take& take) const;
 
     const StringTable& table_;
     Limits limits_;
-    struct RowState {
-        // The tag form's length, or kLeftOut.
+    struct NumberState {
+        // The tag form's length.
         std::uint16_t length;
         // During a query, how many of its trigram buckets the row holds: beside the length, so
         // that reading both costs one memory access.
         mutable std::uint16_t shared;
     };
-    std::vector<RowState> rows_;
-    // During a query, the rows that hold one of its buckets; kept for the next query's use.
-    mutable std::vector<int> found_;
-    // The indexed rows ordered by length, then row; rowsOfLength_[n] is where length n begins.
+    // By number: each indexed row's state, and the row.
+    std::vector<NumberState> numbers_;
     std::vector<int> rowsByLength_;
-    std::vector<std::size_t> rowsOfLength_;
-    // For each trigram bucket (a trigram's hash), the rows holding one of its trigrams, ordered
-    // by length then row: postings_[bucketStart_[b]] to postings_[bucketStart_[b + 1]].
-    std::vector<std::size_t> bucketStart_;
-    std::vector<int> postings_;
+    // The first number of each length: the rows of length n are numbered from
+    // rowsOfLength_[n] up to rowsOfLength_[n + 1].
+    std::vector<std::uint32_t> rowsOfLength_;
+    // During a query, the numbers that hold one of its buckets; kept for the next query's use.
+    mutable std::vector<std::uint32_t> found_;
+
+    // A bucket's numbers, in one of two forms. Gaps: the gap before each number less one (the
+    // first counts from -1) as a variable-length integer (seven bits a byte, low bits first),
+    // from gaps_[start] on; every 64th number, and where the gaps after it begin, in skips_
+    // from skip on. Bits: one per number, from bits_[start] on (64 a word), and how many the
+    // bucket holds before every eighth word and in all, in bitCounts_ from skip on.
+    struct Bucket {
+        std::uint64_t start : 63 = 0;
+        std::uint64_t bits : 1 = 0;
+        std::uint32_t count = 0;
+        std::uint32_t skip = 0;
+    };
+    struct Skip {
+        std::uint32_t number;
+        std::uint32_t gapsAfter;
+    };
+    std::vector<Bucket> buckets_;
+    std::vector<std::uint8_t> gaps_;
+    std::vector<Skip> skips_;
+    std::vector<std::uint64_t> bits_;
+    std::vector<std::uint32_t> bitCounts_;
 };
 
 // A translation the table already holds for a source alike the current one.

@@ -11,8 +11,7 @@ namespace platform {
 
 namespace {
 
-// Nine colours apart in hue and readable on a light background.
-constexpr std::array<QRgb, 9> kPalette = {
+constexpr std::array<QRgb, 9> kDefaultPalette = {
     0xd32f2f,  // 1 red
     0x2e7d32,  // 2 green
     0x1565c0,  // 3 blue
@@ -23,6 +22,11 @@ constexpr std::array<QRgb, 9> kPalette = {
     0xc2185b,  // 8 pink
     0x6d4c41,  // 9 brown
 };
+
+GamePalette& Palette() {
+    static GamePalette palette = DefaultGamePalette();
+    return palette;
+}
 
 // A word longer than this is broken when long words are.
 constexpr int kLongestUnbrokenWord = 40;
@@ -58,9 +62,19 @@ private:
 
 }  // namespace
 
+GamePalette DefaultGamePalette() {
+    GamePalette palette;
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = QColor(kDefaultPalette[i]);
+    return palette;
+}
+
+void SetGamePalette(const GamePalette& palette) { Palette() = palette; }
+
+const GamePalette& CurrentGamePalette() { return Palette(); }
+
 QColor GameColour(int colour) {
-    if (colour < 1 || colour > static_cast<int>(kPalette.size())) return {};
-    return QColor(kPalette[static_cast<std::size_t>(colour - 1)]);
+    if (colour < 1 || colour > static_cast<int>(Palette().size())) return {};
+    return Palette()[static_cast<std::size_t>(colour - 1)];
 }
 
 QString GameTextHtml(std::string_view value, std::size_t maxBytes, LongWords longWords) {

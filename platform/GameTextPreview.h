@@ -6,10 +6,19 @@
 #include <QSize>
 #include <QString>
 #include <QTextEdit>
+#include <array>
 #include <cstddef>
 #include <string_view>
 
 namespace platform {
+
+// The colours of the game's colours 1 to 9, in order.
+using GamePalette = std::array<QColor, 9>;
+// Nine colours apart in hue and readable on a light background, until the user sets others.
+GamePalette DefaultGamePalette();
+// The palette every preview draws in from now on.
+void SetGamePalette(const GamePalette& palette);
+const GamePalette& CurrentGamePalette();
 
 // The colour that the game's colour `colour` (1 to 9) is drawn in. The game's normal colour,
 // 0, has none: it is the text colour of the window that shows it.

@@ -175,6 +175,50 @@ TEST_F(ExchangeCliTest, ImportNamesTheIdsTheTableDoesNotKnowAndLeavesFuzzyOnesOu
     EXPECT_NE(Bytes("de.txt").find("\r\nHallo\r\n"), std::string::npos);
 }
 
+// A translator's tool may sort or reorder the units: msgcat sorts a PO by msgctxt, a spreadsheet
+// sorts rows, an XLIFF tool writes units in its own order. Each comes back to its own row.
+TEST_F(ExchangeCliTest, ARepeatedIdComesBackToItsOwnRowWhateverOrderTheToolsLeave) {
+    test::WriteBytes(folder / "en.txt", "DUP\r\nDUP\r\nDUP\r\n\r\n\r\nzeta\r\nalpha\r\nmid\r\nfirst\r\nsecond\r\n");
+    test::WriteBytes(folder / "de.txt", "DUP\r\nDUP\r\nDUP\r\n\r\n\r\nZETA\r\nALPHA\r\nMID\r\nERST\r\nZWEIT\r\n");
+    test::WriteBytes(
+        folder / "reorder.py",
+        "import csv, sys, xml.etree.ElementTree as ET\n"
+        "name = sys.argv[1]\n"
+        "if name.endswith('.xlf'):\n"
+        "    ET.register_namespace('', 'urn:oasis:names:tc:xliff:document:1.2')\n"
+        "    tree = ET.parse(name)\n"
+        "    body = tree.getroot()[0][0]\n"
+        "    units = list(body)\n"
+        "    for unit in units: body.remove(unit)\n"
+        "    for unit in reversed(units): body.append(unit)\n"
+        "    tree.write(name, encoding='UTF-8', xml_declaration=True)\n"
+        "else:\n"
+        "    tab = '\\t' if name.endswith('.tsv') else ','\n"
+        "    with open(name, newline='', encoding='utf-8-sig') as f: rows = list(csv.reader(f, delimiter=tab))\n"
+        "    rows[1:] = sorted(rows[1:], key=lambda row: row[1])\n"
+        "    with open(name, 'w', newline='', encoding='utf-8') as f: csv.writer(f, delimiter=tab).writerows(rows)\n");
+    for (const std::string extension : {".po", ".csv", ".tsv", ".xlf"}) {
+        SCOPED_TRACE(extension);
+        const std::string file = "de" + extension;
+        ASSERT_EQ(Murvo({"export", "--source", "en.txt", "de.txt", file}).exitCode, 0);
+        const Outcome reordered = extension == ".po" ? Run("msgcat --sort-output " + file + " -o " + file)
+                                                     : Run("python3 reorder.py " + file);
+        ASSERT_EQ(reordered.exitCode, 0) << reordered.err;
+        const Outcome imported = Murvo({"import", "--into", "en.txt", file, "again.txt"});
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(Bytes("again.txt"), Bytes("de.txt"));
+    }
+    test::WriteBytes(folder / "third.po",
+                     "msgctxt \"DUP\\n#3\"\nmsgid \"mid\"\nmsgstr \"MITTE\"\n\n"
+                     "msgctxt \"DUP\\n#4\"\nmsgid \"more\"\nmsgstr \"MEHR\"\n");
+    const Outcome third = Murvo({"import", "--into", "en.txt", "third.po", "third.txt"});
+    EXPECT_EQ(third.exitCode, 0);
+    EXPECT_EQ(Bytes("third.txt"), "DUP\r\nDUP\r\nDUP\r\n\r\n\r\nzeta\r\nalpha\r\nMITTE\r\nfirst\r\nsecond\r\n");
+    EXPECT_EQ(third.err,
+              "murvo: third.po: 1 translated, 0 untranslated, 0 fuzzy (left out), 1 unknown to en.txt: "
+              "\"DUP\" #4.\n");
+}
+
 TEST_F(ExchangeCliTest, CheckExitsWithFourOnErrorsAndOnWarningsWhenStrict) {
     WriteGameFile("en.bin", {{"A", "~1Red"}, {"B", "Hi"}, {"C", "c"}});
     WriteGameFile("de.bin", {{"A", "Rot"}, {"B", "Hallo Welt"}, {"C", "c"}, {"D", "d"}});

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "FileTestSupport.h"
+#include "GameTableGenerator.h"
 #include "Markup.h"
 #include "ReferenceTable.h"
 #include "StringTable.h"
@@ -153,6 +155,38 @@ TEST(SuggestionsTest, LimitedWorkFindsFewerRowsInTheSameOrder) {
         ASSERT_FALSE(found.empty()) << text;
         EXPECT_EQ(found.front().similarity, 1.0) << text;
     }
+}
+
+// The rows alike the sources of 200 entries spread over a reference made as the benchmarks
+// make theirs, one line per entry: "ROW ROW:SIMILARITY ...", the first 20 found.
+std::string AlikeOnBenchMaterial(std::uint32_t entries, bench::ValueWords words) {
+    const StringTable table = bench::MakeGameTable(entries, words);
+    ReferenceTable reference(bench::MakeReferenceTable(table), "MurvoEnglish.bin");
+    reference.PairWith(table);
+    const SuggestionIndex index(reference.Table());
+    std::string lines;
+    char similarity[32];
+    for (int i = 0; i < 200; ++i) {
+        const int row = static_cast<int>((static_cast<std::int64_t>(i) * 1037339) % entries);
+        lines += std::to_string(row);
+        for (const AlikeRow& alike :
+             index.FindAlike(CodesToTags(reference.ValueOf(reference.ReferenceRowOf(row))), 20)) {
+            std::snprintf(similarity, sizeof similarity, "%.6f", alike.similarity);
+            lines += " " + std::to_string(alike.row) + ":" + similarity;
+        }
+        lines += "\n";
+    }
+    return lines;
+}
+
+// The benchmarks' queries find the same rows in the same order as the index has always found
+// them (the files hold what it found before its postings were packed), over a million short
+// Values, whose index is built in parts side by side, and over Values of dialogue's length.
+TEST(SuggestionsTest, FindsOnTheBenchmarksMaterialWhatItAlwaysFound) {
+    EXPECT_EQ(AlikeOnBenchMaterial(1000000, bench::kShortValues),
+              test::ReadBytes(MURVO_TEST_DATA "/SuggestionsOfAMillionShortValues.txt"));
+    EXPECT_EQ(AlikeOnBenchMaterial(100000, bench::kDialogueValues),
+              test::ReadBytes(MURVO_TEST_DATA "/SuggestionsOfDialogue.txt"));
 }
 
 TEST(SuggestionsTest, TextsLongerThanTheIndexHoldsFindNothing) {
