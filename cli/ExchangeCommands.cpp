@@ -322,11 +322,16 @@ int Import(const Parsed& parsed) {
     return saved;
 }
 
-// A text as a JSON string.
-std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
+// Appends a text as a JSON string, its plain runs at once.
+void AppendQuoted(std::string_view text, std::string& quoted) {
+    quoted += '"';
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
+        if (c != '"' && c != '\\' && byte >= 0x20) continue;
+        quoted.append(text.substr(from, at - from));
+        from = at + 1;
         if (c == '"' || c == '\\') {
             quoted += '\\';
             quoted += c;
@@ -336,15 +341,20 @@ std::string Quoted(std::string_view text) {
             quoted += "\\r";
         } else if (c == '\t') {
             quoted += "\\t";
-        } else if (byte < 0x20) {
+        } else {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
             quoted += escape;
-        } else {
-            quoted += c;
         }
     }
-    return quoted + "\"";
+    quoted.append(text.substr(from));
+    quoted += '"';
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    AppendQuoted(text, quoted);
+    return quoted;
 }
 
 std::string Plural(std::size_t count, const char* one, const char* many) {
@@ -512,28 +522,54 @@ int Pseudo(const Parsed& parsed) {
     return SaveOutput(*out, values);
 }
 
+// Appends the line of the diff's report for `change`.
+void AppendChange(const exchange::TableChange& change, const ComparedTables& tables, std::string& text) {
+    // Kept from line to line, so that a million lines make no allocation each.
+    thread_local std::string tagged;
+    thread_local std::string utf8;
+    const auto appendValue = [&](const StringTable& table, int row) {
+        CodesToTags(table.PeekItemText(row, StringTable::kValueColumn), tagged);
+        utf8.clear();
+        tables.codePage.AppendUtf8(tagged, utf8);
+        AppendQuoted(utf8, text);
+    };
+    const StringTable& idTable = change.newRow >= 0 ? tables.second : tables.first;
+    const int idRow = change.newRow >= 0 ? change.newRow : change.oldRow;
+    text += change.kind == exchange::ChangeKind::kAdded     ? "added: "
+            : change.kind == exchange::ChangeKind::kRemoved ? "removed: "
+                                                            : "changed: ";
+    tables.codePage.AppendUtf8(idTable.PeekItemText(idRow, StringTable::kIdColumn), text);
+    text += ": ";
+    if (change.kind != exchange::ChangeKind::kAdded) appendValue(tables.first, change.oldRow);
+    if (change.kind == exchange::ChangeKind::kChanged) text += " -> ";
+    if (change.kind != exchange::ChangeKind::kRemoved) appendValue(tables.second, change.newRow);
+    text += '\n';
+}
+
 int Diff(const Parsed& parsed) {
     ComparedTables tables;
     if (const int read = ReadComparedTables(parsed, tables); read != kSuccess) return read;
-    const CodePage& codePage = tables.codePage;
     const std::vector<exchange::TableChange> changes = exchange::DiffTables(tables.first, tables.second);
     std::size_t counts[3] = {};
-    std::string text;
-    const auto shown = [&](const std::string& value) { return Quoted(codePage.ToUtf8(CodesToTags(value))); };
-    for (const exchange::TableChange& change : changes) {
-        const std::string id = codePage.ToUtf8(change.id);
-        ++counts[static_cast<int>(change.kind)];
-        switch (change.kind) {
-        case exchange::ChangeKind::kAdded: text += "added: " + id + ": " + shown(change.newValue) + "\n"; break;
-        case exchange::ChangeKind::kRemoved: text += "removed: " + id + ": " + shown(change.oldValue) + "\n"; break;
-        case exchange::ChangeKind::kChanged:
-            text += "changed: " + id + ": " + shown(change.oldValue) + " -> " + shown(change.newValue) + "\n";
-            break;
-        }
+    for (const exchange::TableChange& change : changes) ++counts[static_cast<int>(change.kind)];
+    // The lines are made in rounds, a slice of each round on each thread, and written in their
+    // order; a round's text is all that is held.
+    constexpr std::size_t kChangesPerSlice = std::size_t{1} << 14;
+    const std::size_t parts = PartsFor(changes.size());
+    std::vector<std::string> texts(parts);
+    for (std::size_t round = 0; round < changes.size(); round += parts * kChangesPerSlice) {
+        InParts(parts, [&](std::size_t part) {
+            const std::size_t begin = std::min(changes.size(), round + part * kChangesPerSlice);
+            const std::size_t end = std::min(changes.size(), begin + kChangesPerSlice);
+            texts[part].clear();
+            for (std::size_t at = begin; at < end; ++at) AppendChange(changes[at], tables, texts[part]);
+        });
+        for (const std::string& text : texts)
+            if (const int written = WriteStandardOutput(text); written != kSuccess) return written;
     }
-    text += std::to_string(counts[0]) + " added, " + std::to_string(counts[1]) + " removed, " +
-            std::to_string(counts[2]) + " changed\n";
-    if (const int written = WriteStandardOutput(text); written != kSuccess) return written;
+    const std::string summary = std::to_string(counts[0]) + " added, " + std::to_string(counts[1]) + " removed, " +
+                                std::to_string(counts[2]) + " changed\n";
+    if (const int written = WriteStandardOutput(summary); written != kSuccess) return written;
     return changes.empty() ? kSuccess : kProblemsFound;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include "FileTestSupport.h"
@@ -309,6 +311,43 @@ TEST_F(ExchangeCliTest, UsageErrorsExitWithOne) {
         EXPECT_EQ(help.out.rfind("Usage:\n  murvo " + command + " ", 0), 0u) << help.out;
         EXPECT_NE(help.out.find("--codepage NAME"), std::string::npos);
     }
+}
+
+// A PO export that cannot be written whole fails with exit 3 and keeps the old file; one that
+// is killed leaves nothing in the temporary folder, and the next export clears what it left.
+TEST_F(ExchangeCliTest, APoExportIsWrittenWholeOrNotAtAll) {
+    test::Entries entries;
+    for (int i = 0; i < 100000; ++i) entries.push_back({"ID_" + std::to_string(i), "Some text " + std::to_string(i)});
+    WriteGameFile("MurvoEnglish.bin", entries);
+    test::WriteBytes(folder / "en.po", "old\n");
+    const test::TempFolder temporary;
+    const std::string tmpdir = "TMPDIR=" + test::ShellQuoted(temporary.Path().string()) + " ";
+    const std::string exportCommand = tmpdir + test::ShellQuoted(MURVO_EXE) + " export MurvoEnglish.bin en.po";
+    const Outcome limited = Run("trap '' XFSZ; ulimit -f 64; " + exportCommand);
+    EXPECT_EQ(limited.exitCode, 3);
+    EXPECT_EQ(limited.err, "murvo: Cannot write en.po: File too large.\n");
+    EXPECT_EQ(Bytes("en.po"), "old\n");
+
+    for (const char* delay : {"0.02", "0.1", "0.3"}) {
+        SCOPED_TRACE(delay);
+        const Outcome killed = Run("(" + exportCommand + " & sleep " + delay + "; kill -9 $! 2>/dev/null; wait $!)");
+        EXPECT_TRUE(killed.exitCode == 128 + 9 || killed.exitCode == 0) << killed.err;
+        EXPECT_EQ(test::NamesIn(temporary.Path()), std::vector<std::string>{});
+    }
+    ASSERT_EQ(Run(exportCommand).exitCode, 0);
+    EXPECT_EQ(test::NamesIn(folder.Path()), (std::vector<std::string>{"MurvoEnglish.bin", "en.po"}));
+}
+
+// The diff's lines go out as they are made; a standard output that stops taking them is told.
+TEST_F(ExchangeCliTest, ADiffThatCannotBeWrittenExitsThree) {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << "making a device node needs root";
+    const path full = folder / "full";
+    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);
+    WriteGameFile("old.bin", kEnglish);
+    WriteGameFile("new.bin", {{"MENU_START", "Los"}});
+    const Outcome diff = Run("(" + test::ShellQuoted(MURVO_EXE) + " diff old.bin new.bin >full)");
+    EXPECT_EQ(diff.exitCode, 3);
+    EXPECT_EQ(diff.err, "murvo: Cannot write standard output: No space left on device.\n");
 }
 
 }  // namespace
