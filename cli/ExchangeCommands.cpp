@@ -20,6 +20,7 @@
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "Markup.h"
+#include "MemoryCommands.h"
 #include "Parts.h"
 #include "ProjectCommands.h"
 #include "Pseudo.h"
@@ -62,8 +63,8 @@ const CommandOptions kExchangeCommands[] = {
      1,
      "IN"},
     {"check",
-     {"--max-growth", "--codepage", "--checks", "--spelling", "--may-stay", "--project"},
-     {"--strict", "--json"},
+     {"--max-growth", "--codepage", "--checks", "--spelling", "--may-stay", "--project", "--glossary"},
+     {"--strict", "--json", "--consistency"},
      2,
      "SOURCE and TARGET",
      0,
@@ -618,6 +619,11 @@ int Check(const Parsed& parsed) {
     exchange::CheckOptions options;
     exchange::CheckResult result;
     if (const int checked = ReadAndCheck(parsed, tables, options, result); checked != kSuccess) return checked;
+    const MemoryCheckOptions memoryChecks{parsed.Value("--glossary").value_or(""), parsed.Flag("--consistency")};
+    if (const int added =
+            AddMemoryChecks(memoryChecks, tables.Source(), tables.Translation(), tables.ShownIn(), result);
+        added != kSuccess)
+        return added;
     const std::string shown =
         parsed.Flag("--json")
             ? CheckAsJson(result, tables.ShownIn())
@@ -637,6 +643,8 @@ bool Listed(exchange::ProblemKind kind, const Parsed& parsed, const exchange::Ch
     if (kind == exchange::ProblemKind::kSpelling) return parsed.Value("--spelling").has_value();
     if (kind == exchange::ProblemKind::kLengthLimit)
         return tables.fromProject && !tables.project.project->Settings().limits.empty();
+    // stats asks for no glossary and no consistency.
+    if (kind == exchange::ProblemKind::kGlossary || kind == exchange::ProblemKind::kConsistency) return false;
     return true;
 }
 
