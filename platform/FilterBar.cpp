@@ -58,8 +58,10 @@ FilterBar::FilterBar(CListCtrl& list, CDialog& dialog)
 
     connect(box_, &QLineEdit::textChanged, this, &FilterBar::ApplyFilter);
     connect(close, &QToolButton::clicked, this, &FilterBar::Close);
-    for (QCheckBox* state : {untranslated_, problems_})
+    for (QCheckBox* state : {untranslated_, problems_}) {
         connect(state, &QCheckBox::toggled, this, &FilterBar::ApplyStateFilter);
+        state->installEventFilter(this);
+    }
     connect(list.Model(), &StringTableModel::CountsChanged, this, &FilterBar::ShowCounts);
     ShowCounts();
 
@@ -104,15 +106,20 @@ void FilterBar::Close() {
 QString FilterBar::CountText() const { return counts_->text(); }
 
 bool FilterBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != box_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    // Escape ends the filter rather than the window; Enter goes to the list rather than to the
+    const bool ours = watched == box_ || watched == untranslated_ || watched == problems_;
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (!ours || !key) return QWidget::eventFilter(watched, event);
+    auto* press = static_cast<QKeyEvent*>(event);
+    // Escape, from any of the bar's boxes, ends the filter rather than the window, before any
+    // shortcut of the window takes it; Enter in the text box goes to the list rather than to the
     // window's default button.
-    if (key == Qt::Key_Escape) {
-        Close();
+    if (press->key() == Qt::Key_Escape && press->modifiers() == Qt::NoModifier) {
+        if (event->type() == QEvent::ShortcutOverride) press->accept();
+        else Close();
         return true;
     }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (watched != box_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    if (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter) {
         if (list_) list_->SetFocus();
         return true;
     }

@@ -94,5 +94,6 @@ private:
     std::vector<QMetaObject::Connection> connections_;
     QObject* hoverEnd_ = nullptr;
     QObject* keyPressWatch_ = nullptr;
+    QObject* columnsFollow_ = nullptr;
     bool handlingKeyPress_ = false;
 };
