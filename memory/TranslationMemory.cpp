@@ -39,7 +39,7 @@ CREATE TABLE IF NOT EXISTS segments(
     translation TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS words(
     id INTEGER PRIMARY KEY,
-    token BLOB NOT NULL,
+    token INTEGER NOT NULL,
     chunk INTEGER NOT NULL,
     count INTEGER NOT NULL,
     last INTEGER NOT NULL,
@@ -111,13 +111,6 @@ std::int64_t KeyOf(const Segment& segment, const std::string& source, const std:
                                    ? HashOf({"texts", source, target, segment.source, segment.translation})
                                    : HashOf({"entry", source, target, segment.project, segment.entry});
     return static_cast<std::int64_t>(hash);
-}
-
-std::string TokenOf(std::string_view primaryLanguage, std::string_view key) {
-    std::string token(primaryLanguage);
-    token += '\x1f';
-    token += key;
-    return token;
 }
 
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
@@ -237,7 +230,7 @@ namespace {
 // The postings a batch adds, by token, until they are written at its end.
 class PendingPostings {
 public:
-    void Add(const std::string& token, std::int64_t id) {
+    void Add(std::int64_t token, std::int64_t id) {
         Pending& pending = byToken_[token];
         AppendVarint(pending.deltas, ZigZag(id - pending.last));
         pending.last = id;
@@ -256,7 +249,7 @@ public:
             std::int64_t count = 0;
             std::int64_t last = 0;
             std::string bytes;
-            lastChunk.BindBlob(1, token);
+            lastChunk.Bind(1, token);
             if (lastChunk.Step()) {
                 rowId = lastChunk.Integer(0);
                 chunk = lastChunk.Integer(1);
@@ -267,7 +260,7 @@ public:
             lastChunk.Reset();
             const auto writeChunk = [&] {
                 if (rowId) update.Bind(1, *rowId).Bind(2, count).Bind(3, last).BindBlob(4, bytes).Run();
-                else insert.BindBlob(1, token).Bind(2, chunk).Bind(3, count).Bind(4, last).BindBlob(5, bytes).Run();
+                else insert.Bind(1, token).Bind(2, chunk).Bind(3, count).Bind(4, last).BindBlob(5, bytes).Run();
             };
             std::string encoded;
             DecodeChunk(pending.deltas, [&](std::int64_t id) {
@@ -296,7 +289,7 @@ private:
         std::int64_t last = 0;
         std::string deltas;
     };
-    std::unordered_map<std::string, Pending> byToken_;
+    std::unordered_map<std::int64_t, Pending> byToken_;
 };
 
 }  // namespace
@@ -311,19 +304,26 @@ Status TranslationMemory::Add(const std::function<Pull(Segment&)>& next, AddCoun
     const auto projectIds = store.projectIds;
     try {
         sql::Transaction transaction(store.db);
-        sql::Statement maxId(store.db, "SELECT coalesce(max(id), 0) FROM segments");
-        maxId.Step();
-        std::int64_t newest = maxId.Integer(0);
-        sql::Statement upsert(store.db, R"(
+        // New segments are inserted; one already held is updated only when its texts differ.
+        sql::Statement insert(store.db, R"(
 INSERT INTO segments(key, source_language, target_language, project, entry, changed, source, translation)
-VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)
-ON CONFLICT(key) DO UPDATE SET source_language = excluded.source_language,
-    target_language = excluded.target_language, changed = excluded.changed, source = excluded.source,
-    translation = excluded.translation
-WHERE source IS NOT excluded.source OR translation IS NOT excluded.translation
-RETURNING id)");
+VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(key) DO NOTHING)");
+        sql::Statement update(store.db, R"(
+UPDATE segments SET source_language = ?2, target_language = ?3, changed = ?6, source = ?7, translation = ?8
+WHERE key = ?1 AND (source IS NOT ?7 OR translation IS NOT ?8) RETURNING id)");
         PendingPostings postings;
+        std::vector<std::uint64_t> keys;
         Segment segment;
+        // The languages of the segment before, which the next one most often shares.
+        std::string sourceSeen = "\xFF";
+        std::string targetSeen = "\xFF";
+        std::string source;
+        std::string target;
+        std::string primary;
+        std::int64_t sourceId = 0;
+        std::int64_t targetId = 0;
+        std::string projectSeen = "\xFF";
+        std::int64_t projectId = 0;
         for (;;) {
             const Pull pulled = next(segment);
             if (pulled == Pull::kEnd) break;
@@ -332,37 +332,54 @@ RETURNING id)");
                 store.projectIds = projectIds;
                 return Status::Fail(path_ + ": stopped; nothing was added to the translation memory.");
             }
-            const std::string source = Normalized(segment.sourceLanguage);
-            const std::string target = Normalized(segment.targetLanguage);
-            const std::int64_t sourceId =
-                store.IdOf("INSERT INTO languages(code) VALUES(?1)", source, store.languageIds, store.languages);
-            const std::int64_t targetId =
-                store.IdOf("INSERT INTO languages(code) VALUES(?1)", target, store.languageIds, store.languages);
-            const std::int64_t projectId =
-                store.IdOf("INSERT INTO projects(name) VALUES(?1)", segment.project, store.projectIds, store.projects);
-            upsert.Bind(1, KeyOf(segment, source, target))
-                .Bind(2, sourceId)
-                .Bind(3, targetId)
-                .Bind(4, projectId)
-                .Bind(5, segment.entry)
-                .Bind(6, segment.changed ? segment.changed : Now())
-                .Bind(7, segment.source)
-                .Bind(8, segment.translation);
-            if (!upsert.Step()) {
-                upsert.Reset();
-                ++made.unchanged;
-                continue;
+            if (segment.sourceLanguage != sourceSeen) {
+                sourceSeen = segment.sourceLanguage;
+                source = Normalized(sourceSeen);
+                primary = PrimaryOf(source);
+                sourceId = store.IdOf("INSERT INTO languages(code) VALUES(?1)", source, store.languageIds,
+                                      store.languages);
             }
-            const std::int64_t id = upsert.Integer(0);
-            upsert.Reset();
-            if (id > newest) {
-                newest = id;
+            if (segment.targetLanguage != targetSeen) {
+                targetSeen = segment.targetLanguage;
+                target = Normalized(targetSeen);
+                targetId = store.IdOf("INSERT INTO languages(code) VALUES(?1)", target, store.languageIds,
+                                      store.languages);
+            }
+            if (segment.project != projectSeen) {
+                projectSeen = segment.project;
+                projectId = store.IdOf("INSERT INTO projects(name) VALUES(?1)", projectSeen, store.projectIds,
+                                       store.projects);
+            }
+            const std::int64_t changed = segment.changed ? segment.changed : Now();
+            const auto bind = [&](sql::Statement& statement) {
+                statement.Bind(1, KeyOf(segment, source, target))
+                    .Bind(2, sourceId)
+                    .Bind(3, targetId)
+                    .Bind(4, projectId)
+                    .BindStatic(5, segment.entry)
+                    .Bind(6, changed)
+                    .BindStatic(7, segment.source)
+                    .BindStatic(8, segment.translation);
+            };
+            bind(insert);
+            insert.Run();
+            std::int64_t id = 0;
+            if (store.db.Changes() == 1) {
+                id = store.db.LastInsertRowId();
                 ++made.added;
             } else {
+                bind(update);
+                const bool updated = update.Step();
+                if (updated) id = update.Integer(0);
+                update.Reset();
+                if (!updated) {
+                    ++made.unchanged;
+                    continue;
+                }
                 ++made.updated;
             }
-            const std::string primary = PrimaryOf(source);
-            for (const std::string& key : IndexKeys(segment.source)) postings.Add(TokenOf(primary, key), id);
+            IndexKeyHashes(segment.source, primary, keys);
+            for (const std::uint64_t key : keys) postings.Add(static_cast<std::int64_t>(key), id);
         }
         postings.Write(store.db);
         transaction.Commit();
@@ -394,14 +411,16 @@ std::vector<MemoryMatch> TranslationMemory::Suggest(const MemoryQuery& query) co
         const std::string primary = PrimaryOf(query.sourceLanguage);
         // Each key of the query with how many segments hold it, the rarest first.
         struct Key {
-            std::string token;
+            std::int64_t token;
             std::int64_t count;
         };
         std::vector<Key> keys;
+        std::vector<std::uint64_t> hashes;
+        IndexKeyHashes(query.source, primary, hashes);
         sql::Statement counted(store.db, "SELECT coalesce(sum(count), 0) FROM words WHERE token = ?1");
-        for (const std::string& key : IndexKeys(query.source)) {
-            const std::string token = TokenOf(primary, key);
-            counted.BindBlob(1, token);
+        for (const std::uint64_t hash : hashes) {
+            const auto token = static_cast<std::int64_t>(hash);
+            counted.Bind(1, token);
             counted.Step();
             if (const std::int64_t count = counted.Integer(0); count > 0) keys.push_back({token, count});
             counted.Reset();
@@ -414,7 +433,7 @@ std::vector<MemoryMatch> TranslationMemory::Suggest(const MemoryQuery& query) co
         for (const Key& key : keys) {
             if (found.size() >= kMostPostings) break;
             ofKey.clear();
-            chunks.BindBlob(1, key.token);
+            chunks.Bind(1, key.token);
             while (found.size() + ofKey.size() < kMostPostings && chunks.Step())
                 DecodeChunk(chunks.Blob(0), [&ofKey](std::int64_t id) { ofKey.push_back(id); });
             chunks.Reset();
