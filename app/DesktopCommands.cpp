@@ -186,6 +186,11 @@ void CStringTableDlg::OnSaveCurrent() {
     else SaveTxtTo(file);
 }
 
+void CStringTableDlg::OnSaveAs() {
+    if (m_document.IsGameFormat()) SaveBinThroughDialog();
+    else SaveTxtThroughDialog();
+}
+
 void CStringTableDlg::OnKeyboardShortcuts() {
     KeyboardShortcutsDialog keys(Window());
     keys.exec();

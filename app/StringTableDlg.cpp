@@ -113,6 +113,7 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kImportTranslations: OnImportTranslations(); return true;
     case ids::kCheckAgainstSource: OnCheckAgainstSource(); return true;
     case ids::kSaveCurrent: OnSaveCurrent(); return true;
+    case ids::kSaveAs: OnSaveAs(); return true;
     case ids::kKeyboardShortcuts: OnKeyboardShortcuts(); return true;
     case ids::kFindNextHit: OnFindNextHit(); return true;
     case ids::kFindPreviousHit: OnFindPreviousHit(); return true;
