@@ -21,8 +21,8 @@ constexpr std::int64_t kSchemaVersion = 1;
 // A chunk of postings stays within one database page.
 constexpr std::size_t kChunkBytes = 3000;
 // What one query may read: postings of the rarest keys first, then the segments sharing most.
-constexpr std::size_t kMostPostings = 300000;
-constexpr std::size_t kMostCandidates = 300;
+constexpr std::size_t kMostPostings = 150000;
+constexpr std::size_t kMostCandidates = 200;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS languages(id INTEGER PRIMARY KEY, code TEXT NOT NULL UNIQUE);
@@ -227,6 +227,57 @@ Status TranslationMemory::Open(const std::string& path) {
 
 namespace {
 
+// How many keys of a query each segment holds: an open-addressed table of segment ids, each
+// counted once per key even when a key's postings name it twice.
+class SharedKeys {
+public:
+    SharedKeys() : slots_(kFirstSlots) {}
+
+    void Count(std::int64_t id, std::uint32_t key) {
+        if (used_ * 2 >= slots_.size()) Grow();
+        Slot& slot = SlotOf(id);
+        if (slot.id == kEmpty) {
+            slot = {id, 1, key};
+            ++used_;
+        } else if (slot.lastKey != key) {
+            ++slot.count;
+            slot.lastKey = key;
+        }
+    }
+
+    template <typename Take>
+    void ForEach(Take take) const {
+        for (const Slot& slot : slots_)
+            if (slot.id != kEmpty) take(slot.id, slot.count);
+    }
+
+private:
+    static constexpr std::int64_t kEmpty = -1;
+    static constexpr std::size_t kFirstSlots = 1 << 12;
+    struct Slot {
+        std::int64_t id = kEmpty;
+        std::uint32_t count = 0;
+        std::uint32_t lastKey = 0;
+    };
+
+    Slot& SlotOf(std::int64_t id) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = (static_cast<std::uint64_t>(id) * 0x9E3779B97F4A7C15ull) >> 20 & mask;
+        while (slots_[at].id != kEmpty && slots_[at].id != id) at = (at + 1) & mask;
+        return slots_[at];
+    }
+
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.id != kEmpty) SlotOf(slot.id) = slot;
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
 // The postings a batch adds, by token, until they are written at its end.
 class PendingPostings {
 public:
@@ -336,19 +387,19 @@ WHERE key = ?1 AND (source IS NOT ?7 OR translation IS NOT ?8) RETURNING id)");
                 sourceSeen = segment.sourceLanguage;
                 source = Normalized(sourceSeen);
                 primary = PrimaryOf(source);
-                sourceId = store.IdOf("INSERT INTO languages(code) VALUES(?1)", source, store.languageIds,
-                                      store.languages);
+                sourceId =
+                    store.IdOf("INSERT INTO languages(code) VALUES(?1)", source, store.languageIds, store.languages);
             }
             if (segment.targetLanguage != targetSeen) {
                 targetSeen = segment.targetLanguage;
                 target = Normalized(targetSeen);
-                targetId = store.IdOf("INSERT INTO languages(code) VALUES(?1)", target, store.languageIds,
-                                      store.languages);
+                targetId =
+                    store.IdOf("INSERT INTO languages(code) VALUES(?1)", target, store.languageIds, store.languages);
             }
             if (segment.project != projectSeen) {
                 projectSeen = segment.project;
-                projectId = store.IdOf("INSERT INTO projects(name) VALUES(?1)", projectSeen, store.projectIds,
-                                       store.projects);
+                projectId =
+                    store.IdOf("INSERT INTO projects(name) VALUES(?1)", projectSeen, store.projectIds, store.projects);
             }
             const std::int64_t changed = segment.changed ? segment.changed : Now();
             const auto bind = [&](sql::Statement& statement) {
@@ -426,34 +477,27 @@ std::vector<MemoryMatch> TranslationMemory::Suggest(const MemoryQuery& query) co
             counted.Reset();
         }
         std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.count < b.count; });
-        // The segments holding those keys, each once per key, the newest chunks first.
-        std::vector<std::int64_t> found;
-        std::vector<std::int64_t> ofKey;
+        // How many of the keys each segment holds, the rarest keys' postings first, the newest
+        // chunks of each first.
+        SharedKeys shared;
         sql::Statement chunks(store.db, "SELECT postings FROM words WHERE token = ?1 ORDER BY chunk DESC");
-        for (const Key& key : keys) {
-            if (found.size() >= kMostPostings) break;
-            ofKey.clear();
-            chunks.Bind(1, key.token);
-            while (found.size() + ofKey.size() < kMostPostings && chunks.Step())
-                DecodeChunk(chunks.Blob(0), [&ofKey](std::int64_t id) { ofKey.push_back(id); });
+        std::size_t read = 0;
+        for (std::uint32_t index = 0; index < keys.size() && read < kMostPostings; ++index) {
+            chunks.Bind(1, keys[index].token);
+            while (read < kMostPostings && chunks.Step())
+                DecodeChunk(chunks.Blob(0), [&](std::int64_t id) {
+                    shared.Count(id, index);
+                    ++read;
+                });
             chunks.Reset();
-            std::sort(ofKey.begin(), ofKey.end());
-            ofKey.erase(std::unique(ofKey.begin(), ofKey.end()), ofKey.end());
-            found.insert(found.end(), ofKey.begin(), ofKey.end());
         }
         // The candidates sharing the most keys, the newest first among equals.
-        std::sort(found.begin(), found.end());
         struct Candidate {
             std::int64_t id;
             std::size_t shared;
         };
         std::vector<Candidate> candidates;
-        for (std::size_t i = 0; i < found.size();) {
-            std::size_t j = i;
-            while (j < found.size() && found[j] == found[i]) ++j;
-            candidates.push_back({found[i], j - i});
-            i = j;
-        }
+        shared.ForEach([&](std::int64_t id, std::uint32_t count) { candidates.push_back({id, count}); });
         const auto better = [](const Candidate& a, const Candidate& b) {
             return a.shared != b.shared ? a.shared > b.shared : a.id > b.id;
         };
