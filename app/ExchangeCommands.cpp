@@ -83,6 +83,26 @@ std::optional<StringTable> ChooseTable(CStringTableDlg& window, std::string& pat
     return table;
 }
 
+// With a reference open, the file's source texts are held against it: when some changed since
+// the export, the user chooses whether their translations come in. False when cancelled.
+bool ChooseChangedSource(CDialog& window, const exchange::Catalog& catalog, const StringTable& reference,
+                         const std::string& in, exchange::ImportOptions& options) {
+    options.source = &reference;
+    const std::vector<std::size_t> changed =
+        exchange::ChangedSourceUnits(catalog, reference, platform::CurrentCodePage());
+    if (changed.empty()) return true;
+    std::vector<std::string> names;
+    for (const std::size_t index : changed) names.push_back(exchange::UnitName(catalog.units[index], index));
+    const bool one = changed.size() == 1;
+    const int answer = window.MessageBox(std::to_string(changed.size()) + (one ? " entry of " : " entries of ") + in +
+                                             (one ? " has" : " have") +
+                                             " a source text that is not the reference table's:" + Listed(names) +
+                                             "\n\nImport their translations anyway? No leaves them untranslated.",
+                                         {}, MB_YESNOCANCEL | MB_ICONQUESTION);
+    options.keepChangedSource = answer == IDYES;
+    return answer != IDCANCEL;
+}
+
 }  // namespace
 
 void CStringTableDlg::OnExport() {
@@ -96,10 +116,16 @@ void CStringTableDlg::OnExport() {
     const std::optional<StringTable> source = ChooseTable(*this, sourcePath, &linesLeftOut);
     // A source chosen but not read stops the export: a template is not what the user asked for.
     if (!source && !sourcePath.empty()) return;
+    Status exportable = exchange::RefuseUnexportableTable(m_list.Table(), "the open table");
+    if (exportable.ok() && source) exportable = exchange::RefuseUnexportableTable(*source, sourcePath);
+    if (!exportable.ok()) {
+        Tell(*this, exportable.message, MB_ICONERROR);
+        return;
+    }
     std::vector<std::string> warnings;
     if (linesLeftOut) warnings.push_back("In the source table, " + murvo::LinesLeftOutProblem(sourcePath));
     exchange::Catalog catalog =
-        exchange::CatalogOfTables(m_list.Table(), source ? &*source : nullptr, platform::CurrentCodePage(), warnings);
+        exchange::CatalogOfTables(m_document.Table(), source ? &*source : nullptr, m_document.CodePage(), warnings);
     catalog.sourceName = std::filesystem::path(source ? sourcePath : *out).filename().string();
     if (Status written = exchange::WriteExchangeFile(*out, catalog, *format, warnings); !written.ok()) {
         Tell(*this, written.message, MB_ICONERROR);
@@ -124,35 +150,44 @@ void CStringTableDlg::OnImportTranslations() {
         Tell(*this, read.message, MB_ICONERROR);
         return;
     }
-    // The Values are replaced in place: the list hears one reset instead of a call per row.
-    StringTable& table = m_list.Table();
     exchange::ImportOptions options;
     options.intoTable = true;
+    if (const exchange::ReferenceTable* reference = m_document.Reference();
+        reference && !ChooseChangedSource(*this, catalog, reference->Table(), *in, options))
+        return;
     exchange::ImportCounts counts;
     murvo::TextChanges before;
-    table.BeginBatch();
     Status imported;
-    try {
-        imported = exchange::ImportCatalog(catalog, platform::CurrentCodePage(), options, *in, table, counts, &before);
-    } catch (const std::bad_alloc&) {
-        imported = Status::Fail(murvo::NotEnoughMemoryMessage("import", *in));
-    }
-    table.EndBatch();
+    // The Values are replaced in place: the list hears one reset instead of a call per row, and
+    // the boxes take the new texts of their entry, so that Apply cannot write the old ones back.
+    m_document.Edit([&](StringTable& table) {
+        table.BeginBatch();
+        try {
+            imported = exchange::ImportCatalog(catalog, m_document.CodePage(), options, *in, table, counts, &before);
+        } catch (const std::bad_alloc&) {
+            imported = Status::Fail(murvo::NotEnoughMemoryMessage("import", *in));
+        }
+        table.EndBatch();
+    });
     // One undo step for the whole import, holding only the Values it changed, even when it
-    // failed partway; the boxes show the new texts, so that Apply cannot write the old ones back.
-    if (!before.empty()) PushTextsChanged("Import Translations", std::move(before));
-    if (m_nSelected >= 0) ShowSelectedEntry();
+    // failed partway.
+    if (!before.empty()) m_document.PushTextsChanged("Import Translations", std::move(before));
     if (!imported.ok()) {
         Tell(*this, imported.message, MB_ICONERROR);
         return;
     }
     std::string message = "Imported " + *in + ": " + std::to_string(counts.translated) + " translated, " +
                           std::to_string(counts.untranslated) + " untranslated, " + std::to_string(counts.fuzzy) +
-                          " fuzzy (left out), " + std::to_string(counts.unknownIds.size()) +
-                          " unknown to the open table.";
+                          " fuzzy (left out), ";
+    if (options.source != nullptr)
+        message += std::to_string(counts.sourceChanged) + " source changed (" +
+                   (options.keepChangedSource ? "taken" : "left out") + "), ";
+    message += std::to_string(counts.unknownIds.size()) + " unknown to the open table.";
+    if (counts.matched == 0) message = "Nothing in " + *in + " matched an entry of the open table.\n\n" + message;
     if (!counts.unknownIds.empty()) message += "\n\nUnknown IDs:" + Listed(counts.unknownIds);
+    warnings.insert(warnings.end(), counts.warnings.begin(), counts.warnings.end());
     if (!warnings.empty()) message += "\n\nWarnings:" + Listed(warnings);
-    Tell(*this, message, MB_ICONINFORMATION);
+    Tell(*this, message, counts.matched == 0 ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
 void CStringTableDlg::OnCheckAgainstSource() {
@@ -160,7 +195,7 @@ void CStringTableDlg::OnCheckAgainstSource() {
     bool linesLeftOut = false;
     const std::optional<StringTable> source = ChooseTable(*this, sourcePath, &linesLeftOut);
     if (!source) return;
-    const exchange::CheckResult result = exchange::CheckTranslation(*source, m_list.Table(), {});
+    const exchange::CheckResult result = exchange::CheckTranslation(*source, m_document.Table(), {});
     if (!m_checkResults) {
         m_checkResults = new CheckResultsWindow(Window());
         m_checkResults->SetOnActivated([this](int row) { MakeCurrent(row); });
@@ -170,15 +205,4 @@ void CStringTableDlg::OnCheckAgainstSource() {
     m_checkResults->raise();
     if (linesLeftOut)
         Tell(*this, sourcePath + " was checked against, but " + murvo::LinesLeftOutProblem(sourcePath), MB_ICONWARNING);
-}
-
-void CStringTableDlg::MakeCurrent(int row) {
-    if (row < 0 || row >= m_list.GetItemCount()) return;
-    ShowRowThroughFilter(row);
-    m_list.SetFocus();
-    m_list.SetItemState(row);
-    m_list.EnsureVisible(row);
-    // Taken as a click takes a row, so that Apply writes the texts the boxes show.
-    m_list.SetSelectionMark(row);
-    ShowSelectedEntry();
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExchangeCommands.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -19,7 +21,9 @@
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "Markup.h"
+#include "MemoryCommands.h"
 #include "Parts.h"
+#include "ProjectCommands.h"
 #include "Pseudo.h"
 #include "QualityCommands.h"
 #include "TableCatalog.h"
@@ -45,19 +49,42 @@ struct CommandOptions {
     std::set<std::string> flags;
     std::size_t positionals;
     const char* positionalNames;
+    // With --project, which names the tables: the positionals left.
+    std::size_t projectPositionals = 0;
+    const char* projectPositionalNames = "";
 };
 
 const CommandOptions kExchangeCommands[] = {
-    {"export", {"--source", "--format", "--language", "--codepage"}, {}, 2, "TABLE and OUT"},
-    {"import", {"--into", "--format", "--codepage"}, {"--fuzzy"}, 2, "IN and OUT"},
-    {"check",
-     {"--max-growth", "--codepage", "--checks", "--spelling", "--may-stay"},
-     {"--strict", "--json"},
+    {"export",
+     {"--source", "--format", "--language", "--codepage", "--project"},
+     {"--formula-guard"},
      2,
-     "SOURCE and TARGET"},
+     "TABLE and OUT",
+     1,
+     "OUT"},
+    {"import",
+     {"--into", "--source", "--changed-source", "--format", "--codepage", "--project"},
+     {"--fuzzy", "--formula-guard"},
+     2,
+     "IN and OUT",
+     1,
+     "IN"},
+    {"check",
+     {"--max-growth", "--codepage", "--checks", "--spelling", "--may-stay", "--project", "--glossary"},
+     {"--strict", "--json", "--consistency"},
+     2,
+     "SOURCE and TARGET",
+     0,
+     "no tables"},
     {"diff", {"--codepage"}, {}, 2, "OLD and NEW"},
     {"pseudo", {"--expand", "--codepage"}, {"--accents"}, 2, "TABLE and OUT"},
-    {"stats", {"--max-growth", "--checks", "--spelling", "--may-stay"}, {}, 2, "SOURCE and TARGET"},
+    {"stats",
+     {"--max-growth", "--checks", "--spelling", "--may-stay", "--project"},
+     {},
+     2,
+     "SOURCE and TARGET",
+     0,
+     "no tables"},
 };
 
 struct Parsed {
@@ -77,7 +104,11 @@ Parsed Parse(const CommandOptions& command, const std::vector<std::string>& word
     Parsed parsed;
     for (std::size_t i = 0; i < words.size() && parsed.problem.empty(); ++i) {
         const std::string& word = words[i];
-        if (command.valued.count(word) != 0) {
+        const std::size_t equals = word.find('=');
+        if (word.starts_with("--") && equals != std::string::npos &&
+            command.valued.count(word.substr(0, equals)) != 0) {
+            parsed.values[word.substr(0, equals)] = word.substr(equals + 1);
+        } else if (command.valued.count(word) != 0) {
             if (i + 1 == words.size()) parsed.problem = word + " needs a value";
             else parsed.values[word] = words[++i];
         } else if (command.flags.count(word) != 0) {
@@ -88,8 +119,13 @@ Parsed Parse(const CommandOptions& command, const std::vector<std::string>& word
             parsed.positional.push_back(word);
         }
     }
-    if (parsed.problem.empty() && parsed.positional.size() != command.positionals)
-        parsed.problem = std::string(command.command) + " takes " + command.positionalNames;
+    const bool project = parsed.values.count("--project") != 0;
+    if (project && (parsed.values.count("--source") != 0 || parsed.values.count("--into") != 0))
+        parsed.problem = std::string(command.command) + " takes its tables from --project: give no --source or --into";
+    const std::size_t positionals = project ? command.projectPositionals : command.positionals;
+    if (parsed.problem.empty() && parsed.positional.size() != positionals)
+        parsed.problem = std::string(command.command) + (project ? " --project takes " : " takes ") +
+                         (project ? command.projectPositionalNames : command.positionalNames);
     return parsed;
 }
 
@@ -186,6 +222,19 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string Quoted(std::string_view text);
+int WriteCatalog(const Parsed& parsed, const Catalog& catalog, ExchangeFormat format, const std::string& out,
+                 std::vector<std::string>& warnings);
+
+// The language --language names, empty without one; `problem` tells of one that is not a tag.
+std::string LanguageOf(const Parsed& parsed, std::string& problem) {
+    const std::string language = parsed.Value("--language").value_or("");
+    if (problem.empty() && parsed.Value("--language") && !exchange::IsLanguageTag(language))
+        problem = "--language takes a language tag of letters, digits, -, _ and @ (de, pt-BR, sr_RS@latin), not " +
+                  Quoted(language);
+    return language;
+}
+
 int Export(const Parsed& parsed) {
     const std::string& tableArgument = parsed.positional[0];
     const std::string& out = parsed.positional[1];
@@ -194,6 +243,7 @@ int Export(const Parsed& parsed) {
     const std::optional<TableArgument> table = format ? TableOf(tableArgument, problem) : std::nullopt;
     std::optional<TableArgument> source;
     if (table && parsed.Value("--source")) source = TableOf(*parsed.Value("--source"), problem);
+    const std::string language = LanguageOf(parsed, problem);
     if (!problem.empty()) return UsageProblem(problem);
     CodePage codePage;
     if (!ChooseCodePage(parsed, codePage)) return kUsageError;
@@ -202,40 +252,84 @@ int Export(const Parsed& parsed) {
     StringTable sourceTable;
     const Status loaded = source ? LoadBoth(*table, translation, *source, sourceTable) : Load(*table, translation);
     if (!loaded.ok()) return Report(loaded.message, kReadError);
+    Status exportable = exchange::RefuseUnexportableTable(translation, table->path);
+    if (exportable.ok() && source) exportable = exchange::RefuseUnexportableTable(sourceTable, source->path);
+    if (!exportable.ok()) return Report(exportable.message, kReadError);
     std::vector<std::string> warnings;
     Catalog catalog = exchange::CatalogOfTables(translation, source ? &sourceTable : nullptr, codePage, warnings);
-    catalog.language = parsed.Value("--language").value_or("");
+    catalog.language = language;
     catalog.sourceName = FileNameOf(source ? source->path : table->path);
+    return WriteCatalog(parsed, catalog, *format, out, warnings);
+}
 
+// The project's translation with its source, each entry's note and state beside it.
+int ExportProject(const Parsed& parsed) {
+    const std::string& out = parsed.positional[0];
+    std::string problem;
+    const std::optional<ExchangeFormat> format = FormatOf(parsed, out, problem);
+    const std::string language = LanguageOf(parsed, problem);
+    if (!problem.empty()) return UsageProblem(problem);
+    ProjectTables tables;
+    if (const int opened =
+            OpenProjectTables(*parsed.Value("--project"), project::ProjectFile::Access::kReadOnly, tables);
+        opened != kSuccess)
+        return opened;
+    if (!ChooseCodePage(parsed, tables.codePage)) return kUsageError;
+    Status exportable = exchange::RefuseUnexportableTable(tables.translation, tables.project->TranslationPath());
+    if (exportable.ok()) exportable = exchange::RefuseUnexportableTable(tables.source, tables.project->SourcePath());
+    if (!exportable.ok()) return Report(exportable.message, kReadError);
+    std::vector<std::string> warnings;
+    Catalog catalog = exchange::CatalogOfTables(tables.translation, &tables.source, tables.codePage, warnings);
+    project::AnnotateCatalog(*tables.project, tables.Paired(), catalog);
+    catalog.language = language;
+    catalog.sourceName = tables.project->SourcePath().filename().string();
+    return WriteCatalog(parsed, catalog, *format, out, warnings);
+}
+
+// The options of the exchange file's form that the command line gives.
+exchange::ExchangeOptions FileOptionsOf(const Parsed& parsed) {
+    exchange::ExchangeOptions options;
+    options.formulaGuard = parsed.Flag("--formula-guard");
+    return options;
+}
+
+int WriteCatalog(const Parsed& parsed, const Catalog& catalog, ExchangeFormat format, const std::string& out,
+                 std::vector<std::string>& warnings) {
+    const exchange::ExchangeOptions options = FileOptionsOf(parsed);
     Status written;
     if (IsStandardStream(out)) {
         std::ostringstream result;
-        written = exchange::WriteExchange(result, catalog, *format, "standard output", warnings);
+        written = exchange::WriteExchange(result, catalog, format, "standard output", warnings, options);
         if (written.ok()) {
             ReportWarnings(warnings);
             return WriteStandardOutput(result.view());
         }
     } else {
-        written = exchange::WriteExchangeFile(out, catalog, *format, warnings);
+        written = exchange::WriteExchangeFile(out, catalog, format, warnings, options);
     }
     ReportWarnings(warnings);
     return written.ok() ? kSuccess : Report(written.message, kWriteError);
 }
 
-std::string QuotedIds(const std::vector<std::string>& ids) {
+// The IDs as MarkerName shows them, a list worth reading.
+std::string ListedIds(const std::vector<std::string>& ids) {
     std::string list;
-    for (std::size_t i = 0; i < ids.size() && i < kShownWarnings; ++i) list += (i == 0 ? "\"" : ", \"") + ids[i] + "\"";
+    for (std::size_t i = 0; i < ids.size() && i < kShownWarnings; ++i) list += (i == 0 ? "" : ", ") + ids[i];
     if (ids.size() > kShownWarnings) list += " and " + std::to_string(ids.size() - kShownWarnings) + " more";
     return list;
 }
 
-void ReportImport(const std::string& inName, const exchange::ImportCounts& counts, bool takeFuzzy,
-                  const std::optional<std::string>& into) {
+void ReportImport(const std::string& inName, const exchange::ImportCounts& counts,
+                  const exchange::ImportOptions& options, const std::optional<std::string>& into) {
+    ReportWarnings(counts.warnings);
     std::cerr << "murvo: " << inName << ": " << counts.translated << " translated, " << counts.untranslated
-              << " untranslated, " << counts.fuzzy << " fuzzy (" << (takeFuzzy ? "taken" : "left out") << ")";
+              << " untranslated, " << counts.fuzzy << " fuzzy (" << (options.takeFuzzy ? "taken" : "left out") << ")";
+    if (options.source != nullptr)
+        std::cerr << ", " << counts.sourceChanged << " source changed ("
+                  << (options.keepChangedSource ? "taken" : "left out") << ")";
     if (into) {
         std::cerr << ", " << counts.unknownIds.size() << " unknown to " << *into;
-        if (!counts.unknownIds.empty()) std::cerr << ": " << QuotedIds(counts.unknownIds);
+        if (!counts.unknownIds.empty()) std::cerr << ": " << ListedIds(counts.unknownIds);
     }
     std::cerr << ".\n";
 }
@@ -252,6 +346,78 @@ int SaveOutput(const TableArgument& out, const StringTable& table) {
     return Report(saved.message, unwritable >= 0 ? kReadError : kWriteError);
 }
 
+// Reads the catalog IN names, standard input for "-": kSuccess or the failure, reported.
+int ReadCatalog(const Parsed& parsed, const std::string& in, ExchangeFormat format, Catalog& catalog) {
+    const std::string inName = IsStandardStream(in) ? "standard input" : in;
+    const exchange::ExchangeOptions options = FileOptionsOf(parsed);
+    std::vector<std::string> warnings;
+    const Status read = IsStandardStream(in)
+                            ? exchange::ReadExchange(std::cin, format, inName, catalog, warnings, options)
+                            : exchange::ReadExchangeFile(in, format, catalog, warnings, options);
+    ReportWarnings(warnings);
+    return read.ok() ? kSuccess : Report(read.message, kReadError);
+}
+
+bool ReadChangedSource(const Parsed& parsed, exchange::ImportOptions& options);
+
+// The translations of IN into the project's translation table, written back in place, and the
+// notes and states IN carries into the project.
+int ImportProject(const Parsed& parsed) {
+    const std::string& in = parsed.positional[0];
+    std::string problem;
+    const std::optional<ExchangeFormat> format = FormatOf(parsed, in, problem);
+    if (!problem.empty()) return UsageProblem(problem);
+    const std::string projectFile = parsed.Value("--project").value_or("");
+    ProjectTables tables;
+    if (const int opened = OpenProjectTables(projectFile, project::ProjectFile::Access::kReadWrite, tables);
+        opened != kSuccess)
+        return opened;
+    if (!ChooseCodePage(parsed, tables.codePage)) return kUsageError;
+    const std::string translationPath = tables.project->TranslationPath().string();
+    const std::optional<TableArgument> out = TableOf(translationPath, problem);
+    if (!out) return Report(projectFile + ": " + problem, kReadError);
+    Catalog catalog;
+    if (const int read = ReadCatalog(parsed, in, *format, catalog); read != kSuccess) return read;
+    const std::string inName = IsStandardStream(in) ? "standard input" : in;
+    exchange::ImportOptions options;
+    // A fuzzy translation comes in as a draft; a text exported from another source is named.
+    options.takeFuzzy = true;
+    options.intoTable = true;
+    options.source = &tables.source;
+    if (!ReadChangedSource(parsed, options)) return kUsageError;
+    exchange::ImportCounts counts;
+    if (Status imported =
+            exchange::ImportCatalog(catalog, tables.codePage, options, inName, tables.translation, counts);
+        !imported.ok())
+        return Report(imported.message, kReadError);
+    if (counts.matched == 0) {
+        ReportImport(inName, counts, options, translationPath);
+        return Report("nothing in " + inName + " matched an entry of " + translationPath + "; it was not written.",
+                      kProblemsFound);
+    }
+    if (const int saved = SaveOutput(*out, tables.translation); saved != kSuccess) return saved;
+    ReportImport(inName, counts, options, translationPath);
+    std::size_t changed = 0;
+    if (Status taken = project::ImportReview(*tables.project, tables.Paired(), catalog, tables.codePage, changed);
+        !taken.ok())
+        return Report(taken.message, kWriteError);
+    std::cerr << "murvo: " << projectFile << ": " << changed << " states and notes taken.\n";
+    return kSuccess;
+}
+
+// How import treats an entry whose source changed, from --changed-source; false with the usage
+// problem reported.
+bool ReadChangedSource(const Parsed& parsed, exchange::ImportOptions& options) {
+    const std::optional<std::string> choice = parsed.Value("--changed-source");
+    if (!choice || *choice == "skip") return true;
+    if (*choice == "keep") {
+        options.keepChangedSource = true;
+        return true;
+    }
+    UsageProblem("--changed-source takes keep or skip, not " + *choice);
+    return false;
+}
+
 int Import(const Parsed& parsed) {
     const std::string& in = parsed.positional[0];
     std::string problem;
@@ -260,37 +426,65 @@ int Import(const Parsed& parsed) {
     const std::optional<std::string> intoArgument = parsed.Value("--into");
     std::optional<TableArgument> into;
     if (out && intoArgument) into = TableOf(*intoArgument, problem);
+    std::optional<TableArgument> source;
+    if (out && parsed.Value("--source")) source = TableOf(*parsed.Value("--source"), problem);
+    if (problem.empty() && parsed.Value("--changed-source") && !source)
+        problem = "--changed-source needs --source, the table the file was exported from";
     if (!problem.empty()) return UsageProblem(problem);
+    exchange::ImportOptions options;
+    options.takeFuzzy = parsed.Flag("--fuzzy");
+    options.intoTable = into.has_value();
+    if (!ReadChangedSource(parsed, options)) return kUsageError;
     CodePage codePage;
     if (!ChooseCodePage(parsed, codePage)) return kUsageError;
 
     const std::string inName = IsStandardStream(in) ? "standard input" : in;
     Catalog catalog;
-    std::vector<std::string> warnings;
-    const Status read = IsStandardStream(in) ? exchange::ReadExchange(std::cin, *format, inName, catalog, warnings)
-                                             : exchange::ReadExchangeFile(in, *format, catalog, warnings);
-    ReportWarnings(warnings);
-    if (!read.ok()) return Report(read.message, kReadError);
+    if (const int read = ReadCatalog(parsed, in, *format, catalog); read != kSuccess) return read;
     StringTable table;
-    if (into) {
-        if (Status loaded = Load(*into, table); !loaded.ok()) return Report(loaded.message, kReadError);
-    }
-    exchange::ImportOptions options;
-    options.takeFuzzy = parsed.Flag("--fuzzy");
-    options.intoTable = into.has_value();
+    StringTable sourceTable;
+    Status loaded;
+    if (into && source) loaded = LoadBoth(*into, table, *source, sourceTable);
+    else if (into) loaded = Load(*into, table);
+    else if (source) loaded = Load(*source, sourceTable);
+    if (!loaded.ok()) return Report(loaded.message, kReadError);
+    if (source) options.source = &sourceTable;
     exchange::ImportCounts counts;
     if (Status imported = exchange::ImportCatalog(catalog, codePage, options, inName, table, counts); !imported.ok())
         return Report(imported.message, kReadError);
+    if (counts.matched == 0 && (into || source)) {
+        ReportImport(inName, counts, options, intoArgument);
+        return Report("nothing in " + inName + " matched an entry of " + (into ? into->path : source->path) + "; " +
+                          out->path + " was not written.",
+                      kProblemsFound);
+    }
     const int saved = SaveOutput(*out, table);
-    if (saved == kSuccess) ReportImport(inName, counts, options.takeFuzzy, intoArgument);
+    if (saved == kSuccess) ReportImport(inName, counts, options, intoArgument);
     return saved;
 }
 
-// A text as a JSON string.
-std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
+// Appends a text as a JSON string, its plain runs at once.
+void AppendQuoted(std::string_view text, std::string& quoted) {
+    // Eight bytes at a time, none of which may need an escape: no quote, backslash or control.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const auto anyZero = [&](std::uint64_t word) { return ((word - kOnes) & ~word & kHighBits) != 0; };
+    const auto anyBelow = [&](std::uint64_t word, std::uint8_t bound) {
+        return ((word - kOnes * bound) & ~word & kHighBits) != 0;
+    };
+    quoted += '"';
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        for (std::uint64_t word = 0; at + 8 <= text.size(); at += 8) {
+            std::memcpy(&word, text.data() + at, 8);
+            if (anyBelow(word, 0x20) || anyZero(word ^ (kOnes * '"')) || anyZero(word ^ (kOnes * '\\'))) break;
+        }
+        if (at == text.size()) break;
+        const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
+        if (c != '"' && c != '\\' && byte >= 0x20) continue;
+        quoted.append(text.substr(from, at - from));
+        from = at + 1;
         if (c == '"' || c == '\\') {
             quoted += '\\';
             quoted += c;
@@ -300,15 +494,20 @@ std::string Quoted(std::string_view text) {
             quoted += "\\r";
         } else if (c == '\t') {
             quoted += "\\t";
-        } else if (byte < 0x20) {
+        } else {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
             quoted += escape;
-        } else {
-            quoted += c;
         }
     }
-    return quoted + "\"";
+    quoted.append(text.substr(from));
+    quoted += '"';
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    AppendQuoted(text, quoted);
+    return quoted;
 }
 
 std::string Plural(std::size_t count, const char* one, const char* many) {
@@ -387,70 +586,130 @@ bool ReadCheckOptions(const Parsed& parsed, exchange::CheckOptions& options) {
     return true;
 }
 
-// Reads the check's options and the two tables the positional arguments name, and checks the
-// second, a translation, against the first: kSuccess, or the exit code of what failed.
-int ReadAndCheck(const Parsed& parsed, ComparedTables& tables, exchange::CheckOptions& options,
+// The tables a check read: from its two arguments, or from a project.
+struct CheckedTables {
+    ComparedTables compared;
+    ProjectTables project;
+    bool fromProject = false;
+
+    const CodePage& ShownIn() const { return fromProject ? project.codePage : compared.codePage; }
+    const StringTable& Source() const { return fromProject ? project.source : compared.first; }
+    const StringTable& Translation() const { return fromProject ? project.translation : compared.second; }
+};
+
+// The project's limits on bytes, lines and pixels as errors of the check.
+void AddLimitProblems(const ProjectTables& tables, exchange::CheckResult& result) {
+    const project::ProjectSettings& settings = tables.project->Settings();
+    if (std::any_of(settings.limits.begin(), settings.limits.end(),
+                    [](const project::LengthLimit& limit) { return limit.pixels.has_value(); }))
+        std::cerr << "murvo: warning: limits in pixels are measured in the editor, which knows the fonts.\n";
+    for (project::LimitProblem& found : project::CheckLimits(settings, tables.Paired(), nullptr)) {
+        exchange::CheckProblem problem;
+        problem.id = tables.source.GetItemText(found.sourceRow, StringTable::kIdColumn);
+        problem.translationRow = tables.translationRowOf[static_cast<std::size_t>(found.sourceRow)];
+        problem.text = found.figure.Text();
+        problem.kind = exchange::ProblemKind::kLengthLimit;
+        result.problems.push_back(std::move(problem));
+        ++result.errors;
+    }
+}
+
+// Reads the check's options and the two tables, from the positional arguments or the project,
+// and checks the second, a translation, against the first: kSuccess, or the exit code of what
+// failed.
+// Reads the two tables, from the positional arguments or the project; `sourceRows` receives
+// the source's rows by ID.
+int ReadCheckedTables(const Parsed& parsed, CheckedTables& tables, std::optional<exchange::RowsById>& sourceRows) {
+    if (const std::optional<std::string> projectFile = parsed.Value("--project")) {
+        tables.fromProject = true;
+        ProjectTables& opened = tables.project;
+        if (const int read = OpenProjectTables(*projectFile, project::ProjectFile::Access::kReadOnly, opened);
+            read != kSuccess)
+            return read;
+        return ChooseCodePage(parsed, opened.codePage) ? kSuccess : kUsageError;
+    }
+    // The source's IDs are found while the translation may still be loading.
+    ComparedTables& compared = tables.compared;
+    return ReadComparedTables(parsed, compared, [&] { sourceRows.emplace(compared.first); });
+}
+
+int ReadAndCheck(const Parsed& parsed, CheckedTables& tables, exchange::CheckOptions& options,
                  exchange::CheckResult& result) {
     if (!ReadCheckOptions(parsed, options)) return kUsageError;
-    // The source's IDs are found while the translation may still be loading.
-    std::optional<exchange::RowsById> sourceRows;
-    if (const int read = ReadComparedTables(parsed, tables, [&] { sourceRows.emplace(tables.first); });
-        read != kSuccess)
-        return read;
+    std::optional<exchange::RowsById> readRows;
+    if (const int read = ReadCheckedTables(parsed, tables, readRows); read != kSuccess) return read;
+    const exchange::RowsById& sourceRows = tables.fromProject ? *tables.project.sourceRows : *readRows;
+    if (tables.fromProject && !options.maxGrowth) options.maxGrowth = tables.project.project->Settings().maxGrowth;
     QualityTools tools;
     if (const int made = MakeQualityTools(parsed.Value("--checks"), parsed.Value("--spelling"),
-                                          parsed.Value("--may-stay"), tables.codePage, tables.second, tools);
+                                          parsed.Value("--may-stay"), tables.ShownIn(), tables.Translation(), tools);
         made != kSuccess)
         return made;
     options.quality = tools.quality.get();
     options.spelling = tools.spelling.get();
-    result = exchange::CheckTranslation(tables.first, *sourceRows, tables.second, options);
+    result = exchange::CheckTranslation(tables.Source(), sourceRows, tables.Translation(), options);
     options.quality = nullptr;
     options.spelling = nullptr;
+    if (tables.fromProject) AddLimitProblems(tables.project, result);
     return kSuccess;
 }
 
 int Check(const Parsed& parsed) {
-    ComparedTables tables;
+    CheckedTables tables;
     exchange::CheckOptions options;
     exchange::CheckResult result;
     if (const int checked = ReadAndCheck(parsed, tables, options, result); checked != kSuccess) return checked;
-    const CodePage& codePage = tables.codePage;
-    const StringTable& sourceTable = tables.first;
-    const StringTable& translation = tables.second;
-    const std::string shown = parsed.Flag("--json")
-                                  ? CheckAsJson(result, codePage)
-                                  : CheckAsText(result, codePage, static_cast<std::size_t>(sourceTable.GetItemCount()),
-                                                static_cast<std::size_t>(translation.GetItemCount()));
+    const MemoryCheckOptions memoryChecks{parsed.Value("--glossary").value_or(""), parsed.Flag("--consistency")};
+    if (const int added =
+            AddMemoryChecks(memoryChecks, tables.Source(), tables.Translation(), tables.ShownIn(), result);
+        added != kSuccess)
+        return added;
+    const std::string shown =
+        parsed.Flag("--json")
+            ? CheckAsJson(result, tables.ShownIn())
+            : CheckAsText(result, tables.ShownIn(), static_cast<std::size_t>(tables.Source().GetItemCount()),
+                          static_cast<std::size_t>(tables.Translation().GetItemCount()));
     if (const int written = WriteStandardOutput(shown); written != kSuccess) return written;
     const bool failed = result.errors != 0 || (parsed.Flag("--strict") && result.warnings != 0);
     return failed ? kProblemsFound : kSuccess;
 }
 
+// Whether stats lists a kind of problem: growth only with a limit for it, the usual checks and
+// the spelling only when asked for, length limits only in a project that has them.
+bool Listed(exchange::ProblemKind kind, const Parsed& parsed, const exchange::CheckOptions& options,
+            const CheckedTables& tables) {
+    if (kind == exchange::ProblemKind::kGrowth) return options.maxGrowth.has_value();
+    if (kind == exchange::ProblemKind::kQuality) return parsed.Value("--checks").has_value();
+    if (kind == exchange::ProblemKind::kSpelling) return parsed.Value("--spelling").has_value();
+    if (kind == exchange::ProblemKind::kLengthLimit)
+        return tables.fromProject && !tables.project.project->Settings().limits.empty();
+    // stats asks for no glossary and no consistency.
+    if (kind == exchange::ProblemKind::kGlossary || kind == exchange::ProblemKind::kConsistency) return false;
+    return true;
+}
+
 // "N of M translated (P%)": M the source's entries, N those whose translation is not empty and
-// differs from the source; then the count of each kind of problem the check finds.
+// differs from the source; in a project, how many are approved, need review, are drafts and
+// untranslated; then the count of each kind of problem the check finds.
 int Stats(const Parsed& parsed) {
-    ComparedTables tables;
+    CheckedTables tables;
     exchange::CheckOptions options;
     exchange::CheckResult result;
     if (const int checked = ReadAndCheck(parsed, tables, options, result); checked != kSuccess) return checked;
     std::size_t counts[exchange::kProblemKindCount] = {};
     for (const exchange::CheckProblem& problem : result.problems) ++counts[static_cast<int>(problem.kind)];
 
-    const auto entries = static_cast<std::size_t>(tables.first.GetItemCount());
+    const auto entries = static_cast<std::size_t>(tables.Source().GetItemCount());
     const std::size_t translated = result.translated;
     char share[32];
     std::snprintf(share, sizeof share, "%.1f",
                   entries == 0 ? 100.0 : 100.0 * static_cast<double>(translated) / static_cast<double>(entries));
     std::string text = std::to_string(translated) + " of " + std::to_string(entries) + " translated (" + share + "%)\n";
+    if (tables.fromProject) text += project::ProgressLine(tables.project.project->Counts()) + "\n";
     for (int kind = 0; kind < exchange::kProblemKindCount; ++kind) {
-        // Growth is looked for only when a limit is given.
         const auto shown = static_cast<exchange::ProblemKind>(kind);
-        if (shown == exchange::ProblemKind::kGrowth && !options.maxGrowth) continue;
-        if (shown == exchange::ProblemKind::kQuality && !parsed.Value("--checks")) continue;
-        if (shown == exchange::ProblemKind::kSpelling && !parsed.Value("--spelling")) continue;
-        text += std::string(exchange::ProblemKindName(static_cast<exchange::ProblemKind>(kind))) + ": " +
-                std::to_string(counts[kind]) + "\n";
+        if (!Listed(shown, parsed, options, tables)) continue;
+        text += std::string(exchange::ProblemKindName(shown)) + ": " + std::to_string(counts[kind]) + "\n";
     }
     return WriteStandardOutput(text);
 }
@@ -477,32 +736,67 @@ int Pseudo(const Parsed& parsed) {
     return SaveOutput(*out, values);
 }
 
+// Appends the line of the diff's report for `change`.
+void AppendChange(const exchange::TableChange& change, const ComparedTables& tables, std::string& text) {
+    // Kept from line to line, so that a million lines make no allocation each.
+    thread_local std::string tagged;
+    thread_local std::string utf8;
+    const auto appendValue = [&](const StringTable& table, int row) {
+        CodesToTags(table.PeekItemText(row, StringTable::kValueColumn), tagged);
+        utf8.clear();
+        tables.codePage.AppendUtf8(tagged, utf8);
+        AppendQuoted(utf8, text);
+    };
+    const StringTable& idTable = change.newRow >= 0 ? tables.second : tables.first;
+    const int idRow = change.newRow >= 0 ? change.newRow : change.oldRow;
+    text += change.kind == exchange::ChangeKind::kAdded     ? "added: "
+            : change.kind == exchange::ChangeKind::kRemoved ? "removed: "
+                                                            : "changed: ";
+    tables.codePage.AppendUtf8(idTable.PeekItemText(idRow, StringTable::kIdColumn), text);
+    text += ": ";
+    if (change.kind != exchange::ChangeKind::kAdded) appendValue(tables.first, change.oldRow);
+    if (change.kind == exchange::ChangeKind::kChanged) text += " -> ";
+    if (change.kind != exchange::ChangeKind::kRemoved) appendValue(tables.second, change.newRow);
+    text += '\n';
+}
+
 int Diff(const Parsed& parsed) {
     ComparedTables tables;
     if (const int read = ReadComparedTables(parsed, tables); read != kSuccess) return read;
-    const CodePage& codePage = tables.codePage;
     const std::vector<exchange::TableChange> changes = exchange::DiffTables(tables.first, tables.second);
     std::size_t counts[3] = {};
-    std::string text;
-    const auto shown = [&](const std::string& value) { return Quoted(codePage.ToUtf8(CodesToTags(value))); };
-    for (const exchange::TableChange& change : changes) {
-        const std::string id = codePage.ToUtf8(change.id);
-        ++counts[static_cast<int>(change.kind)];
-        switch (change.kind) {
-        case exchange::ChangeKind::kAdded: text += "added: " + id + ": " + shown(change.newValue) + "\n"; break;
-        case exchange::ChangeKind::kRemoved: text += "removed: " + id + ": " + shown(change.oldValue) + "\n"; break;
-        case exchange::ChangeKind::kChanged:
-            text += "changed: " + id + ": " + shown(change.oldValue) + " -> " + shown(change.newValue) + "\n";
-            break;
-        }
+    for (const exchange::TableChange& change : changes) ++counts[static_cast<int>(change.kind)];
+    // The lines are made in rounds, a slice of each round on each thread, and written in their
+    // order; a round's text is all that is held.
+    constexpr std::size_t kChangesPerSlice = std::size_t{1} << 14;
+    const std::size_t parts = PartsFor(changes.size());
+    std::vector<std::string> texts(parts);
+    for (std::size_t round = 0; round < changes.size(); round += parts * kChangesPerSlice) {
+        InParts(parts, [&](std::size_t part) {
+            const std::size_t begin = std::min(changes.size(), round + part * kChangesPerSlice);
+            const std::size_t end = std::min(changes.size(), begin + kChangesPerSlice);
+            texts[part].clear();
+            for (std::size_t at = begin; at < end; ++at) AppendChange(changes[at], tables, texts[part]);
+        });
+        for (const std::string& text : texts)
+            if (const int written = WriteStandardOutput(text); written != kSuccess) return written;
     }
-    text += std::to_string(counts[0]) + " added, " + std::to_string(counts[1]) + " removed, " +
-            std::to_string(counts[2]) + " changed\n";
-    if (const int written = WriteStandardOutput(text); written != kSuccess) return written;
+    const std::string summary = std::to_string(counts[0]) + " added, " + std::to_string(counts[1]) + " removed, " +
+                                std::to_string(counts[2]) + " changed\n";
+    if (const int written = WriteStandardOutput(summary); written != kSuccess) return written;
     return changes.empty() ? kSuccess : kProblemsFound;
 }
 
 }  // namespace
+
+Status LoadTablePair(const std::string& first, StringTable& firstTable, const std::string& second,
+                     StringTable& secondTable, const std::function<void()>& thenFirst) {
+    std::string problem;
+    const std::optional<TableArgument> firstArgument = TableOf(first, problem);
+    const std::optional<TableArgument> secondArgument = firstArgument ? TableOf(second, problem) : std::nullopt;
+    if (!problem.empty()) return Status::Fail(problem + ".");
+    return LoadBoth(*firstArgument, firstTable, *secondArgument, secondTable, thenFirst);
+}
 
 bool IsExchangeCommand(const std::string& command) {
     for (const CommandOptions& each : kExchangeCommands)
@@ -521,8 +815,9 @@ int RunExchangeCommand(const std::string& command, const std::vector<std::string
         if (command != each.command) continue;
         const Parsed parsed = Parse(each, words);
         if (!parsed.problem.empty()) return UsageProblem(parsed.problem);
-        if (command == "export") return Export(parsed);
-        if (command == "import") return Import(parsed);
+        const bool project = parsed.Value("--project").has_value();
+        if (command == "export") return project ? ExportProject(parsed) : Export(parsed);
+        if (command == "import") return project ? ImportProject(parsed) : Import(parsed);
         if (command == "check") return Check(parsed);
         if (command == "stats") return Stats(parsed);
         if (command == "pseudo") return Pseudo(parsed);

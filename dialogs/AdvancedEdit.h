@@ -48,6 +48,9 @@ public:
     // Set before DoModal while a reference table is open, else left empty: the reference's side
     // of the entry with the ID given. With `followsId` it is asked again as the ID box changes.
     void SetReference(ReferenceLookup lookup, bool followsId);
+    // Set before DoModal: true when the Value is stored as typed (Add), so that the preview shows
+    // tags as the text they are; false when its tags become control codes (Advanced).
+    void SetStoredAsTyped(bool asTyped) { m_bStoredAsTyped = asTyped; }
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -91,6 +94,7 @@ private:
     QTimer m_previewTimer;
     ReferenceLookup m_referenceLookup;
     bool m_bReferenceFollowsId = false;
+    bool m_bStoredAsTyped = false;
     std::vector<murvo::exchange::Suggestion> m_suggestions;
     platform::ByteTextEdit* m_pReferenceBox = nullptr;
     platform::GameTextPreview* m_pReferencePreview = nullptr;

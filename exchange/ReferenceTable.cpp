@@ -52,6 +52,11 @@ void ReferenceTable::PairWith(const StringTable& table) {
             tableRowOf_[static_cast<std::size_t>(referenceRowOf_[row])] = static_cast<int>(row);
 }
 
+void ReferenceTable::SetCheckOptions(const StringTable& table, const CheckOptions& options) {
+    options_ = options;
+    PairWith(table);
+}
+
 int ReferenceTable::ReferenceRowOf(int tableRow) const {
     if (tableRow < 0 || static_cast<std::size_t>(tableRow) >= referenceRowOf_.size()) return -1;
     return referenceRowOf_[static_cast<std::size_t>(tableRow)];
@@ -68,7 +73,7 @@ ReferenceTable::State ReferenceTable::StateFor(const StringTable& table, int tab
     const std::string_view value = table.PeekItemText(tableRow, StringTable::kValueColumn);
     const std::string_view source = ValueOf(pair);
     State state = IsTranslated(value, source) ? kTranslated : State{0};
-    if (!CheckEntry(table.PeekItemText(tableRow, StringTable::kIdColumn), source, value, tableRow, {}).empty())
+    if (!CheckEntry(table.PeekItemText(tableRow, StringTable::kIdColumn), source, value, tableRow, options_).empty())
         state |= kChecked;
     return state;
 }
@@ -92,8 +97,9 @@ std::vector<std::string> ReferenceTable::ProblemsOf(const StringTable& table, in
     const int pair = ReferenceRowOf(tableRow);
     if (pair < 0) return {kNotInReference};
     std::vector<std::string> texts;
-    for (CheckProblem& problem : CheckEntry(table.PeekItemText(tableRow, StringTable::kIdColumn), ValueOf(pair),
-                                            table.PeekItemText(tableRow, StringTable::kValueColumn), tableRow, {}))
+    for (CheckProblem& problem :
+         CheckEntry(table.PeekItemText(tableRow, StringTable::kIdColumn), ValueOf(pair),
+                    table.PeekItemText(tableRow, StringTable::kValueColumn), tableRow, options_))
         texts.push_back(std::move(problem.text));
     return texts;
 }

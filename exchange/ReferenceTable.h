@@ -36,6 +36,10 @@ public:
     // Pairs every row of `table` anew and checks every pair: after a load, or when rows came
     // and went in one batch.
     void PairWith(const StringTable& table);
+    // The options every pair is checked with from now on (the usual checks, the spelling);
+    // every pair of `table` is checked anew. What they point to must outlive their use here.
+    void SetCheckOptions(const StringTable& table, const CheckOptions& options);
+    const CheckOptions& Options() const { return options_; }
     // The reference row that a row of the paired table translates, or -1 when the reference
     // lacks its ID (or occurrence).
     int ReferenceRowOf(int tableRow) const;
@@ -104,6 +108,7 @@ private:
     std::unordered_map<int, std::size_t> beyondReference_;
     std::size_t translated_ = 0;
     std::size_t problemRows_ = 0;
+    CheckOptions options_;
 };
 
 // The problem of a table row whose ID the reference lacks.

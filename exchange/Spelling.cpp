@@ -88,6 +88,23 @@ std::vector<std::string> SpellChecker::DictionaryFolders() {
     return folders;
 }
 
+std::vector<std::string> SpellChecker::AvailableLanguages() {
+    namespace fs = std::filesystem;
+    std::vector<std::string> languages;
+    for (const std::string& folder : DictionaryFolders()) {
+        std::error_code error;
+        for (fs::directory_iterator each(folder, error), end; !error && each != end; each.increment(error)) {
+            const fs::path file = each->path();
+            fs::path aff = file;
+            aff.replace_extension(".aff");
+            if (file.extension() == ".dic" && fs::exists(aff, error)) languages.push_back(file.stem().string());
+        }
+    }
+    std::sort(languages.begin(), languages.end());
+    languages.erase(std::unique(languages.begin(), languages.end()), languages.end());
+    return languages;
+}
+
 Status SpellChecker::Open(std::string_view language, const CodePage& codePage, std::unique_ptr<SpellChecker>& checker) {
     const std::string name = DictionaryName(language);
     std::string base;

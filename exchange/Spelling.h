@@ -34,6 +34,8 @@ public:
 
     // The folders dictionaries are looked for in, the system's first: /usr/share/hunspell.
     static std::vector<std::string> DictionaryFolders();
+    // The languages of the dictionaries found there ("de_DE", "en_US"), sorted, each once.
+    static std::vector<std::string> AvailableLanguages();
     // Opens the dictionary for `language` ("de_DE", "de-DE", "de"); the refusal names the
     // package that brings it ("no Hunspell dictionary for de_AT: install hunspell-de-at").
     static Status Open(std::string_view language, const CodePage& codePage, std::unique_ptr<SpellChecker>& checker);

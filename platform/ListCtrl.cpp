@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
@@ -69,9 +70,49 @@ private:
     bool& handling_;
 };
 
+// Gives the width the list gains or loses to its text columns: the Value column alone, or the
+// Value and Reference columns in halves while a reference is shown; the ID column keeps its
+// width, and every column can still be moved by hand.
+class TextColumnsFollowWidth final : public QObject {
+public:
+    TextColumnsFollowWidth(QTableView& view, const StringTableModel& model)
+        : QObject(&view), view_(view), model_(model) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &view_ && event->type() == QEvent::Resize) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->oldSize().isValid()) Share(resize->size().width() - resize->oldSize().width());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kNarrowest = 50;
+
+    void Share(int gained) {
+        if (gained == 0) return;
+        constexpr int kValue = murvo::StringTable::kValueColumn;
+        constexpr int kReference = StringTableModel::kReferenceColumn;
+        if (model_.Reference() == nullptr) {
+            Widen(kValue, gained);
+            return;
+        }
+        Widen(kValue, gained / 2);
+        Widen(kReference, gained - gained / 2);
+    }
+    void Widen(int column, int by) {
+        view_.setColumnWidth(column, std::max(view_.columnWidth(column) + by, kNarrowest));
+    }
+
+    QTableView& view_;
+    const StringTableModel& model_;
+};
+
 }  // namespace
 
-CListCtrl::CListCtrl() : model_(std::make_unique<StringTableModel>(table_)) {}
+CListCtrl::CListCtrl(TableDocument& document)
+    : document_(document), model_(std::make_unique<StringTableModel>(document)) {}
 
 CListCtrl::~CListCtrl() { Detach(); }
 
@@ -104,29 +145,20 @@ void CListCtrl::ConfigureView() {
     if (!(extendedStyle_ & LVS_EX_UNDERLINEHOT)) model_->SetHoveredRow(-1);
 }
 
-int CListCtrl::InsertItem(int item, std::string_view text) { return table_.InsertItem(item, text); }
+std::string CListCtrl::GetItemText(int item, int subItem) const { return Table().GetItemText(item, subItem); }
 
-BOOL CListCtrl::SetItemText(int item, int subItem, std::string_view text) {
-    return table_.SetItemText(item, subItem, text) ? TRUE : FALSE;
+int CListCtrl::GetCheck(int item) const { return Table().GetCheck(item); }
+
+int CListCtrl::GetSelectionMark() const { return document_.SelectionMark(); }
+
+int CListCtrl::SetSelectionMark(int item) {
+    const int previous = document_.SelectionMark();
+    document_.SetSelectionMark(item);
+    return previous;
 }
-
-std::string CListCtrl::GetItemText(int item, int subItem) const { return table_.GetItemText(item, subItem); }
-
-int CListCtrl::GetCheck(int item) const { return table_.GetCheck(item); }
-
-BOOL CListCtrl::DeleteItem(int item) { return table_.DeleteItem(item) ? TRUE : FALSE; }
-
-BOOL CListCtrl::DeleteAllItems() {
-    table_.DeleteAllItems();
-    return TRUE;
-}
-
-int CListCtrl::GetSelectionMark() const { return table_.GetSelectionMark(); }
-
-int CListCtrl::SetSelectionMark(int item) { return table_.SetSelectionMark(item); }
 
 BOOL CListCtrl::SetItemState(int item) {
-    if (item < 0 || item >= table_.GetItemCount()) return FALSE;
+    if (item < 0 || item >= Table().GetItemCount()) return FALSE;
     SelectInView(item);
     return TRUE;
 }
@@ -145,7 +177,7 @@ void CListCtrl::SelectInView(int item) {
 }
 
 BOOL CListCtrl::EnsureVisible(int item) {
-    if (item < 0 || item >= table_.GetItemCount()) return FALSE;
+    if (item < 0 || item >= Table().GetItemCount()) return FALSE;
     if (const int viewRow = model_->ModelRow(item); view_ && viewRow != -1)
         view_->scrollTo(model_->index(viewRow, 0), QAbstractItemView::EnsureVisible);
     return TRUE;
@@ -176,7 +208,7 @@ void CListCtrl::ShowReference(murvo::exchange::ReferenceTable* reference, const 
     constexpr int kReference = StringTableModel::kReferenceColumn;
     const bool wasShown = model_->Reference() != nullptr;
     // Paired before the model takes it, so that a failure leaves the list as it was.
-    if (reference) reference->PairWith(table_);
+    if (reference) reference->PairWith(Table());
     KeepingSelection([&] { model_->SetReference(reference, platform::BytesToText(heading ? heading : "")); });
     if (view_) widths_[kValue] = view_->columnWidth(kValue);
     if (!reference) {
@@ -206,13 +238,7 @@ void CListCtrl::SetFocus() {
     view_->setFocus(Qt::OtherFocusReason);
 }
 
-int CListCtrl::GetItemCount() const { return table_.GetItemCount(); }
-
-std::size_t CListCtrl::DeleteCheckedItems(std::size_t limit) { return table_.DeleteCheckedItems(limit); }
-
-void CListCtrl::BeginBatch() { table_.BeginBatch(); }
-
-void CListCtrl::EndBatch() { table_.EndBatch(); }
+int CListCtrl::GetItemCount() const { return Table().GetItemCount(); }
 
 void CListCtrl::Attach(QTableView* view, std::function<void()> onClick) {
     Detach();
@@ -237,6 +263,8 @@ void CListCtrl::Attach(QTableView* view, std::function<void()> onClick) {
     }));
     // The window owns the view: when it goes, the list lets go of it.
     connections_.push_back(connect(view, &QObject::destroyed, this, [this] { ForgetView(); }));
+    columnsFollow_ = new TextColumnsFollowWidth(*view, *model_);
+    view->installEventFilter(columnsFollow_);
     hoverEnd_ = new HoverEnd(*model_, view);
     view->viewport()->installEventFilter(hoverEnd_);
 }
@@ -275,6 +303,7 @@ void CListCtrl::Detach() {
     if (view_) {
         delete hoverEnd_;
         delete keyPressWatch_;
+        delete columnsFollow_;
         view_->setModel(nullptr);
     }
     ForgetView();
@@ -287,11 +316,12 @@ void CListCtrl::ForgetView() {
     onClick_ = nullptr;
     hoverEnd_ = nullptr;
     keyPressWatch_ = nullptr;
+    columnsFollow_ = nullptr;
     connections_.clear();
 }
 
 void CListCtrl::OnViewClicked(int viewRow) {
-    table_.SetSelectionMark(model_->TableRow(viewRow));
+    document_.SetSelectionMark(model_->TableRow(viewRow));
     // A copy runs, so that a handler that unbinds the view does not destroy what is running.
     if (const std::function<void()> onClick = onClick_) onClick();
 }

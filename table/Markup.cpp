@@ -163,4 +163,19 @@ bool HoldsTagText(std::string_view text) {
     return false;
 }
 
+std::string_view FirstTagNearMiss(std::string_view text) {
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto inside = [&](char c) {
+        return isLetter(c) || (c >= '0' && c <= '9') || std::strchr(" _-/=.\"'", c) != nullptr;
+    };
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        if (MatchAt(text, at, &TagRow::tag) != nullptr) continue;
+        std::size_t end = at + 1;
+        if (end == text.size() || !(isLetter(text[end]) || text[end] == '/')) continue;
+        while (end < text.size() && text[end] != '\0' && inside(text[end])) ++end;
+        if (end < text.size() && text[end] == '>') return text.substr(at, end + 1 - at);
+    }
+    return {};
+}
+
 }  // namespace murvo

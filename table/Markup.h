@@ -27,5 +27,9 @@ std::string TagsToCodes(std::string_view tagged);
 // Whether `text` holds a markup tag as it stands, which TagsToCodes would turn into a code: a
 // Value holding one does not come back as it was through CodesToTags and TagsToCodes.
 bool HoldsTagText(std::string_view text);
+// The first text in `text` that reads as a markup tag but is none ("<textcolor3>",
+// "<TextColor10>", "<b>"): a "<", a letter or "/", then letters, digits, spaces or any of
+// `_-/=."'` up to a ">". Empty when there is none.
+std::string_view FirstTagNearMiss(std::string_view text);
 
 }  // namespace murvo

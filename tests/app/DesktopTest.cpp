@@ -3,6 +3,8 @@
 // folders, drops, and the ends by the session or a signal that keep unsaved changes.
 #include <unistd.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <csignal>
 
 #include "Eventually.h"
+#include "FileTestSupport.h"
 #include "FilterBar.h"
 #include "GameTableFile.h"
 #include "Keyboard.h"
@@ -128,7 +131,7 @@ TEST_P(KeyTest, RunsItsCommandFromWhereTheFocusIs) {
     const KeyCase& c = GetParam();
     OpenFile("list.txt");
     ClickRow(1);
-    if (c.modified) Dlg().MarkModified();
+    if (c.modified) Dlg().Document().MarkModified();
     Activate();
     if (c.focus != 0) Dlg().GetDlgItem(c.focus)->setFocus();
     switch (c.effect) {
@@ -227,7 +230,7 @@ TEST_F(DesktopTest, CtrlSSavesToTheCurrentFileInItsFormatWithoutADialog) {
         OpenFile(name);
         EXPECT_TRUE(Dlg().MenuItem(ids::kSaveCurrent)->isEnabled());
         ChangeEntry(0, "changed");
-        ASSERT_TRUE(Dlg().IsModified());
+        ASSERT_TRUE(Dlg().Document().IsModified());
         Activate();
         Dlg().m_list.SetFocus();
         const std::size_t dialogs = prompts.fileDialogs.size();
@@ -238,7 +241,7 @@ TEST_F(DesktopTest, CtrlSSavesToTheCurrentFileInItsFormatWithoutADialog) {
         EXPECT_EQ(ReadBytes(PathIn(name)),
                   name.ends_with(".bin") ? CanonicalGameFileBytes(changed) : LinePairBytes(changed));
         EXPECT_EQ(prompts.fileDialogs.size(), dialogs) << "no dialog";
-        EXPECT_FALSE(Dlg().IsModified());
+        EXPECT_FALSE(Dlg().Document().IsModified());
     }
 }
 
@@ -252,7 +255,7 @@ TEST_F(DesktopTest, SaveToCurrentFileRefusesWhatItsFormatCannotHold) {
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_NE(prompts.messages[0].text.find("list.txt"), std::string::npos) << prompts.messages[0].text;
     EXPECT_EQ(ReadBytes(PathIn("list.txt")), LinePairBytes(kRows)) << "nothing written";
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(Dlg().Document().IsModified());
 }
 
 TEST_F(DesktopTest, F3AndShiftF3FindTheNextAndPreviousHitOfTheLastSearch) {
@@ -268,7 +271,7 @@ TEST_F(DesktopTest, F3AndShiftF3FindTheNextAndPreviousHitOfTheLastSearch) {
     } presses[] = {{Qt::NoModifier, 2}, {Qt::ShiftModifier, 0}};
     for (const auto& press : presses) {
         PressKey(Qt::Key_F3, press.modifiers);
-        EXPECT_EQ(Dlg().m_nSelected, press.row);
+        EXPECT_EQ(Dlg().Document().Current(), press.row);
         EXPECT_EQ(BoxBytes(ids::kIdBox), kRows[static_cast<std::size_t>(press.row)].id);
     }
     EXPECT_EQ(Dlg().m_searchDlg.Window(), nullptr) << "without the search window";
@@ -316,7 +319,7 @@ TEST_F(DesktopTest, TheTitleNamesTheFileAndShowsUnsavedChanges) {
         SCOPED_TRACE(s.state);
         s.reach();
         EXPECT_EQ(ShownTitle(), s.title);
-        EXPECT_EQ(Dlg().Window()->isWindowModified(), Dlg().IsModified());
+        EXPECT_EQ(Dlg().Window()->isWindowModified(), Dlg().Document().IsModified());
     }
     EXPECT_EQ(Dlg().Window()->windowFilePath().toStdString(), PathIn("odd[*].txt"));
 }
@@ -335,8 +338,8 @@ TEST_F(DesktopTest, RecentFilesComeBackAfterARestartAndOpenFromTheMenu) {
     EXPECT_TRUE(Dlg().MenuItem(ids::kClearRecentFiles)->isEnabled());
     ChooseRecentFile(2);
     EXPECT_EQ(Rows(), kRows);
-    EXPECT_EQ(Dlg().m_strCurrentFile, PathIn("MurvoB.bin"));
-    EXPECT_TRUE(Dlg().m_bGameFormat);
+    EXPECT_EQ(Dlg().Document().File(), PathIn("MurvoB.bin"));
+    EXPECT_TRUE(Dlg().Document().IsGameFormat());
 
     std::filesystem::remove(PathIn("a.txt"));
     prompts.AnswerMessage(IDOK);
@@ -411,7 +414,7 @@ TEST_P(DropTest, ADroppedTableFileOpensAfterTheQuestionAndAnythingElseIsRefused)
     const DropCase& c = GetParam();
     const std::vector<Row> before = {{"old", "row"}};
     OpenFile("before.txt", before);
-    if (c.modified) Dlg().MarkModified();
+    if (c.modified) Dlg().Document().MarkModified();
     const std::string dropped = PathIn(c.file);
     WriteBytes(dropped, std::string(c.file).ends_with(".bin") ? CanonicalGameFileBytes(kRows) : LinePairBytes(kRows));
     if (c.answer != 0) prompts.AnswerMessage(c.answer);
@@ -444,7 +447,7 @@ TEST_F(DesktopTest, AFileDroppedOnABoxOpensInsteadOfBecomingItsText) {
 
 TEST_F(DesktopTest, AFileDroppedOnTheFilterBoxOpensAfterTheQuestion) {
     OpenFile("before.txt", {{"old", "row"}});
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
     Dlg().OnFilter();
     WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
     prompts.AnswerMessage(IDNO);
@@ -538,9 +541,9 @@ TEST_P(EndFromOutsideTest, KeepsUnsavedChangesForTheNextStart) {
     EXPECT_NE(prompts.messages[0].text.find(PathIn("list.txt")), std::string::npos);
     EXPECT_NE(prompts.messages[0].text.find("The editor was ended on "), std::string::npos) << "and when";
     EXPECT_EQ(Rows(), changed);
-    EXPECT_TRUE(Dlg().IsModified());
-    EXPECT_EQ(Dlg().m_strCurrentFile, PathIn("list.txt")) << "Ctrl+S saves where the changes belong";
-    EXPECT_FALSE(Dlg().m_bGameFormat);
+    EXPECT_TRUE(Dlg().Document().IsModified());
+    EXPECT_EQ(Dlg().Document().File(), PathIn("list.txt")) << "Ctrl+S saves where the changes belong";
+    EXPECT_FALSE(Dlg().Document().IsGameFormat());
     EXPECT_TRUE(std::filesystem::is_empty(recovery::Folder())) << "the copy and its source are gone";
     EXPECT_FALSE(RecentItems().join(" ").contains("recovery"));
 
@@ -589,9 +592,9 @@ TEST_P(TwoCopiesTest, EachEditorKeepsItsOwnCopyAndTheNextStartOffersBoth) {
         std::vector<Row> changed = kRows;
         changed[0].id = FileNameOf(c.restored);
         EXPECT_EQ(Rows(), changed);
-        EXPECT_EQ(Dlg().m_strCurrentFile, PathIn(c.restored));
-        EXPECT_EQ(Dlg().m_bGameFormat, std::string(c.restored).ends_with(".bin"));
-        EXPECT_TRUE(Dlg().IsModified());
+        EXPECT_EQ(Dlg().Document().File(), PathIn(c.restored));
+        EXPECT_EQ(Dlg().Document().IsGameFormat(), std::string(c.restored).ends_with(".bin"));
+        EXPECT_TRUE(Dlg().Document().IsModified());
     } else {
         EXPECT_TRUE(Rows().empty());
     }
@@ -628,7 +631,7 @@ TEST_F(DesktopTest, ACopyThatCannotBeReadIsToldAndKeptAndTheNextIsOffered) {
     EXPECT_EQ(prompts.messages[1].type, MB_OK | MB_ICONERROR);
     EXPECT_NE(prompts.messages[2].text.find(spoilt.string() + " stays"), std::string::npos) << prompts.messages[2].text;
     EXPECT_NE(prompts.messages[3].text.find(PathIn("older.txt")), std::string::npos);
-    EXPECT_EQ(Dlg().m_strCurrentFile, PathIn("older.txt"));
+    EXPECT_EQ(Dlg().Document().File(), PathIn("older.txt"));
     EXPECT_EQ(CopyNames(), std::vector<std::string>{spoilt.filename().string()}) << "kept, not deleted";
 
     RestartWindow();
@@ -651,9 +654,174 @@ TEST_F(DesktopTest, ACopyWhoseSourceIsLostStillComesBackWithoutACurrentFile) {
     EXPECT_NE(prompts.messages[0].text.find(" while a table had changes"), std::string::npos)
         << prompts.messages[0].text;
     EXPECT_EQ(Rows()[0].id, "changed");
-    EXPECT_EQ(Dlg().m_strCurrentFile, "") << "Ctrl+S does not guess where it belongs";
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_EQ(Dlg().Document().File(), "") << "Ctrl+S does not guess where it belongs";
+    EXPECT_TRUE(Dlg().Document().IsModified());
     EXPECT_TRUE(CopyNames().empty());
+}
+
+// An editor started in one folder with a name as typed, ended, and started again in another
+// folder that has a file of the same name: the table comes back to the file it came from.
+TEST_F(DesktopTest, ACopyRestoresToTheFileItCameFromWhereverTheNextEditorStarts) {
+    const std::filesystem::path startedIn = std::filesystem::current_path();
+    std::filesystem::create_directories(PathIn("first"));
+    std::filesystem::create_directories(PathIn("second"));
+    WriteBytes(PathIn("first/doc.txt"), LinePairBytes(kRows));
+    WriteBytes(PathIn("second/doc.txt"), "another table's file");
+    std::filesystem::create_directory_symlink(PathIn("first"), PathIn("link"));
+    std::filesystem::current_path(PathIn("link"));
+    prompts.AnswerFile("doc.txt");
+    Dlg().OnOpenTxt();
+    ChangeEntry(0, "changed");
+    Dlg().OnEndRequest();
+
+    std::filesystem::current_path(PathIn("second"));
+    RestartWindow();
+    prompts.AnswerMessage(IDYES);
+    Dlg().OfferRecoveryCopies();
+    const std::string resolved = std::filesystem::canonical(PathIn("first/doc.txt")).string();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find(resolved), std::string::npos) << prompts.messages[0].text;
+    EXPECT_EQ(Dlg().Document().File(), resolved);
+    Dlg().OnSaveCurrent();
+    std::filesystem::current_path(startedIn);
+    std::vector<Row> changed = kRows;
+    changed[0].id = "changed";
+    EXPECT_EQ(ReadBytes(PathIn("first/doc.txt")), LinePairBytes(changed));
+    EXPECT_EQ(ReadBytes(PathIn("second/doc.txt")), "another table's file");
+}
+
+// The file a copy came from was changed by another program, or deleted, after the copy was
+// kept: the table comes back, the user hears why it is not saved there, and Ctrl+S does not.
+TEST_F(DesktopTest, ACopyWhoseFileChangedSinceIsSavedOnlyWhereTheUserChooses) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"changed", [](const std::string& path) { WriteBytes(path, "another program's table\r\n"); },
+         " was changed since the table was kept"},
+        {"deleted", [](const std::string& path) { std::filesystem::remove(path); }, " no longer exists"},
+        {"replaced by the same bytes",
+         [](const std::string& path) {
+             const std::string bytes = ReadBytes(path);
+             std::filesystem::remove(path);
+             WriteBytes(path, bytes);
+         },
+         " was changed since the table was kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.messages.clear();
+        OpenFile("list.txt");
+        ChangeEntry(0, "changed");
+        Dlg().OnEndRequest();
+        c.change(PathIn("list.txt"));
+        const bool existed = Exists(PathIn("list.txt"));
+        const std::string before = existed ? ReadBytes(PathIn("list.txt")) : std::string();
+        RestartWindow();
+        prompts.AnswerMessage(IDYES);
+        prompts.AnswerMessage(IDOK);
+        Dlg().OfferRecoveryCopies();
+        ASSERT_EQ(prompts.messages.size(), 2u);
+        EXPECT_EQ(prompts.messages[1].text, PathIn("list.txt") + c.told +
+                                                ", so the restored table is not saved over it: choose where it goes "
+                                                "with File > Save.");
+        EXPECT_EQ(Rows()[0].id, "changed");
+        EXPECT_TRUE(Dlg().Document().IsModified());
+        EXPECT_EQ(Dlg().Document().File(), "");
+        Dlg().OnSaveCurrent();
+        EXPECT_EQ(Exists(PathIn("list.txt")), existed);
+        EXPECT_EQ(existed ? ReadBytes(PathIn("list.txt")) : std::string(), before);
+        Dlg().Document().SetModified(false);
+    }
+}
+
+// Another user may plant a copy whose source names any file of this user's. A folder that is
+// not this user's alone is refused with a message; a copy that is another user's, or a link,
+// is not offered; the named file keeps its bytes.
+TEST_F(DesktopTest, RecoveryCopiesAreReadOnlyFromAFolderOfThisUsersOwn) {
+    if (!murvo::test::RunningAsRoot()) GTEST_SKIP() << "giving files to another user needs root";
+    constexpr uid_t kNobody = 65534;
+    const std::string victim = PathIn("victim.txt");
+    WriteBytes(victim, "the victim's own\r\ntable\r\n");
+    // What another user plants: a game file, and a source naming the victim's file.
+    const auto plant = [&](const std::string& folder) {
+        const std::string name = folder + "/recovery-20260101T000000.000000000Z-1";
+        WriteBytes(name + ".bin", CanonicalGameFileBytes({{"planted", "content"}}));
+        WriteBytes(name + ".source", "text\n" + victim);
+        return name;
+    };
+    const std::string folder = recovery::Folder().string();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"another user's folder",
+         [&] {
+             std::filesystem::create_directories(folder);
+             plant(folder);
+             ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+             std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+         },
+         true},
+        {"a folder anybody may write",
+         [&] {
+             std::filesystem::create_directories(folder);
+             plant(folder);
+             std::filesystem::permissions(folder, std::filesystem::perms::all);
+         },
+         true},
+        {"a link to a folder",
+         [&] {
+             std::filesystem::create_directories(PathIn("planted"));
+             plant(PathIn("planted"));
+             std::filesystem::create_directories(std::filesystem::path(folder).parent_path());
+             std::filesystem::create_directory_symlink(PathIn("planted"), folder);
+         },
+         true},
+        {"another user's copy in our folder",
+         [&] {
+             std::filesystem::create_directories(folder);
+             std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+             const std::string planted = plant(folder);
+             ASSERT_EQ(::chown((planted + ".bin").c_str(), kNobody, kNobody), 0);
+         },
+         false},
+        {"a link as a copy",
+         [&] {
+             std::filesystem::create_directories(folder);
+             std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+             plant(Folder());
+             std::filesystem::create_symlink(PathIn("recovery-20260101T000000.000000000Z-1.bin"),
+                                             folder + "/recovery-20260102T000000.000000000Z-1.bin");
+             std::filesystem::copy_file(PathIn("recovery-20260101T000000.000000000Z-1.source"),
+                                        folder + "/recovery-20260102T000000.000000000Z-1.source");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(PathIn("planted"));
+        prompts.messages.clear();
+        c.make();
+        if (c.refused) prompts.AnswerMessage(IDOK);
+        Dlg().OfferRecoveryCopies();
+        if (c.refused) {
+            ASSERT_EQ(prompts.messages.size(), 1u);
+            EXPECT_NE(prompts.messages[0].text.find("The recovery copies in " + folder + " are not read: "),
+                      std::string::npos)
+                << prompts.messages[0].text;
+        } else {
+            EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text;
+        }
+        EXPECT_TRUE(Rows().empty());
+        EXPECT_EQ(ReadBytes(victim), "the victim's own\r\ntable\r\n");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DesktopTest, ACopyAnotherEditorIsOfferingIsNotOfferedHereToo) {
@@ -689,8 +857,8 @@ class KeptFormTest : public DesktopTest, public ::testing::WithParamInterface<Ke
 TEST_P(KeptFormTest, WhatAGameFileCannotHoldIsKeptAsLinePairs) {
     const KeptFormCase& c = GetParam();
     OpenFile("MurvoList.bin");
-    Dlg().m_list.SetItemText(1, 0, c.id);
-    Dlg().MarkModified();
+    Dlg().Document().SetItemText(1, 0, c.id);
+    Dlg().Document().MarkModified();
     std::vector<Row> changed = kRows;
     changed[1].id = c.id;
 
@@ -712,9 +880,9 @@ TEST_P(KeptFormTest, WhatAGameFileCannotHoldIsKeptAsLinePairs) {
     if (std::string(c.copyExtension) == ".txt") prompts.AnswerMessage(IDOK);  // what a game file cannot hold
     Dlg().OfferRecoveryCopies();
     EXPECT_EQ(Rows(), changed);
-    EXPECT_EQ(Dlg().m_strCurrentFile, PathIn("MurvoList.bin"));
-    EXPECT_TRUE(Dlg().m_bGameFormat);
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_EQ(Dlg().Document().File(), PathIn("MurvoList.bin"));
+    EXPECT_TRUE(Dlg().Document().IsGameFormat());
+    EXPECT_TRUE(Dlg().Document().IsModified());
 }
 
 const KeptFormCase kKeptForms[] = {
@@ -740,7 +908,7 @@ TEST_F(DesktopTest, AnEndWithoutChangesLeavesNoCopyAndADeclinedCopyIsRemoved) {
 
     RestartWindow();
     OpenFile("list.txt");
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
     EXPECT_TRUE(Dlg().OnEndSession(false));
     RestartWindow();
     prompts.AnswerMessage(IDNO);
@@ -751,7 +919,7 @@ TEST_F(DesktopTest, AnEndWithoutChangesLeavesNoCopyAndADeclinedCopyIsRemoved) {
 
 TEST_F(DesktopTest, ASignalEndsAnOpenDialogTooWithoutWaitingForTheUser) {
     OpenFile("list.txt");
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
     recovery::EndSignalWatch watch([this] { Dlg().OnEndRequest(); });
     QTimer::singleShot(0, [] { std::raise(SIGTERM); });
     Dlg().SendCommand(ids::kKeyboardShortcuts);  // a modal window, left open by the user
@@ -762,7 +930,7 @@ TEST_F(DesktopTest, ASignalEndsAnOpenDialogTooWithoutWaitingForTheUser) {
 
 TEST_F(DesktopTest, ALogoutThatMayAskGoesThroughTheQuestion) {
     OpenFile("list.txt");
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
     prompts.AnswerMessage(IDCANCEL);
     EXPECT_FALSE(Dlg().OnEndSession(true)) << "the user stays";
     EXPECT_FALSE(WindowEnded());

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
@@ -37,8 +38,8 @@ TEST_F(MainWindowTest, StartsEmptyWithEveryControlButTheLabelsDisabled) {
     EXPECT_EQ(CountLabel(), "0");
     EXPECT_EQ(Box(ids::kIdBox)->text(), "");
     EXPECT_EQ(Box(ids::kValueBox)->text(), "");
-    EXPECT_EQ(Dlg().m_nSelected, -1);
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_EQ(Dlg().Document().Current(), -1);
+    EXPECT_FALSE(Dlg().Document().IsModified());
 
     QTableView* view = Dlg().m_list.View();
     ASSERT_NE(view, nullptr);
@@ -73,7 +74,7 @@ TEST_F(MainWindowTest, LoadEnablesTheListAndItsCommandsButNotAdvancedOrApply) {
 TEST_F(MainWindowTest, ClickedRowFillsTheBoxesAndApplyFollowsTheEdits) {
     Load(kRows);
     ClickRow(1);
-    EXPECT_EQ(Dlg().m_nSelected, 1);
+    EXPECT_EQ(Dlg().Document().Current(), 1);
     EXPECT_EQ(Box(ids::kIdBox)->text(), "beta");
     EXPECT_EQ(Box(ids::kValueBox)->text(), "second\nvalue");
     EXPECT_TRUE(Enabled(ids::kAdvanced));
@@ -97,7 +98,7 @@ TEST_F(MainWindowTest, ClickedRowFillsTheBoxesAndApplyFollowsTheEdits) {
     EXPECT_EQ(Rows()[1], (Row{"Beta", "new \xE9 value"}));
     EXPECT_EQ(Rows()[0], kRows[0]);
     EXPECT_TRUE(Enabled(ids::kApply)) << "Apply stays enabled after applying";
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(Dlg().Document().IsModified());
     EXPECT_EQ(CountLabel(), "3");
 }
 
@@ -110,12 +111,12 @@ TEST_F(MainWindowTest, AClickOnALongRowFillsTheBoxesWithItsWholeTexts) {
         if (text[i] == '\r') text[i] = '\n';
     }
     const std::string id = text.substr(0, 70000);
-    ASSERT_TRUE(Dlg().m_list.SetItemText(1, murvo::StringTable::kIdColumn, id));
-    ASSERT_TRUE(Dlg().m_list.SetItemText(1, murvo::StringTable::kValueColumn, text));
+    ASSERT_TRUE(Dlg().Document().SetItemText(1, murvo::StringTable::kIdColumn, id));
+    ASSERT_TRUE(Dlg().Document().SetItemText(1, murvo::StringTable::kValueColumn, text));
 
     ClickRow(1);
     SaveShot(Dlg().Window(), "long-row.png");
-    EXPECT_EQ(Dlg().m_nSelected, 1);
+    EXPECT_EQ(Dlg().Document().Current(), 1);
     EXPECT_TRUE(BoxBytes(ids::kIdBox) == id) << "the ID box holds the whole ID";
     EXPECT_TRUE(BoxBytes(ids::kValueBox) == text) << "the Value box holds the whole Value";
     EXPECT_FALSE(Enabled(ids::kApply)) << "the boxes equal the row";
@@ -134,17 +135,17 @@ TEST_F(MainWindowTest, ClickOverwritesEditsNotApplied) {
     EXPECT_EQ(Box(ids::kValueBox)->text(), "");
     EXPECT_FALSE(Enabled(ids::kApply));
     EXPECT_EQ(Rows(), kRows);
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_FALSE(Dlg().Document().IsModified());
 }
 
 TEST_F(MainWindowTest, ApplyWithoutATakenEntryChangesNoRow) {
     Load(kRows);
-    ASSERT_EQ(Dlg().m_nSelected, -1);
+    ASSERT_EQ(Dlg().Document().Current(), -1);
     Type(ids::kIdBox, "x");
     EXPECT_TRUE(Enabled(ids::kApply));
     Dlg().SendCommand(ids::kApply);
     EXPECT_EQ(Rows(), kRows);
-    EXPECT_FALSE(Dlg().IsModified()) << "nothing changed, so nothing to save";
+    EXPECT_FALSE(Dlg().Document().IsModified()) << "nothing changed, so nothing to save";
 }
 
 // Each road a table comes in by.
@@ -184,7 +185,7 @@ TEST_P(LoadRoadTest, ALoadLeavesNoCurrentEntry) {
     LoadBy(GetParam().road, next, "second");
 
     ASSERT_EQ(Rows(), next);
-    EXPECT_EQ(Dlg().m_nSelected, -1);
+    EXPECT_EQ(Dlg().Document().Current(), -1);
     EXPECT_EQ(Box(ids::kIdBox)->text(), "");
     EXPECT_EQ(Box(ids::kValueBox)->text(), "");
     EXPECT_FALSE(Enabled(ids::kApply));
@@ -195,7 +196,7 @@ TEST_P(LoadRoadTest, ALoadLeavesNoCurrentEntry) {
     Dlg().SendCommand(ids::kApply);
     EXPECT_EQ(Rows(), next);
     Dlg().FindNext();
-    EXPECT_EQ(Dlg().m_nSelected, 1);
+    EXPECT_EQ(Dlg().Document().Current(), 1);
     EXPECT_EQ(BoxBytes(ids::kIdBox), "two");
 }
 
@@ -274,7 +275,7 @@ protected:
 TEST_P(WayOutTest, AsksOnlyWhenTheTableHasChanges) {
     const WayOutCase& c = GetParam();
     Load(kRows);
-    if (c.modified) Dlg().MarkModified();
+    if (c.modified) Dlg().Document().MarkModified();
     const std::string saved = PathIn("saved.txt");
     switch (c.answer) {
     case Answer::NotAsked: break;
@@ -368,7 +369,7 @@ TEST_P(MenuEscapeTest, EscapeThenTakesTheWayOut) {
     ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
     ASSERT_FALSE(WindowEnded());
     if (c.modified) {
-        Dlg().MarkModified();
+        Dlg().Document().MarkModified();
         prompts.AnswerMessage(IDNO);
     }
 
@@ -394,20 +395,25 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuEscapeTest, ::testing::ValuesIn(kMenuEscapes
 
 // Alt+V is both Advanced's mnemonic and the View menu's: the button takes it while it is on,
 // the menu while it is off.
-TEST_F(MainWindowTest, AltVPressesAdvancedWhileItIsOnAndOpensTheViewMenuOtherwise) {
+TEST_F(MainWindowTest, AltVPressesAdvancedAndAltWOpensTheViewMenuWhetherAdvancedIsOnOrNot) {
     Load({{"A", "x"}, {"B", "y"}});
     Dlg().Window()->activateWindow();
     ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
     Dlg().m_list.View()->setFocus();
+    const auto openViewMenu = [&] {
+        PressKey(Qt::Key_W, Qt::AltModifier);
+        ASSERT_EVENTUALLY(QApplication::activePopupWidget() != nullptr);
+        EXPECT_EQ(qobject_cast<QMenu*>(QApplication::activePopupWidget())->title(), "Vie&w");
+        PressKey(Qt::Key_Escape);
+        PressKey(Qt::Key_Escape);
+        ASSERT_EVENTUALLY(QApplication::activePopupWidget() == nullptr);
+    };
     ASSERT_FALSE(Enabled(ids::kAdvanced));
-    PressKey(Qt::Key_V, Qt::AltModifier);
-    ASSERT_EVENTUALLY(QApplication::activePopupWidget() != nullptr);
-    PressKey(Qt::Key_Escape);
-    PressKey(Qt::Key_Escape);
-    ASSERT_EVENTUALLY(QApplication::activePopupWidget() == nullptr);
+    openViewMenu();
 
     ClickRow(1);
     ASSERT_TRUE(Enabled(ids::kAdvanced));
+    openViewMenu();
     bool shown = false;
     QTimer closeWhenUp;
     QObject::connect(&closeWhenUp, &QTimer::timeout, [&] {

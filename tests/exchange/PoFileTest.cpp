@@ -84,9 +84,12 @@ Catalog RandomCatalog(std::mt19937& random, std::size_t units) {
     Catalog catalog;
     catalog.language = "de";
     catalog.sourceName = "MurvoEnglish.bin";
+    std::size_t sames = 0;
     for (std::size_t i = 0; i < units; ++i) {
         ExchangeUnit unit;
         unit.id = random() % 8 == 0 ? "SAME" : "ID_" + std::to_string(i) + RandomText(random, 4);
+        // Each repeat of an ID is its next occurrence, as a table's catalog numbers them.
+        if (unit.id == "SAME") unit.occurrence = sames++;
         // A line feed in the msgctxt starts the occurrence marker.
         std::erase(unit.id, '\n');
         unit.source = RandomText(random);

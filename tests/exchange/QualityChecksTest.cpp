@@ -8,6 +8,7 @@
 #include "ExchangeTestSupport.h"
 #include "Pseudo.h"
 #include "QualityChecks.h"
+#include "ReferenceTable.h"
 #include "Spelling.h"
 #include "TableCheck.h"
 
@@ -130,6 +131,27 @@ TEST(QualityChecksTest, TheTableCheckLeadsEachFindingWithItsName) {
               "end-punctuation: end punctuation differs: \".\" in the source, \"!\" in the translation");
     EXPECT_EQ(result.problems[0].kind, ProblemKind::kQuality);
     EXPECT_EQ(result.problems[1].kind, ProblemKind::kColourCodes);
+}
+
+TEST(QualityChecksTest, AReferenceMarksWhatTheChosenChecksFind) {
+    const CodePage codePage = Named("windows-1252");
+    QualityCheckSet punctuation;
+    punctuation.set(static_cast<std::size_t>(QualityCheck::kEndPunctuation));
+    const QualityChecker checker(codePage, punctuation);
+    const StringTable table = test::TableOf({{"A", "Geh!"}, {"B", "Rot"}});
+    ReferenceTable reference(test::TableOf({{"A", "Go."}, {"B", "Red"}}), "en.txt");
+    reference.PairWith(table);
+    EXPECT_EQ(reference.ProblemRowCount(), 0u);
+    CheckOptions options;
+    options.quality = &checker;
+    reference.SetCheckOptions(table, options);
+    EXPECT_EQ(reference.ProblemRowCount(), 1u);
+    EXPECT_TRUE(reference.HasProblems(0));
+    EXPECT_EQ(reference.ProblemsOf(table, 0),
+              std::vector<std::string>{
+                  "end-punctuation: end punctuation differs: \".\" in the source, \"!\" in the translation"});
+    reference.SetCheckOptions(table, {});
+    EXPECT_EQ(reference.ProblemRowCount(), 0u);
 }
 
 std::unique_ptr<SpellChecker> German() {

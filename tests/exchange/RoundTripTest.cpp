@@ -191,7 +191,7 @@ TEST_F(RoundTripTest, TextsThatCannotComeBackAsTheyAreAreNamed) {
                         }));
 
     Catalog controls;
-    controls.units.push_back({"BELL", "ring \x07 ring", "", false, 0});
+    controls.units.push_back({"BELL", "ring \x07 ring", "", false, 0, 0, true});
     std::ostringstream xliff;
     warnings.clear();
     ASSERT_TRUE(WriteExchange(xliff, controls, ExchangeFormat::kXliff, "out.xlf", warnings).ok());

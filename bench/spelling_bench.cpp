@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Times a keystroke in a box of a 1 MiB Value with the spelling underlined, and the check of
+// the words shown that follows a pause in the typing; prints them as rows of bench tables.
+#include <QApplication>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "ByteTextInput.h"
+#include "CodePage.h"
+#include "SpellingUnderline.h"
+
+namespace {
+
+double Milliseconds(std::chrono::steady_clock::duration elapsed) {
+    return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::unique_ptr<murvo::exchange::SpellChecker> opened;
+    if (!murvo::exchange::SpellChecker::Open("de_DE", murvo::exchange::CodePage(), opened).ok()) {
+        std::fprintf(stderr, "spelling_bench: no de_DE dictionary\n");
+        return 2;
+    }
+    std::shared_ptr<murvo::exchange::SpellChecker> checker(std::move(opened));
+    platform::ByteTextEdit box(nullptr, {});
+    box.resize(600, 300);
+    QString text;
+    while (text.size() < (1 << 20)) text += QStringLiteral("Das Schwerd ist gut und die Burg steht noch. ");
+    box.SetText(text);
+    box.show();
+    // The box's own work on a keystroke is the baseline: the same keys with and without the
+    // spelling underlined, in turns, so that both meet the same machine.
+    constexpr int kPairs = 5;
+    constexpr int kKeys = 20;
+    const auto typeKeys = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int key = 0; key < kKeys; ++key) QTest::keyClick(&box, Qt::Key_A, Qt::NoModifier);
+        QCoreApplication::processEvents();
+        return Milliseconds(std::chrono::steady_clock::now() - start) / kKeys;
+    };
+    std::vector<double> extra;
+    double with = 0;
+    double without = 0;
+    std::unique_ptr<SpellingUnderline> underline;
+    for (int pair = 0; pair <= kPairs; ++pair) {
+        underline.reset();
+        const double plain = typeKeys();
+        underline = std::make_unique<SpellingUnderline>(&box, checker, SpellingUnderline::WordAdded());
+        underline->UpdateNow();
+        const double spelt = typeKeys();
+        if (pair == 0) continue;  // warm-up
+        extra.push_back(spelt - plain);
+        with += spelt / kPairs;
+        without += plain / kPairs;
+    }
+    std::sort(extra.begin(), extra.end());
+    const double median = extra[extra.size() / 2];
+    constexpr int kUpdates = 20;
+    const auto start = std::chrono::steady_clock::now();
+    for (int update = 0; update < kUpdates; ++update) underline->UpdateNow();
+    const double update = Milliseconds(std::chrono::steady_clock::now() - start) / kUpdates;
+    const bool ok = median <= 2.0;
+    std::printf(
+        "| the spelling's share of a keystroke in a box of a 1 MiB Value, beyond the box's own work (%d pairs "
+        "of %d keys; with the spelling %.1f ms a key) | %.3f ms [%.3f\u2013%.3f] | %.1f ms | | \u2264 2 ms | %s |\n",
+        kPairs, kKeys, with, median, extra.front(), extra.back(), without, ok ? "ok" : "MISSES");
+    std::printf("| the check of the words shown, after a pause in the typing (mean of %d) | %.2f ms | | | | |\n",
+                kUpdates, update);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The steps of the document's undo stack. Each command makes its change first and then pushes
+// a step that knows only what changed, so that undoing it puts back exactly that and redoing it
+// makes the change again; the step then makes current the entry it was made at, which every
+// view follows.
+#include <QString>
+#include <QUndoCommand>
+#include <string>
+#include <vector>
+
+#include "PlacedRows.h"
+#include "TableDocument.h"
+#include "TextChanges.h"
+
+namespace undo {
+
+using ::CurrentEntry;
+
+// Texts as they were before a change; the table holds the texts after it.
+using murvo::TextChange;
+using murvo::TextChanges;
+
+// Both texts of a row as they are now, as the changes a command writing that row makes.
+std::vector<TextChange> TextsOfRow(const TableDocument& document, int row);
+
+// What every step shares: the current entry before and after the command, taken into the
+// boxes after each undo and redo, and a first redo that does nothing, since the command has
+// already made its change when its step is pushed.
+class TableStep : public QUndoCommand {
+public:
+    TableStep(TableDocument& document, const QString& text, CurrentEntry before);
+    void undo() final;
+    void redo() final;
+
+protected:
+    virtual void Revert() = 0;
+    virtual void Replay() = 0;
+    TableDocument& document_;
+
+private:
+    CurrentEntry before_;
+    CurrentEntry after_;
+    bool pushed_ = false;
+};
+
+// Texts that a command replaced (Apply, Advanced, Replace All, Import Translations); each
+// undo and redo swaps the kept texts with the table's.
+class TextsChangedStep final : public TableStep {
+public:
+    TextsChangedStep(TableDocument& document, const QString& text, TextChanges changes, CurrentEntry before);
+
+private:
+    void Revert() override { Swap(); }
+    void Replay() override { Swap(); }
+    // Undoes the changes, or makes them again after an undo: each swap leaves the kept texts
+    // in the order the next one needs.
+    void Swap();
+
+    TextChanges changes_;
+};
+
+// Rows that Delete removed, with their positions; undoing puts them back in one pass.
+class RowsRemovedStep final : public TableStep {
+public:
+    RowsRemovedStep(TableDocument& document, murvo::PlacedRows rows, CurrentEntry before);
+
+private:
+    void Revert() override;
+    void Replay() override;
+
+    murvo::PlacedRows rows_;
+};
+
+// The row that Add appended; undoing takes it out again, with whatever check mark it got.
+class RowAddedStep final : public TableStep {
+public:
+    RowAddedStep(TableDocument& document, int row, CurrentEntry before);
+
+private:
+    void Revert() override;
+    void Replay() override;
+
+    int row_;
+    murvo::PlacedRows taken_;
+};
+
+// The name of Delete's step: "Delete Entry", "Delete 3 Entries".
+QString DeleteStepName(std::size_t rows);
+
+}  // namespace undo
