@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExchangeCommands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "LinePairFile.h"
 #include "Markup.h"
 #include "Parts.h"
+#include "ProjectCommands.h"
 #include "Pseudo.h"
 #include "QualityCommands.h"
 #include "TableCatalog.h"
@@ -45,19 +47,36 @@ struct CommandOptions {
     std::set<std::string> flags;
     std::size_t positionals;
     const char* positionalNames;
+    // With --project, which names the tables: the positionals left.
+    std::size_t projectPositionals = 0;
+    const char* projectPositionalNames = "";
 };
 
 const CommandOptions kExchangeCommands[] = {
-    {"export", {"--source", "--format", "--language", "--codepage"}, {}, 2, "TABLE and OUT"},
-    {"import", {"--into", "--source", "--changed-source", "--format", "--codepage"}, {"--fuzzy"}, 2, "IN and OUT"},
+    {"export", {"--source", "--format", "--language", "--codepage", "--project"}, {}, 2, "TABLE and OUT", 1, "OUT"},
+    {"import",
+     {"--into", "--source", "--changed-source", "--format", "--codepage", "--project"},
+     {"--fuzzy"},
+     2,
+     "IN and OUT",
+     1,
+     "IN"},
     {"check",
-     {"--max-growth", "--codepage", "--checks", "--spelling", "--may-stay"},
+     {"--max-growth", "--codepage", "--checks", "--spelling", "--may-stay", "--project"},
      {"--strict", "--json"},
      2,
-     "SOURCE and TARGET"},
+     "SOURCE and TARGET",
+     0,
+     "no tables"},
     {"diff", {"--codepage"}, {}, 2, "OLD and NEW"},
     {"pseudo", {"--expand", "--codepage"}, {"--accents"}, 2, "TABLE and OUT"},
-    {"stats", {"--max-growth", "--checks", "--spelling", "--may-stay"}, {}, 2, "SOURCE and TARGET"},
+    {"stats",
+     {"--max-growth", "--checks", "--spelling", "--may-stay", "--project"},
+     {},
+     2,
+     "SOURCE and TARGET",
+     0,
+     "no tables"},
 };
 
 struct Parsed {
@@ -92,8 +111,13 @@ Parsed Parse(const CommandOptions& command, const std::vector<std::string>& word
             parsed.positional.push_back(word);
         }
     }
-    if (parsed.problem.empty() && parsed.positional.size() != command.positionals)
-        parsed.problem = std::string(command.command) + " takes " + command.positionalNames;
+    const bool project = parsed.values.count("--project") != 0;
+    if (project && (parsed.values.count("--source") != 0 || parsed.values.count("--into") != 0))
+        parsed.problem = std::string(command.command) + " takes its tables from --project: give no --source or --into";
+    const std::size_t positionals = project ? command.projectPositionals : command.positionals;
+    if (parsed.problem.empty() && parsed.positional.size() != positionals)
+        parsed.problem = std::string(command.command) + (project ? " --project takes " : " takes ") +
+                         (project ? command.projectPositionalNames : command.positionalNames);
     return parsed;
 }
 
@@ -181,6 +205,17 @@ std::string FileNameOf(const std::string& path) {
 }
 
 std::string Quoted(std::string_view text);
+int WriteCatalog(const Catalog& catalog, ExchangeFormat format, const std::string& out,
+                 std::vector<std::string>& warnings);
+
+// The language --language names, empty without one; `problem` tells of one that is not a tag.
+std::string LanguageOf(const Parsed& parsed, std::string& problem) {
+    const std::string language = parsed.Value("--language").value_or("");
+    if (problem.empty() && parsed.Value("--language") && !exchange::IsLanguageTag(language))
+        problem = "--language takes a language tag of letters, digits, -, _ and @ (de, pt-BR, sr_RS@latin), not " +
+                  Quoted(language);
+    return language;
+}
 
 int Export(const Parsed& parsed) {
     const std::string& tableArgument = parsed.positional[0];
@@ -190,10 +225,7 @@ int Export(const Parsed& parsed) {
     const std::optional<TableArgument> table = format ? TableOf(tableArgument, problem) : std::nullopt;
     std::optional<TableArgument> source;
     if (table && parsed.Value("--source")) source = TableOf(*parsed.Value("--source"), problem);
-    const std::string language = parsed.Value("--language").value_or("");
-    if (problem.empty() && parsed.Value("--language") && !exchange::IsLanguageTag(language))
-        problem = "--language takes a language tag of letters, digits, -, _ and @ (de, pt-BR, sr_RS@latin), not " +
-                  Quoted(language);
+    const std::string language = LanguageOf(parsed, problem);
     if (!problem.empty()) return UsageProblem(problem);
     CodePage codePage;
     if (!ChooseCodePage(parsed, codePage)) return kUsageError;
@@ -209,17 +241,45 @@ int Export(const Parsed& parsed) {
     Catalog catalog = exchange::CatalogOfTables(translation, source ? &sourceTable : nullptr, codePage, warnings);
     catalog.language = language;
     catalog.sourceName = FileNameOf(source ? source->path : table->path);
+    return WriteCatalog(catalog, *format, out, warnings);
+}
 
+// The project's translation with its source, each entry's note and state beside it.
+int ExportProject(const Parsed& parsed) {
+    const std::string& out = parsed.positional[0];
+    std::string problem;
+    const std::optional<ExchangeFormat> format = FormatOf(parsed, out, problem);
+    const std::string language = LanguageOf(parsed, problem);
+    if (!problem.empty()) return UsageProblem(problem);
+    ProjectTables tables;
+    if (const int opened =
+            OpenProjectTables(*parsed.Value("--project"), project::ProjectFile::Access::kReadOnly, tables);
+        opened != kSuccess)
+        return opened;
+    if (!ChooseCodePage(parsed, tables.codePage)) return kUsageError;
+    Status exportable = exchange::RefuseUnexportableTable(tables.translation, tables.project->TranslationPath());
+    if (exportable.ok()) exportable = exchange::RefuseUnexportableTable(tables.source, tables.project->SourcePath());
+    if (!exportable.ok()) return Report(exportable.message, kReadError);
+    std::vector<std::string> warnings;
+    Catalog catalog = exchange::CatalogOfTables(tables.translation, &tables.source, tables.codePage, warnings);
+    project::AnnotateCatalog(*tables.project, tables.Paired(), catalog);
+    catalog.language = language;
+    catalog.sourceName = tables.project->SourcePath().filename().string();
+    return WriteCatalog(catalog, *format, out, warnings);
+}
+
+int WriteCatalog(const Catalog& catalog, ExchangeFormat format, const std::string& out,
+                 std::vector<std::string>& warnings) {
     Status written;
     if (IsStandardStream(out)) {
         std::ostringstream result;
-        written = exchange::WriteExchange(result, catalog, *format, "standard output", warnings);
+        written = exchange::WriteExchange(result, catalog, format, "standard output", warnings);
         if (written.ok()) {
             ReportWarnings(warnings);
             return WriteStandardOutput(result.view());
         }
     } else {
-        written = exchange::WriteExchangeFile(out, catalog, *format, warnings);
+        written = exchange::WriteExchangeFile(out, catalog, format, warnings);
     }
     ReportWarnings(warnings);
     return written.ok() ? kSuccess : Report(written.message, kWriteError);
@@ -260,6 +320,63 @@ int SaveOutput(const TableArgument& out, const StringTable& table) {
     return Report(saved.message, unwritable >= 0 ? kReadError : kWriteError);
 }
 
+// Reads the catalog IN names, standard input for "-": kSuccess or the failure, reported.
+int ReadCatalog(const std::string& in, ExchangeFormat format, Catalog& catalog) {
+    const std::string inName = IsStandardStream(in) ? "standard input" : in;
+    std::vector<std::string> warnings;
+    const Status read = IsStandardStream(in) ? exchange::ReadExchange(std::cin, format, inName, catalog, warnings)
+                                             : exchange::ReadExchangeFile(in, format, catalog, warnings);
+    ReportWarnings(warnings);
+    return read.ok() ? kSuccess : Report(read.message, kReadError);
+}
+
+bool ReadChangedSource(const Parsed& parsed, exchange::ImportOptions& options);
+
+// The translations of IN into the project's translation table, written back in place, and the
+// notes and states IN carries into the project.
+int ImportProject(const Parsed& parsed) {
+    const std::string& in = parsed.positional[0];
+    std::string problem;
+    const std::optional<ExchangeFormat> format = FormatOf(parsed, in, problem);
+    if (!problem.empty()) return UsageProblem(problem);
+    const std::string projectFile = parsed.Value("--project").value_or("");
+    ProjectTables tables;
+    if (const int opened = OpenProjectTables(projectFile, project::ProjectFile::Access::kReadWrite, tables);
+        opened != kSuccess)
+        return opened;
+    if (!ChooseCodePage(parsed, tables.codePage)) return kUsageError;
+    const std::string translationPath = tables.project->TranslationPath().string();
+    const std::optional<TableArgument> out = TableOf(translationPath, problem);
+    if (!out) return Report(projectFile + ": " + problem, kReadError);
+    Catalog catalog;
+    if (const int read = ReadCatalog(in, *format, catalog); read != kSuccess) return read;
+    const std::string inName = IsStandardStream(in) ? "standard input" : in;
+    exchange::ImportOptions options;
+    // A fuzzy translation comes in as a draft; a text exported from another source is named.
+    options.takeFuzzy = true;
+    options.intoTable = true;
+    options.source = &tables.source;
+    if (!ReadChangedSource(parsed, options)) return kUsageError;
+    exchange::ImportCounts counts;
+    if (Status imported =
+            exchange::ImportCatalog(catalog, tables.codePage, options, inName, tables.translation, counts);
+        !imported.ok())
+        return Report(imported.message, kReadError);
+    if (counts.matched == 0) {
+        ReportImport(inName, counts, options, translationPath);
+        return Report("nothing in " + inName + " matched an entry of " + translationPath + "; it was not written.",
+                      kProblemsFound);
+    }
+    if (const int saved = SaveOutput(*out, tables.translation); saved != kSuccess) return saved;
+    ReportImport(inName, counts, options, translationPath);
+    std::size_t changed = 0;
+    if (Status taken = project::ImportReview(*tables.project, tables.Paired(), catalog, tables.codePage, changed);
+        !taken.ok())
+        return Report(taken.message, kWriteError);
+    std::cerr << "murvo: " << projectFile << ": " << changed << " states and notes taken.\n";
+    return kSuccess;
+}
+
 // How import treats an entry whose source changed, from --changed-source; false with the usage
 // problem reported.
 bool ReadChangedSource(const Parsed& parsed, exchange::ImportOptions& options) {
@@ -295,11 +412,7 @@ int Import(const Parsed& parsed) {
 
     const std::string inName = IsStandardStream(in) ? "standard input" : in;
     Catalog catalog;
-    std::vector<std::string> warnings;
-    const Status read = IsStandardStream(in) ? exchange::ReadExchange(std::cin, *format, inName, catalog, warnings)
-                                             : exchange::ReadExchangeFile(in, *format, catalog, warnings);
-    ReportWarnings(warnings);
-    if (!read.ok()) return Report(read.message, kReadError);
+    if (const int read = ReadCatalog(in, *format, catalog); read != kSuccess) return read;
     StringTable table;
     StringTable sourceTable;
     Status loaded;
@@ -322,11 +435,16 @@ int Import(const Parsed& parsed) {
     return saved;
 }
 
-// A text as a JSON string.
-std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
+// Appends a text as a JSON string, its plain runs at once.
+void AppendQuoted(std::string_view text, std::string& quoted) {
+    quoted += '"';
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
+        if (c != '"' && c != '\\' && byte >= 0x20) continue;
+        quoted.append(text.substr(from, at - from));
+        from = at + 1;
         if (c == '"' || c == '\\') {
             quoted += '\\';
             quoted += c;
@@ -336,15 +454,20 @@ std::string Quoted(std::string_view text) {
             quoted += "\\r";
         } else if (c == '\t') {
             quoted += "\\t";
-        } else if (byte < 0x20) {
+        } else {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
             quoted += escape;
-        } else {
-            quoted += c;
         }
     }
-    return quoted + "\"";
+    quoted.append(text.substr(from));
+    quoted += '"';
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    AppendQuoted(text, quoted);
+    return quoted;
 }
 
 std::string Plural(std::size_t count, const char* one, const char* many) {
@@ -422,70 +545,123 @@ bool ReadCheckOptions(const Parsed& parsed, exchange::CheckOptions& options) {
     return true;
 }
 
-// Reads the check's options and the two tables the positional arguments name, and checks the
-// second, a translation, against the first: kSuccess, or the exit code of what failed.
-int ReadAndCheck(const Parsed& parsed, ComparedTables& tables, exchange::CheckOptions& options,
+// The tables a check read: from its two arguments, or from a project.
+struct CheckedTables {
+    ComparedTables compared;
+    ProjectTables project;
+    bool fromProject = false;
+
+    const CodePage& ShownIn() const { return fromProject ? project.codePage : compared.codePage; }
+    const StringTable& Source() const { return fromProject ? project.source : compared.first; }
+    const StringTable& Translation() const { return fromProject ? project.translation : compared.second; }
+};
+
+// The project's limits on bytes, lines and pixels as errors of the check.
+void AddLimitProblems(const ProjectTables& tables, exchange::CheckResult& result) {
+    const project::ProjectSettings& settings = tables.project->Settings();
+    if (std::any_of(settings.limits.begin(), settings.limits.end(),
+                    [](const project::LengthLimit& limit) { return limit.pixels.has_value(); }))
+        std::cerr << "murvo: warning: limits in pixels are measured in the editor, which knows the fonts.\n";
+    for (project::LimitProblem& found : project::CheckLimits(settings, tables.Paired(), nullptr)) {
+        exchange::CheckProblem problem;
+        problem.id = tables.source.GetItemText(found.sourceRow, StringTable::kIdColumn);
+        problem.translationRow = tables.translationRowOf[static_cast<std::size_t>(found.sourceRow)];
+        problem.text = found.figure.Text();
+        problem.kind = exchange::ProblemKind::kLengthLimit;
+        result.problems.push_back(std::move(problem));
+        ++result.errors;
+    }
+}
+
+// Reads the check's options and the two tables, from the positional arguments or the project,
+// and checks the second, a translation, against the first: kSuccess, or the exit code of what
+// failed.
+// Reads the two tables, from the positional arguments or the project; `sourceRows` receives
+// the source's rows by ID.
+int ReadCheckedTables(const Parsed& parsed, CheckedTables& tables, std::optional<exchange::RowsById>& sourceRows) {
+    if (const std::optional<std::string> projectFile = parsed.Value("--project")) {
+        tables.fromProject = true;
+        ProjectTables& opened = tables.project;
+        if (const int read = OpenProjectTables(*projectFile, project::ProjectFile::Access::kReadOnly, opened);
+            read != kSuccess)
+            return read;
+        return ChooseCodePage(parsed, opened.codePage) ? kSuccess : kUsageError;
+    }
+    // The source's IDs are found while the translation may still be loading.
+    ComparedTables& compared = tables.compared;
+    return ReadComparedTables(parsed, compared, [&] { sourceRows.emplace(compared.first); });
+}
+
+int ReadAndCheck(const Parsed& parsed, CheckedTables& tables, exchange::CheckOptions& options,
                  exchange::CheckResult& result) {
     if (!ReadCheckOptions(parsed, options)) return kUsageError;
-    // The source's IDs are found while the translation may still be loading.
-    std::optional<exchange::RowsById> sourceRows;
-    if (const int read = ReadComparedTables(parsed, tables, [&] { sourceRows.emplace(tables.first); });
-        read != kSuccess)
-        return read;
+    std::optional<exchange::RowsById> readRows;
+    if (const int read = ReadCheckedTables(parsed, tables, readRows); read != kSuccess) return read;
+    const exchange::RowsById& sourceRows = tables.fromProject ? *tables.project.sourceRows : *readRows;
+    if (tables.fromProject && !options.maxGrowth) options.maxGrowth = tables.project.project->Settings().maxGrowth;
     QualityTools tools;
     if (const int made = MakeQualityTools(parsed.Value("--checks"), parsed.Value("--spelling"),
-                                          parsed.Value("--may-stay"), tables.codePage, tables.second, tools);
+                                          parsed.Value("--may-stay"), tables.ShownIn(), tables.Translation(), tools);
         made != kSuccess)
         return made;
     options.quality = tools.quality.get();
     options.spelling = tools.spelling.get();
-    result = exchange::CheckTranslation(tables.first, *sourceRows, tables.second, options);
+    result = exchange::CheckTranslation(tables.Source(), sourceRows, tables.Translation(), options);
     options.quality = nullptr;
     options.spelling = nullptr;
+    if (tables.fromProject) AddLimitProblems(tables.project, result);
     return kSuccess;
 }
 
 int Check(const Parsed& parsed) {
-    ComparedTables tables;
+    CheckedTables tables;
     exchange::CheckOptions options;
     exchange::CheckResult result;
     if (const int checked = ReadAndCheck(parsed, tables, options, result); checked != kSuccess) return checked;
-    const CodePage& codePage = tables.codePage;
-    const StringTable& sourceTable = tables.first;
-    const StringTable& translation = tables.second;
-    const std::string shown = parsed.Flag("--json")
-                                  ? CheckAsJson(result, codePage)
-                                  : CheckAsText(result, codePage, static_cast<std::size_t>(sourceTable.GetItemCount()),
-                                                static_cast<std::size_t>(translation.GetItemCount()));
+    const std::string shown =
+        parsed.Flag("--json")
+            ? CheckAsJson(result, tables.ShownIn())
+            : CheckAsText(result, tables.ShownIn(), static_cast<std::size_t>(tables.Source().GetItemCount()),
+                          static_cast<std::size_t>(tables.Translation().GetItemCount()));
     if (const int written = WriteStandardOutput(shown); written != kSuccess) return written;
     const bool failed = result.errors != 0 || (parsed.Flag("--strict") && result.warnings != 0);
     return failed ? kProblemsFound : kSuccess;
 }
 
+// Whether stats lists a kind of problem: growth only with a limit for it, the usual checks and
+// the spelling only when asked for, length limits only in a project that has them.
+bool Listed(exchange::ProblemKind kind, const Parsed& parsed, const exchange::CheckOptions& options,
+            const CheckedTables& tables) {
+    if (kind == exchange::ProblemKind::kGrowth) return options.maxGrowth.has_value();
+    if (kind == exchange::ProblemKind::kQuality) return parsed.Value("--checks").has_value();
+    if (kind == exchange::ProblemKind::kSpelling) return parsed.Value("--spelling").has_value();
+    if (kind == exchange::ProblemKind::kLengthLimit)
+        return tables.fromProject && !tables.project.project->Settings().limits.empty();
+    return true;
+}
+
 // "N of M translated (P%)": M the source's entries, N those whose translation is not empty and
-// differs from the source; then the count of each kind of problem the check finds.
+// differs from the source; in a project, how many are approved, need review, are drafts and
+// untranslated; then the count of each kind of problem the check finds.
 int Stats(const Parsed& parsed) {
-    ComparedTables tables;
+    CheckedTables tables;
     exchange::CheckOptions options;
     exchange::CheckResult result;
     if (const int checked = ReadAndCheck(parsed, tables, options, result); checked != kSuccess) return checked;
     std::size_t counts[exchange::kProblemKindCount] = {};
     for (const exchange::CheckProblem& problem : result.problems) ++counts[static_cast<int>(problem.kind)];
 
-    const auto entries = static_cast<std::size_t>(tables.first.GetItemCount());
+    const auto entries = static_cast<std::size_t>(tables.Source().GetItemCount());
     const std::size_t translated = result.translated;
     char share[32];
     std::snprintf(share, sizeof share, "%.1f",
                   entries == 0 ? 100.0 : 100.0 * static_cast<double>(translated) / static_cast<double>(entries));
     std::string text = std::to_string(translated) + " of " + std::to_string(entries) + " translated (" + share + "%)\n";
+    if (tables.fromProject) text += project::ProgressLine(tables.project.project->Counts()) + "\n";
     for (int kind = 0; kind < exchange::kProblemKindCount; ++kind) {
-        // Growth is looked for only when a limit is given.
         const auto shown = static_cast<exchange::ProblemKind>(kind);
-        if (shown == exchange::ProblemKind::kGrowth && !options.maxGrowth) continue;
-        if (shown == exchange::ProblemKind::kQuality && !parsed.Value("--checks")) continue;
-        if (shown == exchange::ProblemKind::kSpelling && !parsed.Value("--spelling")) continue;
-        text += std::string(exchange::ProblemKindName(static_cast<exchange::ProblemKind>(kind))) + ": " +
-                std::to_string(counts[kind]) + "\n";
+        if (!Listed(shown, parsed, options, tables)) continue;
+        text += std::string(exchange::ProblemKindName(shown)) + ": " + std::to_string(counts[kind]) + "\n";
     }
     return WriteStandardOutput(text);
 }
@@ -512,32 +688,67 @@ int Pseudo(const Parsed& parsed) {
     return SaveOutput(*out, values);
 }
 
+// Appends the line of the diff's report for `change`.
+void AppendChange(const exchange::TableChange& change, const ComparedTables& tables, std::string& text) {
+    // Kept from line to line, so that a million lines make no allocation each.
+    thread_local std::string tagged;
+    thread_local std::string utf8;
+    const auto appendValue = [&](const StringTable& table, int row) {
+        CodesToTags(table.PeekItemText(row, StringTable::kValueColumn), tagged);
+        utf8.clear();
+        tables.codePage.AppendUtf8(tagged, utf8);
+        AppendQuoted(utf8, text);
+    };
+    const StringTable& idTable = change.newRow >= 0 ? tables.second : tables.first;
+    const int idRow = change.newRow >= 0 ? change.newRow : change.oldRow;
+    text += change.kind == exchange::ChangeKind::kAdded     ? "added: "
+            : change.kind == exchange::ChangeKind::kRemoved ? "removed: "
+                                                            : "changed: ";
+    tables.codePage.AppendUtf8(idTable.PeekItemText(idRow, StringTable::kIdColumn), text);
+    text += ": ";
+    if (change.kind != exchange::ChangeKind::kAdded) appendValue(tables.first, change.oldRow);
+    if (change.kind == exchange::ChangeKind::kChanged) text += " -> ";
+    if (change.kind != exchange::ChangeKind::kRemoved) appendValue(tables.second, change.newRow);
+    text += '\n';
+}
+
 int Diff(const Parsed& parsed) {
     ComparedTables tables;
     if (const int read = ReadComparedTables(parsed, tables); read != kSuccess) return read;
-    const CodePage& codePage = tables.codePage;
     const std::vector<exchange::TableChange> changes = exchange::DiffTables(tables.first, tables.second);
     std::size_t counts[3] = {};
-    std::string text;
-    const auto shown = [&](const std::string& value) { return Quoted(codePage.ToUtf8(CodesToTags(value))); };
-    for (const exchange::TableChange& change : changes) {
-        const std::string id = codePage.ToUtf8(change.id);
-        ++counts[static_cast<int>(change.kind)];
-        switch (change.kind) {
-        case exchange::ChangeKind::kAdded: text += "added: " + id + ": " + shown(change.newValue) + "\n"; break;
-        case exchange::ChangeKind::kRemoved: text += "removed: " + id + ": " + shown(change.oldValue) + "\n"; break;
-        case exchange::ChangeKind::kChanged:
-            text += "changed: " + id + ": " + shown(change.oldValue) + " -> " + shown(change.newValue) + "\n";
-            break;
-        }
+    for (const exchange::TableChange& change : changes) ++counts[static_cast<int>(change.kind)];
+    // The lines are made in rounds, a slice of each round on each thread, and written in their
+    // order; a round's text is all that is held.
+    constexpr std::size_t kChangesPerSlice = std::size_t{1} << 14;
+    const std::size_t parts = PartsFor(changes.size());
+    std::vector<std::string> texts(parts);
+    for (std::size_t round = 0; round < changes.size(); round += parts * kChangesPerSlice) {
+        InParts(parts, [&](std::size_t part) {
+            const std::size_t begin = std::min(changes.size(), round + part * kChangesPerSlice);
+            const std::size_t end = std::min(changes.size(), begin + kChangesPerSlice);
+            texts[part].clear();
+            for (std::size_t at = begin; at < end; ++at) AppendChange(changes[at], tables, texts[part]);
+        });
+        for (const std::string& text : texts)
+            if (const int written = WriteStandardOutput(text); written != kSuccess) return written;
     }
-    text += std::to_string(counts[0]) + " added, " + std::to_string(counts[1]) + " removed, " +
-            std::to_string(counts[2]) + " changed\n";
-    if (const int written = WriteStandardOutput(text); written != kSuccess) return written;
+    const std::string summary = std::to_string(counts[0]) + " added, " + std::to_string(counts[1]) + " removed, " +
+                                std::to_string(counts[2]) + " changed\n";
+    if (const int written = WriteStandardOutput(summary); written != kSuccess) return written;
     return changes.empty() ? kSuccess : kProblemsFound;
 }
 
 }  // namespace
+
+Status LoadTablePair(const std::string& first, StringTable& firstTable, const std::string& second,
+                     StringTable& secondTable, const std::function<void()>& thenFirst) {
+    std::string problem;
+    const std::optional<TableArgument> firstArgument = TableOf(first, problem);
+    const std::optional<TableArgument> secondArgument = firstArgument ? TableOf(second, problem) : std::nullopt;
+    if (!problem.empty()) return Status::Fail(problem + ".");
+    return LoadBoth(*firstArgument, firstTable, *secondArgument, secondTable, thenFirst);
+}
 
 bool IsExchangeCommand(const std::string& command) {
     for (const CommandOptions& each : kExchangeCommands)
@@ -556,8 +767,9 @@ int RunExchangeCommand(const std::string& command, const std::vector<std::string
         if (command != each.command) continue;
         const Parsed parsed = Parse(each, words);
         if (!parsed.problem.empty()) return UsageProblem(parsed.problem);
-        if (command == "export") return Export(parsed);
-        if (command == "import") return Import(parsed);
+        const bool project = parsed.Value("--project").has_value();
+        if (command == "export") return project ? ExportProject(parsed) : Export(parsed);
+        if (command == "import") return project ? ImportProject(parsed) : Import(parsed);
         if (command == "check") return Check(parsed);
         if (command == "stats") return Stats(parsed);
         if (command == "pseudo") return Pseudo(parsed);

@@ -16,6 +16,7 @@
 
 #include "Commands.h"
 #include "ExchangeCommands.h"
+#include "ProjectCommands.h"
 #include "ProjectInfo.h"
 
 namespace {
@@ -41,11 +42,17 @@ constexpr CommandUsage kCommands[] = {
     {"export",
      "  murvo export [--source SOURCE] [--format po|pot|csv|tsv|xlf] [--language LANG] TABLE OUT\n"
      "      Writes TABLE's entries for translators (PO, CSV, TSV or XLIFF, by OUT's extension),\n"
-     "      SOURCE's texts beside TABLE's translations; without --source a template.\n"},
+     "      SOURCE's texts beside TABLE's translations; without --source a template.\n"
+     "  murvo export --project PROJECT [--format po|pot|csv|tsv|xlf] [--language LANG] OUT\n"
+     "      The project's translation with its source, each entry's note and review state beside\n"
+     "      it (PO: a translator comment, fuzzy for a draft or an entry that needs review).\n"},
     {"import",
      "  murvo import [--into TABLE] [--format po|csv|tsv|xlf] [--fuzzy] IN OUT\n"
      "      Writes the translations of IN into OUT (.bin or .txt): TABLE's entries with their\n"
-     "      Values replaced, or IN's entries. Fuzzy PO entries only with --fuzzy.\n"},
+     "      Values replaced, or IN's entries. Fuzzy PO entries only with --fuzzy.\n"
+     "  murvo import --project PROJECT [--format po|csv|tsv|xlf] IN\n"
+     "      IN's translations into the project's translation table, in place, and its notes and\n"
+     "      states into the project (fuzzy ones as drafts).\n"},
     {"check",
      "  murvo check [--max-growth F] [--checks LIST] [--spelling LANG] [--may-stay FILE] [--strict]\n"
      "              [--json] SOURCE TARGET\n"
@@ -55,7 +62,9 @@ constexpr CommandUsage kCommands[] = {
      "      leading-space, trailing-space, double-space, end-punctuation, numbers, urls, emails,\n"
      "      brackets, quotes, repeated-word, unchanged), --may-stay FILE names the words (one a\n"
      "      line) that may stay as in the source; --spelling checks the spelling with the\n"
-     "      system's Hunspell dictionary for LANG (de_DE).\n"},
+     "      system's Hunspell dictionary for LANG (de_DE).\n"
+     "  murvo check --project PROJECT [--strict] [--json] [--checks ...] [--spelling LANG]\n"
+     "      The same for the project's tables, with its growth limit and its length limits.\n"},
     {"diff",
      "  murvo diff OLD NEW\n"
      "      Entries added, removed and changed, by ID. Exit 4 when the tables differ.\n"},
@@ -63,7 +72,18 @@ constexpr CommandUsage kCommands[] = {
      "  murvo stats [--max-growth F] [--checks LIST] [--spelling LANG] [--may-stay FILE]\n"
      "              SOURCE TARGET\n"
      "      How much of SOURCE its translation TARGET translates (\"N of M translated (P%)\"),\n"
-     "      and how many problems of each kind check finds.\n"},
+     "      and how many problems of each kind check finds.\n"
+     "  murvo stats --project PROJECT\n"
+     "      The same for the project's tables, and how many entries are approved, need review,\n"
+     "      are drafts and are untranslated.\n"},
+    {"project",
+     "  murvo project new PROJECT --source SOURCE --translation TABLE [--codepage NAME]\n"
+     "                    [--max-growth F]\n"
+     "      Makes a translation project (NAME.murvoproject) over two tables.\n"
+     "  murvo project limit PROJECT PATTERN [--bytes N] [--lines N]\n"
+     "                    [--pixels N --font FAMILY --size POINTS]\n"
+     "      Limits the translations of the IDs PATTERN matches (* any text, ? one character);\n"
+     "      with no figure, removes PATTERN's limit.\n"},
     {"pseudo",
      "  murvo pseudo [--expand F] [--accents] TABLE OUT\n"
      "      Writes a pseudo-translation of TABLE to OUT (.bin or .txt): every Value in brackets,\n"
@@ -152,6 +172,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
         return murvo::cli::Info(parsed.positional[0], parsed.from);
     }
     if (murvo::cli::IsExchangeCommand(command)) return murvo::cli::RunExchangeCommand(command, words);
+    if (command == "project") return murvo::cli::RunProjectCommand(words);
     if (command == "tags" || command == "codes") {
         if (!words.empty()) return UsageError(command + " reads standard input and takes no arguments");
         return command == "tags" ? murvo::cli::CodesToTagsFilter() : murvo::cli::TagsToCodesFilter();

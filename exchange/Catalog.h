@@ -3,11 +3,16 @@
 // What an exchange file holds: one unit per entry, its texts in UTF-8 with the control codes
 // shown as markup tags, as a translator's tool reads them.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace murvo::exchange {
+
+// How far a translator has taken an entry, as a project keeps it and XLIFF's target state and
+// PO's fuzzy flag carry it.
+enum class ReviewState : unsigned char { kUntranslated, kDraft, kNeedsReview, kApproved };
 
 struct ExchangeUnit {
     // The entry's ID exactly.
@@ -23,6 +28,11 @@ struct ExchangeUnit {
     std::size_t occurrence = 0;
     // Whether the file gives a source text at all (a CSV file may have no Source column).
     bool hasSource = true;
+    // A translator's note (UTF-8): PO's translator comment, XLIFF's <note>.
+    std::string note = {};
+    // The unit's review state where the file carries one (XLIFF's target state); written only
+    // where it is set.
+    std::optional<ReviewState> review = std::nullopt;
 };
 
 struct Catalog {

@@ -246,6 +246,21 @@ std::string_view WithoutNul(const std::string& text, std::string& kept, bool& cu
     return kept;
 }
 
+// Appends a note as gettext writes a translator comment: "# " before each of its lines.
+void WriteTranslatorComment(std::string_view note, std::string& text) {
+    if (note.empty()) return;
+    std::size_t at = 0;
+    while (at <= note.size()) {
+        const std::size_t end = std::min(note.find('\n', at), note.size());
+        text += end == at ? "#\n" : "# ";
+        if (end != at) {
+            text += note.substr(at, end - at);
+            text += '\n';
+        }
+        at = end + 1;
+    }
+}
+
 // Appends the messages of units [begin, end) of the catalog, each after a blank line.
 void WriteMessages(const Catalog& catalog, bool asTemplate, const std::vector<std::uint32_t>& occurrences,
                    std::size_t begin, std::size_t end, std::string& text, std::vector<std::string>& warnings) {
@@ -256,8 +271,12 @@ void WriteMessages(const Catalog& catalog, bool asTemplate, const std::vector<st
         const ExchangeUnit& unit = catalog.units[index];
         context = OccurrenceMarker(unit.id, occurrences[index]);
         bool cut = false;
-        const bool untranslated = asTemplate || unit.target == unit.source;
+        // An approved translation that stays as its source is a translation all the same.
+        const bool untranslated =
+            asTemplate || (unit.target == unit.source && unit.review != ReviewState::kApproved) || unit.target.empty();
         text += '\n';
+        WriteTranslatorComment(unit.note, text);
+        if (unit.fuzzy && !untranslated) text += "#, fuzzy\n";
         strings.Write("msgctxt", WithoutNul(context, kept[0], cut));
         strings.Write("msgid", WithoutNul(unit.source, kept[1], cut));
         strings.Write("msgstr", untranslated ? std::string_view() : WithoutNul(unit.target, kept[2], cut));
@@ -275,6 +294,8 @@ struct PoMessage {
     std::string msgstr;
     bool plural = false;
     bool fuzzy = false;
+    // The translator comments, their lines joined by line feeds.
+    std::string note;
     std::size_t line = 0;
 };
 
@@ -371,6 +392,7 @@ public:
                                            " has plural forms (msgid_plural), which a game table cannot hold");
         unit.target = charset_.ToUtf8(std::move(message.msgstr));
         unit.fuzzy = message.fuzzy;
+        unit.note = charset_.ToUtf8(std::move(message.note));
         catalog_.units.push_back(std::move(unit));
         return Status::Ok();
     }
@@ -447,6 +469,9 @@ private:
     // entry := fuzzy-flags* [msgctxt string+] msgid string+ (msgstr string+ | msgid_plural
     // string+ (msgstr[N] string+)+), the tokens of an entry all obsolete or none.
     bool ReadEntry(Token& token, Entry& entry) {
+        // The translator comments lexed on the way to this entry's first token are its own.
+        entry.message.note = std::move(comments_);
+        comments_.clear();
         while (token.kind == Kind::kFuzzyFlag) {
             entry.message.fuzzy = true;
             token = Next();
@@ -548,11 +573,22 @@ private:
             return Lex();
         }
         at_ = lineEnd;
+        if (comment.size() == 1 || std::string_view(",.:|~").find(comment[1]) == std::string_view::npos)
+            KeepTranslatorComment(comment);
         if (comment.starts_with("#,") && HasFuzzyFlag(comment.substr(2))) {
             token.kind = Kind::kFuzzyFlag;
             return token;
         }
         return Lex();
+    }
+
+    // A translator comment line ("# text", or "#" for an empty line), as libgettextpo keeps it:
+    // without the "#" and one space after it.
+    void KeepTranslatorComment(std::string_view comment) {
+        if (!comments_.empty()) comments_ += '\n';
+        comment.remove_prefix(1);
+        if (comment.starts_with(' ')) comment.remove_prefix(1);
+        comments_ += comment;
     }
 
     static bool HasFuzzyFlag(std::string_view flags) {
@@ -643,6 +679,8 @@ private:
     CatalogBuilder& builder_;
     std::size_t at_ = 0;
     std::size_t line_ = 1;
+    // The translator comments read since the last entry began.
+    std::string comments_;
     bool obsoleteLine_ = false;
     bool previousLine_ = false;
     std::string string_;
@@ -717,6 +755,8 @@ Status ReadLibraryMessages(po_file_t file, CatalogBuilder& builder) {
             read.plural = po_message_msgid_plural(message) != nullptr;
             read.msgstr = read.plural ? "" : po_message_msgstr(message);
             read.fuzzy = po_message_is_fuzzy(message) != 0;
+            read.note = po_message_comments(message);
+            if (!read.note.empty() && read.note.back() == '\n') read.note.pop_back();
             if (added = builder.Add(std::move(read)); !added.ok()) break;
         }
         po_message_iterator_free(iterator);

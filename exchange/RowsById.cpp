@@ -97,6 +97,37 @@ std::size_t RowsById::CountOf(std::string_view id) const {
     return slots_[SlotOf(id, std::hash<std::string_view>{}(id))].count;
 }
 
+std::vector<int> RowsById::MatchRows(const StringTable& from) const {
+    const auto count = static_cast<std::size_t>(from.GetItemCount());
+    const auto hashes = std::make_unique_for_overwrite<std::size_t[]>(count);
+    const std::size_t parts = PartsFor(count);
+    InParts(parts, [&](std::size_t part) {
+        for (std::size_t row = count * part / parts; row < count * (part + 1) / parts; ++row)
+            hashes[row] =
+                std::hash<std::string_view>{}(from.PeekItemText(static_cast<int>(row), StringTable::kIdColumn));
+    });
+    // Each ID's next row to pair, by slot; kUnstarted until its first occurrence in `from`.
+    constexpr int kUnstarted = -2;
+    const std::size_t slotCount = (partMask_ + 1) << partBits_;
+    std::vector<int> next(slotCount, kUnstarted);
+    std::vector<int> pairs(count, -1);
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t row = 0; row < count; ++row) {
+        if (row + kAhead < count) {
+            const std::size_t ahead = hashes[row + kAhead];
+            __builtin_prefetch(&slots_[PartOf(ahead) * (partMask_ + 1) + (ahead & partMask_)]);
+        }
+        const std::size_t slot = SlotOf(from.PeekItemText(static_cast<int>(row), StringTable::kIdColumn), hashes[row]);
+        const int first = slots_[slot].first;
+        if (first < 0) continue;
+        int& pair = next[slot];
+        if (pair == kUnstarted) pair = first;
+        pairs[row] = pair;
+        if (pair >= 0) pair = next_[static_cast<std::size_t>(pair)];
+    }
+    return pairs;
+}
+
 std::vector<int> PairRows(const StringTable& from, const RowsById& fromRows, const RowsById& toRows) {
     // Each ID's rows in `from` are walked beside its rows in `to`, from its first occurrence.
     std::vector<int> pairs(static_cast<std::size_t>(from.GetItemCount()), -1);

@@ -28,6 +28,9 @@ public:
     std::size_t OccurrenceOf(int row) const { return occurrence_[static_cast<std::size_t>(row)]; }
     // The next row with the same ID as `row`, or -1.
     int NextOf(int row) const { return next_[static_cast<std::size_t>(row)]; }
+    // For each row of `from`, this table's row with the same ID and occurrence, or -1: as
+    // PairRows gives, without an index of `from`.
+    std::vector<int> MatchRows(const StringTable& from) const;
 
 private:
     // One slot per ID in an open-addressed table: a million IDs fit without a node each. The

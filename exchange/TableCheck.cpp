@@ -177,6 +177,7 @@ const char* ProblemKindName(ProblemKind kind) {
     case ProblemKind::kGrowth: return "translation grown past the limit";
     case ProblemKind::kQuality: return "usual checks";
     case ProblemKind::kSpelling: return "spelling";
+    case ProblemKind::kLengthLimit: return "over a length limit";
     }
     return "";
 }

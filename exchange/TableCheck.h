@@ -29,8 +29,10 @@ enum class ProblemKind {
     kGrowth,
     kQuality,
     kSpelling,
+    // Over a project's limit on bytes, lines or pixels; found by the project, not the check.
+    kLengthLimit,
 };
-inline constexpr int kProblemKindCount = static_cast<int>(ProblemKind::kSpelling) + 1;
+inline constexpr int kProblemKindCount = static_cast<int>(ProblemKind::kLengthLimit) + 1;
 // The kind as a short phrase: "colour codes differ", "missing from the translation".
 const char* ProblemKindName(ProblemKind kind);
 

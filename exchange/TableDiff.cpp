@@ -7,29 +7,23 @@ namespace murvo::exchange {
 
 std::vector<TableChange> DiffTables(const StringTable& oldTable, const StringTable& newTable) {
     std::vector<TableChange> changes;
-    const std::vector<int> olds = PairRows(newTable, RowsById(newTable), RowsById(oldTable));
     std::vector<bool> kept(static_cast<std::size_t>(oldTable.GetItemCount()), false);
-    for (int row = 0; row < newTable.GetItemCount(); ++row) {
-        const std::string_view id = newTable.PeekItemText(row, StringTable::kIdColumn);
-        const std::string_view value = newTable.PeekItemText(row, StringTable::kValueColumn);
-        const int old = olds[static_cast<std::size_t>(row)];
-        if (old < 0) {
-            changes.push_back({ChangeKind::kAdded, std::string(id), {}, std::string(value)});
-            continue;
+    {
+        const std::vector<int> olds = RowsById(oldTable).MatchRows(newTable);
+        for (int row = 0; row < newTable.GetItemCount(); ++row) {
+            const int old = olds[static_cast<std::size_t>(row)];
+            if (old < 0) {
+                changes.push_back({ChangeKind::kAdded, -1, row});
+                continue;
+            }
+            kept[static_cast<std::size_t>(old)] = true;
+            if (oldTable.PeekItemText(old, StringTable::kValueColumn) !=
+                newTable.PeekItemText(row, StringTable::kValueColumn))
+                changes.push_back({ChangeKind::kChanged, old, row});
         }
-        kept[static_cast<std::size_t>(old)] = true;
-        const std::string_view oldValue = oldTable.PeekItemText(old, StringTable::kValueColumn);
-        if (oldValue != value)
-            changes.push_back({ChangeKind::kChanged, std::string(id), std::string(oldValue), std::string(value)});
     }
-    for (std::size_t row = 0; row < kept.size(); ++row) {
-        if (kept[row]) continue;
-        const int oldRow = static_cast<int>(row);
-        changes.push_back({ChangeKind::kRemoved,
-                           std::string(oldTable.PeekItemText(oldRow, StringTable::kIdColumn)),
-                           std::string(oldTable.PeekItemText(oldRow, StringTable::kValueColumn)),
-                           {}});
-    }
+    for (std::size_t row = 0; row < kept.size(); ++row)
+        if (!kept[row]) changes.push_back({ChangeKind::kRemoved, static_cast<int>(row), -1});
     return changes;
 }
 

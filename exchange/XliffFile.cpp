@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "FileMessages.h"
 
@@ -66,10 +67,38 @@ struct WriterFree {
     void operator()(xmlTextWriter* writer) const { xmlFreeTextWriter(writer); }
 };
 
+// XLIFF's target state for a project's review state.
+const char* StateWord(ReviewState review) {
+    switch (review) {
+    case ReviewState::kUntranslated: return "needs-translation";
+    case ReviewState::kDraft: return "translated";
+    case ReviewState::kNeedsReview: return "needs-review-translation";
+    case ReviewState::kApproved: return "final";
+    }
+    return "translated";
+}
+
+// The review state a target's state attribute names; none without one.
+std::optional<ReviewState> ReviewOf(const std::string& state) {
+    if (state.empty()) return std::nullopt;
+    if (state == "final" || state == "signed-off") return ReviewState::kApproved;
+    if (state == "new" || state == "needs-translation") return ReviewState::kUntranslated;
+    if (state == "translated") return ReviewState::kDraft;
+    return ReviewState::kNeedsReview;
+}
+
+// Whether the unit's translation is marked approved: a project's approval, else any translation
+// that is not fuzzy.
+bool Approved(const ExchangeUnit& unit) {
+    if (unit.target.empty()) return false;
+    return unit.review ? *unit.review == ReviewState::kApproved : !unit.fuzzy;
+}
+
 bool WriteTarget(xmlTextWriterPtr writer, const ExchangeUnit& unit, bool& cut) {
-    const char* state = unit.target.empty() ? "needs-translation"
-                        : unit.fuzzy        ? "needs-review-translation"
-                                            : "translated";
+    const char* state = unit.review           ? StateWord(*unit.review)
+                        : unit.target.empty() ? "needs-translation"
+                        : unit.fuzzy          ? "needs-review-translation"
+                                              : "translated";
     bool ok = xmlTextWriterStartElement(writer, Xml("target")) >= 0;
     ok = ok && xmlTextWriterWriteAttribute(writer, Xml("state"), Xml(state)) >= 0;
     ok = ok && xmlTextWriterWriteString(writer, Xml(ForXml(unit.target, cut))) >= 0;
@@ -84,11 +113,11 @@ bool WriteUnit(xmlTextWriterPtr writer, const ExchangeUnit& unit, std::size_t in
     // The id is unique in the file: an ID of its own, or a later occurrence's marker.
     ok = ok && xmlTextWriterWriteAttribute(writer, Xml("id"), Xml(OccurrenceMarker(id, unit.occurrence))) >= 0;
     ok = ok && xmlTextWriterWriteAttribute(writer, Xml("resname"), Xml(id)) >= 0;
-    if (!asTemplate && !unit.target.empty() && !unit.fuzzy)
-        ok = ok && xmlTextWriterWriteAttribute(writer, Xml("approved"), Xml("yes")) >= 0;
+    if (!asTemplate && Approved(unit)) ok = ok && xmlTextWriterWriteAttribute(writer, Xml("approved"), Xml("yes")) >= 0;
     ok = ok && xmlTextWriterWriteAttribute(writer, Xml("xml:space"), Xml("preserve")) >= 0;
     ok = ok && xmlTextWriterWriteElement(writer, Xml("source"), Xml(ForXml(unit.source, cut))) >= 0;
     if (!asTemplate) ok = ok && WriteTarget(writer, unit, cut);
+    if (!unit.note.empty()) ok = ok && xmlTextWriterWriteElement(writer, Xml("note"), Xml(ForXml(unit.note, cut))) >= 0;
     ok = ok && xmlTextWriterEndElement(writer) >= 0;
     if (cut) warnings.push_back(UnitName(unit, index) + ": a control character, which XML cannot hold, is left out.");
     return ok;
@@ -249,8 +278,14 @@ Status UnitOf(xmlNodePtr transUnit, std::size_t index, TextReader& texts, const 
             unit.source.clear();
             readable = texts.Append(child->children, unit.source);
         }
+        if (IsXliffElement(child, "note")) {
+            unit.note.clear();
+            readable = texts.Append(child->children, unit.note);
+        }
         if (!IsXliffElement(child, "target")) continue;
-        const TargetState state = StateOf(StateAttribute(child));
+        const std::string stateWord = StateAttribute(child);
+        unit.review = ReviewOf(stateWord);
+        const TargetState state = StateOf(stateWord);
         unit.target.clear();
         readable = texts.Append(child->children, unit.target);
         if (state == TargetState::kUntranslated) unit.target.clear();
@@ -403,10 +438,11 @@ Status ReadXliff(std::istream& in, const std::string& inName, Catalog& catalog) 
         step = xmlTextReaderRead(reader.get());
     }
     if (context.failed) return ReadFailed(inName);
+    if (context.bytesRead == 0) return CannotRead(inName, "it is empty; an XLIFF file has an xliff element");
     if (!errors.first.empty() && errors.first.ends_with("not enough memory")) throw std::bad_alloc();
     if (step != 0 || !errors.first.empty())
         return CannotRead(inName, errors.first.empty() ? "it is not well-formed XML" : errors.first);
-    if (!rootSeen) return CannotRead(inName, "it is empty; an XLIFF file has an xliff element");
+    if (!rootSeen) return CannotRead(inName, "it has no xliff element");
     catalog = std::move(parsed);
     return Status::Ok();
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include "FileTestSupport.h"
@@ -17,22 +19,12 @@ namespace {
 
 using test::fs::path;
 
-struct Outcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+using Outcome = test::CommandOutcome;
 
 // Runs murvo, and the translator's other programs, in the test's folder.
 class ExchangeCliTest : public testing::Test {
 protected:
-    Outcome Run(const std::string& command) {
-        const std::string line = "cd " + test::ShellQuoted(folder.Path().string()) + " && " + command + " >" +
-                                 test::ShellQuoted((io / "stdout").string()) + " 2>" +
-                                 test::ShellQuoted((io / "stderr").string());
-        const int status = std::system(line.c_str());
-        return {WEXITSTATUS(status), test::ReadBytes(io / "stdout"), test::ReadBytes(io / "stderr")};
-    }
+    Outcome Run(const std::string& command) { return test::RunCommandIn(folder.Path(), io, command); }
     Outcome Murvo(const std::vector<std::string>& arguments) {
         std::string command = test::ShellQuoted(MURVO_EXE);
         for (const std::string& argument : arguments) command += " " + test::ShellQuoted(argument);
@@ -219,6 +211,137 @@ TEST_F(ExchangeCliTest, ARepeatedIdComesBackToItsOwnRowWhateverOrderTheToolsLeav
               "\"DUP\" #4.\n");
 }
 
+// A translation made for an older source is named and left out unless kept; nothing matched at
+// all is exit 4, with nothing written.
+TEST_F(ExchangeCliTest, ImportWithTheSourceLeavesOutEntriesWhoseSourceChanged) {
+    test::WriteBytes(folder / "en1.txt", "A\r\nB\r\nAlpha\r\nBeta\r\n");
+    test::WriteBytes(folder / "de.txt", "A\r\nB\r\nALPHA\r\nBETA\r\n");
+    test::WriteBytes(folder / "en2.txt", "A\r\nB\r\nAlpha!\r\nBeta\r\n");
+    test::WriteBytes(folder / "other.txt", "X\r\nx\r\n");
+    for (const std::string extension : {".po", ".csv", ".tsv", ".xlf"}) {
+        SCOPED_TRACE(extension);
+        const std::string file = "de" + extension;
+        ASSERT_EQ(Murvo({"export", "--source", "en1.txt", "de.txt", file}).exitCode, 0);
+        const Outcome skipped = Murvo({"import", "--source", "en2.txt", "--into", "en2.txt", file, "out.txt"});
+        EXPECT_EQ(skipped.exitCode, 0);
+        EXPECT_EQ(Bytes("out.txt"), "A\r\nB\r\nAlpha!\r\nBETA\r\n");
+        EXPECT_NE(skipped.err.find("(ID \"A\") at line "), std::string::npos) << skipped.err;
+        EXPECT_NE(skipped.err.find(": source changed since the export; its translation is left out.\n"
+                                   "murvo: " +
+                                   file +
+                                   ": 1 translated, 0 untranslated, 0 fuzzy (left out), 1 source "
+                                   "changed (left out), 0 unknown to en2.txt.\n"),
+                  std::string::npos)
+            << skipped.err;
+        const Outcome kept =
+            Murvo({"import", "--source", "en2.txt", "--changed-source=keep", "--into", "en2.txt", file, "out.txt"});
+        EXPECT_EQ(kept.exitCode, 0);
+        EXPECT_EQ(Bytes("out.txt"), "A\r\nB\r\nALPHA\r\nBETA\r\n");
+        const Outcome alone = Murvo({"import", "--source", "en2.txt", file, "alone.txt"});
+        EXPECT_EQ(alone.exitCode, 0);
+        EXPECT_EQ(Bytes("alone.txt"), "A\r\nB\r\nAlpha!\r\nBETA\r\n");
+
+        test::fs::remove(folder / "none.txt");
+        const Outcome none = Murvo({"import", "--into", "other.txt", file, "none.txt"});
+        EXPECT_EQ(none.exitCode, 4);
+        EXPECT_NE(none.err.find("murvo: nothing in " + file +
+                                " matched an entry of other.txt; none.txt was not "
+                                "written.\n"),
+                  std::string::npos)
+            << none.err;
+        EXPECT_FALSE(test::fs::exists(folder / "none.txt"));
+    }
+    EXPECT_EQ(Murvo({"import", "--changed-source", "keep", "de.po", "x.txt"}).exitCode, 1);
+    EXPECT_EQ(Murvo({"import", "--source", "en1.txt", "--changed-source", "maybe", "de.po", "x.txt"}).exitCode, 1);
+}
+
+// An entry still the same as its source, or empty, goes out untranslated: gettext's statistics,
+// translate-toolkit's count and murvo stats agree.
+TEST_F(ExchangeCliTest, ToolsCountTheTranslatedEntriesAsStatsCountsThem) {
+    test::WriteBytes(folder / "en.txt", "A\r\nB\r\nC\r\nD\r\nAlpha\r\nBeta\r\nGamma\r\nDelta\r\n");
+    test::WriteBytes(folder / "de.txt", "A\r\nB\r\nC\r\nD\r\nALPHA\r\nBeta\r\n\r\nDELTA\r\n");
+    EXPECT_EQ(Murvo({"stats", "en.txt", "de.txt"}).out.rfind("2 of 4 translated (50.0%)\n", 0), 0u);
+    ASSERT_EQ(Murvo({"export", "--source", "en.txt", "de.txt", "de.po"}).exitCode, 0);
+    EXPECT_EQ(Run("msgfmt --statistics -o /dev/null de.po").err, "2 translated messages, 2 untranslated messages.\n");
+    ASSERT_EQ(Murvo({"export", "--source", "en.txt", "de.txt", "de.xlf"}).exitCode, 0);
+    const Outcome counted = Run("TMPDIR=. pocount --csv de.xlf");
+    // Translated 2, fuzzy 0, untranslated 2, of 4 messages.
+    EXPECT_NE(counted.out.find("de.xlf,  2, 2, 2, 0, 0, 2, 2, 4,"), std::string::npos) << counted.out;
+    const std::string xliff = Bytes("de.xlf");
+    EXPECT_NE(xliff.find("<trans-unit id=\"A\" resname=\"A\" approved=\"yes\" xml:space=\"preserve\">\n"
+                         "        <source>Alpha</source>\n        <target state=\"translated\">ALPHA</target>"),
+              std::string::npos)
+        << xliff;
+    EXPECT_NE(xliff.find("<source>Beta</source>\n        <target state=\"needs-translation\"></target>"),
+              std::string::npos);
+    for (const std::string extension : {".csv", ".tsv"}) {
+        ASSERT_EQ(Murvo({"export", "--source", "en.txt", "de.txt", "de" + extension}).exitCode, 0);
+        EXPECT_NE(Bytes("de" + extension)
+                      .find(std::string("B") + (extension == ".csv" ? "," : "\t") + "Beta" +
+                            (extension == ".csv" ? "," : "\t") + "\r\n"),
+                  std::string::npos);
+    }
+}
+
+// Hostile XLIFF under a memory limit: refused with 2, never taken for a file without
+// translations (exit 0).
+TEST_F(ExchangeCliTest, AnXliffThatWouldTakeTheMemoryExitsWithTwo) {
+    test::WriteBytes(folder / "en.txt", "A\r\na\r\n");
+    std::string uses;
+    for (int i = 0; i < 50000; ++i) uses += "&e;";
+    test::WriteBytes(folder / "bomb.xlf", "<!DOCTYPE xliff [<!ENTITY e \"" + std::string(50000, 'x') +
+                                              "\">]>\n<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.2\" "
+                                              "version=\"1.2\"><file><body>\n<trans-unit id=\"A\"><source>a</source>"
+                                              "<target>" +
+                                              uses + "</target></trans-unit></body></file></xliff>\n");
+    test::WriteBytes(folder / "long.xlf",
+                     "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.2\" version=\"1.2\">"
+                     "<file><body><trans-unit id=\"A\"><source>a</source><target>" +
+                         std::string(60'000'000, 'y') + "</target></trans-unit></body></file></xliff>\n");
+    const Outcome bomb =
+        Run("ulimit -v 400000; " + test::ShellQuoted(MURVO_EXE) + " import --into en.txt bomb.xlf out.txt");
+    EXPECT_EQ(bomb.exitCode, 2);
+    EXPECT_EQ(bomb.err,
+              "murvo: Cannot read bomb.xlf: entry 1 (ID \"A\") at line 3: its entities expand past 1048576 "
+              "bytes, the most a file of this size may expand to, and are not read.\n");
+    const Outcome starved =
+        Run("ulimit -v 150000; " + test::ShellQuoted(MURVO_EXE) + " import --into en.txt long.xlf out.txt");
+    EXPECT_EQ(starved.exitCode, 2);
+    EXPECT_EQ(starved.err, "murvo: Not enough memory for import.\n");
+    EXPECT_FALSE(test::fs::exists(folder / "out.txt"));
+    const Outcome fed = Murvo({"import", "--into", "en.txt", "long.xlf", "out.txt"});
+    EXPECT_EQ(fed.exitCode, 0) << fed.err;
+    EXPECT_EQ(test::fs::file_size(folder / "out.txt"), 60'000'000u + 5u);
+}
+
+// A language that is not a tag would write a header line of its own; a table that cannot be
+// saved is refused as convert refuses it.
+TEST_F(ExchangeCliTest, ExportRefusesALanguageThatIsNoTagAndATableThatCannotBeSaved) {
+    test::WriteBytes(folder / "en.txt", "A\r\na\r\n");
+    for (const std::string language : {"de\nX-Injected: 1", "de DE", ""}) {
+        SCOPED_TRACE(language);
+        const Outcome refused = Murvo({"export", "--language", language, "en.txt", "out.po"});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err.rfind("murvo: --language takes a language tag of letters, digits, -, _ and @", 0), 0u);
+    }
+    for (const std::string language : {"de", "pt-BR", "sr_RS@latin", "zh-Hant-TW"})
+        EXPECT_EQ(Murvo({"export", "--language", language, "en.txt", "out.po"}).exitCode, 0) << language;
+
+    // The lone CR in the first ID line ends the line early and shifts every later entry.
+    test::WriteBytes(folder / "shifted.txt", "A\rB\r\nC\r\na\r\nb\r\n");
+    const Outcome convert = Murvo({"convert", "shifted.txt", "shifted.bin"});
+    EXPECT_EQ(convert.exitCode, 2);
+    for (const std::string out : {"out.po", "out.csv", "out.tsv", "out.xlf"}) {
+        SCOPED_TRACE(out);
+        test::fs::remove(folder / out);
+        const Outcome refused = Murvo({"export", "shifted.txt", out});
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_EQ(refused.err.rfind("murvo: Cannot export shifted.txt: entry ", 0), 0u) << refused.err;
+        EXPECT_FALSE(test::fs::exists(folder / out));
+        EXPECT_EQ(Murvo({"export", "--source", "shifted.txt", "en.txt", out}).exitCode, 2);
+    }
+}
+
 TEST_F(ExchangeCliTest, CheckExitsWithFourOnErrorsAndOnWarningsWhenStrict) {
     WriteGameFile("en.bin", {{"A", "~1Red"}, {"B", "Hi"}, {"C", "c"}});
     WriteGameFile("de.bin", {{"A", "Rot"}, {"B", "Hallo Welt"}, {"C", "c"}, {"D", "d"}});
@@ -309,6 +432,43 @@ TEST_F(ExchangeCliTest, UsageErrorsExitWithOne) {
         EXPECT_EQ(help.out.rfind("Usage:\n  murvo " + command + " ", 0), 0u) << help.out;
         EXPECT_NE(help.out.find("--codepage NAME"), std::string::npos);
     }
+}
+
+// A PO export that cannot be written whole fails with exit 3 and keeps the old file; one that
+// is killed leaves nothing in the temporary folder, and the next export clears what it left.
+TEST_F(ExchangeCliTest, APoExportIsWrittenWholeOrNotAtAll) {
+    test::Entries entries;
+    for (int i = 0; i < 100000; ++i) entries.push_back({"ID_" + std::to_string(i), "Some text " + std::to_string(i)});
+    WriteGameFile("MurvoEnglish.bin", entries);
+    test::WriteBytes(folder / "en.po", "old\n");
+    const test::TempFolder temporary;
+    const std::string tmpdir = "TMPDIR=" + test::ShellQuoted(temporary.Path().string()) + " ";
+    const std::string exportCommand = tmpdir + test::ShellQuoted(MURVO_EXE) + " export MurvoEnglish.bin en.po";
+    const Outcome limited = Run("trap '' XFSZ; ulimit -f 64; " + exportCommand);
+    EXPECT_EQ(limited.exitCode, 3);
+    EXPECT_EQ(limited.err, "murvo: Cannot write en.po: File too large.\n");
+    EXPECT_EQ(Bytes("en.po"), "old\n");
+
+    for (const char* delay : {"0.02", "0.1", "0.3"}) {
+        SCOPED_TRACE(delay);
+        const Outcome killed = Run("(" + exportCommand + " & sleep " + delay + "; kill -9 $! 2>/dev/null; wait $!)");
+        EXPECT_TRUE(killed.exitCode == 128 + 9 || killed.exitCode == 0) << killed.err;
+        EXPECT_EQ(test::NamesIn(temporary.Path()), std::vector<std::string>{});
+    }
+    ASSERT_EQ(Run(exportCommand).exitCode, 0);
+    EXPECT_EQ(test::NamesIn(folder.Path()), (std::vector<std::string>{"MurvoEnglish.bin", "en.po"}));
+}
+
+// The diff's lines go out as they are made; a standard output that stops taking them is told.
+TEST_F(ExchangeCliTest, ADiffThatCannotBeWrittenExitsThree) {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << "making a device node needs root";
+    const path full = folder / "full";
+    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);
+    WriteGameFile("old.bin", kEnglish);
+    WriteGameFile("new.bin", {{"MENU_START", "Los"}});
+    const Outcome diff = Run("(" + test::ShellQuoted(MURVO_EXE) + " diff old.bin new.bin >full)");
+    EXPECT_EQ(diff.exitCode, 3);
+    EXPECT_EQ(diff.err, "murvo: Cannot write standard output: No space left on device.\n");
 }
 
 }  // namespace

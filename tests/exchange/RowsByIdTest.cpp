@@ -31,6 +31,11 @@ TEST(RowsByIdTest, FindsEachRowByItsIdAndOccurrence) {
             ASSERT_EQ(byId.CountOf(id), count);
             ASSERT_EQ(byId.Find(id, count), -1);
         }
+        // Matching the rows of another table gives what pairing them through its own index does.
+        StringTable other;
+        for (int row = rows - 1; row >= 0; row -= 2)
+            ASSERT_TRUE(other.AppendRow("ID" + std::to_string(row % (ids + 1))));
+        EXPECT_EQ(byId.MatchRows(other), PairRows(other, RowsById(other), byId));
         EXPECT_EQ(byId.Find("absent", 0), -1);
         EXPECT_EQ(byId.CountOf("absent"), 0u);
     }

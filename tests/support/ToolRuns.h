@@ -29,4 +29,18 @@ inline ToolRun RunTool(const std::string& command, const fs::path& folder) {
     return {WEXITSTATUS(status), ReadBytes(output)};
 }
 
+struct CommandOutcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs a shell command line in `folder`, its standard output and error caught apart in `io`.
+inline CommandOutcome RunCommandIn(const fs::path& folder, const fs::path& io, const std::string& command) {
+    const std::string line = "cd " + ShellQuoted(folder.string()) + " && " + command + " >" +
+                             ShellQuoted((io / "stdout").string()) + " 2>" + ShellQuoted((io / "stderr").string());
+    const int status = std::system(line.c_str());
+    return {WEXITSTATUS(status), ReadBytes(io / "stdout"), ReadBytes(io / "stderr")};
+}
+
 }  // namespace murvo::test

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The project file itself: one SQLite database (WAL, its schema in `PRAGMA user_version`), open
+// for writing in one process at a time. Each write is one transaction, so that a state the
+// editor showed survives the editor being killed.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Catalog.h"
+#include "Status.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace murvo::project {
+
+using exchange::ReviewState;
+
+// The schema this build reads and writes.
+inline constexpr int kSchemaVersion = 1;
+
+struct LengthLimit {
+    // The IDs it holds for: a glob where `*` stands for any bytes and `?` for one.
+    std::string pattern;
+    std::optional<std::uint32_t> bytes;
+    // Lines as the game breaks them: at each `^` and each line feed.
+    std::optional<std::uint32_t> lines;
+    // The widest line in pixels, in `font` at `fontSize` points.
+    std::optional<std::uint32_t> pixels;
+    std::string font;
+    double fontSize = 0;
+
+    bool operator==(const LengthLimit&) const = default;
+};
+
+struct ProjectSettings {
+    // The tables' paths as given (UTF-8); a relative one is taken from the project's folder.
+    std::string sourceTable;
+    std::string translationTable;
+    std::string codePage = "windows-1252";
+    // The longest a translation may grow, as a multiple of its source's length.
+    std::optional<double> maxGrowth;
+    std::vector<LengthLimit> limits;
+
+    bool operator==(const ProjectSettings&) const = default;
+};
+
+// One entry's row: what the file keeps of an entry of the source table, by ID and occurrence.
+struct StoredEntry {
+    std::string id;
+    std::uint32_t occurrence = 0;
+    ReviewState state = ReviewState::kUntranslated;
+    std::string note;
+    // Hashes of the texts when the entry was approved (0 when it never was), to see on opening
+    // whether either changed since.
+    std::uint64_t approvedSource = 0;
+    std::uint64_t approvedTranslation = 0;
+};
+
+// A write of one entry: its state and note, and when it is approved now, the texts approved
+// (without them the last approval's are kept).
+struct EntryWrite {
+    std::string_view id;
+    std::uint32_t occurrence = 0;
+    ReviewState state = ReviewState::kUntranslated;
+    std::string_view note;
+    std::optional<std::string_view> approvedSource;
+    std::optional<std::string_view> approvedTranslation;
+};
+
+// The hash the file keeps of an approved text (never 0).
+std::uint64_t TextHash(std::string_view text);
+
+class ProjectFile {
+public:
+    enum class Access { kReadOnly, kReadWrite };
+
+    // Makes a new project file at `file` with `settings`, in place of one that may be there and
+    // is not open elsewhere; the file appears whole or not at all.
+    static Status Create(const std::filesystem::path& file, const ProjectSettings& settings);
+    // Opens a project file; a read-write open is refused while another holds it so, and a file
+    // that is cut short, of a newer schema or not a project is refused, the message naming it.
+    static Status Open(const std::filesystem::path& file, Access access, std::unique_ptr<ProjectFile>& opened);
+    ~ProjectFile();
+    ProjectFile(const ProjectFile&) = delete;
+    ProjectFile& operator=(const ProjectFile&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    bool Writable() const { return writable_; }
+    const ProjectSettings& Settings() const { return settings_; }
+    Status SaveSettings(const ProjectSettings& settings);
+
+    // Every stored entry, in no particular order; stops with the failure if the file fails.
+    Status ReadEntries(const std::function<void(StoredEntry&&)>& each);
+    // The writes and the removals in one transaction: all of them or none.
+    Status Write(std::span<const EntryWrite> writes,
+                 std::span<const std::pair<std::string, std::uint32_t>> removals = {});
+
+private:
+    ProjectFile() = default;
+    Status Execute(const char* sql);
+    Status Failed(const char* doing) const;
+    Status ReadSettings();
+    Status Prepare(sqlite3_stmt*& statement, const char* sql);
+
+    std::filesystem::path path_;
+    std::string shownName_;
+    sqlite3* db_ = nullptr;
+    int lockFd_ = -1;
+    bool writable_ = false;
+    ProjectSettings settings_;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* approve_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
+    sqlite3_stmt* removeApproval_ = nullptr;
+};
+
+}  // namespace murvo::project
