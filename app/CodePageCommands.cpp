@@ -52,7 +52,7 @@ void CStringTableDlg::SetUpCodePage() {
 
 void CStringTableDlg::OnCodePage(int index) {
     // The click has checked the item already; a code page not taken leaves the one in use checked.
-    const auto keepCurrent = [this] { CheckCodePageItem(*this, platform::CurrentCodePage().Name()); };
+    const auto keepCurrent = [this] { CheckCodePageItem(*this, m_document.CodePage().Name()); };
     exchange::CodePage chosen;
     if (Status opened = exchange::CodePage::Open(res::CodePageOfItem(index), chosen); !opened.ok()) {
         MessageBox(opened.message, {}, MB_OK | MB_ICONERROR);
@@ -76,6 +76,8 @@ void CStringTableDlg::OnCodePage(int index) {
 }
 
 void CStringTableDlg::ShowThroughCodePage(const exchange::CodePage& codePage) {
+    m_document.SetCodePage(codePage);
+    // The boxes and the list convert through it.
     platform::UseCodePage(codePage);
     CheckCodePageItem(*this, codePage.Name());
     m_list.Model()->ShownTextsChanged();

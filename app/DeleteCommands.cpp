@@ -38,27 +38,27 @@ int FirstCheckedRow(const CListCtrl& list, std::uint32_t count) {
 }  // namespace
 
 void CStringTableDlg::OnDelete() {
-    const undo::CurrentEntry before = CurrentEntryNow();
-    const std::size_t checked = m_list.CountCheckedItems(m_nCount);
+    const CurrentEntry before = m_document.CurrentEntryNow();
+    const std::uint32_t count = m_document.Count();
+    const std::size_t checked = m_list.CountCheckedItems(count);
     // The rows removed, kept with their positions for undo.
     murvo::PlacedRows taken;
     std::size_t removed = 0;
     if (checked > 1) {
         if (ConfirmDeletion(*this, QuestionForSeveral(checked))) {
-            taken = murvo::CopyCheckedRows(m_list.Table(), m_nCount);
-            removed = m_list.DeleteCheckedItems(m_nCount);
+            taken = murvo::CopyCheckedRows(m_document.Table(), count);
+            removed = m_document.DeleteCheckedItems(count);
         }
     } else {
         // One checked row decides; with none, the selection mark does.
-        const int row = checked == 1 ? FirstCheckedRow(m_list, m_nCount) : m_list.GetSelectionMark();
+        const int row = checked == 1 ? FirstCheckedRow(m_list, count) : m_list.GetSelectionMark();
         if (row != -1 && ConfirmDeletion(*this, QuestionForOne(m_list, row))) {
-            taken = murvo::CopyRow(m_list.Table(), row);
-            if (m_list.DeleteItem(row)) removed = 1;
+            taken = murvo::CopyRow(m_document.Table(), row);
+            if (m_document.DeleteItem(row)) removed = 1;
         }
     }
 
-    m_nCount -= static_cast<std::uint32_t>(removed);
     m_list.SetSelectionMark(0);
     ShowSelectedEntry();
-    if (removed > 0) PushStep(new undo::RowsRemovedStep(*this, std::move(taken), before));
+    if (removed > 0) m_document.PushStep(new undo::RowsRemovedStep(m_document, std::move(taken), before));
 }

@@ -56,10 +56,10 @@ bool Restore(CStringTableDlg& window, const recovery::Copy& copy, const std::opt
     const std::string path = copy.path.string();
     window.OpenFileAtStart(path);
     settings::RemoveRecentFile(path);
-    if (window.m_strCurrentFile != path) return false;
+    if (window.Document().File() != path) return false;
     const recovery::Source from = source.value_or(recovery::Source{});
     window.TakeAsCurrentFile(from.path, from.gameFormat);
-    window.SetModified(true);
+    window.Document().SetModified(true);
     return true;
 }
 
@@ -135,9 +135,8 @@ void CStringTableDlg::SetUpDesktopWindow() {
     window->restoreGeometry(settings::MainWindowGeometry());
     window->setAcceptDrops(true);
     TakeFileDrops(*window);
-    EnableMenuItem(ids::kSaveCurrent, m_strCurrentFile.empty() ? FALSE : TRUE);
+    ShowCurrentFile();
     ShowRecentFiles();
-    UpdateTitle();
 }
 
 void CStringTableDlg::OnDestroy() {
@@ -147,50 +146,44 @@ void CStringTableDlg::OnDestroy() {
     settings::SetMainWindowGeometry(Window()->saveGeometry());
 }
 
-void CStringTableDlg::SetModified(bool modified) {
-    m_bModified = modified;
-    // The undo stack's clean state is the saved table; after a change the stack does not hold,
-    // no state of it is.
-    if (!modified) m_undoStack.setClean();
-    else if (m_undoStack.isClean()) m_undoStack.resetClean();
-    if (Window()) Window()->setWindowModified(modified);
-}
-
 void CStringTableDlg::UpdateTitle() {
     QDialog* window = Window();
     if (!window) return;
     const std::string_view caption = res::FindDialogTemplate(ids::kMainDialog)->caption;
     QString title = QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size()));
-    if (!m_strCurrentFile.empty()) {
+    const std::string& file = m_document.File();
+    if (!file.empty()) {
         // "[*]" is where the platform puts its unsaved mark; one in the name itself is doubled.
-        title += " - " + FromPath(FileNameOf(m_strCurrentFile)).replace("[*]", "[*][*]") + "[*]";
-    } else if (m_bUntitled) {
+        title += " - " + FromPath(FileNameOf(file)).replace("[*]", "[*][*]") + "[*]";
+    } else if (m_document.IsUntitled()) {
         title += " - Untitled[*]";
     }
-    if (m_pReference)
-        title += " (reference: " + FromPath(FileNameOf(m_pReference->File().string())).replace("[*]", "[*][*]") + ")";
+    if (const murvo::exchange::ReferenceTable* reference = m_document.Reference())
+        title += " (reference: " + FromPath(FileNameOf(reference->File().string())).replace("[*]", "[*][*]") + ")";
     window->setWindowTitle(title);
-    window->setWindowFilePath(FromPath(m_strCurrentFile));
-    window->setWindowModified(m_bModified);
+    window->setWindowFilePath(FromPath(file));
+    window->setWindowModified(m_document.IsModified());
 }
 
-void CStringTableDlg::TakeAsCurrentFile(const std::string& path, bool gameFormat) {
-    m_strCurrentFile = path;
-    m_bGameFormat = gameFormat;
-    if (!path.empty()) m_bUntitled = false;
-    EnableMenuItem(ids::kSaveCurrent, path.empty() && !m_bUntitled ? FALSE : TRUE);
-    if (!path.empty()) settings::AddRecentFile(path);
-    ShowRecentFiles();
+void CStringTableDlg::ShowCurrentFile() {
+    EnableMenuItem(ids::kSaveCurrent, m_document.File().empty() && !m_document.IsUntitled() ? FALSE : TRUE);
     UpdateTitle();
 }
 
+void CStringTableDlg::TakeAsCurrentFile(const std::string& path, bool gameFormat) {
+    m_document.SetFile(path, gameFormat);
+    if (!path.empty()) settings::AddRecentFile(path);
+    ShowRecentFiles();
+}
+
 void CStringTableDlg::OnSaveCurrent() {
-    if (m_strCurrentFile.empty()) {
-        if (m_bUntitled) SaveBinThroughDialog();
+    const std::string file = m_document.File();
+    if (file.empty()) {
+        if (m_document.IsUntitled()) SaveBinThroughDialog();
         return;
     }
-    if (m_bGameFormat) SaveBinTo(m_strCurrentFile);
-    else SaveTxtTo(m_strCurrentFile);
+    if (m_document.IsGameFormat()) SaveBinTo(file);
+    else SaveTxtTo(file);
 }
 
 void CStringTableDlg::OnKeyboardShortcuts() {
@@ -245,8 +238,8 @@ void CStringTableDlg::OnClearRecentFiles() {
 std::optional<std::string> CStringTableDlg::ChooseFile(platform::FileDialogRequest request,
                                                        std::string_view saveExtension) {
     const std::string kind = DialogKind(request);
-    if (!request.save || m_strCurrentFile.empty()) return ChooseFileInLastFolder(std::move(request), kind);
-    const std::filesystem::path current(m_strCurrentFile);
+    if (!request.save || m_document.File().empty()) return ChooseFileInLastFolder(std::move(request), kind);
+    const std::filesystem::path current(m_document.File());
     request.initialName = (current.parent_path() / current.stem()).string() + std::string(saveExtension);
     return ShowRememberingFolder(Window(), request, kind);
 }
@@ -281,7 +274,7 @@ void CStringTableDlg::EndWithoutAsking() { CDialog::OnCancel(); }
 bool CStringTableDlg::OnEndSession(bool mayAsk) {
     if (mayAsk) {
         if (!ConfirmDiscardChanges()) return false;
-    } else if (m_bModified) {
+    } else if (m_document.IsModified()) {
         OnEndRequest();
         return true;
     }
@@ -290,12 +283,13 @@ bool CStringTableDlg::OnEndSession(bool mayAsk) {
 }
 
 void CStringTableDlg::OnEndRequest() {
-    if (m_bModified) {
-        const murvo::Status kept = recovery::WriteCopy(m_list.Table(), m_nCount, {m_strCurrentFile, m_bGameFormat});
+    if (m_document.IsModified()) {
+        const murvo::Status kept =
+            recovery::WriteCopy(m_document.Table(), m_document.Count(), {m_document.File(), m_document.IsGameFormat()});
         // Nobody is left to show a window to; the session's log or the terminal gets it.
         if (!kept.ok()) std::cerr << "murvoedit: " << kept.message << '\n';
         // Kept or not, nothing is left to ask about on the way out.
-        SetModified(false);
+        m_document.SetModified(false);
     }
     // A prompt or dialog that is open ends too, so the editor does not wait for an answer.
     for (QWidget* window : QApplication::topLevelWidgets()) {

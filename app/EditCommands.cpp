@@ -22,10 +22,11 @@ CAdvancedEdit::ReferenceSide ReferenceSideOf(CStringTableDlg& dlg, int reference
     CAdvancedEdit::ReferenceSide side;
     if (referenceRow < 0) return side;
     side.found = true;
-    side.source = std::string(dlg.m_pReference->ValueOf(referenceRow));
-    if (const murvo::exchange::SuggestionIndex* index = dlg.SuggestionIndexOfReference())
+    TableDocument& document = dlg.Document();
+    side.source = std::string(document.Reference()->ValueOf(referenceRow));
+    if (const murvo::exchange::SuggestionIndex* index = document.SuggestionIndex())
         side.suggestions =
-            murvo::exchange::SuggestionsFor(*index, *dlg.m_pReference, dlg.m_list.Table(), side.source, row);
+            murvo::exchange::SuggestionsFor(*index, *document.Reference(), document.Table(), side.source, row);
     return side;
 }
 
@@ -42,7 +43,8 @@ int NextReferenceRowOf(const ReferenceTable& reference, const std::string& id) {
 void CStringTableDlg::OnAdvanced() {
     m_loadingDlg.Create(ids::kLoadingDialog, this);
     m_loadingDlg.ShowWindow(SW_SHOW);
-    const std::string value = m_list.GetItemText(m_list.GetSelectionMark(), StringTable::kValueColumn);
+    const int row = m_list.GetSelectionMark();
+    const std::string value = m_document.Text(row, StringTable::kValueColumn);
     CProgressCtrl& progress = m_loadingDlg.m_progress;
     progress.SetRange32(0, static_cast<std::uint32_t>(value.size()));
     m_advancedDlg.m_strValue.clear();
@@ -51,12 +53,13 @@ void CStringTableDlg::OnAdvanced() {
         progress.SetPositions(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
     });
     m_loadingDlg.DestroyWindow();
-    m_advancedDlg.m_strID = m_list.GetItemText(m_list.GetSelectionMark(), StringTable::kIdColumn);
+    m_advancedDlg.m_strID = m_document.Text(row, StringTable::kIdColumn);
     // The reference stays that of the entry, whatever its ID becomes.
-    const int row = m_list.GetSelectionMark();
-    if (m_pReference) {
+    if (m_document.Reference()) {
         m_advancedDlg.SetReference(
-            [this, row](const std::string&) { return ReferenceSideOf(*this, m_pReference->ReferenceRowOf(row), row); },
+            [this, row](const std::string&) {
+                return ReferenceSideOf(*this, m_document.Reference()->ReferenceRowOf(row), row);
+            },
             false);
     } else {
         m_advancedDlg.SetReference({}, false);
@@ -65,31 +68,32 @@ void CStringTableDlg::OnAdvanced() {
     if (m_advancedDlg.DoModal() != IDOK) return;
 
     const std::string converted = murvo::TagsToCodes(m_advancedDlg.m_strValue);
-    std::vector<undo::TextChange> before = undo::TextsOfRow(*this, m_list.GetSelectionMark());
-    // Without a row at the mark both writes change nothing, and so there is nothing to undo.
-    const BOOL written = m_list.SetItemText(m_list.GetSelectionMark(), StringTable::kIdColumn, m_advancedDlg.m_strID);
-    m_list.SetItemText(m_list.GetSelectionMark(), StringTable::kValueColumn, converted);
-    if (written) PushTextsChanged("Advanced Edit", std::move(before));
+    std::vector<undo::TextChange> before = undo::TextsOfRow(m_document, row);
+    // Without a row at the mark the write changes nothing, and so there is nothing to undo. The
+    // boxes take the new texts when they show this entry.
+    if (m_document.SetTexts(row, m_advancedDlg.m_strID, converted))
+        m_document.PushTextsChanged("Advanced Edit", std::move(before));
 }
 
 void CStringTableDlg::OnAdd() {
     m_advancedDlg.m_strID.clear();
     m_advancedDlg.m_strValue.clear();
     // The reference follows the ID typed: the source that the new entry would pair with.
-    if (m_pReference) {
+    if (m_document.Reference()) {
         m_advancedDlg.SetReference(
-            [this](const std::string& id) { return ReferenceSideOf(*this, NextReferenceRowOf(*m_pReference, id), -1); },
+            [this](const std::string& id) {
+                return ReferenceSideOf(*this, NextReferenceRowOf(*m_document.Reference(), id), -1);
+            },
             true);
     } else {
         m_advancedDlg.SetReference({}, false);
     }
     if (m_advancedDlg.DoModal() != IDOK) return;
 
-    const undo::CurrentEntry before = CurrentEntryNow();
-    const int end = static_cast<int>(m_nCount);
-    const int inserted = m_list.InsertItem(end, m_advancedDlg.m_strID);
-    m_list.SetItemText(end, StringTable::kValueColumn, m_advancedDlg.m_strValue);
-    ++m_nCount;
+    const CurrentEntry before = m_document.CurrentEntryNow();
+    const int end = static_cast<int>(m_document.Count());
+    const int inserted = m_document.InsertItem(end, m_advancedDlg.m_strID);
+    m_document.SetItemText(end, StringTable::kValueColumn, m_advancedDlg.m_strValue);
     UpdateData(FALSE);
-    if (inserted != -1) PushStep(new undo::RowAddedStep(*this, inserted, before));
+    if (inserted != -1) m_document.PushStep(new undo::RowAddedStep(m_document, inserted, before));
 }

@@ -99,7 +99,7 @@ void CStringTableDlg::OnExport() {
     std::vector<std::string> warnings;
     if (linesLeftOut) warnings.push_back("In the source table, " + murvo::LinesLeftOutProblem(sourcePath));
     exchange::Catalog catalog =
-        exchange::CatalogOfTables(m_list.Table(), source ? &*source : nullptr, platform::CurrentCodePage(), warnings);
+        exchange::CatalogOfTables(m_document.Table(), source ? &*source : nullptr, m_document.CodePage(), warnings);
     catalog.sourceName = std::filesystem::path(source ? sourcePath : *out).filename().string();
     if (Status written = exchange::WriteExchangeFile(*out, catalog, *format, warnings); !written.ok()) {
         Tell(*this, written.message, MB_ICONERROR);
@@ -124,24 +124,25 @@ void CStringTableDlg::OnImportTranslations() {
         Tell(*this, read.message, MB_ICONERROR);
         return;
     }
-    // The Values are replaced in place: the list hears one reset instead of a call per row.
-    StringTable& table = m_list.Table();
     exchange::ImportOptions options;
     options.intoTable = true;
     exchange::ImportCounts counts;
     murvo::TextChanges before;
-    table.BeginBatch();
     Status imported;
-    try {
-        imported = exchange::ImportCatalog(catalog, platform::CurrentCodePage(), options, *in, table, counts, &before);
-    } catch (const std::bad_alloc&) {
-        imported = Status::Fail(murvo::NotEnoughMemoryMessage("import", *in));
-    }
-    table.EndBatch();
+    // The Values are replaced in place: the list hears one reset instead of a call per row, and
+    // the boxes take the new texts of their entry, so that Apply cannot write the old ones back.
+    m_document.Edit([&](StringTable& table) {
+        table.BeginBatch();
+        try {
+            imported = exchange::ImportCatalog(catalog, m_document.CodePage(), options, *in, table, counts, &before);
+        } catch (const std::bad_alloc&) {
+            imported = Status::Fail(murvo::NotEnoughMemoryMessage("import", *in));
+        }
+        table.EndBatch();
+    });
     // One undo step for the whole import, holding only the Values it changed, even when it
-    // failed partway; the boxes show the new texts, so that Apply cannot write the old ones back.
-    if (!before.empty()) PushTextsChanged("Import Translations", std::move(before));
-    if (m_nSelected >= 0) ShowSelectedEntry();
+    // failed partway.
+    if (!before.empty()) m_document.PushTextsChanged("Import Translations", std::move(before));
     if (!imported.ok()) {
         Tell(*this, imported.message, MB_ICONERROR);
         return;
@@ -161,7 +162,7 @@ void CStringTableDlg::OnCheckAgainstSource() {
     bool linesLeftOut = false;
     const std::optional<StringTable> source = ChooseTable(*this, sourcePath, &linesLeftOut);
     if (!source) return;
-    const exchange::CheckResult result = exchange::CheckTranslation(*source, m_list.Table(), {});
+    const exchange::CheckResult result = exchange::CheckTranslation(*source, m_document.Table(), {});
     if (!m_checkResults) {
         m_checkResults = new CheckResultsWindow(Window());
         m_checkResults->SetOnActivated([this](int row) { MakeCurrent(row); });
@@ -171,15 +172,4 @@ void CStringTableDlg::OnCheckAgainstSource() {
     m_checkResults->raise();
     if (linesLeftOut)
         Tell(*this, sourcePath + " was checked against, but " + murvo::LinesLeftOutProblem(sourcePath), MB_ICONWARNING);
-}
-
-void CStringTableDlg::MakeCurrent(int row) {
-    if (row < 0 || row >= m_list.GetItemCount()) return;
-    ShowRowThroughFilter(row);
-    m_list.SetFocus();
-    m_list.SetItemState(row);
-    m_list.EnsureVisible(row);
-    // Taken as a click takes a row, so that Apply writes the texts the boxes show.
-    m_list.SetSelectionMark(row);
-    ShowSelectedEntry();
 }

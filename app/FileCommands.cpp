@@ -151,8 +151,8 @@ bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName, const murvo
     // The work file goes whatever the outcome, so a refused or failed load leaves none behind.
     RemoveWorkFile();
     if (!loaded) return false;
-    murvo::TableProblems problems =
-        murvo::FindTableProblems(m_list.Table(), m_nCount, murvo::FileFormat::kText, linesLeftOut, shownName, kListed);
+    murvo::TableProblems problems = murvo::FindTableProblems(
+        m_document.Table(), m_document.Count(), murvo::FileFormat::kText, linesLeftOut, shownName, kListed);
     if (bytesAfterValueBlock > 0)
         murvo::AddProblem(problems, murvo::BytesAfterValueBlockProblem(bytesAfterValueBlock), kListed);
     if (problems.total > 0) MessageBox(murvo::TableProblemsWarning(shownName, problems), {}, MB_OK | MB_ICONWARNING);
@@ -192,23 +192,21 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
     murvo::LinePairLoader loader;
     ShowLoadingWindow(m_loadingDlg, *this);
     CProgressCtrl& progress = m_loadingDlg.m_progress;
-    std::optional<murvo::Status> filled;
+    // No entry is current after the load, and the undo steps of the table before are gone.
     const std::string& workFile = m_fileHandling.m_strWorkFile;
-    if (layout != nullptr) filled = FillLaidOut(loader, workFile, shownName, *layout, m_list.Table(), progress);
-    if (!filled) filled = CountAndFill(loader, workFile, shownName, m_list.Table(), progress);
+    const murvo::Status filled = m_document.Load([&](murvo::StringTable& table) {
+        std::optional<murvo::Status> laidOut;
+        if (layout != nullptr) laidOut = FillLaidOut(loader, workFile, shownName, *layout, table, progress);
+        return laidOut ? *laidOut : CountAndFill(loader, workFile, shownName, table, progress);
+    });
     m_loadingDlg.DestroyWindow();
-    if (!filled->ok()) {
-        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, m_workFolder.Shown(filled->message)));
+    if (!filled.ok()) {
+        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, m_workFolder.Shown(filled.message)));
         return false;
     }
 
     for (int id : kEnabledByLoad) EnableControl(id, TRUE);
-    ForgetCurrentEntry();
-    m_nCount = loader.EntryCount();
     UpdateData(FALSE);
-    // The steps belonged to the table before.
-    m_undoStack.clear();
-    SetModified(false);
     m_list.SetFocus();
     linesLeftOut = loader.LinesLeftOut();
     return true;
@@ -291,7 +289,7 @@ bool CStringTableDlg::SaveTxtTo(const std::string& target) {
             // The work file is copied to the target next; only that copy waits for the disk.
             const murvo::Status written = WriteWorkFile([this] {
                 return m_fileHandling.WriteWorkFile([this](std::ostream& out) {
-                    return murvo::WriteLinePairs(out, m_list.Table(), m_nCount, m_strWorkFile);
+                    return murvo::WriteLinePairs(out, m_document.Table(), m_document.Count(), m_strWorkFile);
                 });
             });
             if (!written.ok()) return murvo::Status::Fail(NamingChosenFile("Cannot save", target, written.message));
@@ -308,7 +306,8 @@ bool CStringTableDlg::SaveBinThroughDialog() {
 bool CStringTableDlg::SaveBinTo(const std::string& target) {
     // The writer refuses, before writing, an entry the format cannot hold, and names it.
     return SaveTo(
-        target, [this, &target] { return murvo::WriteGameTableFile(target, m_list.Table(), m_nCount); }, true);
+        target, [this, &target] { return murvo::WriteGameTableFile(target, m_document.Table(), m_document.Count()); },
+        true);
 }
 
 bool CStringTableDlg::SaveTo(const std::string& target, const std::function<murvo::Status()>& save, bool gameFormat) {
@@ -323,7 +322,7 @@ bool CStringTableDlg::SaveTo(const std::string& target, const std::function<murv
         ReportFailure(*this, m_workFolder.Shown(saved.message));
         return false;
     }
-    SetModified(false);
+    m_document.SetModified(false);
     TakeAsCurrentFile(target, gameFormat);
     return true;
 }

@@ -10,7 +10,7 @@ void CStringTableDlg::OnFilter() {
     if (Window() == nullptr) return;
     if (!m_filterBar) {
         m_filterBar = new platform::FilterBar(m_list, *this);
-        m_filterBar->SetStateBoxesShown(m_pReference != nullptr);
+        m_filterBar->SetStateBoxesShown(m_document.Reference() != nullptr);
         // Made after the window, so its box takes file drops from here.
         TakeFileDrops(*m_filterBar);
     }

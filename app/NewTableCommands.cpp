@@ -13,7 +13,7 @@ void CStringTableDlg::OnFileNew() {
         return;
     }
     if (!LoadWorkFileFrom("Untitled")) return;
-    m_bUntitled = true;
     // A new table is a game table until it is saved otherwise.
     TakeAsCurrentFile({}, true);
+    m_document.SetUntitled();
 }

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QFrame>
 #include <algorithm>
-#include <future>
 #include <memory>
 #include <new>
 #include <optional>
@@ -80,7 +79,7 @@ void CStringTableDlg::OpenReference(const std::string& path) {
         opened = murvo::Status::Fail(murvo::NotEnoughMemoryMessage("load", path));
         // The list may have taken the new reference before running out: it goes back to the old.
         if (reference && m_list.Model()->Reference() == reference.get())
-            m_list.ShowReference(m_pReference.get(), m_pReference ? kReferenceHeading : nullptr);
+            m_list.ShowReference(m_document.Reference(), m_document.Reference() ? kReferenceHeading : nullptr);
     }
     m_loadingDlg.DestroyWindow();
     if (!opened.ok()) {
@@ -88,49 +87,20 @@ void CStringTableDlg::OpenReference(const std::string& path) {
         return;
     }
     // The list has let go of the reference before, which goes now with its suggestions' index.
-    ForgetSuggestionIndex();
-    m_pReference = std::move(reference);
-    try {
-        m_suggestionIndexBuild = std::async(std::launch::async, [&sources = m_pReference->Table()] {
-            return std::make_unique<murvo::exchange::SuggestionIndex>(sources);
-        });
-    } catch (const std::system_error&) {
-        // Without a thread of its own, the index is made when the suggestions are first asked for.
-        m_suggestionIndexBuild = {};
-    }
-    ShowReferenceState();
+    m_document.TakeReference(std::move(reference));
     if (linesLeftOut)
         MessageBox(path + " was opened as the reference, but " + murvo::LinesLeftOutProblem(path), {},
                    MB_OK | MB_ICONWARNING);
 }
 
 void CStringTableDlg::OnCloseReference() {
-    if (!m_pReference) return;
+    if (!m_document.Reference()) return;
     m_list.ShowReference(nullptr, nullptr);
-    ForgetSuggestionIndex();
-    m_pReference.reset();
-    ShowReferenceState();
-}
-
-void CStringTableDlg::ForgetSuggestionIndex() {
-    if (m_suggestionIndexBuild.valid()) m_suggestionIndexBuild.wait();
-    m_suggestionIndexBuild = {};
-    m_pSuggestionIndex.reset();
-}
-
-const murvo::exchange::SuggestionIndex* CStringTableDlg::SuggestionIndexOfReference() {
-    const murvo::StringTable& sources = m_pReference->Table();
-    try {
-        if (m_suggestionIndexBuild.valid()) m_pSuggestionIndex = m_suggestionIndexBuild.get();
-        if (!m_pSuggestionIndex) m_pSuggestionIndex = std::make_unique<murvo::exchange::SuggestionIndex>(sources);
-    } catch (const std::bad_alloc&) {
-        m_pSuggestionIndex.reset();
-    }
-    return m_pSuggestionIndex.get();
+    m_document.CloseReference();
 }
 
 void CStringTableDlg::ShowReferenceState() {
-    const bool open = m_pReference != nullptr;
+    const bool open = m_document.Reference() != nullptr;
     for (const int item : {ids::kCloseReference, ids::kNextProblem, ids::kPreviousProblem})
         EnableMenuItem(item, open ? TRUE : FALSE);
     if (m_filterBar) m_filterBar->SetStateBoxesShown(open);
@@ -141,9 +111,9 @@ void CStringTableDlg::ShowReferenceState() {
 }
 
 void CStringTableDlg::ShowTranslationProgress() {
-    if (!m_progressLine || !m_pReference) return;
-    m_progressLine->setText(
-        tr("%1 of %2 translated").arg(m_pReference->TranslatedCount()).arg(m_pReference->EntryCount()));
+    const murvo::exchange::ReferenceTable* reference = m_document.Reference();
+    if (!m_progressLine || !reference) return;
+    m_progressLine->setText(tr("%1 of %2 translated").arg(reference->TranslatedCount()).arg(reference->EntryCount()));
 }
 
 void CStringTableDlg::OnNextProblem() { GoToProblem(true); }
@@ -151,7 +121,8 @@ void CStringTableDlg::OnNextProblem() { GoToProblem(true); }
 void CStringTableDlg::OnPreviousProblem() { GoToProblem(false); }
 
 void CStringTableDlg::GoToProblem(bool forward) {
-    if (!m_pReference) return;
+    const murvo::exchange::ReferenceTable* reference = m_document.Reference();
+    if (!reference) return;
     // The rows the list shows, in order: the filter's, or every row.
     const std::vector<int>* filtered = m_list.FilteredRows();
     const int count = filtered ? static_cast<int>(filtered->size()) : m_list.GetItemCount();
@@ -161,17 +132,17 @@ void CStringTableDlg::GoToProblem(bool forward) {
     // Where the walk starts: the current entry's place, or just before the first row (after the
     // last, going back); a current entry the filter hides stands between its shown neighbours.
     int position = forward ? -1 : count;
-    if (m_nSelected >= 0) {
-        position = m_nSelected;
+    if (const int current = m_document.Current(); current >= 0) {
+        position = current;
         if (filtered) {
-            const auto at = std::lower_bound(filtered->begin(), filtered->end(), m_nSelected);
+            const auto at = std::lower_bound(filtered->begin(), filtered->end(), current);
             position = static_cast<int>(at - filtered->begin());
-            if (forward && (at == filtered->end() || *at != m_nSelected)) --position;
+            if (forward && (at == filtered->end() || *at != current)) --position;
         }
     }
     for (int step = 1; step <= count; ++step) {
         const int next = ((position + (forward ? step : -step)) % count + count) % count;
-        if (m_pReference->HasProblems(rowAt(next))) {
+        if (reference->HasProblems(rowAt(next))) {
             MakeCurrent(rowAt(next));
             return;
         }

@@ -9,30 +9,20 @@
 
 namespace {
 
-// The hooks through which the window shows its hits and tells of its changes, as a click and
-// an edit of the main window do.
+// The hooks through which the window shows its hits and records its changes, as a click and
+// an edit of the main window do; the boxes follow the document's changes by themselves.
 ReplaceDialogHooks MainWindowHooks(CStringTableDlg& window) {
+    TableDocument& document = window.Document();
     ReplaceDialogHooks hooks;
     // The list is not focused, so that the keys stay with the Replace window.
-    hooks.makeRowCurrent = [&window](int row) {
-        window.ShowRowThroughFilter(row);
-        window.m_list.SetItemState(row);
-        window.m_list.EnsureVisible(row);
-        window.m_list.SetSelectionMark(row);
-        window.ShowSelectedEntry();
-    };
-    // The boxes show the current entry's new texts, so that Apply cannot write the old ones back.
-    hooks.tableChanged = [&window](ReplaceKind kind, murvo::TextChanges changes) {
+    hooks.makeRowCurrent = [&window](int row) { window.MakeCurrent(row, false); };
+    hooks.tableChanged = [&document](ReplaceKind kind, murvo::TextChanges changes) {
         const QString name = kind == ReplaceKind::kReplace ? "Replace" : "Replace All";
-        window.PushTextsChanged(name, std::move(changes));
-        if (window.m_nSelected == -1) return;
-        window.m_list.SetItemState(window.m_nSelected);
-        window.ShowSelectedEntry();
+        document.PushTextsChanged(name, std::move(changes));
+        // The current entry stays selected in the list, which a batch of changes has reset.
+        if (document.Current() != -1) document.TakeCurrentEntry(document.CurrentEntryNow());
     };
-    hooks.tableChangedWithoutUndo = [&window] {
-        window.MarkModified();
-        if (window.m_nSelected != -1) window.ShowSelectedEntry();
-    };
+    hooks.tableChangedWithoutUndo = [&document] { document.MarkModified(); };
     return hooks;
 }
 
@@ -43,11 +33,11 @@ void OnReplace(CStringTableDlg& window) {
     if (mainWindow == nullptr) return;
     auto* dialog = mainWindow->findChild<CReplaceDialog*>(QString(), Qt::FindDirectChildrenOnly);
     if (dialog == nullptr) {
-        dialog = new CReplaceDialog(window.m_list.Table(), MainWindowHooks(window), mainWindow);
+        dialog = new CReplaceDialog(window.Document(), MainWindowHooks(window), mainWindow);
         // A file dropped on the window opens, as on the main window, rather than its name going into a box.
         window.TakeFileDrops(*dialog);
     }
-    if (!dialog->isVisible()) dialog->StartAtRow(window.m_nSelected);
+    if (!dialog->isVisible()) dialog->StartAtRow(window.Document().Current());
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

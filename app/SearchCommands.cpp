@@ -45,24 +45,20 @@ void CStringTableDlg::FindNext() {
 void CStringTableDlg::FindNext(murvo::SearchDirection direction) {
     // With no current entry the walk starts as from entry 0, which it never examines. Entry 0
     // becomes current only by a hit, since until then the boxes show none of its texts.
-    const std::int64_t current = m_nSelected == -1 ? 0 : m_nSelected;
+    const std::int64_t current = m_document.Current() == -1 ? 0 : m_document.Current();
+    const std::int64_t count = m_document.Count();
     const int column = m_searchDlg.m_nTarget == 1 ? StringTable::kValueColumn : StringTable::kIdColumn;
     // A filter narrows the search to the entries it shows.
     const std::vector<int>* shown = m_list.FilteredRows();
-    const std::int64_t hit = shown ? murvo::FindRowAmong(m_list.Table(), *shown, column, m_searchDlg.m_strFind, current,
-                                                         direction, std::int64_t{m_nCount})
-                                   : murvo::FindRow(m_list.Table(), column, m_searchDlg.m_strFind, current, direction,
-                                                    std::int64_t{m_nCount});
+    const murvo::StringTable& table = m_document.Table();
+    const std::int64_t hit =
+        shown ? murvo::FindRowAmong(table, *shown, column, m_searchDlg.m_strFind, current, direction, count)
+              : murvo::FindRow(table, column, m_searchDlg.m_strFind, current, direction, count);
 
     if (hit < 0) {
         MessageBox("End of list reached", {}, MB_OK);
         return;
     }
-    const int row = static_cast<int>(hit);
-    m_list.SetFocus();
-    m_list.SetItemState(row);
-    m_list.EnsureVisible(row);
     // The hit is taken as a click takes a row, so that Apply writes the texts the boxes show.
-    m_list.SetSelectionMark(row);
-    ShowSelectedEntry();
+    MakeCurrent(static_cast<int>(hit));
 }

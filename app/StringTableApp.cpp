@@ -19,7 +19,8 @@ int CStringTableApp::InitInstance(const std::string& fileToOpen) {
     CStringTableDlg dlg;
     QTimer::singleShot(0, &dlg, [&dlg, fileToOpen] {
         dlg.OfferRecoveryCopies();
-        if (!fileToOpen.empty() && dlg.m_strCurrentFile.empty() && !dlg.IsModified()) dlg.OpenFileAtStart(fileToOpen);
+        if (!fileToOpen.empty() && dlg.Document().File().empty() && !dlg.Document().IsModified())
+            dlg.OpenFileAtStart(fileToOpen);
     });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &dlg, [&dlg](QSessionManager& session) {
         if (!dlg.OnEndSession(session.allowsInteraction())) session.cancel();

@@ -46,19 +46,28 @@ void ShowStepItem(CDialog& window, int command, bool available, const QString& s
 
 }  // namespace
 
-CStringTableDlg::CStringTableDlg(CDialog* parent) : CDialog(ids::kMainDialog, parent) {
+CStringTableDlg::CStringTableDlg(CDialog* parent) : CDialog(ids::kMainDialog, parent), m_list(m_document) {
     m_hIcon = platform::LoadIconResource(ids::kMainIcon);
-    connect(&m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) { SetModified(!clean); });
+    QUndoStack* steps = &m_document.UndoStack();
     for (auto changed : {&QUndoStack::canUndoChanged, &QUndoStack::canRedoChanged})
-        connect(&m_undoStack, changed, this, [this] { ShowUndoItems(); });
+        connect(steps, changed, this, [this] { ShowUndoItems(); });
     for (auto changed : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged})
-        connect(&m_undoStack, changed, this, [this] { ShowUndoItems(); });
+        connect(steps, changed, this, [this] { ShowUndoItems(); });
     connect(m_list.Model(), &StringTableModel::TranslationChanged, this, [this] { ShowTranslationProgress(); });
+    connect(&m_document, &TableDocument::currentChanged, this, &CStringTableDlg::FollowCurrentChange);
+    connect(&m_document, &TableDocument::entryChanged, this, &CStringTableDlg::FollowEntryChange);
+    connect(&m_document, &TableDocument::entryRevealed, this, &CStringTableDlg::RevealEntry);
+    connect(&m_document, &TableDocument::modifiedChanged, this, [this](bool modified) {
+        if (Window()) Window()->setWindowModified(modified);
+    });
+    connect(&m_document, &TableDocument::fileChanged, this, [this] { ShowCurrentFile(); });
+    connect(&m_document, &TableDocument::referenceChanged, this, [this] { ShowReferenceState(); });
 }
 
 CStringTableDlg::~CStringTableDlg() {
-    // The stack empties itself as it goes, after the members its signals reach.
-    disconnect(&m_undoStack, nullptr, this, nullptr);
+    // Nothing the document says reaches a window that is going.
+    disconnect(&m_document, nullptr, this, nullptr);
+    disconnect(&m_document.UndoStack(), nullptr, this, nullptr);
     // The window goes while the members its controls are bound to still exist.
     DestroyWindow();
 }
@@ -66,7 +75,9 @@ CStringTableDlg::~CStringTableDlg() {
 void CStringTableDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, ids::kList, m_list);
-    DDX_Text(pDX, ids::kCountLabel, m_nCount);
+    // The label shows the document's count; nothing is read back from it.
+    std::uint32_t count = m_document.Count();
+    DDX_Text(pDX, ids::kCountLabel, count);
     DDX_Text(pDX, ids::kIdBox, m_strID);
     DDX_Text(pDX, ids::kValueBox, m_strValue);
 }
@@ -138,24 +149,37 @@ void CStringTableDlg::OnListClick(int id) {
 
 void CStringTableDlg::OnClickList() { ShowSelectedEntry(); }
 
-void CStringTableDlg::ShowSelectedEntry() {
-    m_nSelected = m_list.GetSelectionMark();
-    if (m_nSelected == -1) return;
+void CStringTableDlg::ShowSelectedEntry() { m_document.SetCurrent(m_list.GetSelectionMark()); }
+
+void CStringTableDlg::FollowCurrentChange(int row) {
+    if (row == -1) ForgetCurrentEntry();
+    else ShowCurrentEntry();
+}
+
+void CStringTableDlg::FollowEntryChange() {
+    const int row = m_document.Current();
+    if (m_strID == m_document.Text(row, murvo::StringTable::kIdColumn) &&
+        m_strValue == m_document.Text(row, murvo::StringTable::kValueColumn))
+        return;
     ShowCurrentEntry();
+}
+
+void CStringTableDlg::RevealEntry(int row) {
+    m_list.SetItemState(row);
+    m_list.EnsureVisible(row);
 }
 
 void CStringTableDlg::ShowCurrentEntry() {
     EnableControl(ids::kApply, FALSE);
     EnableControl(ids::kAdvanced, TRUE);
-    m_strID = m_list.GetItemText(m_nSelected, murvo::StringTable::kIdColumn);
-    m_strValue = m_list.GetItemText(m_nSelected, murvo::StringTable::kValueColumn);
+    m_strID = m_document.Text(m_document.Current(), murvo::StringTable::kIdColumn);
+    m_strValue = m_document.Text(m_document.Current(), murvo::StringTable::kValueColumn);
     UpdateData(FALSE);
 }
 
 void CStringTableDlg::ForgetCurrentEntry() {
     // The boxes and the index belonged to the table before; Apply must not write them into
     // whatever row now has that index.
-    m_nSelected = -1;
     m_strID.clear();
     m_strValue.clear();
     EnableControl(ids::kApply, FALSE);
@@ -170,52 +194,34 @@ void CStringTableDlg::OnChangeValue() { CompareBoxesWithRow(); }
 void CStringTableDlg::CompareBoxesWithRow() {
     // A box holding a character the code page cannot hold differs from every row.
     const bool read = UpdateData(TRUE);
-    const bool same = read && m_strID == m_list.GetItemText(m_nSelected, murvo::StringTable::kIdColumn) &&
-                      m_strValue == m_list.GetItemText(m_nSelected, murvo::StringTable::kValueColumn);
+    const int row = m_document.Current();
+    const bool same = read && m_strID == m_document.Text(row, murvo::StringTable::kIdColumn) &&
+                      m_strValue == m_document.Text(row, murvo::StringTable::kValueColumn);
     EnableControl(ids::kApply, same ? FALSE : TRUE);
 }
 
 void CStringTableDlg::OnApply() {
     if (!UpdateData(TRUE)) return;
-    const bool rowExists = m_nSelected >= 0 && m_nSelected < m_list.GetItemCount();
-    std::vector<undo::TextChange> before = undo::TextsOfRow(*this, m_nSelected);
-    m_list.SetItemText(m_nSelected, murvo::StringTable::kIdColumn, m_strID);
-    m_list.SetItemText(m_nSelected, murvo::StringTable::kValueColumn, m_strValue);
-    if (rowExists) PushTextsChanged("Apply", std::move(before));
+    const int row = m_document.Current();
+    std::vector<undo::TextChange> before = undo::TextsOfRow(m_document, row);
+    if (m_document.SetTexts(row, m_strID, m_strValue)) m_document.PushTextsChanged("Apply", std::move(before));
 }
 
-void CStringTableDlg::OnUndo() { m_undoStack.undo(); }
+void CStringTableDlg::OnUndo() { m_document.UndoStack().undo(); }
 
-void CStringTableDlg::OnRedo() { m_undoStack.redo(); }
+void CStringTableDlg::OnRedo() { m_document.UndoStack().redo(); }
 
-void CStringTableDlg::PushStep(undo::TableStep* step) { m_undoStack.push(step); }
-
-void CStringTableDlg::PushTextsChanged(const QString& name, undo::TextChanges changes) {
-    PushTextsChanged(name, std::move(changes), CurrentEntryNow());
-}
-
-void CStringTableDlg::PushTextsChanged(const QString& name, undo::TextChanges changes, undo::CurrentEntry before) {
-    PushStep(new undo::TextsChangedStep(*this, name, std::move(changes), before));
-}
-
-undo::CurrentEntry CStringTableDlg::CurrentEntryNow() const { return {m_list.GetSelectionMark(), m_nSelected}; }
-
-void CStringTableDlg::TakeCurrentEntry(const undo::CurrentEntry& entry) {
-    m_list.SetSelectionMark(entry.selectionMark);
-    if (entry.selected == -1) {
-        ForgetCurrentEntry();
-        return;
-    }
-    m_nSelected = entry.selected;
-    ShowCurrentEntry();
-    // The row the boxes hold is the one highlighted, and in sight.
-    m_list.SetItemState(m_nSelected);
-    m_list.EnsureVisible(m_nSelected);
+void CStringTableDlg::MakeCurrent(int row, bool focusList) {
+    if (row < 0 || row >= m_list.GetItemCount()) return;
+    ShowRowThroughFilter(row);
+    if (focusList) m_list.SetFocus();
+    m_document.MakeCurrent(row);
 }
 
 void CStringTableDlg::ShowUndoItems() {
-    ShowStepItem(*this, ids::kUndo, m_undoStack.canUndo(), m_undoStack.undoText());
-    ShowStepItem(*this, ids::kRedo, m_undoStack.canRedo(), m_undoStack.redoText());
+    const QUndoStack& steps = m_document.UndoStack();
+    ShowStepItem(*this, ids::kUndo, steps.canUndo(), steps.undoText());
+    ShowStepItem(*this, ids::kRedo, steps.canRedo(), steps.redoText());
 }
 
 void CStringTableDlg::OnExit() { OnOK(); }
@@ -238,10 +244,10 @@ void CStringTableDlg::OnCancel() {
 void CStringTableDlg::OnClose() { OnCancel(); }
 
 bool CStringTableDlg::ConfirmDiscardChanges() {
-    if (!m_bModified) return true;
+    if (!m_document.IsModified()) return true;
     const int answer =
         MessageBox("The string table has changes that have not been saved.\n\nSave them before going on?", {},
                    MB_YESNOCANCEL | MB_ICONWARNING);
-    if (answer == IDYES) return m_bGameFormat ? SaveBinThroughDialog() : SaveTxtThroughDialog();
+    if (answer == IDYES) return m_document.IsGameFormat() ? SaveBinThroughDialog() : SaveTxtThroughDialog();
     return answer == IDNO;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the string table, the menu, the command buttons, the count label and
-// the ID and Value boxes. Its handlers are split by concern over several files:
+// the ID and Value boxes, over the document that holds the table and everything about it: the
+// handlers ask the document for each change, and the controls follow the document's signals.
+// Its handlers are split by concern over several files:
 // StringTableDlg.cpp (start-up, editing cycle, ways out), FileCommands.cpp (open, save, the
 // work file), EditCommands.cpp (Advanced, Add), DeleteCommands.cpp, SearchCommands.cpp,
 // DesktopCommands.cpp (the current file, the title, recent files, keys, drops, ends by the
@@ -14,7 +16,6 @@
 #include <QUndoStack>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +34,7 @@
 #include "ReferenceTable.h"
 #include "Search.h"
 #include "SearchDialog.h"
-#include "Suggestions.h"
+#include "TableDocument.h"
 #include "UndoCommands.h"
 #include "WorkFile.h"
 #include "resource.h"
@@ -81,20 +82,13 @@ public:
     // named "Untitled", which Save to Current File saves through the game file's save dialog.
     void OnFileNew();
 
-    // Undo and redo (StringTableDlg.cpp). Every change to the table is one step of
-    // m_undoStack; its clean state is the table as last loaded or saved.
+    // Undo and redo (StringTableDlg.cpp): the document's undo stack.
     void OnUndo();
     void OnRedo();
-    // Pushes the step of a command that has just made its change.
-    void PushStep(undo::TableStep* step);
-    // One step named `name` for texts a command has just replaced, each with its text from
-    // before; the current entry before the command is taken back on undo.
-    void PushTextsChanged(const QString& name, undo::TextChanges changes);
-    void PushTextsChanged(const QString& name, undo::TextChanges changes, undo::CurrentEntry before);
-    undo::CurrentEntry CurrentEntryNow() const;
-    // Puts the selection mark and the current entry back and shows that entry in the boxes as
-    // a click does (nothing in them when there is none); the count label follows the table.
-    void TakeCurrentEntry(const undo::CurrentEntry& entry);
+
+    // The table and everything about it; the window's controls follow it.
+    TableDocument& Document() { return m_document; }
+    const TableDocument& Document() const { return m_document; }
 
     // Files (FileCommands.cpp).
     void InitWorkFileAndList();
@@ -171,12 +165,11 @@ public:
     // on, in the list and every box; no byte changes.
     void OnCodePage(int index);
 
-    // Makes `row` the current entry: selected, shown, its texts in the boxes.
-    void MakeCurrent(int row);
+    // Makes `row` the current entry as a click does: shown through the filter, selected, in
+    // sight, its texts in the boxes; the list takes the focus when `focusList`.
+    void MakeCurrent(int row, bool focusList = true);
     // Made on the first check, a child of this window, which deletes it.
     QPointer<CheckResultsWindow> m_checkResults;
-    // The source-language table shown beside this one, read only; null while none is open.
-    std::unique_ptr<murvo::exchange::ReferenceTable> m_pReference;
 
     // The reference table (ReferenceCommands.cpp). View > Reference Table: a game file or a
     // line-pair text chosen, then opened as the reference.
@@ -195,48 +188,33 @@ public:
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
     bool ConfirmDiscardChanges();
-    // A change made outside the undo stack: the steps before it no longer fit the table.
-    void MarkModified() {
-        m_undoStack.clear();
-        SetModified(true);
-    }
-    void SetModified(bool modified);
-    bool IsModified() const { return m_bModified; }
 
+private:
+    // Declared first: the controls bound to it go before it does.
+    TableDocument m_document;
+
+public:
     QIcon m_hIcon;
     CListCtrl m_list;
     std::string m_strExePath;
     std::string m_strExeDir;
     std::string m_strWorkFile;
-    std::uint32_t m_nCount = 0;
     murvo::FileHandling m_fileHandling;
+    // What the ID and Value boxes hold: the current entry's texts, or the user's edit of them.
     std::string m_strID;
     std::string m_strValue;
-    std::int32_t m_nSelected = -1;
     CLoadingDialog m_loadingDlg;
     CSearchDialog m_searchDlg;
     CAdvancedEdit m_advancedDlg;
-    QUndoStack m_undoStack;
-    bool m_bModified = false;
-    // The format of the file the table came from or went to last: the unsaved-changes
-    // question saves in it.
-    bool m_bGameFormat = false;
-    // The file the table came from or was last saved to; empty while there is none.
-    std::string m_strCurrentFile;
-    // True from File > New until the table is saved to a file or another is opened.
-    bool m_bUntitled = false;
-    // The index of m_pReference's texts for suggestions; reset with it.
-    std::unique_ptr<murvo::exchange::SuggestionIndex> m_pSuggestionIndex;
-    // The index being made on a thread of its own from the moment the reference opens, so that
-    // the first Advanced Edit need not wait for it; declared after m_pReference, whose table it
-    // reads, so that it is waited for before that table goes.
-    std::future<std::unique_ptr<murvo::exchange::SuggestionIndex>> m_suggestionIndexBuild;
-    // The index of m_pReference's texts: the one made on the side once it is done (waiting for
-    // it if need be), else one made now; null when there was not memory enough for it, so that
-    // the entry is edited without suggestions.
-    const murvo::exchange::SuggestionIndex* SuggestionIndexOfReference();
 
 private:
+    // The boxes, Apply and Advanced after another entry (or none) became current.
+    void FollowCurrentChange(int row);
+    // The current entry's texts changed by a command: the boxes take them unless they hold
+    // them already, so that Apply never writes old texts back.
+    void FollowEntryChange();
+    // The list selects the row a command made current and brings it into sight.
+    void RevealEntry(int row);
     // The folder, private to this window, that holds m_strWorkFile; removed with the window.
     WorkFolder m_workFolder;
 
@@ -275,6 +253,8 @@ private:
     bool SaveBinTo(const std::string& target);
     // The caption, with the current file's name and the unsaved-changes mark.
     void UpdateTitle();
+    // The title and the Save to Current File item after the document's file changed.
+    void ShowCurrentFile();
     void ShowRecentFiles();
     // Ends the window without the unsaved-changes question.
     void EndWithoutAsking();
@@ -284,8 +264,6 @@ private:
     // After a reference opened or closed: its menu items, the filter's boxes, the progress line
     // and the title.
     void ShowReferenceState();
-    // Waits for an index still being made, and lets go of both.
-    void ForgetSuggestionIndex();
     void ShowTranslationProgress();
     void GoToProblem(bool forward);
     // The title, the Save to Current File item, the recent files, the place of the window and

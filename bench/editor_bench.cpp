@@ -141,7 +141,7 @@ double TimeOpen(Editor& editor, const std::string& file) {
     // The table is filled when the count is shown.
     QApplication::processEvents();
     const auto end = Clock::now();
-    if (editor.CountShown() != std::to_string(editor.Dlg().m_nCount) || editor.Dlg().m_nCount == 0)
+    if (editor.CountShown() != std::to_string(editor.Dlg().Document().Count()) || editor.Dlg().Document().Count() == 0)
         Fail("the open did not fill the table: " + editor.Prompts().LastMessage());
     return Seconds(start, end);
 }
@@ -181,7 +181,7 @@ double TimeFindNext(Editor& editor) {
     dlg.m_searchDlg.m_nTarget = 1;
     dlg.m_searchDlg.m_nDirection = 0;
     dlg.m_searchDlg.m_strCommand = "search";
-    dlg.m_nSelected = -1;
+    dlg.Document().SetCurrent(-1);
     editor.Prompts().AnswerMessage(IDOK);
     const auto start = Clock::now();
     dlg.OnTimer(ids::kSearchTimer);
@@ -224,17 +224,20 @@ double TimeTableCopy(const StringTable& table) {
 // Deletes every second row, checked as the user checks them, through the Delete button.
 double TimeDeleteHalf(Editor& editor) {
     CStringTableDlg& dlg = editor.Dlg();
-    const std::uint32_t before = dlg.m_nCount;
-    dlg.m_list.BeginBatch();
-    for (std::uint32_t row = 0; row < before; row += 2) dlg.m_list.Table().SetCheck(static_cast<int>(row), true);
-    dlg.m_list.EndBatch();
+    const std::uint32_t before = dlg.Document().Count();
+    dlg.Document().Edit([&](StringTable& table) {
+        table.BeginBatch();
+        for (std::uint32_t row = 0; row < before; row += 2) table.SetCheck(static_cast<int>(row), true);
+        table.EndBatch();
+    });
     QApplication::processEvents();
     editor.Prompts().AnswerMessage(IDOK);
     const auto start = Clock::now();
     dlg.OnDelete();
     QApplication::processEvents();
     const auto end = Clock::now();
-    if (dlg.m_nCount != before / 2) Fail("the delete left " + std::to_string(dlg.m_nCount) + " rows");
+    if (dlg.Document().Count() != before / 2)
+        Fail("the delete left " + std::to_string(dlg.Document().Count()) + " rows");
     return Seconds(start, end);
 }
 
@@ -284,9 +287,8 @@ bool IsOrIsInside(QWidget* widget, QWidget* outer) {
 
 // Appends an entry holding `value` and puts the selection mark on it.
 int AddMarkedRow(CStringTableDlg& dlg, const std::string& value) {
-    const int row = dlg.m_list.InsertItem(static_cast<int>(dlg.m_nCount), "LONG_VALUE");
-    dlg.m_list.SetItemText(row, StringTable::kValueColumn, value);
-    ++dlg.m_nCount;
+    const int row = dlg.Document().InsertItem(static_cast<int>(dlg.Document().Count()), "LONG_VALUE");
+    dlg.Document().SetItemText(row, StringTable::kValueColumn, value);
     dlg.m_list.SetSelectionMark(row);
     return row;
 }
@@ -374,12 +376,12 @@ int RunTimes(const std::string& gameFile, const std::string& folder, const std::
     }
     if (wanted("find")) {
         Report("find", TimeFindNext(editor));
-        const std::string values = murvo::bench::JoinValues(editor.Dlg().m_list.Table());
+        const std::string values = murvo::bench::JoinValues(editor.Dlg().Document().Table());
         Report("raw_scan", TimeRawFoldScan(values));
         Report("memchr", TimeMemchr(values));
     }
     if (wanted("delete")) {
-        Report("table_copy", TimeTableCopy(editor.Dlg().m_list.Table()));
+        Report("table_copy", TimeTableCopy(editor.Dlg().Document().Table()));
         Report("delete", TimeDeleteHalf(editor));
     }
     return 0;
@@ -509,7 +511,7 @@ int RunReference(const std::string& file, const std::string& reference, const st
     dlg.OnOpenReference();
     QApplication::processEvents();
     const auto end = Clock::now();
-    if (!dlg.m_pReference || !dlg.m_progressLine || dlg.m_progressLine->text().isEmpty())
+    if (!dlg.Document().Reference() || !dlg.m_progressLine || dlg.m_progressLine->text().isEmpty())
         Fail("the reference did not open: " + editor.Prompts().LastMessage());
     Report("reference_table_open", open);
     Report("reference_open", Seconds(start, end));

@@ -37,7 +37,7 @@ public:
         list_.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT |
                                LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
         list_.Attach(&view_, {});
-        list_.Table().ReplaceRows(murvo::bench::MakeGameTable(kEntries));
+        document_.Edit([](StringTable& table) { table.ReplaceRows(murvo::bench::MakeGameTable(kEntries)); });
         view_.resize(660, 360);
         view_.show();
         Draw();
@@ -57,7 +57,8 @@ private:
         view_.viewport()->repaint();
     }
 
-    CListCtrl list_;
+    TableDocument document_;
+    CListCtrl list_{document_};
     QTableView view_;
 };
 

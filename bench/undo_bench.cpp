@@ -53,7 +53,7 @@ public:
         std::ofstream(game, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         dlg_.OpenFileAtStart(game);
         QApplication::processEvents();
-        if (dlg_.m_nCount != entries) Fail("the table did not load");
+        if (dlg_.Document().Count() != entries) Fail("the table did not load");
     }
     ~Editor() { dlg_.DestroyWindow(); }
 
@@ -61,8 +61,9 @@ public:
 
     // Checks every other entry, as the user would before deleting them.
     void CheckEveryOther() {
-        murvo::StringTable& table = dlg_.m_list.Table();
-        for (int row = 0; row < table.GetItemCount(); row += 2) table.SetCheck(row, true);
+        dlg_.Document().Edit([](murvo::StringTable& table) {
+            for (int row = 0; row < table.GetItemCount(); row += 2) table.SetCheck(row, true);
+        });
     }
     // Delete and Undo as the button and the menu run them, until the window has drawn them.
     void Delete() {
@@ -98,11 +99,11 @@ std::size_t TextBytes(const murvo::StringTable& table) {
 
 void BM_DeleteHalf(benchmark::State& state) {
     Editor& editor = EditorOf(static_cast<std::uint32_t>(state.range(0)));
-    const murvo::StringTable& table = editor.Dlg().m_list.Table();
+    const murvo::StringTable& table = editor.Dlg().Document().Table();
     editor.CheckEveryOther();
     state.counters["table_text_bytes"] = static_cast<double>(TextBytes(table));
     state.counters["step_bytes"] =
-        static_cast<double>(murvo::CopyCheckedRows(table, editor.Dlg().m_nCount).MemoryBytes());
+        static_cast<double>(murvo::CopyCheckedRows(table, editor.Dlg().Document().Count()).MemoryBytes());
     for (auto _ : state) {
         editor.Delete();
         state.PauseTiming();
@@ -120,7 +121,7 @@ void BM_UndoDeleteHalf(benchmark::State& state) {
         state.ResumeTiming();
         editor.Undo();
     }
-    if (editor.Dlg().m_nCount != static_cast<std::uint32_t>(state.range(0))) Fail("the undo lost entries");
+    if (editor.Dlg().Document().Count() != static_cast<std::uint32_t>(state.range(0))) Fail("the undo lost entries");
 }
 
 // What Delete spends on keeping its step: the copies of the rows it removes.
@@ -128,7 +129,8 @@ void BM_CopyHalfForTheStep(benchmark::State& state) {
     Editor& editor = EditorOf(static_cast<std::uint32_t>(state.range(0)));
     editor.CheckEveryOther();
     for (auto _ : state)
-        benchmark::DoNotOptimize(murvo::CopyCheckedRows(editor.Dlg().m_list.Table(), editor.Dlg().m_nCount));
+        benchmark::DoNotOptimize(
+            murvo::CopyCheckedRows(editor.Dlg().Document().Table(), editor.Dlg().Document().Count()));
 }
 
 BENCHMARK(BM_DeleteHalf)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -43,8 +43,8 @@ std::string ReplaceAllSummary(std::size_t replacements, std::size_t entries) {
     return Counted(replacements, "replacement", "replacements") + " in " + Counted(entries, "entry", "entries") + ".";
 }
 
-CReplaceDialog::CReplaceDialog(murvo::StringTable& table, ReplaceDialogHooks hooks, QWidget* parent)
-    : QDialog(parent), m_table(table), m_hooks(std::move(hooks)) {
+CReplaceDialog::CReplaceDialog(TableDocument& document, ReplaceDialogHooks hooks, QWidget* parent)
+    : QDialog(parent), m_document(document), m_hooks(std::move(hooks)) {
     setWindowTitle(tr("Replace"));
     setModal(false);
     BuildLayout();
@@ -139,7 +139,7 @@ int CReplaceDialog::Message(const std::string& text, UINT type) {
 }
 
 void CReplaceDialog::OnFindNext() {
-    const std::optional<murvo::ReplaceHit> hit = MakeReplacer().FindFrom(m_table, m_position);
+    const std::optional<murvo::ReplaceHit> hit = MakeReplacer().FindFrom(m_document.Table(), m_position);
     if (!hit) {
         // The next Find Next starts again at the top.
         ForgetCurrentHit();
@@ -154,7 +154,8 @@ void CReplaceDialog::OnFindNext() {
 
 void CReplaceDialog::OnReplace() {
     if (m_currentHit) {
-        const murvo::ReplaceOneOutcome outcome = MakeReplacer().Replace(m_table, *m_currentHit);
+        murvo::ReplaceOneOutcome outcome;
+        m_document.Edit([&](murvo::StringTable& table) { outcome = MakeReplacer().Replace(table, *m_currentHit); });
         if (!outcome.refusal.empty()) {
             Message(outcome.refusal, MB_OK | MB_ICONWARNING);
             return;
@@ -170,7 +171,7 @@ void CReplaceDialog::OnReplace() {
 void CReplaceDialog::OnReplaceAll() {
     murvo::ReplaceAllOutcome outcome;
     try {
-        outcome = MakeReplacer().ReplaceAll(m_table);
+        m_document.Edit([&](murvo::StringTable& table) { outcome = MakeReplacer().ReplaceAll(table); });
     } catch (const murvo::ReplaceStoppedPartway&) {
         ForgetCurrentHit();
         if (m_hooks.tableChangedWithoutUndo) m_hooks.tableChangedWithoutUndo();

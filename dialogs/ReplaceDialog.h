@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The modeless Find and Replace window over a string table: Find Next, Replace (the current
-// hit, then the next) and Replace All. The window that owns the table shows the hits and
-// follows the changes through the hooks it gives.
+// The modeless Find and Replace window over the document's table: Find Next, Replace (the
+// current hit, then the next) and Replace All. Its changes go through the document, which
+// announces them; the window that opened it shows the hits and records the undo steps through
+// the hooks it gives.
 #include <QDialog>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Replace.h"
+#include "TableDocument.h"
 #include "WinTypes.h"
 
 class QCheckBox;
@@ -34,8 +36,8 @@ struct ReplaceDialogHooks {
 class CReplaceDialog : public QDialog {
     Q_OBJECT
 public:
-    // `table` must outlive the window.
-    CReplaceDialog(murvo::StringTable& table, ReplaceDialogHooks hooks, QWidget* parent = nullptr);
+    // `document` must outlive the window.
+    CReplaceDialog(TableDocument& document, ReplaceDialogHooks hooks, QWidget* parent = nullptr);
 
     // The next Find Next looks from the start of `row` on (from the first row when negative).
     void StartAtRow(int row);
@@ -53,7 +55,7 @@ private:
     void EnableButtons();
     int Message(const std::string& text, UINT type);
 
-    murvo::StringTable& m_table;
+    TableDocument& m_document;
     ReplaceDialogHooks m_hooks;
     std::optional<murvo::ReplaceHit> m_currentHit;
     murvo::TextPosition m_position;

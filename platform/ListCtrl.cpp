@@ -71,7 +71,8 @@ private:
 
 }  // namespace
 
-CListCtrl::CListCtrl() : model_(std::make_unique<StringTableModel>(table_)) {}
+CListCtrl::CListCtrl(TableDocument& document)
+    : document_(document), model_(std::make_unique<StringTableModel>(document)) {}
 
 CListCtrl::~CListCtrl() { Detach(); }
 
@@ -104,29 +105,20 @@ void CListCtrl::ConfigureView() {
     if (!(extendedStyle_ & LVS_EX_UNDERLINEHOT)) model_->SetHoveredRow(-1);
 }
 
-int CListCtrl::InsertItem(int item, std::string_view text) { return table_.InsertItem(item, text); }
+std::string CListCtrl::GetItemText(int item, int subItem) const { return Table().GetItemText(item, subItem); }
 
-BOOL CListCtrl::SetItemText(int item, int subItem, std::string_view text) {
-    return table_.SetItemText(item, subItem, text) ? TRUE : FALSE;
+int CListCtrl::GetCheck(int item) const { return Table().GetCheck(item); }
+
+int CListCtrl::GetSelectionMark() const { return document_.SelectionMark(); }
+
+int CListCtrl::SetSelectionMark(int item) {
+    const int previous = document_.SelectionMark();
+    document_.SetSelectionMark(item);
+    return previous;
 }
-
-std::string CListCtrl::GetItemText(int item, int subItem) const { return table_.GetItemText(item, subItem); }
-
-int CListCtrl::GetCheck(int item) const { return table_.GetCheck(item); }
-
-BOOL CListCtrl::DeleteItem(int item) { return table_.DeleteItem(item) ? TRUE : FALSE; }
-
-BOOL CListCtrl::DeleteAllItems() {
-    table_.DeleteAllItems();
-    return TRUE;
-}
-
-int CListCtrl::GetSelectionMark() const { return table_.GetSelectionMark(); }
-
-int CListCtrl::SetSelectionMark(int item) { return table_.SetSelectionMark(item); }
 
 BOOL CListCtrl::SetItemState(int item) {
-    if (item < 0 || item >= table_.GetItemCount()) return FALSE;
+    if (item < 0 || item >= Table().GetItemCount()) return FALSE;
     SelectInView(item);
     return TRUE;
 }
@@ -145,7 +137,7 @@ void CListCtrl::SelectInView(int item) {
 }
 
 BOOL CListCtrl::EnsureVisible(int item) {
-    if (item < 0 || item >= table_.GetItemCount()) return FALSE;
+    if (item < 0 || item >= Table().GetItemCount()) return FALSE;
     if (const int viewRow = model_->ModelRow(item); view_ && viewRow != -1)
         view_->scrollTo(model_->index(viewRow, 0), QAbstractItemView::EnsureVisible);
     return TRUE;
@@ -176,7 +168,7 @@ void CListCtrl::ShowReference(murvo::exchange::ReferenceTable* reference, const 
     constexpr int kReference = StringTableModel::kReferenceColumn;
     const bool wasShown = model_->Reference() != nullptr;
     // Paired before the model takes it, so that a failure leaves the list as it was.
-    if (reference) reference->PairWith(table_);
+    if (reference) reference->PairWith(Table());
     KeepingSelection([&] { model_->SetReference(reference, platform::BytesToText(heading ? heading : "")); });
     if (view_) widths_[kValue] = view_->columnWidth(kValue);
     if (!reference) {
@@ -206,13 +198,7 @@ void CListCtrl::SetFocus() {
     view_->setFocus(Qt::OtherFocusReason);
 }
 
-int CListCtrl::GetItemCount() const { return table_.GetItemCount(); }
-
-std::size_t CListCtrl::DeleteCheckedItems(std::size_t limit) { return table_.DeleteCheckedItems(limit); }
-
-void CListCtrl::BeginBatch() { table_.BeginBatch(); }
-
-void CListCtrl::EndBatch() { table_.EndBatch(); }
+int CListCtrl::GetItemCount() const { return Table().GetItemCount(); }
 
 void CListCtrl::Attach(QTableView* view, std::function<void()> onClick) {
     Detach();
@@ -291,7 +277,7 @@ void CListCtrl::ForgetView() {
 }
 
 void CListCtrl::OnViewClicked(int viewRow) {
-    table_.SetSelectionMark(model_->TableRow(viewRow));
+    document_.SetSelectionMark(model_->TableRow(viewRow));
     // A copy runs, so that a handler that unbinds the view does not destroy what is running.
     if (const std::function<void()> onClick = onClick_) onClick();
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The list control: the string table's rows (murvo::StringTable) drawn by a QTableView,
-// with the list control's operation names. The rows live in this object, not in the view,
-// so they outlast the window. A filter narrows the rows the view shows; every operation
-// still takes and gives rows of the table, and the view maps them to its own.
+// The list control: the document's rows drawn by a QTableView, with the list control's
+// operation names for reading them and for the view's selection. The rows and the selection
+// mark belong to the document, which outlasts the window; changes go through the document,
+// which the view follows. A filter narrows the rows the view shows; every operation still
+// takes and gives rows of the table, and the view maps them to its own.
 #include <QObject>
 #include <array>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "ReferenceTable.h"
 #include "StringTable.h"
+#include "TableDocument.h"
 #include "WinTypes.h"
 
 class QTableView;
@@ -22,23 +24,18 @@ class StringTableModel;
 class CListCtrl : public QObject {
     Q_OBJECT
 public:
-    CListCtrl();
+    // `document` must outlive the list.
+    explicit CListCtrl(TableDocument& document);
     ~CListCtrl() override;
 
-    murvo::StringTable& Table() { return table_; }
-    const murvo::StringTable& Table() const { return table_; }
+    const murvo::StringTable& Table() const { return document_.Table(); }
 
     int InsertColumn(int column, const char* heading, int width);
     DWORD SetExtendedStyle(DWORD style);
     DWORD GetExtendedStyle() const { return extendedStyle_; }
 
-    // A row with this ID and an empty Value, at `item` or at the end; returns its index.
-    int InsertItem(int item, std::string_view text);
-    BOOL SetItemText(int item, int subItem, std::string_view text);
     std::string GetItemText(int item, int subItem) const;
     int GetCheck(int item) const;
-    BOOL DeleteItem(int item);
-    BOOL DeleteAllItems();
     int GetSelectionMark() const;
     int SetSelectionMark(int item);
     // Selects and focuses one row in the view (the list allows one selected row).
@@ -46,9 +43,7 @@ public:
     BOOL EnsureVisible(int item);
     void SetFocus();
     int GetItemCount() const;
-    // Removes every checked row among the first `limit` in one pass; returns how many.
-    std::size_t DeleteCheckedItems(std::size_t limit);
-    std::size_t CountCheckedItems(std::size_t limit) const { return table_.CountCheckedItems(limit); }
+    std::size_t CountCheckedItems(std::size_t limit) const { return Table().CountCheckedItems(limit); }
 
     // Shows only the rows whose ID or Value contains `text` (A to Z folded); an empty text
     // shows every row. The row selected in the view stays selected when it is still shown.
@@ -66,10 +61,6 @@ public:
     const std::vector<int>* FilteredRows() const;
     // How many rows the view shows.
     int GetShownCount() const;
-
-    // Many changes told to the view as one reset.
-    void BeginBatch();
-    void EndBatch();
 
     // Binds a window's view (DDX_Control); a click then sets the selection mark and runs
     // `onClick`, which the window gives.
@@ -92,7 +83,7 @@ private:
     // Drops the pointers to the bound view and its helpers, which are gone or going.
     void ForgetView();
 
-    murvo::StringTable table_;
+    TableDocument& document_;
     std::unique_ptr<StringTableModel> model_;
     QTableView* view_ = nullptr;
     std::function<void()> onClick_;

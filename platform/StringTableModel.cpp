@@ -25,12 +25,18 @@ QString DisplayedText(std::string_view text) {
 
 }  // namespace
 
-StringTableModel::StringTableModel(murvo::StringTable& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table) {
-    table_.SetListener(this);
+StringTableModel::StringTableModel(TableDocument& document, QObject* parent)
+    : QAbstractTableModel(parent), document_(document), table_(document.Table()) {
+    connect(&document, &TableDocument::tableAboutToReset, this, &StringTableModel::TableAboutToReset);
+    connect(&document, &TableDocument::tableReset, this, &StringTableModel::TableReset);
+    connect(&document, &TableDocument::rowAboutToBeInserted, this, &StringTableModel::RowAboutToBeInserted);
+    connect(&document, &TableDocument::rowInserted, this, &StringTableModel::RowInserted);
+    connect(&document, &TableDocument::rowAboutToBeRemoved, this, &StringTableModel::RowAboutToBeRemoved);
+    connect(&document, &TableDocument::rowRemoved, this, &StringTableModel::RowRemoved);
+    connect(&document, &TableDocument::textChanged, this, &StringTableModel::RowChanged);
 }
 
-StringTableModel::~StringTableModel() { table_.SetListener(nullptr); }
+StringTableModel::~StringTableModel() = default;
 
 void StringTableModel::SetHeading(int column, const QString& heading) {
     if (column < 0 || column >= columnCount()) return;
@@ -244,7 +250,7 @@ QVariant StringTableModel::data(const QModelIndex& index, int role) const {
 
 bool StringTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::CheckStateRole || index.column() != murvo::StringTable::kIdColumn) return false;
-    return table_.SetCheck(TableRow(index.row()), value.toInt() == Qt::Checked);
+    return document_.SetCheck(TableRow(index.row()), value.toInt() == Qt::Checked);
 }
 
 Qt::ItemFlags StringTableModel::flags(const QModelIndex& index) const {

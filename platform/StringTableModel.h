@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The string table as a Qt model: column 0 the ID with the row's check box, column 1 the
-// Value, whose tooltip shows it as the game does. It follows the table through the table's
-// listener; a batch arrives as one reset. With a filter set it shows only the rows whose ID or
+// Value, whose tooltip shows it as the game does. It follows the document's signals of each
+// change to the rows; a batch arrives as one reset. With a filter set it shows only the rows whose ID or
 // Value contains the filter's text: its rows are then a list of the table's rows, kept right
 // as the table changes. While a reference table is shown, column 2 holds each row's source
 // text with an icon for its problems, the reference follows every change before the view
@@ -16,8 +16,9 @@
 
 #include "ReferenceTable.h"
 #include "StringTable.h"
+#include "TableDocument.h"
 
-class StringTableModel final : public QAbstractTableModel, public murvo::TableListener {
+class StringTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     // A cell shows at most this many bytes of its text, then "…": the view elides to the
@@ -25,7 +26,8 @@ public:
     // list. Everything else reads the whole text from the table.
     static constexpr std::size_t kDisplayedBytes = 1024;
 
-    explicit StringTableModel(murvo::StringTable& table, QObject* parent = nullptr);
+    // `document` must outlive the model.
+    explicit StringTableModel(TableDocument& document, QObject* parent = nullptr);
     ~StringTableModel() override;
 
     void SetHeading(int column, const QString& heading);
@@ -66,14 +68,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    void TableAboutToReset() override;
-    void TableReset() override;
-    void RowAboutToBeInserted(int row) override;
-    void RowInserted(int row) override;
-    void RowAboutToBeRemoved(int row) override;
-    void RowRemoved(int row) override;
-    void RowChanged(int row, int column) override;
-
 signals:
     // The rows shown or the table's rows became more or fewer.
     void CountsChanged();
@@ -81,6 +75,13 @@ signals:
     void TranslationChanged();
 
 private:
+    void TableAboutToReset();
+    void TableReset();
+    void RowAboutToBeInserted(int row);
+    void RowInserted(int row);
+    void RowAboutToBeRemoved(int row);
+    void RowRemoved(int row);
+    void RowChanged(int row, int column);
     void RefreshRow(int row);
     bool PassesFilter(int tableRow) const;
     bool PassesStateFilter(int tableRow) const;
@@ -100,7 +101,8 @@ private:
     // Table rows from `position` of shown_ on moved by `by` (an insertion or a removal).
     void ShiftShownRows(int position, int by);
 
-    murvo::StringTable& table_;
+    TableDocument& document_;
+    const murvo::StringTable& table_;
     std::array<QString, 3> headings_;
     murvo::exchange::ReferenceTable* reference_ = nullptr;
     bool untranslatedOnly_ = false;

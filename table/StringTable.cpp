@@ -213,7 +213,6 @@ bool StringTable::DeleteItem(int row) {
 void StringTable::DeleteAllItems() {
     BeginBatch();
     Clear();
-    selectionMark_ = -1;
     EndBatch();
 }
 
@@ -223,7 +222,6 @@ void StringTable::ReplaceRows(StringTable&& other) {
     arena_ = std::move(other.arena_);
     waste_ = other.waste_;
     other.Clear();
-    selectionMark_ = -1;
     EndBatch();
 }
 
@@ -339,12 +337,6 @@ bool StringTable::DeleteRows(std::span<const int> positions) {
     return true;
 }
 
-int StringTable::SetSelectionMark(int row) {
-    const int previous = selectionMark_;
-    selectionMark_ = row;
-    return previous;
-}
-
 std::optional<RowView> StringTable::Row(int row) const {
     if (!Exists(row)) return std::nullopt;
     return RowView{PeekItemText(row, kIdColumn), PeekItemText(row, kValueColumn), GetCheck(row) == 1};
@@ -370,7 +362,6 @@ void StringTable::PrepareForPlacing(std::size_t rows, std::size_t textBytes) {
     rows_ = std::move(placedRows);
     arena_ = std::move(placedTexts);
     waste_ = 0;
-    selectionMark_ = -1;
 }
 
 void StringTable::BeginBatch() {

@@ -83,10 +83,10 @@ public:
     // Only the user changes check marks: the view calls this when a box is toggled.
     bool SetCheck(int row, bool checked);
     bool DeleteItem(int row);
-    // Removes every row and sets the selection mark to -1.
+    // Removes every row.
     void DeleteAllItems();
-    // Takes every row of `other` in place of this table's rows, in one step; the selection mark
-    // goes to -1, as after DeleteAllItems, and the listener hears one reset.
+    // Takes every row of `other` in place of this table's rows, in one step; the listener hears
+    // one reset.
     void ReplaceRows(StringTable&& other);
     // Removes every checked row among the first `limit` rows in one pass, keeping the order
     // of the others; the same result as DeleteItem from the last such row to the first.
@@ -101,10 +101,6 @@ public:
     // the order of the others. False, and no change, when the positions do not rise or one
     // names no row.
     bool DeleteRows(std::span<const int> positions);
-
-    int GetSelectionMark() const { return selectionMark_; }
-    // Stores the mark without testing that the row exists; returns the previous mark.
-    int SetSelectionMark(int row);
 
     int GetItemCount() const { return static_cast<int>(rows_.size()); }
     // The row's texts and check mark in place; none for a row that does not exist.
@@ -209,7 +205,6 @@ private:
     Arena arena_;
     // Arena bytes no row refers to any more.
     std::uint64_t waste_ = 0;
-    int selectionMark_ = -1;
     int batchDepth_ = 0;
     TableListener* listener_ = nullptr;
 };

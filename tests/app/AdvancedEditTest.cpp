@@ -180,7 +180,7 @@ TEST_F(AdvancedEditTest, ShowsTheValueWithTagsWhileTheLoadingBarRunsAndApplyWrit
     EXPECT_EQ(progress.ranges, (Ranges{{0, 6}}));
     EXPECT_EQ(progress.positions, (std::vector<std::uint32_t>{0, 1, 2, 4, 5}));
     EXPECT_EQ(Rows(), kRows);
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(Dlg().Document().IsModified());
 }
 
 TEST_F(AdvancedEditTest, ALongValueOfAnyKindShowsWithItsTagsWrappedAtTheBoxWidth) {
@@ -208,7 +208,7 @@ TEST_F(AdvancedEditTest, ALongValueOfAnyKindShowsWithItsTagsWrappedAtTheBoxWidth
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         Load(kRows);
-        ASSERT_TRUE(Dlg().m_list.SetItemText(kGreeting, murvo::StringTable::kValueColumn, c.value));
+        ASSERT_TRUE(Dlg().Document().SetItemText(kGreeting, murvo::StringTable::kValueColumn, c.value));
         ClickRow(kGreeting);
 
         const Shown shown = RunAnswering(ids::kAdvanced, {Close::Apply}, c.shot);
@@ -235,12 +235,12 @@ TEST_F(AdvancedEditTest, EditsTheEntryAtTheMarkAndLeavesTheMainWindowAsItWas) {
     // Enter in the Value box is the byte LF.
     expected[kGreeting] = {"renamed", "A\nB~2\nC"};
     EXPECT_EQ(Rows(), expected);
-    EXPECT_EQ(Dlg().m_nSelected, 0);
+    EXPECT_EQ(Dlg().Document().Current(), 0);
     EXPECT_EQ(Box(ids::kIdBox)->text(), "first");
     EXPECT_EQ(Box(ids::kValueBox)->text(), "typed, not applied");
     EXPECT_TRUE(Enabled(ids::kApply));
-    EXPECT_EQ(Dlg().m_nCount, kRows.size());
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_EQ(Dlg().Document().Count(), kRows.size());
+    EXPECT_TRUE(Dlg().Document().IsModified());
 }
 
 TEST_F(AdvancedEditTest, CancelAndEscapeChangeNothingInEitherCommand) {
@@ -260,9 +260,9 @@ TEST_F(AdvancedEditTest, CancelAndEscapeChangeNothingInEitherCommand) {
         const Shown shown = RunAnswering(c.command, {c.close, "typed id", "typed <TextColor3> value"});
         EXPECT_TRUE(shown.opened);
         EXPECT_EQ(Rows(), kRows);
-        EXPECT_EQ(Dlg().m_nCount, kRows.size());
+        EXPECT_EQ(Dlg().Document().Count(), kRows.size());
         EXPECT_EQ(CountLabel(), "4");
-        EXPECT_FALSE(Dlg().IsModified());
+        EXPECT_FALSE(Dlg().Document().IsModified());
     }
 }
 
@@ -276,9 +276,9 @@ TEST_F(AdvancedEditTest, AddAppendsTheEntryUnconvertedAndALaterApplyConvertsIt) 
     std::vector<Row> expected = kRows;
     expected.push_back({"new.id", "<TextColor1>red^"});
     EXPECT_EQ(Rows(), expected);
-    EXPECT_EQ(Dlg().m_nCount, 5u);
+    EXPECT_EQ(Dlg().Document().Count(), 5u);
     EXPECT_EQ(CountLabel(), "5");
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(Dlg().Document().IsModified());
 
     ClickRow(4);
     const Shown advanced = RunAnswering(ids::kAdvanced, {Close::Apply});
@@ -318,7 +318,7 @@ TEST_F(AdvancedEditTest, EmptyValueOrNoRowChangesNothing) {
         std::vector<Row> expected = kRows;
         if (c.changesRow) expected[static_cast<std::size_t>(c.mark)].id = "changed";
         EXPECT_EQ(Rows(), expected);
-        EXPECT_EQ(Dlg().IsModified(), c.changesRow);
+        EXPECT_EQ(Dlg().Document().IsModified(), c.changesRow);
     }
 }
 
@@ -340,7 +340,7 @@ TEST_F(AdvancedEditTest, ApplyWithACharacterTheCodePageCannotHoldKeepsTheDialogO
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(prompts.messages.size(), 1u) << "the refusal is told";
     EXPECT_EQ(Rows(), kRows);
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_FALSE(Dlg().Document().IsModified());
 }
 
 TEST_F(AdvancedEditTest, ThePreviewShowsTheValueInItsColoursUnderTheTemplatesControls) {
@@ -370,7 +370,7 @@ TEST_F(AdvancedEditTest, ThePreviewShowsTheValueInItsColoursUnderTheTemplatesCon
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.substr(0, 40));
         Load(kRows);
-        ASSERT_TRUE(Dlg().m_list.SetItemText(kGreeting, murvo::StringTable::kValueColumn, c.value));
+        ASSERT_TRUE(Dlg().Document().SetItemText(kGreeting, murvo::StringTable::kValueColumn, c.value));
         ClickRow(kGreeting);
         RunInspecting(ids::kAdvanced, [&](CAdvancedEdit& edit) {
             EXPECT_EQ(PreviewPieces(edit), c.shown);

@@ -211,7 +211,7 @@ TEST_F(CodePageMenuTest, TypedCharactersOfTheCodePageAreStoredAsItsBytes) {
     EXPECT_EQ(find->text(), QString::fromUtf8("ЖУ"));
     QTest::mouseClick(qobject_cast<QPushButton*>(Dlg().m_searchDlg.GetDlgItem(ids::kFindNext)), Qt::LeftButton);
     Dlg().OnTimer(ids::kSearchTimer);
-    EXPECT_EQ(Dlg().m_nSelected, 1);
+    EXPECT_EQ(Dlg().Document().Current(), 1);
 }
 
 TEST_F(CodePageMenuTest, ACharacterTheCodePageCannotHoldIsRefusedWithTheUsualMessage) {

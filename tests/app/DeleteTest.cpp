@@ -52,7 +52,7 @@ const DeleteCase kCases[] = {
 class DeleteTest : public MainWindowFixture, public ::testing::WithParamInterface<DeleteCase> {
 protected:
     std::string CountLabel() { return Dlg().GetDlgItem(ids::kCountLabel)->property("text").toString().toStdString(); }
-    void Check(int row) { Dlg().m_list.Table().SetCheck(row, true); }
+    void Check(int row) { Dlg().Document().SetCheck(row, true); }
 };
 
 TEST_P(DeleteTest, AsksThenRemovesOnlyOnOk) {
@@ -76,7 +76,7 @@ TEST_P(DeleteTest, AsksThenRemovesOnlyOnOk) {
     std::vector<Row> expected;
     for (int index : c.remaining) expected.push_back(kRows[static_cast<std::size_t>(index)]);
     EXPECT_EQ(Rows(), expected);
-    EXPECT_EQ(Dlg().m_nCount, expected.size());
+    EXPECT_EQ(Dlg().Document().Count(), expected.size());
     EXPECT_EQ(CountLabel(), std::to_string(expected.size()));
     // After Cancel the check marks stay; after OK none is left.
     for (std::size_t row = 0; row < c.remaining.size(); ++row) {
@@ -85,12 +85,12 @@ TEST_P(DeleteTest, AsksThenRemovesOnlyOnOk) {
     }
     // Whatever happened, the boxes now hold row 0 and Apply is off.
     EXPECT_EQ(Dlg().m_list.GetSelectionMark(), 0);
-    EXPECT_EQ(Dlg().m_nSelected, 0);
+    EXPECT_EQ(Dlg().Document().Current(), 0);
     EXPECT_EQ(Box(ids::kIdBox)->text().toStdString(), expected.front().id);
     EXPECT_EQ(Box(ids::kValueBox)->text().toStdString(), expected.front().value);
     EXPECT_FALSE(Enabled(ids::kApply));
     EXPECT_TRUE(Enabled(ids::kAdvanced));
-    EXPECT_EQ(Dlg().IsModified(), expected.size() < kRows.size());
+    EXPECT_EQ(Dlg().Document().IsModified(), expected.size() < kRows.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeleteTest, ::testing::ValuesIn(kCases),
@@ -102,14 +102,14 @@ TEST_F(DeleteTest, OnceEveryRowIsGoneTheQuestionHasEmptyTextsAndRemovesNothing) 
     Check(1);
     prompts.AnswerMessage(IDOK);
     Dlg().SendCommand(ids::kDelete);
-    ASSERT_EQ(Dlg().m_nCount, 0u);
+    ASSERT_EQ(Dlg().Document().Count(), 0u);
 
     prompts.AnswerMessage(IDOK);
     Dlg().SendCommand(ids::kDelete);
 
     ASSERT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(prompts.messages[1].text, "Are you sure you want to delete the item with:\nID:\t\nValue:\t");
-    EXPECT_EQ(Dlg().m_nCount, 0u);
+    EXPECT_EQ(Dlg().Document().Count(), 0u);
     EXPECT_EQ(CountLabel(), "0");
     EXPECT_EQ(Box(ids::kIdBox)->text(), "");
     EXPECT_EQ(Box(ids::kValueBox)->text(), "");

@@ -128,7 +128,7 @@ TEST_P(KeyTest, RunsItsCommandFromWhereTheFocusIs) {
     const KeyCase& c = GetParam();
     OpenFile("list.txt");
     ClickRow(1);
-    if (c.modified) Dlg().MarkModified();
+    if (c.modified) Dlg().Document().MarkModified();
     Activate();
     if (c.focus != 0) Dlg().GetDlgItem(c.focus)->setFocus();
     switch (c.effect) {
@@ -227,7 +227,7 @@ TEST_F(DesktopTest, CtrlSSavesToTheCurrentFileInItsFormatWithoutADialog) {
         OpenFile(name);
         EXPECT_TRUE(Dlg().MenuItem(ids::kSaveCurrent)->isEnabled());
         ChangeEntry(0, "changed");
-        ASSERT_TRUE(Dlg().IsModified());
+        ASSERT_TRUE(Dlg().Document().IsModified());
         Activate();
         Dlg().m_list.SetFocus();
         const std::size_t dialogs = prompts.fileDialogs.size();
@@ -238,7 +238,7 @@ TEST_F(DesktopTest, CtrlSSavesToTheCurrentFileInItsFormatWithoutADialog) {
         EXPECT_EQ(ReadBytes(PathIn(name)),
                   name.ends_with(".bin") ? CanonicalGameFileBytes(changed) : LinePairBytes(changed));
         EXPECT_EQ(prompts.fileDialogs.size(), dialogs) << "no dialog";
-        EXPECT_FALSE(Dlg().IsModified());
+        EXPECT_FALSE(Dlg().Document().IsModified());
     }
 }
 
@@ -252,7 +252,7 @@ TEST_F(DesktopTest, SaveToCurrentFileRefusesWhatItsFormatCannotHold) {
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_NE(prompts.messages[0].text.find("list.txt"), std::string::npos) << prompts.messages[0].text;
     EXPECT_EQ(ReadBytes(PathIn("list.txt")), LinePairBytes(kRows)) << "nothing written";
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(Dlg().Document().IsModified());
 }
 
 TEST_F(DesktopTest, F3AndShiftF3FindTheNextAndPreviousHitOfTheLastSearch) {
@@ -268,7 +268,7 @@ TEST_F(DesktopTest, F3AndShiftF3FindTheNextAndPreviousHitOfTheLastSearch) {
     } presses[] = {{Qt::NoModifier, 2}, {Qt::ShiftModifier, 0}};
     for (const auto& press : presses) {
         PressKey(Qt::Key_F3, press.modifiers);
-        EXPECT_EQ(Dlg().m_nSelected, press.row);
+        EXPECT_EQ(Dlg().Document().Current(), press.row);
         EXPECT_EQ(BoxBytes(ids::kIdBox), kRows[static_cast<std::size_t>(press.row)].id);
     }
     EXPECT_EQ(Dlg().m_searchDlg.Window(), nullptr) << "without the search window";
@@ -316,7 +316,7 @@ TEST_F(DesktopTest, TheTitleNamesTheFileAndShowsUnsavedChanges) {
         SCOPED_TRACE(s.state);
         s.reach();
         EXPECT_EQ(ShownTitle(), s.title);
-        EXPECT_EQ(Dlg().Window()->isWindowModified(), Dlg().IsModified());
+        EXPECT_EQ(Dlg().Window()->isWindowModified(), Dlg().Document().IsModified());
     }
     EXPECT_EQ(Dlg().Window()->windowFilePath().toStdString(), PathIn("odd[*].txt"));
 }
@@ -335,8 +335,8 @@ TEST_F(DesktopTest, RecentFilesComeBackAfterARestartAndOpenFromTheMenu) {
     EXPECT_TRUE(Dlg().MenuItem(ids::kClearRecentFiles)->isEnabled());
     ChooseRecentFile(2);
     EXPECT_EQ(Rows(), kRows);
-    EXPECT_EQ(Dlg().m_strCurrentFile, PathIn("MurvoB.bin"));
-    EXPECT_TRUE(Dlg().m_bGameFormat);
+    EXPECT_EQ(Dlg().Document().File(), PathIn("MurvoB.bin"));
+    EXPECT_TRUE(Dlg().Document().IsGameFormat());
 
     std::filesystem::remove(PathIn("a.txt"));
     prompts.AnswerMessage(IDOK);
@@ -411,7 +411,7 @@ TEST_P(DropTest, ADroppedTableFileOpensAfterTheQuestionAndAnythingElseIsRefused)
     const DropCase& c = GetParam();
     const std::vector<Row> before = {{"old", "row"}};
     OpenFile("before.txt", before);
-    if (c.modified) Dlg().MarkModified();
+    if (c.modified) Dlg().Document().MarkModified();
     const std::string dropped = PathIn(c.file);
     WriteBytes(dropped, std::string(c.file).ends_with(".bin") ? CanonicalGameFileBytes(kRows) : LinePairBytes(kRows));
     if (c.answer != 0) prompts.AnswerMessage(c.answer);
@@ -444,7 +444,7 @@ TEST_F(DesktopTest, AFileDroppedOnABoxOpensInsteadOfBecomingItsText) {
 
 TEST_F(DesktopTest, AFileDroppedOnTheFilterBoxOpensAfterTheQuestion) {
     OpenFile("before.txt", {{"old", "row"}});
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
     Dlg().OnFilter();
     WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
     prompts.AnswerMessage(IDNO);
@@ -538,9 +538,9 @@ TEST_P(EndFromOutsideTest, KeepsUnsavedChangesForTheNextStart) {
     EXPECT_NE(prompts.messages[0].text.find(PathIn("list.txt")), std::string::npos);
     EXPECT_NE(prompts.messages[0].text.find("The editor was ended on "), std::string::npos) << "and when";
     EXPECT_EQ(Rows(), changed);
-    EXPECT_TRUE(Dlg().IsModified());
-    EXPECT_EQ(Dlg().m_strCurrentFile, PathIn("list.txt")) << "Ctrl+S saves where the changes belong";
-    EXPECT_FALSE(Dlg().m_bGameFormat);
+    EXPECT_TRUE(Dlg().Document().IsModified());
+    EXPECT_EQ(Dlg().Document().File(), PathIn("list.txt")) << "Ctrl+S saves where the changes belong";
+    EXPECT_FALSE(Dlg().Document().IsGameFormat());
     EXPECT_TRUE(std::filesystem::is_empty(recovery::Folder())) << "the copy and its source are gone";
     EXPECT_FALSE(RecentItems().join(" ").contains("recovery"));
 
@@ -589,9 +589,9 @@ TEST_P(TwoCopiesTest, EachEditorKeepsItsOwnCopyAndTheNextStartOffersBoth) {
         std::vector<Row> changed = kRows;
         changed[0].id = FileNameOf(c.restored);
         EXPECT_EQ(Rows(), changed);
-        EXPECT_EQ(Dlg().m_strCurrentFile, PathIn(c.restored));
-        EXPECT_EQ(Dlg().m_bGameFormat, std::string(c.restored).ends_with(".bin"));
-        EXPECT_TRUE(Dlg().IsModified());
+        EXPECT_EQ(Dlg().Document().File(), PathIn(c.restored));
+        EXPECT_EQ(Dlg().Document().IsGameFormat(), std::string(c.restored).ends_with(".bin"));
+        EXPECT_TRUE(Dlg().Document().IsModified());
     } else {
         EXPECT_TRUE(Rows().empty());
     }
@@ -628,7 +628,7 @@ TEST_F(DesktopTest, ACopyThatCannotBeReadIsToldAndKeptAndTheNextIsOffered) {
     EXPECT_EQ(prompts.messages[1].type, MB_OK | MB_ICONERROR);
     EXPECT_NE(prompts.messages[2].text.find(spoilt.string() + " stays"), std::string::npos) << prompts.messages[2].text;
     EXPECT_NE(prompts.messages[3].text.find(PathIn("older.txt")), std::string::npos);
-    EXPECT_EQ(Dlg().m_strCurrentFile, PathIn("older.txt"));
+    EXPECT_EQ(Dlg().Document().File(), PathIn("older.txt"));
     EXPECT_EQ(CopyNames(), std::vector<std::string>{spoilt.filename().string()}) << "kept, not deleted";
 
     RestartWindow();
@@ -651,8 +651,8 @@ TEST_F(DesktopTest, ACopyWhoseSourceIsLostStillComesBackWithoutACurrentFile) {
     EXPECT_NE(prompts.messages[0].text.find(" while a table had changes"), std::string::npos)
         << prompts.messages[0].text;
     EXPECT_EQ(Rows()[0].id, "changed");
-    EXPECT_EQ(Dlg().m_strCurrentFile, "") << "Ctrl+S does not guess where it belongs";
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_EQ(Dlg().Document().File(), "") << "Ctrl+S does not guess where it belongs";
+    EXPECT_TRUE(Dlg().Document().IsModified());
     EXPECT_TRUE(CopyNames().empty());
 }
 
@@ -689,8 +689,8 @@ class KeptFormTest : public DesktopTest, public ::testing::WithParamInterface<Ke
 TEST_P(KeptFormTest, WhatAGameFileCannotHoldIsKeptAsLinePairs) {
     const KeptFormCase& c = GetParam();
     OpenFile("MurvoList.bin");
-    Dlg().m_list.SetItemText(1, 0, c.id);
-    Dlg().MarkModified();
+    Dlg().Document().SetItemText(1, 0, c.id);
+    Dlg().Document().MarkModified();
     std::vector<Row> changed = kRows;
     changed[1].id = c.id;
 
@@ -712,9 +712,9 @@ TEST_P(KeptFormTest, WhatAGameFileCannotHoldIsKeptAsLinePairs) {
     if (std::string(c.copyExtension) == ".txt") prompts.AnswerMessage(IDOK);  // what a game file cannot hold
     Dlg().OfferRecoveryCopies();
     EXPECT_EQ(Rows(), changed);
-    EXPECT_EQ(Dlg().m_strCurrentFile, PathIn("MurvoList.bin"));
-    EXPECT_TRUE(Dlg().m_bGameFormat);
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_EQ(Dlg().Document().File(), PathIn("MurvoList.bin"));
+    EXPECT_TRUE(Dlg().Document().IsGameFormat());
+    EXPECT_TRUE(Dlg().Document().IsModified());
 }
 
 const KeptFormCase kKeptForms[] = {
@@ -740,7 +740,7 @@ TEST_F(DesktopTest, AnEndWithoutChangesLeavesNoCopyAndADeclinedCopyIsRemoved) {
 
     RestartWindow();
     OpenFile("list.txt");
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
     EXPECT_TRUE(Dlg().OnEndSession(false));
     RestartWindow();
     prompts.AnswerMessage(IDNO);
@@ -751,7 +751,7 @@ TEST_F(DesktopTest, AnEndWithoutChangesLeavesNoCopyAndADeclinedCopyIsRemoved) {
 
 TEST_F(DesktopTest, ASignalEndsAnOpenDialogTooWithoutWaitingForTheUser) {
     OpenFile("list.txt");
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
     recovery::EndSignalWatch watch([this] { Dlg().OnEndRequest(); });
     QTimer::singleShot(0, [] { std::raise(SIGTERM); });
     Dlg().SendCommand(ids::kKeyboardShortcuts);  // a modal window, left open by the user
@@ -762,7 +762,7 @@ TEST_F(DesktopTest, ASignalEndsAnOpenDialogTooWithoutWaitingForTheUser) {
 
 TEST_F(DesktopTest, ALogoutThatMayAskGoesThroughTheQuestion) {
     OpenFile("list.txt");
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
     prompts.AnswerMessage(IDCANCEL);
     EXPECT_FALSE(Dlg().OnEndSession(true)) << "the user stays";
     EXPECT_FALSE(WindowEnded());

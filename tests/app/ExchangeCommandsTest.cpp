@@ -40,7 +40,7 @@ TEST_F(ExchangeCommandsTest, TheCheckListsEachProblemAndALineActivatedMakesItsEn
     results.Problems()->setFocus();
     results.Problems()->setCurrentItem(results.Problems()->topLevelItem(1));
     QTest::keyClick(results.Problems(), Qt::Key_Return);
-    EXPECT_EQ(Dlg().m_nSelected, 2);
+    EXPECT_EQ(Dlg().Document().Current(), 2);
     EXPECT_EQ(BoxBytes(ids::kIdBox), "QUIT");
     EXPECT_TRUE(Enabled(ids::kAdvanced));
 }
@@ -59,7 +59,7 @@ TEST_F(ExchangeCommandsTest, ExportedTranslationsComeBackThroughImportAsAChange)
     ASSERT_NE(text.find(greeting), std::string::npos) << text;
     text.replace(text.find(greeting), greeting.size(), "msgid \"Hallo\"\nmsgstr \"Servus<ASCIINewline>!\"");
     WriteBytes(po, text);
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_FALSE(Dlg().Document().IsModified());
     const std::vector<Row> beforeImport = Rows();
 
     prompts.AnswerFile(po);
@@ -70,15 +70,15 @@ TEST_F(ExchangeCommandsTest, ExportedTranslationsComeBackThroughImportAsAChange)
               "Imported " + po + ": 1 translated, 2 untranslated, 0 fuzzy (left out), 0 unknown to the open table.");
     const std::vector<Row> imported{{"MENU_START", "~1Neues Spiel"}, {"GREETING", "Servus^!"}, {"QUIT", ""}};
     EXPECT_EQ(Rows(), imported);
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(Dlg().Document().IsModified());
 
     // The import is one undo step, back to the table as it was loaded.
     Dlg().OnCommand(ids::kUndo);
     EXPECT_EQ(Rows(), beforeImport);
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_FALSE(Dlg().Document().IsModified());
     Dlg().OnCommand(ids::kRedo);
     EXPECT_EQ(Rows(), imported);
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(Dlg().Document().IsModified());
 }
 
 TEST_F(ExchangeCommandsTest, ALastLineOfTheSourceLeftOutIsToldByTheCheckAndTheExport) {
@@ -126,7 +126,7 @@ TEST_F(ExchangeCommandsTest, AFifoChosenToCheckOrImportIsRefused) {
         EXPECT_EQ(prompts.messages[0].text,
                   "Cannot open " + fifo + ": it is a FIFO, not a regular file, so it is not read.");
         EXPECT_EQ(Rows(), kGerman);
-        EXPECT_FALSE(Dlg().IsModified());
+        EXPECT_FALSE(Dlg().Document().IsModified());
     }
 }
 

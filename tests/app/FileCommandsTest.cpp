@@ -69,7 +69,7 @@ TEST_F(FileCommandsTest, TextFileOpensAndSavesBackByteForByte) {
     EXPECT_EQ(prompts.fileDialogs[0].request.filter, kTextFilter);
     EXPECT_EQ(prompts.fileDialogs[0].request.initialName, "");
     EXPECT_EQ(Rows(), kRows);
-    EXPECT_EQ(Dlg().m_nCount, kRows.size());
+    EXPECT_EQ(Dlg().Document().Count(), kRows.size());
     EXPECT_EQ(CountLabel(), "5");
     EXPECT_FALSE(Exists(Dlg().m_strWorkFile)) << "a load deletes the work file";
     EXPECT_TRUE(prompts.messages.empty());
@@ -386,17 +386,17 @@ TEST_F(FileCommandsTest, ACommandThatComesDuringALoadRunsAfterIt) {
                 QThread::msleep(120);  // the timer falls due; the windows draw at the next step
             }
             if (position > 100)
-                ranDuringTheLoad = ranDuringTheLoad || Dlg().m_nSelected != -1 || !Dlg().m_strID.empty();
+                ranDuringTheLoad = ranDuringTheLoad || Dlg().Document().Current() != -1 || !Dlg().m_strID.empty();
         });
         Load(rows);
         progress.SetPositionObserver({});
         EXPECT_FALSE(ranDuringTheLoad);
-        EXPECT_EQ(Dlg().m_nSelected, -1);
+        EXPECT_EQ(Dlg().Document().Current(), -1);
         if (kind == Kind::kClick) {
-            ASSERT_EVENTUALLY_EQ(Dlg().m_nSelected, kClickedRow);
+            ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), kClickedRow);
             EXPECT_EQ(BoxBytes(ids::kIdBox), rows[kClickedRow].id);
         } else {
-            ASSERT_EVENTUALLY_EQ(Dlg().m_nSelected, kFoundRow);
+            ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), kFoundRow);
             EXPECT_EQ(BoxBytes(ids::kIdBox), rows[kFoundRow].id);
             Dlg().m_searchDlg.DestroyWindow();
         }
@@ -487,7 +487,7 @@ TEST_F(FileCommandsTest, FailedSaveLeavesTheTargetAsItWasAndSaysSo) {
     // A file size limit stands in for a full disk; it holds for every user.
     const std::string existing = PathIn("kept.txt");
     WriteBytes(existing, "old content");
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
     rlimit oldLimit{};
     getrlimit(RLIMIT_FSIZE, &oldLimit);
     rlimit small = oldLimit;
@@ -501,7 +501,7 @@ TEST_F(FileCommandsTest, FailedSaveLeavesTheTargetAsItWasAndSaysSo) {
     ASSERT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(prompts.messages[1].type & MB_ICON_MASK, MB_ICONERROR);
     EXPECT_EQ(ReadBytes(existing), "old content");
-    EXPECT_TRUE(Dlg().IsModified()) << "a failed save is not a save";
+    EXPECT_TRUE(Dlg().Document().IsModified()) << "a failed save is not a save";
 }
 
 TEST_F(FileCommandsTest, ReadOnlyFolderLeavesTheTargetAsItWasAndSaysSo) {
@@ -540,7 +540,7 @@ TEST_P(OpenGuardTest, AsksOnlyWhenTheTableHasChanges) {
     const std::string path = PathIn("other.txt");
     WriteBytes(path, LinePairBytes(other));
     Load(kRows);
-    if (c.modified) Dlg().MarkModified();
+    if (c.modified) Dlg().Document().MarkModified();
 
     const std::string saved = PathIn("saved.txt");
     if (c.answer) prompts.AnswerMessage(*c.answer);
@@ -558,7 +558,7 @@ TEST_P(OpenGuardTest, AsksOnlyWhenTheTableHasChanges) {
         EXPECT_EQ(ReadBytes(saved), LinePairBytes(kRows));
     }
     if (c.opened) {
-        EXPECT_FALSE(Dlg().IsModified());
+        EXPECT_FALSE(Dlg().Document().IsModified());
     }
 }
 
@@ -571,7 +571,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, OpenGuardTest,
 
 TEST_F(FileCommandsTest, GuardAsksBeforeTheGameFileDialogToo) {
     Load(kRows);
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
     prompts.AnswerMessage(IDCANCEL);
     Dlg().SendCommand(ids::kOpenBin);
     EXPECT_EQ(prompts.messages.size(), 1u);
@@ -581,13 +581,13 @@ TEST_F(FileCommandsTest, GuardAsksBeforeTheGameFileDialogToo) {
 
 TEST_F(FileCommandsTest, GuardSaveCancelledStaysWithTheTable) {
     Load(kRows);
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
     prompts.AnswerMessage(IDYES);
     prompts.AnswerFile(std::nullopt);
     Dlg().SendCommand(ids::kOpenTxt);
     EXPECT_EQ(prompts.fileDialogs.size(), 1u) << "only the save dialog";
     EXPECT_EQ(Rows(), kRows);
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(Dlg().Document().IsModified());
 }
 
 // Game files: little-endian words, then the entry table, the ID block and the Value block.
@@ -620,7 +620,7 @@ TEST_F(FileCommandsTest, GuardSavesInTheFormatTheTableCameFrom) {
     WriteBytes(source, CanonicalGameFileBytes(kRows));
     OpenBin(source);
     ASSERT_EQ(Rows(), kRows);
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
 
     const std::string saved = PathIn("MurvoSaved.bin");
     prompts.AnswerMessage(IDYES);
@@ -630,7 +630,7 @@ TEST_F(FileCommandsTest, GuardSavesInTheFormatTheTableCameFrom) {
     ASSERT_EQ(prompts.fileDialogs.size(), 2u);
     EXPECT_EQ(prompts.fileDialogs[1].request.filter, kGameFilter);
     EXPECT_EQ(ReadBytes(saved), CanonicalGameFileBytes(kRows));
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_FALSE(Dlg().Document().IsModified());
 }
 
 TEST_F(FileCommandsTest, GameFileSavesBackToTheSameBytes) {
@@ -678,15 +678,15 @@ TEST_F(FileCommandsTest, EditedTableSavedAsGameFileReopensEdited) {
     Type(ids::kValueBox, "Hi^there");
     Dlg().SendCommand(ids::kApply);
     // What Add and Delete leave behind: a row appended, a row removed, the count following.
-    const int added = Dlg().m_list.InsertItem(static_cast<int>(Dlg().m_nCount), "added");
-    Dlg().m_list.SetItemText(added, 1, "new\nentry");
-    Dlg().m_list.DeleteItem(1);
-    Dlg().MarkModified();
-    ASSERT_TRUE(Dlg().IsModified());
+    const int added = Dlg().Document().InsertItem(static_cast<int>(Dlg().Document().Count()), "added");
+    Dlg().Document().SetItemText(added, 1, "new\nentry");
+    Dlg().Document().DeleteItem(1);
+    Dlg().Document().MarkModified();
+    ASSERT_TRUE(Dlg().Document().IsModified());
 
     const std::string target = PathIn("MurvoEdited.bin");
     SaveBin(target);
-    EXPECT_FALSE(Dlg().IsModified()) << "a game file save is a save";
+    EXPECT_FALSE(Dlg().Document().IsModified()) << "a game file save is a save";
     const std::vector<Row> edited = {{"welcome", "Hi^there"}, kRows[2], kRows[3], kRows[4], {"added", "new\nentry"}};
     OpenBin(target);
     EXPECT_EQ(Rows(), edited);
@@ -706,7 +706,7 @@ TEST_F(FileCommandsTest, EntryTheGameFormatCannotHoldIsRefusedBeforeWriting) {
         << prompts.messages[0].text;
     EXPECT_EQ(prompts.messages[0].type & MB_ICON_MASK, MB_ICONWARNING);
     prompts.messages.clear();
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
 
     const std::string existing = PathIn("MurvoKept.bin");
     WriteBytes(existing, "old content");
@@ -721,7 +721,7 @@ TEST_F(FileCommandsTest, EntryTheGameFormatCannotHoldIsRefusedBeforeWriting) {
     }
     EXPECT_EQ(ReadBytes(existing), "old content");
     EXPECT_FALSE(Exists(PathIn("MurvoNew.bin")));
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(Dlg().Document().IsModified());
 }
 
 TEST_F(FileCommandsTest, FileNamedAtStartOpensByItsExtension) {

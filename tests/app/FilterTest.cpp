@@ -156,7 +156,7 @@ TEST_F(FilterTest, AClickTakesTheTableRowAndApplyWritesIt) {
     FilterByKeys("menu");
     ClickRow(2);
     EXPECT_EQ(Dlg().m_list.GetSelectionMark(), 4);
-    EXPECT_EQ(Dlg().m_nSelected, 4);
+    EXPECT_EQ(Dlg().Document().Current(), 4);
     EXPECT_EQ(BoxBytes(ids::kIdBox), "ITEM_SWORD");
     EXPECT_EQ(BoxBytes(ids::kValueBox), "A Menu sword");
     EXPECT_TRUE(Dlg().m_list.View()->model()->index(2, 1).data(Qt::ToolTipRole).toString().contains("sword"))
@@ -195,7 +195,7 @@ TEST_F(FilterTest, AddAppendsToTheTableAndTheListShowsItOnlyWhenItHoldsTheText) 
 
 TEST_F(FilterTest, DeleteTakesEveryCheckedEntryOfTheTableAndUndoBringsThemBack) {
     // Row 5 is checked before the filter hides it; row 1 is checked in the filtered list.
-    Dlg().m_list.Table().SetCheck(5, true);
+    Dlg().Document().SetCheck(5, true);
     FilterByKeys("menu");
     CheckShownRow(1);
     EXPECT_EQ(Dlg().m_list.GetCheck(1), 1);
@@ -231,7 +231,7 @@ TEST_F(FilterTest, FindNextWalksTheEntriesTheListShows) {
     ClickRow(1);
     // Table rows 2 and 3 hold "_" too, but the filter hides them.
     FindNext("_", 0, murvo::SearchDirection::kDown);
-    EXPECT_EQ(Dlg().m_nSelected, 4);
+    EXPECT_EQ(Dlg().Document().Current(), 4);
     EXPECT_EQ(Dlg().m_list.View()->selectionModel()->currentIndex().row(), 2);
     EXPECT_TRUE(prompts.messages.empty());
     // Row 5 holds "_" and is hidden: there is no further hit.
@@ -239,9 +239,9 @@ TEST_F(FilterTest, FindNextWalksTheEntriesTheListShows) {
     FindNext("_", 0, murvo::SearchDirection::kDown);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "End of list reached");
-    EXPECT_EQ(Dlg().m_nSelected, 4);
+    EXPECT_EQ(Dlg().Document().Current(), 4);
     FindNext("", 1, murvo::SearchDirection::kUp);
-    EXPECT_EQ(Dlg().m_nSelected, 1);
+    EXPECT_EQ(Dlg().Document().Current(), 1);
 }
 
 TEST_F(FilterTest, TheSelectedEntryStaysSelectedWhileTheFilterShowsIt) {

@@ -114,7 +114,7 @@ using NewTest = MainWindowFixture;
 
 TEST_F(NewTest, NewAsksAboutChangesThenStartsAnEmptyUntitledTable) {
     Load({{"a", "1"}, {"b", "2"}});
-    Dlg().SetModified(true);
+    Dlg().Document().SetModified(true);
 
     prompts.AnswerMessage(IDCANCEL);
     Dlg().SendCommand(ids::kFileNew);
@@ -124,7 +124,7 @@ TEST_F(NewTest, NewAsksAboutChangesThenStartsAnEmptyUntitledTable) {
     Dlg().SendCommand(ids::kFileNew);
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(prompts.messages.size(), 2u);
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_FALSE(Dlg().Document().IsModified());
     EXPECT_TRUE(Dlg().Window()->windowTitle().endsWith(" - Untitled[*]"))
         << Dlg().Window()->windowTitle().toStdString();
     EXPECT_TRUE(Enabled(ids::kAdd));
@@ -142,13 +142,13 @@ TEST_F(NewTest, NewAsksAboutChangesThenStartsAnEmptyUntitledTable) {
     EXPECT_NE(prompts.fileDialogs[0].request.filter.find("Murvo*.bin"), std::string::npos);
     EXPECT_EQ(ReadBytes(target), CanonicalGameFileBytes({{"Greeting", "Hello"}}));
     EXPECT_TRUE(Dlg().Window()->windowTitle().endsWith(" - MurvoNew.bin[*]"));
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_FALSE(Dlg().Document().IsModified());
 }
 
 TEST_F(NewTest, AnUntitledTableWithChangesIsSavedByTheQuestion) {
     Dlg().SendCommand(ids::kFileNew);
     RunAdvancedEdit(ids::kAdd, "x", "y");
-    ASSERT_TRUE(Dlg().IsModified());
+    ASSERT_TRUE(Dlg().Document().IsModified());
     prompts.AnswerMessage(IDYES);
     prompts.AnswerFile(std::nullopt);  // the save dialog cancelled: the question's Cancel
     Dlg().SendCommand(ids::kFileNew);

@@ -37,8 +37,8 @@ TEST_F(MainWindowTest, StartsEmptyWithEveryControlButTheLabelsDisabled) {
     EXPECT_EQ(CountLabel(), "0");
     EXPECT_EQ(Box(ids::kIdBox)->text(), "");
     EXPECT_EQ(Box(ids::kValueBox)->text(), "");
-    EXPECT_EQ(Dlg().m_nSelected, -1);
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_EQ(Dlg().Document().Current(), -1);
+    EXPECT_FALSE(Dlg().Document().IsModified());
 
     QTableView* view = Dlg().m_list.View();
     ASSERT_NE(view, nullptr);
@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, LoadEnablesTheListAndItsCommandsButNotAdvancedOrApply) {
 TEST_F(MainWindowTest, ClickedRowFillsTheBoxesAndApplyFollowsTheEdits) {
     Load(kRows);
     ClickRow(1);
-    EXPECT_EQ(Dlg().m_nSelected, 1);
+    EXPECT_EQ(Dlg().Document().Current(), 1);
     EXPECT_EQ(Box(ids::kIdBox)->text(), "beta");
     EXPECT_EQ(Box(ids::kValueBox)->text(), "second\nvalue");
     EXPECT_TRUE(Enabled(ids::kAdvanced));
@@ -97,7 +97,7 @@ TEST_F(MainWindowTest, ClickedRowFillsTheBoxesAndApplyFollowsTheEdits) {
     EXPECT_EQ(Rows()[1], (Row{"Beta", "new \xE9 value"}));
     EXPECT_EQ(Rows()[0], kRows[0]);
     EXPECT_TRUE(Enabled(ids::kApply)) << "Apply stays enabled after applying";
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(Dlg().Document().IsModified());
     EXPECT_EQ(CountLabel(), "3");
 }
 
@@ -110,12 +110,12 @@ TEST_F(MainWindowTest, AClickOnALongRowFillsTheBoxesWithItsWholeTexts) {
         if (text[i] == '\r') text[i] = '\n';
     }
     const std::string id = text.substr(0, 70000);
-    ASSERT_TRUE(Dlg().m_list.SetItemText(1, murvo::StringTable::kIdColumn, id));
-    ASSERT_TRUE(Dlg().m_list.SetItemText(1, murvo::StringTable::kValueColumn, text));
+    ASSERT_TRUE(Dlg().Document().SetItemText(1, murvo::StringTable::kIdColumn, id));
+    ASSERT_TRUE(Dlg().Document().SetItemText(1, murvo::StringTable::kValueColumn, text));
 
     ClickRow(1);
     SaveShot(Dlg().Window(), "long-row.png");
-    EXPECT_EQ(Dlg().m_nSelected, 1);
+    EXPECT_EQ(Dlg().Document().Current(), 1);
     EXPECT_TRUE(BoxBytes(ids::kIdBox) == id) << "the ID box holds the whole ID";
     EXPECT_TRUE(BoxBytes(ids::kValueBox) == text) << "the Value box holds the whole Value";
     EXPECT_FALSE(Enabled(ids::kApply)) << "the boxes equal the row";
@@ -134,17 +134,17 @@ TEST_F(MainWindowTest, ClickOverwritesEditsNotApplied) {
     EXPECT_EQ(Box(ids::kValueBox)->text(), "");
     EXPECT_FALSE(Enabled(ids::kApply));
     EXPECT_EQ(Rows(), kRows);
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_FALSE(Dlg().Document().IsModified());
 }
 
 TEST_F(MainWindowTest, ApplyWithoutATakenEntryChangesNoRow) {
     Load(kRows);
-    ASSERT_EQ(Dlg().m_nSelected, -1);
+    ASSERT_EQ(Dlg().Document().Current(), -1);
     Type(ids::kIdBox, "x");
     EXPECT_TRUE(Enabled(ids::kApply));
     Dlg().SendCommand(ids::kApply);
     EXPECT_EQ(Rows(), kRows);
-    EXPECT_FALSE(Dlg().IsModified()) << "nothing changed, so nothing to save";
+    EXPECT_FALSE(Dlg().Document().IsModified()) << "nothing changed, so nothing to save";
 }
 
 // Each road a table comes in by.
@@ -184,7 +184,7 @@ TEST_P(LoadRoadTest, ALoadLeavesNoCurrentEntry) {
     LoadBy(GetParam().road, next, "second");
 
     ASSERT_EQ(Rows(), next);
-    EXPECT_EQ(Dlg().m_nSelected, -1);
+    EXPECT_EQ(Dlg().Document().Current(), -1);
     EXPECT_EQ(Box(ids::kIdBox)->text(), "");
     EXPECT_EQ(Box(ids::kValueBox)->text(), "");
     EXPECT_FALSE(Enabled(ids::kApply));
@@ -195,7 +195,7 @@ TEST_P(LoadRoadTest, ALoadLeavesNoCurrentEntry) {
     Dlg().SendCommand(ids::kApply);
     EXPECT_EQ(Rows(), next);
     Dlg().FindNext();
-    EXPECT_EQ(Dlg().m_nSelected, 1);
+    EXPECT_EQ(Dlg().Document().Current(), 1);
     EXPECT_EQ(BoxBytes(ids::kIdBox), "two");
 }
 
@@ -274,7 +274,7 @@ protected:
 TEST_P(WayOutTest, AsksOnlyWhenTheTableHasChanges) {
     const WayOutCase& c = GetParam();
     Load(kRows);
-    if (c.modified) Dlg().MarkModified();
+    if (c.modified) Dlg().Document().MarkModified();
     const std::string saved = PathIn("saved.txt");
     switch (c.answer) {
     case Answer::NotAsked: break;
@@ -368,7 +368,7 @@ TEST_P(MenuEscapeTest, EscapeThenTakesTheWayOut) {
     ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
     ASSERT_FALSE(WindowEnded());
     if (c.modified) {
-        Dlg().MarkModified();
+        Dlg().Document().MarkModified();
         prompts.AnswerMessage(IDNO);
     }
 

@@ -31,7 +31,7 @@ protected:
         EXPECT_NE(prompts.messages[0].text.find(said), std::string::npos) << prompts.messages[0].text;
         EXPECT_EQ(prompts.messages[0].type & MB_ICON_MASK, MB_ICONERROR);
         EXPECT_EQ(Rows(), before_);
-        EXPECT_FALSE(Dlg().IsModified());
+        EXPECT_FALSE(Dlg().Document().IsModified());
     }
     // The menu item with `text`, triggered as a click on it is.
     void Trigger(const QString& text) {
@@ -82,8 +82,8 @@ TEST_F(MemoryFaultTest, ReplaceAllStoppedWhileWritingSaysSo) {
               std::string::npos)
         << prompts.messages[0].text;
     EXPECT_EQ(Dlg().m_list.GetItemCount(), 2000) << "the list shows the table again";
-    EXPECT_TRUE(Dlg().IsModified()) << "closing asks about the entries changed";
-    EXPECT_FALSE(Dlg().m_undoStack.canUndo()) << "the steps before no longer fit the table";
+    EXPECT_TRUE(Dlg().Document().IsModified()) << "closing asks about the entries changed";
+    EXPECT_FALSE(Dlg().Document().UndoStack().canUndo()) << "the steps before no longer fit the table";
 }
 
 TEST_F(MemoryFaultTest, TheFilterKeepsTheRowsItShowed) {

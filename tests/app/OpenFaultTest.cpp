@@ -49,7 +49,7 @@ protected:
         EXPECT_TRUE(Contains(prompts.messages[0].text, reason)) << prompts.messages[0].text;
         EXPECT_EQ(prompts.messages[0].type & MB_ICON_MASK, MB_ICONERROR);
         EXPECT_EQ(Rows(), kRows);
-        EXPECT_EQ(Dlg().m_nCount, kRows.size());
+        EXPECT_EQ(Dlg().Document().Count(), kRows.size());
         EXPECT_EQ(Dlg().m_loadingDlg.Window(), nullptr);
         EXPECT_TRUE(fault::NamesIn(fs::path(Dlg().m_strWorkFile).parent_path()).empty())
             << "no work file and no temporary file stay behind";

@@ -65,11 +65,11 @@ protected:
         WriteBytes(path, CanonicalGameFileBytes(sources));
         prompts.AnswerFile(path);
         Dlg().SendCommand(ids::kOpenReference);
-        ASSERT_NE(Dlg().m_pReference, nullptr);
+        ASSERT_NE(Dlg().Document().Reference(), nullptr);
     }
     void CloseReference() {
         Dlg().SendCommand(ids::kCloseReference);
-        ASSERT_EQ(Dlg().m_pReference, nullptr);
+        ASSERT_EQ(Dlg().Document().Reference(), nullptr);
     }
 
     // Runs `command`, hands its open dialog to `inspect`, then cancels it unless it has ended.

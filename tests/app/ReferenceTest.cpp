@@ -50,7 +50,7 @@ protected:
     void OpenReference() {
         prompts.AnswerFile(ReferencePath());
         Dlg().SendCommand(ids::kOpenReference);
-        ASSERT_NE(Dlg().m_pReference, nullptr);
+        ASSERT_NE(Dlg().Document().Reference(), nullptr);
     }
 
     QAbstractItemModel* Model() { return Dlg().m_list.View()->model(); }
@@ -148,7 +148,7 @@ TEST_F(ReferenceTest, AFailedOpenSaysWhyAndLeavesEverythingAsItWas) {
         if (!reason.empty()) {
             EXPECT_EQ(prompts.messages[0].text, reason);
         }
-        EXPECT_EQ(Dlg().m_pReference, nullptr);
+        EXPECT_EQ(Dlg().Document().Reference(), nullptr);
         EXPECT_EQ(Model()->columnCount(), 2);
         EXPECT_EQ(Dlg().m_progressLine, nullptr);
         EXPECT_EQ(Title(), "Brannox Text Editor version 1.2 - MurvoGerman.txt");
@@ -162,7 +162,7 @@ TEST_F(ReferenceTest, ATextFileOpensAsAReferenceAndALastLineLeftOutIsTold) {
     prompts.AnswerFile(text);
     prompts.AnswerMessage(IDOK);
     Dlg().SendCommand(ids::kOpenReference);
-    ASSERT_NE(Dlg().m_pReference, nullptr);
+    ASSERT_NE(Dlg().Document().Reference(), nullptr);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, text + " was opened as the reference, but the last line of " + text +
                                             " has no pair, so it was left out.");
@@ -201,7 +201,7 @@ TEST_F(ReferenceTest, ClosingTheReferenceLeavesTheWindowAsItWasWithoutOne) {
     EXPECT_TRUE(Dlg().m_filterBar->UntranslatedBox()->isVisible());
     Dlg().m_filterBar->Close();
     Dlg().SendCommand(ids::kCloseReference);
-    EXPECT_EQ(Dlg().m_pReference, nullptr);
+    EXPECT_EQ(Dlg().Document().Reference(), nullptr);
     EXPECT_EQ(WindowAsSeen(Dlg()), before);
     EXPECT_FALSE(Dlg().m_progressLine->isVisible());
     EXPECT_FALSE(Dlg().MenuItem(ids::kCloseReference)->isEnabled());
@@ -271,7 +271,7 @@ const EditCase kEdits[] = {
     {"Add", [](ReferenceEditTest& t) { t.RunAdvancedEdit(ids::kAdd, "ONLY_REF", "neu"); }, "4 of 6 translated", {2, 4}},
     {"Delete",
      [](ReferenceEditTest& t) {
-         t.Dlg().m_list.Table().SetCheck(0, true);
+         t.Dlg().Document().SetCheck(0, true);
          t.prompts.AnswerMessage(IDOK);
          t.Dlg().SendCommand(ids::kDelete);
      },
@@ -305,7 +305,7 @@ const EditCase kEdits[] = {
      {2, 4}},
     {"UndoOfDelete",
      [](ReferenceEditTest& t) {
-         t.Dlg().m_list.Table().SetCheck(0, true);
+         t.Dlg().Document().SetCheck(0, true);
          t.prompts.AnswerMessage(IDOK);
          t.Dlg().SendCommand(ids::kDelete);
          t.Dlg().SendCommand(ids::kUndo);
@@ -323,7 +323,7 @@ TEST_F(ReferenceTest, F8AndShiftF8WalkTheRowsWithProblemsAndWrapAround) {
     const std::vector<std::pair<bool, int>> steps = {{true, 2}, {true, 4}, {true, 2}, {false, 4}, {false, 2}};
     for (const auto& [forward, row] : steps) {
         PressKey(Qt::Key_F8, forward ? Qt::NoModifier : Qt::ShiftModifier);
-        ASSERT_EQ(Dlg().m_nSelected, row);
+        ASSERT_EQ(Dlg().Document().Current(), row);
         EXPECT_EQ(Dlg().m_list.GetSelectionMark(), row);
         EXPECT_EQ(BoxBytes(ids::kIdBox), kTable[static_cast<std::size_t>(row)].id);
         EXPECT_EQ(Dlg().m_list.View()->currentIndex().row(), row);
@@ -333,7 +333,7 @@ TEST_F(ReferenceTest, F8AndShiftF8WalkTheRowsWithProblemsAndWrapAround) {
     Dlg().m_filterBar->Box()->setText("e");  // rows 0 (RED), 1 (GREET), 2 (EXTRA), 4 (BYE)
     ClickRow(3);
     Dlg().SendCommand(ids::kNextProblem);
-    EXPECT_EQ(Dlg().m_nSelected, 4);
+    EXPECT_EQ(Dlg().Document().Current(), 4);
 
     Dlg().m_filterBar->Box()->setText("GREET");
     prompts.AnswerMessage(IDOK);

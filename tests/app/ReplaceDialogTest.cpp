@@ -67,14 +67,14 @@ TEST_F(ReplaceDialogTest, FindNextMakesEachHitsRowCurrentThenStartsAgainAtTheTop
     const std::vector<int> expectedRows = {0, 2, 2};
     for (const int row : expectedRows) {
         Click("findNextButton");
-        EXPECT_EQ(Dlg().m_nSelected, row);
+        EXPECT_EQ(Dlg().Document().Current(), row);
         EXPECT_EQ(Dlg().m_list.GetSelectionMark(), row);
         EXPECT_EQ(BoxBytes(ids::kValueBox), kRows[static_cast<std::size_t>(row)].value);
     }
     EXPECT_EQ(ClickForMessage("findNextButton"), "End of list reached");
     Click("findNextButton");
-    EXPECT_EQ(Dlg().m_nSelected, 0);
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_EQ(Dlg().Document().Current(), 0);
+    EXPECT_FALSE(Dlg().Document().IsModified());
 }
 
 TEST_F(ReplaceDialogTest, AHitInARowTheFilterHidesClearsTheFilterSoTheListShowsIt) {
@@ -83,7 +83,7 @@ TEST_F(ReplaceDialogTest, AHitInARowTheFilterHidesClearsTheFilterSoTheListShowsI
     ASSERT_EQ(Dlg().m_list.GetShownCount(), 1);
     TypeInto("findBox", "gate");
     Click("findNextButton");
-    EXPECT_EQ(Dlg().m_nSelected, 0);
+    EXPECT_EQ(Dlg().Document().Current(), 0);
     EXPECT_EQ(Dlg().m_list.FilteredRows(), nullptr);
     EXPECT_EQ(Dlg().m_list.GetShownCount(), 3);
     EXPECT_EQ(Dlg().m_list.View()->currentIndex().row(), 0);
@@ -94,13 +94,13 @@ TEST_F(ReplaceDialogTest, ReplaceChangesTheCurrentHitThenFindsTheNext) {
     TypeInto("replaceBox", "gate door");
     // Without a current hit, Replace only finds one.
     Click("replaceButton");
-    EXPECT_EQ(Dlg().m_nSelected, 0);
+    EXPECT_EQ(Dlg().Document().Current(), 0);
     EXPECT_EQ(Rows(), kRows);
 
     Click("replaceButton");
     EXPECT_EQ(Dlg().m_list.GetItemText(0, 1), "a gate door");
-    EXPECT_TRUE(Dlg().IsModified());
-    EXPECT_EQ(Dlg().m_nSelected, 2);
+    EXPECT_TRUE(Dlg().Document().IsModified());
+    EXPECT_EQ(Dlg().Document().Current(), 2);
     Click("replaceButton");
     EXPECT_EQ(Dlg().m_list.GetItemText(2, 1), "gate door gate");
     // The inserted "gate" is never a hit of its own: the last replacement finds no more.
@@ -119,7 +119,7 @@ TEST_F(ReplaceDialogTest, ReplaceAllTellsTheCountsAndTheBoxesShowTheNewTexts) {
     EXPECT_EQ(ClickForMessage("replaceAllButton"), "3 replacements in 2 entries.");
     const std::vector<Row> expected = {{"MENU_gate", "a door"}, {"x", "y"}, {"z", "door door"}};
     EXPECT_EQ(Rows(), expected);
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(Dlg().Document().IsModified());
     EXPECT_EQ(BoxBytes(ids::kValueBox), "door door");
     EXPECT_FALSE(Enabled(ids::kApply));
 }
@@ -147,7 +147,7 @@ TEST_F(ReplaceDialogTest, ALineFeedIntoAnIdIsRefusedNamingTheEntry) {
     Click("findNextButton");
     EXPECT_EQ(ClickForMessage("replaceButton"), refusal);
     EXPECT_EQ(Rows(), kRows);
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_FALSE(Dlg().Document().IsModified());
 }
 
 TEST_F(ReplaceDialogTest, TheButtonsWaitForAFindTextAndCloseHidesTheWindow) {
@@ -166,8 +166,8 @@ TEST_F(ReplaceDialogTest, TheButtonsWaitForAFindTextAndCloseHidesTheWindow) {
 
 // The hook for undo hears every changed text with what it held before, and nothing else.
 TEST(ReplaceDialogHooksTest, TableChangedHearsTheOldTextsOfTheChangedTextsOnly) {
-    murvo::StringTable table;
-    for (const char* id : {"gate", "wall", "a gate"}) table.InsertItem(table.GetItemCount(), id);
+    TableDocument table;
+    for (const char* id : {"gate", "wall", "a gate"}) table.InsertItem(static_cast<int>(table.Count()), id);
     std::vector<murvo::TextChange> heard;
     CReplaceDialog dialog(
         table, {{}, [&heard](ReplaceKind, const std::vector<murvo::TextChange>& changes) { heard = changes; }, {}});
@@ -182,7 +182,7 @@ TEST(ReplaceDialogHooksTest, TableChangedHearsTheOldTextsOfTheChangedTextsOnly) 
     EXPECT_EQ(heard[0].before, "gate");
     EXPECT_EQ(heard[1].row, 2);
     EXPECT_EQ(heard[1].before, "a gate");
-    EXPECT_EQ(table.GetItemText(2, murvo::StringTable::kIdColumn), "a ");
+    EXPECT_EQ(table.Text(2, murvo::StringTable::kIdColumn), "a ");
 }
 
 }  // namespace

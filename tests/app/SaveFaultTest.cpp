@@ -101,7 +101,7 @@ TEST_P(SaveFaultTest, SaysWhyAndLosesNothing) {
     const auto& [command, fault] = GetParam();
     const std::vector<Row> rows = LargeTable();
     Load(rows);
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
     const std::string oldBytes = "the old content of the target\r\n";
 
     std::string target;
@@ -159,8 +159,8 @@ TEST_P(SaveFaultTest, SaysWhyAndLosesNothing) {
     }
     EXPECT_TRUE(TemporaryFiles().empty()) << TemporaryFiles().front();
     EXPECT_EQ(Rows(), rows);
-    EXPECT_EQ(Dlg().m_nCount, rows.size());
-    EXPECT_TRUE(Dlg().IsModified()) << "a failed save is not a save";
+    EXPECT_EQ(Dlg().Document().Count(), rows.size());
+    EXPECT_TRUE(Dlg().Document().IsModified()) << "a failed save is not a save";
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandsAndFaults, SaveFaultTest,
@@ -194,7 +194,7 @@ protected:
     std::string SavedBytes(const SaveCommand& command, const std::vector<Row>& rows) {
         if (command.command == ids::kSaveTxt) return LinePairBytes(rows);
         std::ostringstream out;
-        EXPECT_TRUE(murvo::WriteGameTable(out, Dlg().m_list.Table(), Dlg().m_nCount, "expected").ok());
+        EXPECT_TRUE(murvo::WriteGameTable(out, Dlg().Document().Table(), Dlg().Document().Count(), "expected").ok());
         return out.str();
     }
 };
@@ -203,7 +203,7 @@ TEST_P(SaveTargetTest, WritesTheFileTheUserNamed) {
     const auto& [command, kind] = GetParam();
     const std::vector<Row> rows = {{"MENU_START", "Start ~2game^"}, {"", "line\nfeed"}};
     Load(rows);
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
     const std::string expected = SavedBytes(command, rows);
     const std::string extension = command.command == ids::kSaveTxt ? ".txt" : ".bin";
 
@@ -237,7 +237,7 @@ TEST_P(SaveTargetTest, WritesTheFileTheUserNamed) {
     if (reader.joinable()) reader.join();
 
     EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_FALSE(Dlg().Document().IsModified());
     switch (kind.target) {
     case Target::kLink:
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target)));

@@ -38,7 +38,7 @@ struct FindCase {
     const char* name;
     int target;
     int direction;
-    int start;  // m_nSelected before the search
+    int start;  // the current entry before the search
     std::string text;
     int expected;  // the row found, or kEnd
 };
@@ -114,7 +114,8 @@ TEST_P(FindNextTest, FindsTheNextHitOrTheEnd) {
     Search().m_nTarget = c.target;
     Search().m_nDirection = c.direction;
     Search().m_strFind = c.text;
-    Dlg().m_nSelected = c.start;
+    Dlg().Document().SetCurrent(c.start);
+    const Row shown{BoxBytes(ids::kIdBox), BoxBytes(ids::kValueBox)};
     if (c.expected == kEnd) prompts.AnswerMessage(IDOK);
 
     Dlg().FindNext();
@@ -124,13 +125,12 @@ TEST_P(FindNextTest, FindsTheNextHitOrTheEnd) {
         EXPECT_TRUE(EndReported(0));
         EXPECT_EQ(prompts.messages[0].caption, platform::AfxGetAppName());
         // Without a hit the current entry stays, none included.
-        EXPECT_EQ(Dlg().m_nSelected, c.start);
+        EXPECT_EQ(Dlg().Document().Current(), c.start);
         EXPECT_EQ(SelectedRows(), std::set<int>{kClickedRow});
-        EXPECT_EQ(BoxBytes(ids::kIdBox), kRows[kClickedRow].id);
-        EXPECT_EQ(BoxBytes(ids::kValueBox), kRows[kClickedRow].value);
+        EXPECT_EQ((Row{BoxBytes(ids::kIdBox), BoxBytes(ids::kValueBox)}), shown);
     } else {
         EXPECT_TRUE(prompts.messages.empty());
-        EXPECT_EQ(Dlg().m_nSelected, c.expected);
+        EXPECT_EQ(Dlg().Document().Current(), c.expected);
         EXPECT_EQ(SelectedRows(), std::set<int>{c.expected});
         EXPECT_EQ(Dlg().m_list.View()->currentIndex().row(), c.expected);
         EXPECT_EQ(Dlg().Window()->focusWidget(), Dlg().m_list.View());
@@ -152,7 +152,7 @@ TEST_F(SearchTest, ApplyAfterAHitWritesOnlyTheFoundEntry) {
     ClickRow(0);
     Search().m_strFind = "gamma";
     Dlg().FindNext();
-    ASSERT_EQ(Dlg().m_nSelected, 2);
+    ASSERT_EQ(Dlg().Document().Current(), 2);
     Type(ids::kIdBox, "GAMMA2");
     ASSERT_TRUE(Enabled(ids::kApply));
     Dlg().SendCommand(ids::kApply);
@@ -166,7 +166,7 @@ TEST_F(SearchTest, AHitGivesTheKeysToTheListInTheActiveMainWindow) {
     OpenAndFill("abc", kValues, kDown);
     ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Search().Window());
     Press(1001);
-    ASSERT_EVENTUALLY_EQ(Dlg().m_nSelected, 1);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 1);
     ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
     EXPECT_EQ(QGuiApplication::focusWindow(), Dlg().Window()->windowHandle());
     ASSERT_EQ(QApplication::focusWidget(), Dlg().m_list.View());
@@ -185,7 +185,7 @@ TEST_F(SearchTest, AnEmptyTableEndsInBothDirections) {
         prompts.AnswerMessage(IDOK);
         Dlg().FindNext();
         EXPECT_TRUE(EndReported(prompts.messages.size() - 1)) << "direction " << direction;
-        EXPECT_EQ(Dlg().m_nSelected, -1);
+        EXPECT_EQ(Dlg().Document().Current(), -1);
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(SearchTest, FindNextPressesWalkTheMatchesAndEndAtEitherEnd) {
             EXPECT_TRUE(EndReported(asked));
         } else {
             EXPECT_EQ(prompts.messages.size(), asked);
-            EXPECT_EQ(Dlg().m_nSelected, press.expected);
+            EXPECT_EQ(Dlg().Document().Current(), press.expected);
         }
     }
     EXPECT_EQ(Search().m_strFind, "ABC");
@@ -223,9 +223,9 @@ TEST_F(SearchTest, TwoPressesInOneTickRunOneSearch) {
     Search().SendCommand(1001);
     Search().SendCommand(1001);
     Tick();
-    EXPECT_EQ(Dlg().m_nSelected, 1);
+    EXPECT_EQ(Dlg().Document().Current(), 1);
     Tick();
-    EXPECT_EQ(Dlg().m_nSelected, 1) << "an empty word does nothing";
+    EXPECT_EQ(Dlg().Document().Current(), 1) << "an empty word does nothing";
 }
 
 TEST_F(SearchTest, FindNextThenCancelInOneTickClosesWithoutSearching) {
@@ -237,7 +237,7 @@ TEST_F(SearchTest, FindNextThenCancelInOneTickClosesWithoutSearching) {
     Tick();
     EXPECT_EQ(Search().Window(), nullptr);
     EXPECT_EQ(Search().m_strCommand, "");
-    EXPECT_EQ(Dlg().m_nSelected, -1);
+    EXPECT_EQ(Dlg().Document().Current(), -1);
     EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -266,7 +266,7 @@ TEST_F(SearchTest, FindNextWithACharacterTheCodePageCannotHoldDoesNotSearch) {
     OpenAndFill("beta", kIds, kDown);
     Search().SendCommand(1001);
     Tick();
-    ASSERT_EQ(Dlg().m_nSelected, 1);
+    ASSERT_EQ(Dlg().Document().Current(), 1);
     FindBox()->setText(QString::fromUtf8("\u03A9"));
     prompts.AnswerMessage(IDOK);
     Search().SendCommand(1001);

@@ -72,9 +72,9 @@ public:
 
     State Now() {
         State state{{},
-                    Dlg().m_nCount,
+                    Dlg().Document().Count(),
                     CountLabel(),
-                    Dlg().IsModified(),
+                    Dlg().Document().IsModified(),
                     Dlg().Window()->windowHandle()->title().toStdString()};
         for (int row = 0; row < Dlg().m_list.GetItemCount(); ++row)
             state.rows.push_back(
@@ -83,13 +83,13 @@ public:
     }
 
     std::string CountLabel() { return Dlg().GetDlgItem(ids::kCountLabel)->property("text").toString().toStdString(); }
-    void Check(int row) { Dlg().m_list.Table().SetCheck(row, true); }
+    void Check(int row) { Dlg().Document().SetCheck(row, true); }
     std::string ItemText(int command) { return Dlg().MenuItem(command)->text().toStdString(); }
     bool ItemEnabled(int command) { return Dlg().MenuItem(command)->isEnabled(); }
 
     // The boxes hold the current entry's texts, as after a click on it, and Apply is off.
     void ExpectBoxesShowTheCurrentEntry() {
-        const int current = Dlg().m_nSelected;
+        const int current = Dlg().Document().Current();
         EXPECT_EQ(BoxBytes(ids::kIdBox), Dlg().m_list.GetItemText(current, 0));
         EXPECT_EQ(BoxBytes(ids::kValueBox), Dlg().m_list.GetItemText(current, 1));
         EXPECT_FALSE(Enabled(ids::kApply));
@@ -263,10 +263,10 @@ TEST_F(UndoTest, UndoingADeletionTakesBackTheEntryTheBoxesHeld) {
     ClickRow(3);
     prompts.AnswerMessage(IDOK);
     Dlg().SendCommand(ids::kDelete);
-    ASSERT_EQ(Dlg().m_nSelected, 0);
+    ASSERT_EQ(Dlg().Document().Current(), 0);
 
     Dlg().SendCommand(ids::kUndo);
-    EXPECT_EQ(Dlg().m_nSelected, 3);
+    EXPECT_EQ(Dlg().Document().Current(), 3);
     EXPECT_EQ(Dlg().m_list.GetSelectionMark(), 3);
     EXPECT_EQ(BoxBytes(ids::kIdBox), "row3");
     EXPECT_EQ(Dlg().m_list.View()->currentIndex().row(), 3) << "the entry the boxes hold is the one highlighted";
@@ -294,7 +294,7 @@ TEST_F(UndoTest, CommandsThatChangeNothingAreNoSteps) {
         SCOPED_TRACE(c.name);
         c.run();
         EXPECT_FALSE(ItemEnabled(ids::kUndo));
-        EXPECT_FALSE(Dlg().IsModified());
+        EXPECT_FALSE(Dlg().Document().IsModified());
     }
 }
 
@@ -317,7 +317,7 @@ TEST_F(UndoTest, ALoadEmptiesTheStack) {
     FocusTheList();
     PressKey(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Rows(), (std::vector<Row>{{"a", "b"}}));
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_FALSE(Dlg().Document().IsModified());
 }
 
 TEST_F(UndoTest, TheUnsavedMarkFollowsTheSavedState) {
@@ -340,7 +340,7 @@ TEST_F(UndoTest, TheUnsavedMarkFollowsTheSavedState) {
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
         s.run();
-        EXPECT_EQ(Dlg().IsModified(), s.modified);
+        EXPECT_EQ(Dlg().Document().IsModified(), s.modified);
         EXPECT_EQ(Dlg().Window()->windowHandle()->title().toStdString(), kCaption + (s.modified ? "*" : ""));
     }
     EXPECT_EQ(
@@ -351,12 +351,12 @@ TEST_F(UndoTest, TheUnsavedMarkFollowsTheSavedState) {
 TEST_F(UndoTest, AChangeTheStackDoesNotHoldDropsTheStepsAndKeepsTheMarkThroughUndo) {
     ChangeEntry(1, "earlier");
     // As when a recovery copy is restored or a command changes the table without a step.
-    Dlg().MarkModified();
+    Dlg().Document().MarkModified();
     EXPECT_FALSE(ItemEnabled(ids::kUndo)) << "the earlier step no longer fits the table";
     ChangeEntry(0, "changed");
     Dlg().SendCommand(ids::kUndo);
     EXPECT_EQ(Rows()[1].id, "earlier");
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(Dlg().Document().IsModified());
 }
 
 TEST_F(UndoTest, TextsChangedIsOneStepWhateverItsSize) {
@@ -368,21 +368,21 @@ TEST_F(UndoTest, TextsChangedIsOneStepWhateverItsSize) {
     std::vector<Row> changed = rows;
     for (int i = 0; i < 200; ++i) {
         changes.push_back({i, 1, Dlg().m_list.GetItemText(i, 1)});
-        Dlg().m_list.SetItemText(i, 1, "new" + std::to_string(i));
+        Dlg().Document().SetItemText(i, 1, "new" + std::to_string(i));
         changed[static_cast<std::size_t>(i)].value = "new" + std::to_string(i);
     }
     changes.push_back({7, 0, Dlg().m_list.GetItemText(7, 0)});
-    Dlg().m_list.SetItemText(7, 0, "twice");
+    Dlg().Document().SetItemText(7, 0, "twice");
     changes.push_back({7, 0, Dlg().m_list.GetItemText(7, 0)});
-    Dlg().m_list.SetItemText(7, 0, "thrice");
+    Dlg().Document().SetItemText(7, 0, "thrice");
     changed[7].id = "thrice";
-    Dlg().PushTextsChanged("Import Translations", std::move(changes));
+    Dlg().Document().PushTextsChanged("Import Translations", std::move(changes));
 
     EXPECT_EQ(ItemText(ids::kUndo), "&Undo Import Translations\tCtrl+Z");
-    EXPECT_TRUE(Dlg().IsModified());
+    EXPECT_TRUE(Dlg().Document().IsModified());
     Dlg().SendCommand(ids::kUndo);
     EXPECT_EQ(Rows(), rows);
-    EXPECT_FALSE(Dlg().IsModified());
+    EXPECT_FALSE(Dlg().Document().IsModified());
     Dlg().SendCommand(ids::kRedo);
     EXPECT_EQ(Rows(), changed);
 }

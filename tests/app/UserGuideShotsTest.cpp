@@ -34,7 +34,7 @@ TEST_F(UserGuideShots, MainWindowAndAdvancedEdit) {
     prompts.AnswerFile(MURVO_SAMPLE_BIN);
     Dlg().SendCommand(ids::kOpenBin);
     ASSERT_GT(Dlg().m_list.GetItemCount(), kElderWarning);
-    Dlg().m_list.Table().SetCheck(kElderWarning + 2, true);
+    Dlg().Document().SetCheck(kElderWarning + 2, true);
     ClickRow(kElderWarning);
     ASSERT_EQ(BoxBytes(ids::kIdBox), "NPC_ELDER_WARNING");
     Save(Dlg().Window(), "main-window.png");

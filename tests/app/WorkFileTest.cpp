@@ -379,7 +379,7 @@ TEST_P(LostWorkFolderTest, CommandsMoveTheWorkFileSaySoAndGoOn) {
     Editor editor;
     WriteBytes(editor->m_strWorkFile, LinePairBytes(kRows));
     editor->LoadWorkFile();
-    editor->MarkModified();
+    editor->Document().MarkModified();
     const std::string lostFolder = FolderOf(editor->m_strWorkFile);
     fs::remove_all(runtime);
 
@@ -400,7 +400,7 @@ TEST_P(LostWorkFolderTest, CommandsMoveTheWorkFileSaySoAndGoOn) {
     } else {
         EXPECT_EQ(prompts.messages.size(), 0u);
     }
-    EXPECT_FALSE(editor->IsModified());
+    EXPECT_FALSE(editor->Document().IsModified());
     if (opening) {
         EXPECT_EQ(RowsOf(*editor), kOtherRows);
         EXPECT_FALSE(Exists(editor->m_strWorkFile)) << "a load deletes the work file";
@@ -506,7 +506,7 @@ TEST_F(WorkFileTest, RefusedFilesLeaveTheTableAndNoWorkFile) {
         EXPECT_TRUE(Contains(prompts.messages[0].text, path)) << prompts.messages[0].text;
         EXPECT_TRUE(Contains(prompts.messages[0].text, c.problem)) << prompts.messages[0].text;
         EXPECT_EQ(Rows(), kRows);
-        EXPECT_EQ(Dlg().m_nCount, kRows.size());
+        EXPECT_EQ(Dlg().Document().Count(), kRows.size());
         EXPECT_TRUE(NamesIn(FolderOf(Dlg().m_strWorkFile)).empty()) << "no work file, no temporary file";
     }
 }

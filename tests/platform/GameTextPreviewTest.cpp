@@ -73,11 +73,11 @@ TEST(GameTextPreviewTest, TheBoxKeepsWhatWasScrolledToWhenTheValueChanges) {
 }
 
 TEST(GameTextPreviewTest, TheListsTooltipForAValueShowsItAsTheGameDoesWithinTheCellsBound) {
-    murvo::StringTable table;
+    TableDocument table;
     const std::string longValue = "~4" + std::string(2 * StringTableModel::kDisplayedBytes, 'y');
     const std::string rows[][2] = {{"greeting", "Hi^~1X"}, {"empty", ""}, {"long", longValue}};
     for (const auto& row : rows) {
-        const int added = table.InsertItem(table.GetItemCount(), row[0]);
+        const int added = table.InsertItem(static_cast<int>(table.Count()), row[0]);
         table.SetItemText(added, murvo::StringTable::kValueColumn, row[1]);
     }
     StringTableModel model(table);

@@ -25,7 +25,8 @@ public:
     void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, 1000, list); }
     void OnListClick(int id) override { clicks.push_back({id, list.GetSelectionMark()}); }
 
-    CListCtrl list;
+    TableDocument document;
+    CListCtrl list{document};
     std::vector<std::pair<int, int>> clicks;
 };
 
@@ -38,12 +39,14 @@ protected:
         window.list.SetExtendedStyle(0x875);
         window.EnableControl(1000, TRUE);
         window.ShowWindow(SW_SHOW);
-        window.list.BeginBatch();
-        for (int row = 0; row < 5; ++row) {
-            window.list.InsertItem(row, "id" + std::to_string(row));
-            window.list.SetItemText(row, 1, "value " + std::to_string(row));
-        }
-        window.list.EndBatch();
+        window.document.Edit([](murvo::StringTable& table) {
+            table.BeginBatch();
+            for (int row = 0; row < 5; ++row) {
+                table.InsertItem(row, "id" + std::to_string(row));
+                table.SetItemText(row, 1, "value " + std::to_string(row));
+            }
+            table.EndBatch();
+        });
     }
 
     QTableView* View() { return window.list.View(); }
@@ -123,26 +126,27 @@ TEST_F(ListCtrlTest, ManyChangesReachTheViewAsOneReset) {
     QSignalSpy resets(View()->model(), &QAbstractItemModel::modelReset);
     QSignalSpy removals(View()->model(), &QAbstractItemModel::rowsRemoved);
     QSignalSpy inserts(View()->model(), &QAbstractItemModel::rowsInserted);
-    window.list.Table().SetCheck(1, true);
-    window.list.Table().SetCheck(3, true);
-    EXPECT_EQ(window.list.DeleteCheckedItems(5), 2u);
+    window.document.SetCheck(1, true);
+    window.document.SetCheck(3, true);
+    EXPECT_EQ(window.document.DeleteCheckedItems(5), 2u);
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(removals.count(), 0);
     EXPECT_EQ(View()->model()->rowCount(), 3);
     EXPECT_EQ(View()->model()->data(View()->model()->index(1, 0)).toString(), "id2");
 
-    window.list.BeginBatch();
-    for (int row = 3; row < 1000; ++row) window.list.InsertItem(row, "more");
-    window.list.EndBatch();
+    window.document.Edit([](murvo::StringTable& table) {
+        table.BeginBatch();
+        for (int row = 3; row < 1000; ++row) table.InsertItem(row, "more");
+        table.EndBatch();
+    });
     EXPECT_EQ(resets.count(), 2);
     EXPECT_EQ(inserts.count(), 0);
 
     // Outside a batch a row is told on its own.
-    window.list.InsertItem(1000, "last");
+    window.document.InsertItem(1000, "last");
     EXPECT_EQ(inserts.count(), 1);
-    window.list.DeleteAllItems();
+    window.document.Edit([](murvo::StringTable& table) { table.DeleteAllItems(); });
     EXPECT_EQ(View()->model()->rowCount(), 0);
-    EXPECT_EQ(window.list.GetSelectionMark(), -1);
 }
 
 TEST_F(ListCtrlTest, TheRowUnderThePointerIsUnderlined) {
@@ -228,7 +232,7 @@ TEST_F(ListCtrlTest, ACellShowsAtMostItsFirstKilobyteWhileTheTableKeepsTheWholeT
         SCOPED_TRACE(c.length);
         const std::string text = bytes(c.length);
         for (int column : {0, 1}) {
-            ASSERT_TRUE(window.list.SetItemText(2, column, text));
+            ASSERT_TRUE(window.document.SetItemText(2, column, text));
             const QString expected = platform::BytesToText(std::string_view(text).substr(0, c.shownBytes)) +
                                      (c.cut ? QString(QChar(0x2026)) : QString());
             EXPECT_EQ(model->data(model->index(2, column)).toString(), expected) << "column " << column;

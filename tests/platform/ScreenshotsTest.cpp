@@ -41,7 +41,8 @@ public:
         DDX_Text(pDX, 1004, id);
         DDX_Text(pDX, 1006, value);
     }
-    CListCtrl list;
+    TableDocument document;
+    CListCtrl list{document};
     std::uint32_t count = 0;
     std::string id = "MENU_START";
     std::string value = "Start a new game^~1now";
@@ -61,10 +62,10 @@ TEST_F(Shots, Windows) {
                              {"DLG_CAF\xC9", "Caf\xE9 \x80 5 \x93quoted\x94"},
                              {"EMPTY", ""}};
     for (const auto& row : rows) {
-        const int at = main.list.InsertItem(main.list.GetItemCount(), row[0]);
-        main.list.SetItemText(at, 1, row[1]);
+        const int at = main.document.InsertItem(main.list.GetItemCount(), row[0]);
+        main.document.SetItemText(at, 1, row[1]);
     }
-    main.list.Table().SetCheck(2, true);
+    main.document.SetCheck(2, true);
     for (const int id : {1000, 1001, 1002, 1003, 1004, 1006, 1005}) main.EnableControl(id, TRUE);
     main.count = 5;
     main.UpdateData(FALSE);

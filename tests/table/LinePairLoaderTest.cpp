@@ -63,7 +63,6 @@ TEST_P(LinePairLoaderTest, CountsThenFillsWithEveryStepInOrder) {
         std::vector<std::uint32_t> expectedSteps(2 * c.expected.size());
         for (std::uint32_t i = 0; i < expectedSteps.size(); ++i) expectedSteps[i] = i;
         EXPECT_EQ(steps, expectedSteps);
-        EXPECT_EQ(table.GetSelectionMark(), -1);
     }
 }
 
@@ -145,7 +144,6 @@ TEST_F(LaidOutLoadTest, FillsWhatTheTwoPassesFillInOneStepAndTellsEveryStep) {
         EXPECT_EQ(loader.EntryCount(), count);
         EXPECT_FALSE(loader.LinesLeftOut());
         EXPECT_EQ(told, std::vector<std::uint32_t>{2 * count});
-        EXPECT_EQ(table.GetSelectionMark(), -1);
         // The table goes on as any other.
         if (count > 0) {
             ASSERT_TRUE(table.SetItemText(1, StringTable::kIdColumn, "a longer ID than before"));

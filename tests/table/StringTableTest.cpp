@@ -77,19 +77,10 @@ TEST(StringTableTest, RowsAndColumnsThatDoNotExistReadEmptyAndChangeNothing) {
     }
 }
 
-TEST(StringTableTest, DeleteAllItemsClearsTheSelectionMark) {
+TEST(StringTableTest, DeleteAllItemsRemovesEveryRow) {
     StringTable table = MakeTable({{"a", "1", true}, {"b", "2", false}});
-    table.SetSelectionMark(1);
     table.DeleteAllItems();
     EXPECT_EQ(table.GetItemCount(), 0);
-    EXPECT_EQ(table.GetSelectionMark(), -1);
-}
-
-TEST(StringTableTest, SelectionMarkIsStoredWithoutARow) {
-    StringTable table;
-    EXPECT_EQ(table.GetSelectionMark(), -1);
-    EXPECT_EQ(table.SetSelectionMark(0), -1);
-    EXPECT_EQ(table.GetSelectionMark(), 0);
     EXPECT_EQ(table.GetItemText(0, StringTable::kIdColumn), "");
 }
 

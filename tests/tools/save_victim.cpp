@@ -37,17 +37,18 @@ private:
 void Fill(CStringTableDlg& window, int entries, int seed) {
     char id[64];
     char value[128];
-    window.m_list.BeginBatch();
-    for (int i = 0; i < entries; ++i) {
-        std::snprintf(id, sizeof id, "entry.%d.%d", seed, i);
-        std::snprintf(value, sizeof value, "Value %d of table %d%.*s~2^", i * 7919 + seed, seed, i % 60,
-                      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
-        window.m_list.InsertItem(i, id);
-        window.m_list.SetItemText(i, 1, value);
-    }
-    window.m_list.EndBatch();
-    window.m_nCount = static_cast<std::uint32_t>(entries);
-    window.MarkModified();
+    window.Document().Edit([&](murvo::StringTable& table) {
+        table.BeginBatch();
+        for (int i = 0; i < entries; ++i) {
+            std::snprintf(id, sizeof id, "entry.%d.%d", seed, i);
+            std::snprintf(value, sizeof value, "Value %d of table %d%.*s~2^", i * 7919 + seed, seed, i % 60,
+                          "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+            table.InsertItem(i, id);
+            table.SetItemText(i, 1, value);
+        }
+        table.EndBatch();
+    });
+    window.Document().MarkModified();
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
 
     if (::write(STDOUT_FILENO, "s", 1) != 1) return 2;
     window.SendCommand(format == "txt" ? ids::kSaveTxt : ids::kSaveBin);
-    const bool saved = !window.IsModified();
+    const bool saved = !window.Document().IsModified();
     if (::write(STDOUT_FILENO, "e", 1) != 1) return 2;
     if (!saved) std::fprintf(stderr, "%s\n", prompts.lastMessage.c_str());
     window.DestroyWindow();

@@ -1,46 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The steps of the main window's undo stack. Each command makes its change first and then
-// pushes a step that knows only what changed, so that undoing it puts back exactly that and
-// redoing it makes the change again.
+// The steps of the document's undo stack. Each command makes its change first and then pushes
+// a step that knows only what changed, so that undoing it puts back exactly that and redoing it
+// makes the change again; the step then makes current the entry it was made at, which every
+// view follows.
 #include <QString>
 #include <QUndoCommand>
 #include <string>
 #include <vector>
 
 #include "PlacedRows.h"
+#include "TableDocument.h"
 #include "TextChanges.h"
-
-class CStringTableDlg;
 
 namespace undo {
 
-// Which entry the boxes hold (m_nSelected) and where the selection mark is.
-struct CurrentEntry {
-    int selectionMark = -1;
-    int selected = -1;
-};
+using ::CurrentEntry;
 
 // Texts as they were before a change; the table holds the texts after it.
 using murvo::TextChange;
 using murvo::TextChanges;
 
 // Both texts of a row as they are now, as the changes a command writing that row makes.
-std::vector<TextChange> TextsOfRow(const CStringTableDlg& window, int row);
+std::vector<TextChange> TextsOfRow(const TableDocument& document, int row);
 
 // What every step shares: the current entry before and after the command, taken into the
 // boxes after each undo and redo, and a first redo that does nothing, since the command has
 // already made its change when its step is pushed.
 class TableStep : public QUndoCommand {
 public:
-    TableStep(CStringTableDlg& window, const QString& text, CurrentEntry before);
+    TableStep(TableDocument& document, const QString& text, CurrentEntry before);
     void undo() final;
     void redo() final;
 
 protected:
     virtual void Revert() = 0;
     virtual void Replay() = 0;
-    CStringTableDlg& window_;
+    TableDocument& document_;
 
 private:
     CurrentEntry before_;
@@ -52,8 +48,7 @@ private:
 // undo and redo swaps the kept texts with the table's.
 class TextsChangedStep final : public TableStep {
 public:
-    TextsChangedStep(CStringTableDlg& window, const QString& text, TextChanges changes, CurrentEntry before);
-    // The bytes the step holds for its texts.
+    TextsChangedStep(TableDocument& document, const QString& text, TextChanges changes, CurrentEntry before);
 
 private:
     void Revert() override { Swap(); }
@@ -68,7 +63,7 @@ private:
 // Rows that Delete removed, with their positions; undoing puts them back in one pass.
 class RowsRemovedStep final : public TableStep {
 public:
-    RowsRemovedStep(CStringTableDlg& window, murvo::PlacedRows rows, CurrentEntry before);
+    RowsRemovedStep(TableDocument& document, murvo::PlacedRows rows, CurrentEntry before);
 
 private:
     void Revert() override;
@@ -80,7 +75,7 @@ private:
 // The row that Add appended; undoing takes it out again, with whatever check mark it got.
 class RowAddedStep final : public TableStep {
 public:
-    RowAddedStep(CStringTableDlg& window, int row, CurrentEntry before);
+    RowAddedStep(TableDocument& document, int row, CurrentEntry before);
 
 private:
     void Revert() override;

@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The open string table and everything about it that a window shows: the rows, the current
+// entry, the undo steps and the unsaved-changes mark, the file and its format, the code page
+// the texts show through, and the reference table with its suggestions' index. Every change
+// goes through it and is announced once it is complete, with the rows it touched, so that each
+// view (the list, the boxes, Advanced Edit, the title) follows the table instead of keeping a
+// copy that can go stale. No widget lives here.
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "CodePage.h"
+#include "PlacedRows.h"
+#include "ReferenceTable.h"
+#include "Status.h"
+#include "StringTable.h"
+#include "Suggestions.h"
+#include "TextChanges.h"
+
+namespace undo {
+class TableStep;
+}
+
+// Which entry the window's boxes hold, and the row the list's selection mark is on (the row
+// that Advanced Edit and Delete act on); the two differ only between a move and its taking.
+struct CurrentEntry {
+    int selectionMark = -1;
+    int selected = -1;
+};
+
+class TableDocument final : public QObject, private murvo::TableListener {
+    Q_OBJECT
+public:
+    TableDocument();
+    ~TableDocument() override;
+    TableDocument(const TableDocument&) = delete;
+    TableDocument& operator=(const TableDocument&) = delete;
+
+    // The rows, to read; changes go through the functions below.
+    const murvo::StringTable& Table() const { return table_; }
+    std::uint32_t Count() const { return static_cast<std::uint32_t>(table_.GetItemCount()); }
+    std::string Text(int row, int column) const { return table_.GetItemText(row, column); }
+
+    // The changes a command makes, with the results the table gives for rows that do not exist.
+    int InsertItem(int row, std::string_view id);
+    bool SetItemText(int row, int column, std::string_view text);
+    // Both texts of a row in one change, so that the boxes hear of it once.
+    bool SetTexts(int row, std::string_view id, std::string_view value);
+    bool SetCheck(int row, bool checked);
+    bool DeleteItem(int row);
+    std::size_t DeleteCheckedItems(std::size_t limit);
+    bool InsertRows(const murvo::PlacedRows& rows);
+    bool DeleteRows(std::span<const int> positions);
+    // Puts the kept texts back and keeps the ones they replace (see TextChanges::SwapWith);
+    // many changes are heard as one reset.
+    void SwapTexts(murvo::TextChanges& changes);
+    // A command that works on the rows itself (Replace, Import Translations): its changes are
+    // announced when it returns, or throws.
+    void Edit(const std::function<void(murvo::StringTable&)>& change);
+    // A table read anew by `fill` in place of this one: on success no entry is current, no
+    // step is left to undo and nothing is unsaved; a failure leaves everything as it was.
+    murvo::Status Load(const std::function<murvo::Status(murvo::StringTable&)>& fill);
+
+    // The current entry: the one the boxes show, -1 for none.
+    int Current() const { return current_; }
+    int SelectionMark() const { return selectionMark_; }
+    // The list's mark moved (a click, a key); the boxes follow only when the entry is taken.
+    void SetSelectionMark(int row) { selectionMark_ = row; }
+    // Takes `row` into the boxes (-1: none), even when it is current already.
+    void SetCurrent(int row);
+    // Marks `row`, takes it and asks the views to show it: the one way a command (a search
+    // hit, a problem, a check result) makes a row current.
+    void MakeCurrent(int row);
+    CurrentEntry CurrentEntryNow() const { return {selectionMark_, current_}; }
+    // Puts the mark and the current entry back as they were (after an undo or redo), shown.
+    void TakeCurrentEntry(const CurrentEntry& entry);
+
+    // Every change to the table is one step of the undo stack; its clean state is the table
+    // as last loaded or saved.
+    QUndoStack& UndoStack() { return undoStack_; }
+    const QUndoStack& UndoStack() const { return undoStack_; }
+    // Pushes the step of a command that has just made its change; the stack owns it.
+    void PushStep(undo::TableStep* step);
+    // One step named `name` for texts a command has just replaced, each with its text from
+    // before; the current entry before the command is taken back on undo.
+    void PushTextsChanged(const QString& name, murvo::TextChanges changes);
+    void PushTextsChanged(const QString& name, murvo::TextChanges changes, CurrentEntry before);
+    bool IsModified() const { return modified_; }
+    void SetModified(bool modified);
+    // A change made outside the undo stack: the steps before it no longer fit the table.
+    void MarkModified();
+
+    // The file the table came from or was last saved to (empty while there is none), and
+    // whether it is a game file: Save to Current File and the unsaved-changes question save so.
+    const std::string& File() const { return file_; }
+    bool IsGameFormat() const { return gameFormat_; }
+    void SetFile(const std::string& path, bool gameFormat);
+    // A new table (File > New) is "Untitled" until it is saved to a file or another is opened.
+    bool IsUntitled() const { return untitled_; }
+    void SetUntitled();
+
+    // The code page the table's bytes show through and typed characters are read back through.
+    const murvo::exchange::CodePage& CodePage() const { return codePage_; }
+    void SetCodePage(const murvo::exchange::CodePage& codePage);
+
+    // The source-language table shown beside this one, read only; null while none is open.
+    murvo::exchange::ReferenceTable* Reference() const { return reference_.get(); }
+    // Takes `reference` in place of the one open, and starts making its suggestions' index on
+    // a thread of its own, so that the first Advanced Edit need not wait for it.
+    void TakeReference(std::unique_ptr<murvo::exchange::ReferenceTable> reference);
+    void CloseReference();
+    // The index of the reference's texts: the one made on the side (waited for if need be),
+    // else one made now; null when there was not memory enough, so that the entry is edited
+    // without suggestions.
+    const murvo::exchange::SuggestionIndex* SuggestionIndex();
+
+    // A project (review states, notes, limits) joins the document as a member of its own, its
+    // changes made through the undo stack and announced by signals as the table's are.
+
+signals:
+    // Each change to the rows as it happens, for the list's model (a batch as one reset).
+    void tableAboutToReset();
+    void tableReset();
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void textChanged(int row, int column);
+    // Once a change is complete: the rows from `first` to `last` may hold other texts, check
+    // marks or entries than before.
+    void rowsChanged(int first, int last);
+    // The current entry's texts may have changed (or another entry took its index).
+    void entryChanged(int row);
+    // Another entry (or none, -1) was taken into the boxes.
+    void currentChanged(int row);
+    // A command made `row` current: the list selects it and brings it into sight.
+    void entryRevealed(int row);
+    void modifiedChanged(bool modified);
+    void fileChanged();
+    void codePageChanged();
+    // A reference was opened or closed.
+    void referenceChanged();
+
+private:
+    // Holds back rowsChanged and entryChanged until the outermost change is complete.
+    class Change;
+
+    void TableAboutToReset() override;
+    void TableReset() override;
+    void RowAboutToBeInserted(int row) override;
+    void RowInserted(int row) override;
+    void RowAboutToBeRemoved(int row) override;
+    void RowRemoved(int row) override;
+    void RowChanged(int row, int column) override;
+    // Rows `first` to `last` changed; an entry at or after the current one's index moved.
+    void Touch(int first, int last, bool shifts);
+    void Announce();
+    void ForgetSuggestionIndex();
+
+    murvo::StringTable table_;
+    int selectionMark_ = -1;
+    int current_ = -1;
+    QUndoStack undoStack_;
+    bool modified_ = false;
+    std::string file_;
+    bool gameFormat_ = false;
+    bool untitled_ = false;
+    murvo::exchange::CodePage codePage_;
+    std::unique_ptr<murvo::exchange::ReferenceTable> reference_;
+    std::unique_ptr<murvo::exchange::SuggestionIndex> suggestionIndex_;
+    // Declared after reference_, whose table it reads, so that it is waited for before that goes.
+    std::future<std::unique_ptr<murvo::exchange::SuggestionIndex>> suggestionIndexBuild_;
+
+    int changeDepth_ = 0;
+    int touchedFirst_ = -1;
+    int touchedLast_ = -1;
+    bool currentTouched_ = false;
+};

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The document announces each change once it is complete, with the rows it touched, and tells
+// the views of the current entry's texts only when that entry changed.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <vector>
+
+#include "TableDocument.h"
+#include "UndoCommands.h"
+
+namespace {
+
+using murvo::StringTable;
+
+void Fill(TableDocument& document, int rows) {
+    ASSERT_TRUE(document
+                    .Load([rows](StringTable& table) {
+                        StringTable read;
+                        for (int row = 0; row < rows; ++row) read.AppendRow("id" + std::to_string(row), "value");
+                        table.ReplaceRows(std::move(read));
+                        return murvo::Status::Ok();
+                    })
+                    .ok());
+}
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(TableDocument&)> change;
+    // The rows rowsChanged names, and whether the current entry (row 2) heard of it.
+    int first;
+    int last;
+    bool entryChanged;
+};
+
+class DocumentChangeTest : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(DocumentChangeTest, AnnouncesTheRowsOnceAndTheCurrentEntryWhenTouched) {
+    const ChangeCase& c = GetParam();
+    TableDocument document;
+    Fill(document, 5);
+    document.MakeCurrent(2);
+    QSignalSpy rows(&document, &TableDocument::rowsChanged);
+    QSignalSpy entry(&document, &TableDocument::entryChanged);
+
+    c.change(document);
+
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows[0][0].toInt(), c.first);
+    EXPECT_EQ(rows[0][1].toInt(), c.last);
+    EXPECT_EQ(entry.count(), c.entryChanged ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DocumentChangeTest,
+    ::testing::Values(ChangeCase{"BothTextsOfTheCurrentEntry", [](TableDocument& d) { d.SetTexts(2, "new", "texts"); },
+                                 2, 2, true},
+                      ChangeCase{"AnotherEntry", [](TableDocument& d) { d.SetItemText(3, 1, "other"); }, 3, 3, false},
+                      ChangeCase{"ARowRemovedBeforeIt", [](TableDocument& d) { d.DeleteItem(0); }, 0, 4, true},
+                      ChangeCase{"ARowAddedAfterIt", [](TableDocument& d) { d.InsertItem(5, "added"); }, 5, 5, false},
+                      ChangeCase{"ACheckMark", [](TableDocument& d) { d.SetCheck(4, true); }, 4, 4, false},
+                      ChangeCase{"ABatch",
+                                 [](TableDocument& d) {
+                                     d.Edit([](StringTable& table) {
+                                         table.BeginBatch();
+                                         table.SetItemText(0, 0, "a");
+                                         table.SetItemText(1, 0, "b");
+                                         table.EndBatch();
+                                     });
+                                 },
+                                 0, 4, true}),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+TEST(TableDocumentTest, ALoadLeavesNoCurrentEntryNoStepAndNothingUnsaved) {
+    TableDocument document;
+    Fill(document, 3);
+    document.MakeCurrent(1);
+    document.PushTextsChanged("Apply", std::vector<murvo::TextChange>{{1, 0, "id1"}});
+    ASSERT_TRUE(document.IsModified());
+    QSignalSpy current(&document, &TableDocument::currentChanged);
+
+    Fill(document, 2);
+    EXPECT_EQ(document.Current(), -1);
+    EXPECT_EQ(document.SelectionMark(), -1);
+    EXPECT_EQ(document.Count(), 2u);
+    EXPECT_FALSE(document.UndoStack().canUndo());
+    EXPECT_FALSE(document.IsModified());
+    ASSERT_EQ(current.count(), 1);
+    EXPECT_EQ(current[0][0].toInt(), -1);
+}
+
+TEST(TableDocumentTest, AFailedLoadLeavesEverythingAsItWas) {
+    TableDocument document;
+    Fill(document, 3);
+    document.MakeCurrent(1);
+    document.SetModified(true);
+    const murvo::Status failed =
+        document.Load([](StringTable&) { return murvo::Status::Fail("Cannot load x: it is not a table."); });
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(document.Current(), 1);
+    EXPECT_EQ(document.SelectionMark(), 1);
+    EXPECT_EQ(document.Count(), 3u);
+    EXPECT_TRUE(document.IsModified());
+}
+
+// An undo step acts on the document and makes current the entry it was made at.
+TEST(TableDocumentTest, UndoPutsTheTextsAndTheCurrentEntryBack) {
+    TableDocument document;
+    Fill(document, 3);
+    document.MakeCurrent(0);
+    const CurrentEntry before = document.CurrentEntryNow();
+    document.MakeCurrent(2);
+    std::vector<murvo::TextChange> old = undo::TextsOfRow(document, 2);
+    document.SetTexts(2, "changed", "too");
+    document.PushTextsChanged("Apply", std::move(old), before);
+    QSignalSpy revealed(&document, &TableDocument::entryRevealed);
+
+    document.UndoStack().undo();
+    EXPECT_EQ(document.Text(2, 0), "id2");
+    EXPECT_EQ(document.Current(), 0);
+    EXPECT_FALSE(document.IsModified());
+    document.UndoStack().redo();
+    EXPECT_EQ(document.Text(2, 0), "changed");
+    EXPECT_EQ(document.Current(), 2);
+    ASSERT_EQ(revealed.count(), 2);
+    EXPECT_EQ(revealed[1][0].toInt(), 2);
+}
+
+}  // namespace
