@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Markup.h"
+#include "QualityCommands.h"
 #include "StringTableDlg.h"
 #include "Suggestions.h"
 #include "resource.h"
@@ -64,6 +65,7 @@ void CStringTableDlg::OnAdvanced() {
     } else {
         m_advancedDlg.SetReference({}, false);
     }
+    OfferSpelling(*this, m_advancedDlg);
 
     if (m_advancedDlg.DoModal() != IDOK) return;
 
@@ -88,6 +90,7 @@ void CStringTableDlg::OnAdd() {
     } else {
         m_advancedDlg.SetReference({}, false);
     }
+    OfferSpelling(*this, m_advancedDlg);
     if (m_advancedDlg.DoModal() != IDOK) return;
 
     const CurrentEntry before = m_document.CurrentEntryNow();
