@@ -55,6 +55,7 @@ void CStringTableDlg::OnAdvanced() {
     });
     m_loadingDlg.DestroyWindow();
     m_advancedDlg.m_strID = m_document.Text(row, StringTable::kIdColumn);
+    m_advancedDlg.SetStoredAsTyped(false);
     // The reference stays that of the entry, whatever its ID becomes.
     if (m_document.Reference()) {
         m_advancedDlg.SetReference(
@@ -80,6 +81,8 @@ void CStringTableDlg::OnAdvanced() {
 void CStringTableDlg::OnAdd() {
     m_advancedDlg.m_strID.clear();
     m_advancedDlg.m_strValue.clear();
+    // Add stores the Value as typed, tags included, so its preview shows them as text.
+    m_advancedDlg.SetStoredAsTyped(true);
     // The reference follows the ID typed: the source that the new entry would pair with.
     if (m_document.Reference()) {
         m_advancedDlg.SetReference(

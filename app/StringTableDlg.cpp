@@ -117,6 +117,7 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kMakePseudoTranslation: OnMakePseudoTranslation(*this); return true;
     case ids::kPreferences: OnPreferences(*this); return true;
     case ids::kSaveCurrent: OnSaveCurrent(); return true;
+    case ids::kSaveAs: OnSaveAs(); return true;
     case ids::kKeyboardShortcuts: OnKeyboardShortcuts(); return true;
     case ids::kFindNextHit: OnFindNextHit(); return true;
     case ids::kFindPreviousHit: OnFindPreviousHit(); return true;

@@ -129,6 +129,8 @@ public:
     // After a load of `path` or a save to it: the file Save to Current File writes, in its format.
     void TakeAsCurrentFile(const std::string& path, bool gameFormat);
     void OnSaveCurrent();
+    // File > Save As (Ctrl+Shift+S): the save dialog of the current file's format.
+    void OnSaveAs();
     void OnKeyboardShortcuts();
     void OnFindNextHit();
     void OnFindPreviousHit();

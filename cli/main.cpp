@@ -16,6 +16,7 @@
 
 #include "Commands.h"
 #include "ExchangeCommands.h"
+#include "MemoryCommands.h"
 #include "ProjectCommands.h"
 #include "ProjectInfo.h"
 
@@ -62,7 +63,9 @@ constexpr CommandUsage kCommands[] = {
      "      leading-space, trailing-space, double-space, end-punctuation, numbers, urls, emails,\n"
      "      brackets, quotes, repeated-word, unchanged), --may-stay FILE names the words (one a\n"
      "      line) that may stay as in the source; --spelling checks the spelling with the\n"
-     "      system's Hunspell dictionary for LANG (de_DE).\n"
+     "      system's Hunspell dictionary for LANG (de_DE); --glossary FILE (TBX or CSV) warns of\n"
+     "      a term whose translation an entry lacks; --consistency of a source translated two\n"
+     "      ways and of one translation of two different sources.\n"
      "  murvo check --project PROJECT [--strict] [--json] [--checks ...] [--spelling LANG]\n"
      "      The same for the project's tables, with its growth limit and its length limits.\n"},
     {"diff",
@@ -89,6 +92,7 @@ constexpr CommandUsage kCommands[] = {
      "      Writes a pseudo-translation of TABLE to OUT (.bin or .txt): every Value in brackets,\n"
      "      padded to F times its length (1.3 unless given), with --accents its letters\n"
      "      accented, control codes and tags as they were; to try in the game.\n"},
+    {"memory", murvo::cli::kMemoryUsage},
 };
 
 constexpr const char* kCodePageOption =
@@ -173,6 +177,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
     }
     if (murvo::cli::IsExchangeCommand(command)) return murvo::cli::RunExchangeCommand(command, words);
     if (command == "project") return murvo::cli::RunProjectCommand(words);
+    if (murvo::cli::IsMemoryCommand(command)) return murvo::cli::RunMemoryCommand(words);
     if (command == "tags" || command == "codes") {
         if (!words.empty()) return UsageError(command + " reads standard input and takes no arguments");
         return command == "tags" ? murvo::cli::CodesToTagsFilter() : murvo::cli::TagsToCodesFilter();

@@ -177,11 +177,11 @@ void CAdvancedEdit::AddPreview() {
         m_pPreview = new platform::GameTextPreview(window);
         m_pPreview->setMinimumHeight(DialogUnits(window->font()).Y(kPreviewHeight));
         m_pPreview->setPlaceholderText(QStringLiteral("Preview"));
-        // Under the template's controls, sharing any height the window gains with them.
+        // Under the template's controls; the height the window gains goes to the Value box.
         auto* row = new QHBoxLayout;
         row->setContentsMargins(besideValueBox);
         row->addWidget(m_pPreview);
-        column.addLayout(row, 1);
+        column.addLayout(row, 0);
         column.setStretchFactor(ClientArea(), 1);
     });
 }
@@ -274,5 +274,5 @@ void CAdvancedEdit::UpdatePreview() {
     // keeps what it showed.
     const std::optional<std::string> bytes = platform::TextToBytes(tagged);
     if (!bytes) return;
-    m_pPreview->ShowValue(murvo::TagsToCodes(*bytes), kPreviewBytes);
+    m_pPreview->ShowValue(m_bStoredAsTyped ? *bytes : murvo::TagsToCodes(*bytes), kPreviewBytes);
 }

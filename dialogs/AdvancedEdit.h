@@ -53,6 +53,9 @@ public:
     // checker does not know, and `wordAdded` hears of each word taken into the dictionary.
     void SetSpelling(std::shared_ptr<murvo::exchange::SpellChecker> checker, SpellingUnderline::WordAdded wordAdded);
     SpellingUnderline* Spelling() const { return m_pSpelling; }
+    // Set before DoModal: true when the Value is stored as typed (Add), so that the preview shows
+    // tags as the text they are; false when its tags become control codes (Advanced).
+    void SetStoredAsTyped(bool asTyped) { m_bStoredAsTyped = asTyped; }
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -96,6 +99,7 @@ private:
     QTimer m_previewTimer;
     ReferenceLookup m_referenceLookup;
     bool m_bReferenceFollowsId = false;
+    bool m_bStoredAsTyped = false;
     std::vector<murvo::exchange::Suggestion> m_suggestions;
     platform::ByteTextEdit* m_pReferenceBox = nullptr;
     platform::GameTextPreview* m_pReferencePreview = nullptr;

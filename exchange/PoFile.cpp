@@ -262,14 +262,14 @@ void WriteTranslatorComment(std::string_view note, std::string& text) {
 }
 
 // Appends the messages of units [begin, end) of the catalog, each after a blank line.
-void WriteMessages(const Catalog& catalog, bool asTemplate, const std::vector<std::uint32_t>& occurrences,
-                   std::size_t begin, std::size_t end, std::string& text, std::vector<std::string>& warnings) {
+void WriteMessages(const Catalog& catalog, bool asTemplate, std::size_t begin, std::size_t end, std::string& text,
+                   std::vector<std::string>& warnings) {
     PoStringWriter strings(text);
     std::string context;
     std::string kept[3];
     for (std::size_t index = begin; index < end; ++index) {
         const ExchangeUnit& unit = catalog.units[index];
-        context = OccurrenceMarker(unit.id, occurrences[index]);
+        context = OccurrenceMarker(unit.id, unit.occurrence);
         bool cut = false;
         // An approved translation that stays as its source is a translation all the same.
         const bool untranslated =
@@ -806,9 +806,6 @@ Status WritePo(std::ostream& out, const Catalog& catalog, bool asTemplate, const
                std::vector<std::string>& warnings) {
     if (Status refused = RefuseContextSeparators(catalog, asTemplate, outName); !refused.ok()) return refused;
     const std::size_t count = catalog.units.size();
-    std::vector<std::uint32_t> occurrences(count);
-    for (std::size_t index = 0; index < count; ++index)
-        occurrences[index] = static_cast<std::uint32_t>(catalog.units[index].occurrence);
     std::string text = "msgid \"\"\n";
     PoStringWriter(text).Write("msgstr", Header(catalog));
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -823,7 +820,7 @@ Status WritePo(std::ostream& out, const Catalog& catalog, bool asTemplate, const
             const std::size_t begin = std::min(count, round + part * kUnitsPerSlice);
             const std::size_t end = std::min(count, begin + kUnitsPerSlice);
             texts[part].clear();
-            WriteMessages(catalog, asTemplate, occurrences, begin, end, texts[part], found[part]);
+            WriteMessages(catalog, asTemplate, begin, end, texts[part], found[part]);
         });
         for (std::size_t part = 0; part < parts; ++part) {
             out.write(texts[part].data(), static_cast<std::streamsize>(texts[part].size()));

@@ -178,6 +178,8 @@ const char* ProblemKindName(ProblemKind kind) {
     case ProblemKind::kQuality: return "usual checks";
     case ProblemKind::kSpelling: return "spelling";
     case ProblemKind::kLengthLimit: return "over a length limit";
+    case ProblemKind::kGlossary: return "glossary term left out";
+    case ProblemKind::kConsistency: return "inconsistent translation";
     }
     return "";
 }

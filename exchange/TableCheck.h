@@ -31,8 +31,11 @@ enum class ProblemKind {
     kSpelling,
     // Over a project's limit on bytes, lines or pixels; found by the project, not the check.
     kLengthLimit,
+    // Found only when asked for: a glossary's term left out, and one text used two ways.
+    kGlossary,
+    kConsistency,
 };
-inline constexpr int kProblemKindCount = static_cast<int>(ProblemKind::kLengthLimit) + 1;
+inline constexpr int kProblemKindCount = static_cast<int>(ProblemKind::kConsistency) + 1;
 // The kind as a short phrase: "colour codes differ", "missing from the translation".
 const char* ProblemKindName(ProblemKind kind);
 

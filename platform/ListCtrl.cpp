@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
@@ -67,6 +68,45 @@ protected:
 
 private:
     bool& handling_;
+};
+
+// Gives the width the list gains or loses to its text columns: the Value column alone, or the
+// Value and Reference columns in halves while a reference is shown; the ID column keeps its
+// width, and every column can still be moved by hand.
+class TextColumnsFollowWidth final : public QObject {
+public:
+    TextColumnsFollowWidth(QTableView& view, const StringTableModel& model)
+        : QObject(&view), view_(view), model_(model) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &view_ && event->type() == QEvent::Resize) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->oldSize().isValid()) Share(resize->size().width() - resize->oldSize().width());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kNarrowest = 50;
+
+    void Share(int gained) {
+        if (gained == 0) return;
+        constexpr int kValue = murvo::StringTable::kValueColumn;
+        constexpr int kReference = StringTableModel::kReferenceColumn;
+        if (model_.Reference() == nullptr) {
+            Widen(kValue, gained);
+            return;
+        }
+        Widen(kValue, gained / 2);
+        Widen(kReference, gained - gained / 2);
+    }
+    void Widen(int column, int by) {
+        view_.setColumnWidth(column, std::max(view_.columnWidth(column) + by, kNarrowest));
+    }
+
+    QTableView& view_;
+    const StringTableModel& model_;
 };
 
 }  // namespace
@@ -223,6 +263,8 @@ void CListCtrl::Attach(QTableView* view, std::function<void()> onClick) {
     }));
     // The window owns the view: when it goes, the list lets go of it.
     connections_.push_back(connect(view, &QObject::destroyed, this, [this] { ForgetView(); }));
+    columnsFollow_ = new TextColumnsFollowWidth(*view, *model_);
+    view->installEventFilter(columnsFollow_);
     hoverEnd_ = new HoverEnd(*model_, view);
     view->viewport()->installEventFilter(hoverEnd_);
 }
@@ -261,6 +303,7 @@ void CListCtrl::Detach() {
     if (view_) {
         delete hoverEnd_;
         delete keyPressWatch_;
+        delete columnsFollow_;
         view_->setModel(nullptr);
     }
     ForgetView();
@@ -273,6 +316,7 @@ void CListCtrl::ForgetView() {
     onClick_ = nullptr;
     hoverEnd_ = nullptr;
     keyPressWatch_ = nullptr;
+    columnsFollow_ = nullptr;
     connections_.clear();
 }
 

@@ -57,6 +57,8 @@ inline constexpr int kSaveCurrent = 150;
 inline constexpr int kKeyboardShortcuts = 151;
 inline constexpr int kRecentFilesMenu = 152;  // the popup that lists the recent files
 inline constexpr int kClearRecentFiles = 153;
+// Save As: the save dialog of the current file's format.
+inline constexpr int kSaveAs = 154;
 // The recent files' items, the most recent first.
 inline constexpr int kRecentFileFirst = 160;
 inline constexpr int kRecentFileCount = 8;

@@ -22,7 +22,7 @@ class CodePageMenuTest : public MainWindowFixture {
 protected:
     QMenu* CodePageMenu() {
         for (QAction* popup : Dlg().MenuBar()->actions())
-            if (popup->text() == "&View" && popup->menu())
+            if (popup->text() == "Vie&w" && popup->menu())
                 for (QAction* item : popup->menu()->actions())
                     if (item->text() == "Code &Page") return item->menu();
         return nullptr;

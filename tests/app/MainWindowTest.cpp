@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
@@ -394,20 +395,25 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuEscapeTest, ::testing::ValuesIn(kMenuEscapes
 
 // Alt+V is both Advanced's mnemonic and the View menu's: the button takes it while it is on,
 // the menu while it is off.
-TEST_F(MainWindowTest, AltVPressesAdvancedWhileItIsOnAndOpensTheViewMenuOtherwise) {
+TEST_F(MainWindowTest, AltVPressesAdvancedAndAltWOpensTheViewMenuWhetherAdvancedIsOnOrNot) {
     Load({{"A", "x"}, {"B", "y"}});
     Dlg().Window()->activateWindow();
     ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
     Dlg().m_list.View()->setFocus();
+    const auto openViewMenu = [&] {
+        PressKey(Qt::Key_W, Qt::AltModifier);
+        ASSERT_EVENTUALLY(QApplication::activePopupWidget() != nullptr);
+        EXPECT_EQ(qobject_cast<QMenu*>(QApplication::activePopupWidget())->title(), "Vie&w");
+        PressKey(Qt::Key_Escape);
+        PressKey(Qt::Key_Escape);
+        ASSERT_EVENTUALLY(QApplication::activePopupWidget() == nullptr);
+    };
     ASSERT_FALSE(Enabled(ids::kAdvanced));
-    PressKey(Qt::Key_V, Qt::AltModifier);
-    ASSERT_EVENTUALLY(QApplication::activePopupWidget() != nullptr);
-    PressKey(Qt::Key_Escape);
-    PressKey(Qt::Key_Escape);
-    ASSERT_EVENTUALLY(QApplication::activePopupWidget() == nullptr);
+    openViewMenu();
 
     ClickRow(1);
     ASSERT_TRUE(Enabled(ids::kAdvanced));
+    openViewMenu();
     bool shown = false;
     QTimer closeWhenUp;
     QObject::connect(&closeWhenUp, &QTimer::timeout, [&] {
