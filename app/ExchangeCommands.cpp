@@ -85,6 +85,26 @@ std::optional<StringTable> ChooseTable(CStringTableDlg& window, std::string& pat
     return table;
 }
 
+// With a reference open, the file's source texts are held against it: when some changed since
+// the export, the user chooses whether their translations come in. False when cancelled.
+bool ChooseChangedSource(CDialog& window, const exchange::Catalog& catalog, const StringTable& reference,
+                         const std::string& in, exchange::ImportOptions& options) {
+    options.source = &reference;
+    const std::vector<std::size_t> changed =
+        exchange::ChangedSourceUnits(catalog, reference, platform::CurrentCodePage());
+    if (changed.empty()) return true;
+    std::vector<std::string> names;
+    for (const std::size_t index : changed) names.push_back(exchange::UnitName(catalog.units[index], index));
+    const bool one = changed.size() == 1;
+    const int answer = window.MessageBox(std::to_string(changed.size()) + (one ? " entry of " : " entries of ") + in +
+                                             (one ? " has" : " have") +
+                                             " a source text that is not the reference table's:" + Listed(names) +
+                                             "\n\nImport their translations anyway? No leaves them untranslated.",
+                                         {}, MB_YESNOCANCEL | MB_ICONQUESTION);
+    options.keepChangedSource = answer == IDYES;
+    return answer != IDCANCEL;
+}
+
 }  // namespace
 
 void CStringTableDlg::OnExport() {
@@ -99,6 +119,12 @@ void CStringTableDlg::OnExport() {
         ChooseTable(*this, sourcePath, &linesLeftOut, "Choose the Source Table (or Cancel for a Template)");
     // A source chosen but not read stops the export: a template is not what the user asked for.
     if (!source && !sourcePath.empty()) return;
+    Status exportable = exchange::RefuseUnexportableTable(m_list.Table(), "the open table");
+    if (exportable.ok() && source) exportable = exchange::RefuseUnexportableTable(*source, sourcePath);
+    if (!exportable.ok()) {
+        Tell(*this, exportable.message, MB_ICONERROR);
+        return;
+    }
     std::vector<std::string> warnings;
     if (linesLeftOut) warnings.push_back("In the source table, " + murvo::LinesLeftOutProblem(sourcePath));
     exchange::Catalog catalog =
@@ -131,6 +157,9 @@ void CStringTableDlg::OnImportTranslations() {
     }
     exchange::ImportOptions options;
     options.intoTable = true;
+    if (const exchange::ReferenceTable* reference = m_document.Reference();
+        reference && !ChooseChangedSource(*this, catalog, reference->Table(), *in, options))
+        return;
     exchange::ImportCounts counts;
     murvo::TextChanges before;
     Status imported;
@@ -154,12 +183,16 @@ void CStringTableDlg::OnImportTranslations() {
     }
     std::string message = "Imported " + *in + ": " + std::to_string(counts.translated) + " translated, " +
                           std::to_string(counts.untranslated) + " untranslated, " + std::to_string(counts.fuzzy) +
-                          " fuzzy (left out), " + std::to_string(counts.unknownIds.size()) +
-                          " unknown to the open table.";
+                          " fuzzy (left out), ";
+    if (options.source != nullptr)
+        message += std::to_string(counts.sourceChanged) + " source changed (" +
+                   (options.keepChangedSource ? "taken" : "left out") + "), ";
+    message += std::to_string(counts.unknownIds.size()) + " unknown to the open table.";
+    if (counts.matched == 0) message = "Nothing in " + *in + " matched an entry of the open table.\n\n" + message;
     if (!counts.unknownIds.empty()) message += "\n\nUnknown IDs:" + Listed(counts.unknownIds);
     warnings.insert(warnings.end(), counts.warnings.begin(), counts.warnings.end());
     if (!warnings.empty()) message += "\n\nWarnings:" + Listed(warnings);
-    Tell(*this, message, MB_ICONINFORMATION);
+    Tell(*this, message, counts.matched == 0 ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
 void CStringTableDlg::OnCheckAgainstSource() {

@@ -9,7 +9,9 @@
 void CStringTableDlg::OnFilter() {
     if (Window() == nullptr) return;
     if (!m_filterBar) {
-        m_filterBar = new platform::FilterBar(m_list, *this);
+        m_filterBar = new platform::FilterBar(m_list, *Window(), [this](const std::string& message, bool error) {
+            if (Window()) MessageBox(message, {}, MB_OK | (error ? MB_ICONERROR : MB_ICONWARNING));
+        });
         m_filterBar->SetStateBoxesShown(m_document.Reference() != nullptr);
         // Made after the window, so its box takes file drops from here.
         TakeFileDrops(*m_filterBar);

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ReferenceTable.h"
+#include "FilterBar.h"
 #include "StringTable.h"
 #include "TableDocument.h"
 #include "WinTypes.h"
@@ -21,7 +21,7 @@
 class QTableView;
 class StringTableModel;
 
-class CListCtrl : public QObject {
+class CListCtrl : public QObject, public platform::FilteredList {
     Q_OBJECT
 public:
     // `document` must outlive the list.
@@ -41,17 +41,17 @@ public:
     // Selects and focuses one row in the view (the list allows one selected row).
     BOOL SetItemState(int item);
     BOOL EnsureVisible(int item);
-    void SetFocus();
-    int GetItemCount() const;
+    void SetFocus() override;
+    int GetItemCount() const override;
     std::size_t CountCheckedItems(std::size_t limit) const { return Table().CountCheckedItems(limit); }
 
     // Shows only the rows whose ID or Value contains `text` (A to Z folded); an empty text
     // shows every row. The row selected in the view stays selected when it is still shown.
-    void SetFilter(const std::string& text);
+    void SetFilter(const std::string& text) override;
     const std::string& FilterText() const;
     // While a reference is shown: only the rows not counted as translated, only the rows with
     // problems, or both, within the text filter. The selected row stays as SetFilter keeps it.
-    void SetStateFilter(bool untranslatedOnly, bool problemsOnly);
+    void SetStateFilter(bool untranslatedOnly, bool problemsOnly) override;
     // Shows `reference`'s texts in a third column headed `heading`, the Value and the Reference
     // column sharing the view's width beside the ID; null takes the column away and gives the
     // Value column its width from before. The reference must outlive the list or be taken
@@ -60,14 +60,14 @@ public:
     // The table rows the view shows, ascending, while a filter is set; nullptr without one.
     const std::vector<int>* FilteredRows() const;
     // How many rows the view shows.
-    int GetShownCount() const;
+    int GetShownCount() const override;
 
     // Binds a window's view (DDX_Control); a click then sets the selection mark and runs
     // `onClick`, which the window gives.
     void Attach(QTableView* view, std::function<void()> onClick);
     void Detach();
     QTableView* View() const { return view_; }
-    StringTableModel* Model() const { return model_.get(); }
+    StringTableModel* Model() const override { return model_.get(); }
 
 private:
     // A click or a keyboard move onto the view's row `viewRow`.

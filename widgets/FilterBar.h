@@ -8,10 +8,10 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <string>
 
-#include "ListCtrl.h"
+#include "StringTableModel.h"
 
-class CDialog;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -23,11 +23,26 @@ namespace platform {
 // area and its controls keep their size and places.
 void SetStripShown(QWidget* strip, bool shown);
 
+// What the bar narrows: a list showing some of a table's rows through its model.
+class FilteredList {
+public:
+    virtual ~FilteredList() = default;
+    virtual void SetFilter(const std::string& text) = 0;
+    virtual void SetStateFilter(bool untranslatedOnly, bool problemsOnly) = 0;
+    virtual void SetFocus() = 0;
+    virtual int GetShownCount() const = 0;
+    virtual int GetItemCount() const = 0;
+    virtual StringTableModel* Model() const = 0;
+};
+
 class FilterBar final : public QWidget {
     Q_OBJECT
 public:
-    // A hidden bar over `list`, put above the client area of `dialog`'s window.
-    FilterBar(CListCtrl& list, CDialog& dialog);
+    // Tells the user `message`, an error or a warning, as the window tells them.
+    using Tell = std::function<void(const std::string& message, bool error)>;
+    // A hidden bar over `list`, put above the client area of `window`; `list` outlives it or
+    // takes its model with it.
+    FilterBar(FilteredList& list, QWidget& window, Tell tell);
     // The list shows every entry again, whatever their text or state.
     ~FilterBar() override;
 
@@ -56,8 +71,12 @@ private:
     void KeepingRowsWithoutMemory(const std::function<void()>& filter);
     void ShowCounts();
 
-    QPointer<CListCtrl> list_;
-    CDialog* dialog_;
+    // True while the list is there: its model goes with it.
+    bool HasList() const { return !model_.isNull(); }
+
+    FilteredList* list_;
+    QPointer<StringTableModel> model_;
+    Tell tell_;
     QLineEdit* box_;
     QCheckBox* untranslated_;
     QCheckBox* problems_;

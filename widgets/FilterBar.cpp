@@ -12,18 +12,19 @@
 #include <QToolButton>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "ByteText.h"
 #include "ByteTextInput.h"
-#include "Dialog.h"
 #include "StringTableModel.h"
 
 namespace platform {
 
-FilterBar::FilterBar(CListCtrl& list, CDialog& dialog)
-    : QWidget(dialog.Window()),
+FilterBar::FilterBar(FilteredList& list, QWidget& window, Tell tell)
+    : QWidget(&window),
       list_(&list),
-      dialog_(&dialog),
+      model_(list.Model()),
+      tell_(std::move(tell)),
       box_(new QLineEdit(this)),
       untranslated_(new QCheckBox(tr("&Untranslated only"), this)),
       problems_(new QCheckBox(tr("With p&roblems only"), this)),
@@ -32,10 +33,7 @@ FilterBar::FilterBar(CListCtrl& list, CDialog& dialog)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* label = new QLabel(tr("Filter:"), this);
     label->setBuddy(box_);
-    CDialog* owner = &dialog;
-    SetUpByteLineEdit(box_, [owner](const QString& character) {
-        if (owner->Window()) owner->MessageBox(RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
-    });
+    SetUpByteLineEdit(box_, [this](const QString& character) { tell_(RefusalMessage(character), false); });
     box_->setPlaceholderText(tr("ID or Value contains..."));
     box_->setClearButtonEnabled(true);
     box_->installEventFilter(this);
@@ -66,11 +64,11 @@ FilterBar::FilterBar(CListCtrl& list, CDialog& dialog)
     ShowCounts();
 
     hide();
-    if (auto* column = qobject_cast<QBoxLayout*>(dialog.Window()->layout())) column->insertWidget(0, this);
+    if (auto* column = qobject_cast<QBoxLayout*>(window.layout())) column->insertWidget(0, this);
 }
 
 FilterBar::~FilterBar() {
-    if (!list_) return;
+    if (!HasList()) return;
     disconnect(list_->Model(), nullptr, this, nullptr);
     list_->SetFilter({});
     list_->SetStateFilter(false, false);
@@ -100,7 +98,7 @@ void FilterBar::SetStateBoxesShown(bool shown) {
 
 void FilterBar::Close() {
     Dismiss();
-    if (list_) list_->SetFocus();
+    if (HasList()) list_->SetFocus();
 }
 
 QString FilterBar::CountText() const { return counts_->text(); }
@@ -120,7 +118,7 @@ bool FilterBar::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched != box_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     if (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter) {
-        if (list_) list_->SetFocus();
+        if (HasList()) list_->SetFocus();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -128,11 +126,12 @@ bool FilterBar::eventFilter(QObject* watched, QEvent* event) {
 
 void FilterBar::ApplyFilter() {
     // The box refuses what the code page cannot hold, so its text always has bytes.
-    if (list_) KeepingRowsWithoutMemory([&] { list_->SetFilter(TextToBytes(box_->text()).value_or(std::string())); });
+    if (HasList())
+        KeepingRowsWithoutMemory([&] { list_->SetFilter(TextToBytes(box_->text()).value_or(std::string())); });
 }
 
 void FilterBar::ApplyStateFilter() {
-    if (list_)
+    if (HasList())
         KeepingRowsWithoutMemory([&] { list_->SetStateFilter(untranslated_->isChecked(), problems_->isChecked()); });
 }
 
@@ -140,14 +139,12 @@ void FilterBar::KeepingRowsWithoutMemory(const std::function<void()>& filter) {
     try {
         filter();
     } catch (const std::bad_alloc&) {
-        if (dialog_->Window())
-            dialog_->MessageBox("There is not enough memory to filter the entries; the list shows the rows it showed.",
-                                {}, MB_OK | MB_ICONERROR);
+        tell_("There is not enough memory to filter the entries; the list shows the rows it showed.", true);
     }
 }
 
 void FilterBar::ShowCounts() {
-    if (!list_) return;
+    if (!HasList()) return;
     counts_->setText(tr("%1 of %2").arg(list_->GetShownCount()).arg(list_->GetItemCount()));
 }
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "ReferenceTable.h"
 #include "StringTable.h"
+// The reference column reads the reference table that the document holds.
 #include "TableDocument.h"
 
 class StringTableModel final : public QAbstractTableModel {
