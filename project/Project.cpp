@@ -1,11 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Project.h"
 
+#include <iterator>
+
+#include "Parts.h"
 #include "TableCheck.h"
 
 namespace murvo::project {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A stored entry whose state opening changes, kept to be written back.
+struct ChangedEntry {
+    std::string id;
+    std::uint32_t occurrence;
+    ReviewState state;
+    std::string note;
+};
+
+}  // namespace
 
 std::string StoredTablePath(const fs::path& projectFile, const fs::path& table) {
     const fs::path folder = fs::absolute(projectFile).lexically_normal().parent_path();
@@ -33,19 +48,25 @@ Status Project::Reconcile(const StringTable& source, const exchange::RowsById& s
                           ReconcileReport& report) {
     constexpr std::uint8_t kUnset = 0xff;
     std::vector<std::uint8_t> states(static_cast<std::size_t>(source.GetItemCount()), kUnset);
-    std::unordered_map<int, std::string> notes;
-    // The stored entries whose state opening changes, written back in one transaction.
-    std::vector<StoredEntry> changed;
-    ReconcileReport found;
+    // What each part of the reading found, merged once all are read.
+    struct Found {
+        std::unordered_map<int, std::string> notes;
+        // The stored entries whose state opening changes, written back in one transaction.
+        std::vector<ChangedEntry> changed;
+        ReconcileReport report;
+    };
+    const std::size_t parts = PartsFor(states.size());
+    std::vector<Found> found(parts);
     const auto translationAt = [&](int row) -> std::optional<std::string_view> {
         const int paired = static_cast<std::size_t>(row) < translationRowOf.size() ? translationRowOf[row] : -1;
         if (paired < 0) return std::nullopt;
         return translation.PeekItemText(paired, StringTable::kValueColumn);
     };
-    Status read = file_->ReadEntries([&](StoredEntry&& entry) {
+    const auto take = [&](std::size_t part, const StoredEntry& entry) {
+        Found& mine = found[part];
         const int row = sourceRows.Find(entry.id, entry.occurrence);
         if (row < 0) {
-            found.removed.emplace_back(std::move(entry.id), entry.occurrence);
+            mine.report.removed.emplace_back(std::string(entry.id), entry.occurrence);
             return;
         }
         ReviewState state = entry.state;
@@ -53,26 +74,36 @@ Status Project::Reconcile(const StringTable& source, const exchange::RowsById& s
             const std::optional<std::string_view> translated = translationAt(row);
             if (TextHash(source.PeekItemText(row, StringTable::kValueColumn)) != entry.approvedSource) {
                 state = ReviewState::kNeedsReview;
-                ++found.sourceChanged;
+                ++mine.report.sourceChanged;
             } else if (!translated || TextHash(*translated) != entry.approvedTranslation) {
                 state = ReviewState::kDraft;
-                ++found.translationChanged;
+                ++mine.report.translationChanged;
             }
         }
+        // Each entry is one row, so the parts write bytes apart.
         states[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(state);
-        if (!entry.note.empty()) notes.emplace(row, entry.note);
-        if (state != entry.state) {
-            entry.state = state;
-            changed.push_back(std::move(entry));
-        }
-    });
-    if (!read.ok()) return read;
+        if (!entry.note.empty()) mine.notes.emplace(row, std::string(entry.note));
+        if (state != entry.state)
+            mine.changed.push_back({std::string(entry.id), entry.occurrence, state, std::string(entry.note)});
+    };
+    if (Status read = file_->ReadEntries(take, parts); !read.ok()) return read;
+    std::unordered_map<int, std::string> notes = std::move(found[0].notes);
+    std::vector<ChangedEntry> changed = std::move(found[0].changed);
+    ReconcileReport merged = std::move(found[0].report);
+    for (std::size_t part = 1; part < parts; ++part) {
+        notes.merge(found[part].notes);
+        std::move(found[part].changed.begin(), found[part].changed.end(), std::back_inserter(changed));
+        ReconcileReport& more = found[part].report;
+        std::move(more.removed.begin(), more.removed.end(), std::back_inserter(merged.removed));
+        merged.sourceChanged += more.sourceChanged;
+        merged.translationChanged += more.translationChanged;
+    }
     std::vector<EntryWrite> writes;
     writes.reserve(changed.size());
-    for (const StoredEntry& entry : changed)
+    for (const ChangedEntry& entry : changed)
         writes.push_back({entry.id, entry.occurrence, entry.state, entry.note, std::nullopt, std::nullopt});
-    if ((!writes.empty() || !found.removed.empty()) && file_->Writable()) {
-        if (Status written = file_->Write(writes, found.removed); !written.ok()) return written;
+    if ((!writes.empty() || !merged.removed.empty()) && file_->Writable()) {
+        if (Status written = file_->Write(writes, merged.removed); !written.ok()) return written;
     }
 
     StateCounts counts;
@@ -90,7 +121,7 @@ Status Project::Reconcile(const StringTable& source, const exchange::RowsById& s
     states_ = std::move(states);
     notes_ = std::move(notes);
     counts_ = counts;
-    report = std::move(found);
+    report = std::move(merged);
     return Status::Ok();
 }
 

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "FileMessages.h"
+#include "Parts.h"
 
 namespace murvo::project {
 
@@ -28,15 +30,16 @@ constexpr const char* kSchema =
     " pixels INTEGER, font TEXT NOT NULL DEFAULT '', font_size REAL NOT NULL DEFAULT 0);"
     // Only the entries a translator gave a state or a note have a row; the approved texts'
     // hashes are here and the texts themselves apart, so that opening reads a narrow table.
-    "CREATE TABLE entries(id BLOB NOT NULL, occurrence INTEGER NOT NULL, state INTEGER NOT NULL,"
-    " note TEXT NOT NULL DEFAULT '', approved_source_hash INTEGER NOT NULL DEFAULT 0,"
-    " approved_translation_hash INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(id, occurrence)) WITHOUT ROWID;"
+    // `part` spreads the entries over kEntryParts key ranges that opening reads side by side.
+    "CREATE TABLE entries(part INTEGER NOT NULL, id BLOB NOT NULL, occurrence INTEGER NOT NULL,"
+    " state INTEGER NOT NULL, note TEXT NOT NULL DEFAULT '', approved_source_hash INTEGER NOT NULL DEFAULT 0,"
+    " approved_translation_hash INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(part, id, occurrence)) WITHOUT ROWID;"
     "CREATE TABLE approvals(id BLOB NOT NULL, occurrence INTEGER NOT NULL, source BLOB NOT NULL,"
     " translation BLOB NOT NULL, PRIMARY KEY(id, occurrence)) WITHOUT ROWID;";
 
 constexpr const char* kUpsert =
-    "INSERT INTO entries(id, occurrence, state, note, approved_source_hash, approved_translation_hash)"
-    " VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(id, occurrence) DO UPDATE SET state = excluded.state,"
+    "INSERT INTO entries(id, occurrence, state, note, approved_source_hash, approved_translation_hash, part)"
+    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(part, id, occurrence) DO UPDATE SET state = excluded.state,"
     " note = excluded.note,"
     // A write that approves nothing keeps the hashes of the last approval.
     " approved_source_hash = CASE excluded.approved_source_hash WHEN 0 THEN approved_source_hash"
@@ -46,7 +49,7 @@ constexpr const char* kUpsert =
 constexpr const char* kApprove =
     "INSERT INTO approvals(id, occurrence, source, translation) VALUES(?1, ?2, ?3, ?4)"
     " ON CONFLICT(id, occurrence) DO UPDATE SET source = excluded.source, translation = excluded.translation";
-constexpr const char* kRemove = "DELETE FROM entries WHERE id = ?1 AND occurrence = ?2";
+constexpr const char* kRemove = "DELETE FROM entries WHERE id = ?1 AND occurrence = ?2 AND part = ?3";
 constexpr const char* kRemoveApproval = "DELETE FROM approvals WHERE id = ?1 AND occurrence = ?2";
 
 struct Statement {
@@ -209,12 +212,35 @@ Status BuildNew(const fs::path& file, const ProjectSettings& settings, const std
     return built;
 }
 
+// The part of the entries an ID's rows lie in.
+int PartOf(std::string_view id) { return static_cast<int>(TextHash(id) % kEntryParts); }
+
 }  // namespace
 
 std::uint64_t TextHash(std::string_view text) {
-    // FNV-1a: stable across builds and machines, as a hash kept in a file must be.
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    // Eight bytes at a time, little-endian whatever the machine, so that the hash kept in a
+    // file is the same on every build; each word is mixed as MurmurHash64A mixes its words.
+    constexpr std::uint64_t kMultiplier = 0xc6a4a7935bd1e995ull;
+    std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ (text.size() * kMultiplier);
+    const auto mix = [&](std::uint64_t word) {
+        word *= kMultiplier;
+        word ^= word >> 47;
+        word *= kMultiplier;
+        hash = (hash ^ word) * kMultiplier;
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word = 0;
+        for (int i = 7; i >= 0; --i)
+            word = word << 8 | static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+        mix(word);
+    }
+    std::uint64_t tail = 0;
+    for (std::size_t i = text.size(); i > at; --i) tail = tail << 8 | static_cast<unsigned char>(text[i - 1]);
+    mix(tail);
+    hash ^= hash >> 47;
+    hash *= kMultiplier;
+    hash ^= hash >> 47;
     return hash == 0 ? 1 : hash;
 }
 
@@ -352,26 +378,51 @@ Status ProjectFile::SaveSettings(const ProjectSettings& settings) {
     return written;
 }
 
-Status ProjectFile::ReadEntries(const std::function<void(StoredEntry&&)>& each) {
+Status ProjectFile::ReadEntries(const std::function<void(std::size_t, const StoredEntry&)>& each, std::size_t parts) {
+    parts = std::clamp<std::size_t>(parts, 1, kEntryParts);
+    std::vector<Status> read(parts);
+    InParts(parts, [&](std::size_t part) {
+        // Each part reads through a connection of its own: one connection runs one query at a time.
+        sqlite3* db = db_;
+        if (part != 0 &&
+            sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                            nullptr) != SQLITE_OK) {
+            read[part] = Fail(db, shownName_, "read");
+            sqlite3_close(db);
+            return;
+        }
+        read[part] = ReadPart(db, kEntryParts * part / parts, kEntryParts * (part + 1) / parts,
+                              [&](const StoredEntry& entry) { each(part, entry); });
+        if (db != db_) sqlite3_close(db);
+    });
+    for (Status& status : read)
+        if (!status.ok()) return status;
+    return Status::Ok();
+}
+
+Status ProjectFile::ReadPart(sqlite3* db, std::size_t first, std::size_t end,
+                             const std::function<void(const StoredEntry&)>& each) const {
     Statement query;
-    if (sqlite3_prepare_v2(db_,
+    if (sqlite3_prepare_v2(db,
                            "SELECT id, occurrence, state, note, approved_source_hash, approved_translation_hash"
-                           " FROM entries",
+                           " FROM entries WHERE part >= ?1 AND part < ?2",
                            -1, &query.statement, nullptr) != SQLITE_OK)
-        return Failed("read");
+        return Fail(db, shownName_, "read");
+    sqlite3_bind_int64(query.statement, 1, static_cast<sqlite3_int64>(first));
+    sqlite3_bind_int64(query.statement, 2, static_cast<sqlite3_int64>(end));
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(query.statement)) == SQLITE_ROW) {
         StoredEntry entry;
-        entry.id = ColumnText(query.statement, 0);
+        entry.id = ColumnBytes(query.statement, 0);
         entry.occurrence = static_cast<std::uint32_t>(sqlite3_column_int64(query.statement, 1));
         const std::int64_t state = sqlite3_column_int64(query.statement, 2);
         entry.state = state >= 0 && state <= 3 ? static_cast<ReviewState>(state) : ReviewState::kNeedsReview;
-        if (sqlite3_column_bytes(query.statement, 3) != 0) entry.note = ColumnText(query.statement, 3);
+        entry.note = ColumnBytes(query.statement, 3);
         entry.approvedSource = static_cast<std::uint64_t>(sqlite3_column_int64(query.statement, 4));
         entry.approvedTranslation = static_cast<std::uint64_t>(sqlite3_column_int64(query.statement, 5));
-        each(std::move(entry));
+        each(entry);
     }
-    return step == SQLITE_DONE ? Status::Ok() : Failed("read");
+    return step == SQLITE_DONE ? Status::Ok() : Fail(db, shownName_, "read");
 }
 
 Status ProjectFile::Write(std::span<const EntryWrite> writes,
@@ -392,6 +443,7 @@ Status ProjectFile::Write(std::span<const EntryWrite> writes,
         const bool approved = write.approvedSource && write.approvedTranslation;
         sqlite3_bind_int64(upsert_, 5, approved ? static_cast<sqlite3_int64>(TextHash(*write.approvedSource)) : 0);
         sqlite3_bind_int64(upsert_, 6, approved ? static_cast<sqlite3_int64>(TextHash(*write.approvedTranslation)) : 0);
+        sqlite3_bind_int(upsert_, 7, PartOf(write.id));
         ok = sqlite3_step(upsert_) == SQLITE_DONE;
         sqlite3_reset(upsert_);
         if (!ok || !approved) continue;
@@ -403,6 +455,7 @@ Status ProjectFile::Write(std::span<const EntryWrite> writes,
         sqlite3_reset(approve_);
     }
     for (std::size_t i = 0; ok && i < removals.size(); ++i) {
+        sqlite3_bind_int(remove_, 3, PartOf(removals[i].first));
         for (sqlite3_stmt* statement : {remove_, removeApproval_}) {
             BindBlob(statement, 1, removals[i].first);
             sqlite3_bind_int64(statement, 2, removals[i].second);

@@ -25,6 +25,8 @@ using exchange::ReviewState;
 
 // The schema this build reads and writes.
 inline constexpr int kSchemaVersion = 1;
+// How many key ranges the entries are kept in, the most an opening reads side by side.
+inline constexpr std::size_t kEntryParts = 16;
 
 struct LengthLimit {
     // The IDs it holds for: a glob where `*` stands for any bytes and `?` for one.
@@ -53,11 +55,12 @@ struct ProjectSettings {
 };
 
 // One entry's row: what the file keeps of an entry of the source table, by ID and occurrence.
+// The texts are views of the row being read, valid during the call that is given them.
 struct StoredEntry {
-    std::string id;
+    std::string_view id;
     std::uint32_t occurrence = 0;
     ReviewState state = ReviewState::kUntranslated;
-    std::string note;
+    std::string_view note;
     // Hashes of the texts when the entry was approved (0 when it never was), to see on opening
     // whether either changed since.
     std::uint64_t approvedSource = 0;
@@ -97,8 +100,10 @@ public:
     const ProjectSettings& Settings() const { return settings_; }
     Status SaveSettings(const ProjectSettings& settings);
 
-    // Every stored entry, in no particular order; stops with the failure if the file fails.
-    Status ReadEntries(const std::function<void(StoredEntry&&)>& each);
+    // Every stored entry, in no particular order, read in `parts` parts side by side: `each`
+    // is called with the part's number, from that part's thread. Stops with the failure if
+    // the file fails.
+    Status ReadEntries(const std::function<void(std::size_t part, const StoredEntry&)>& each, std::size_t parts = 1);
     // The writes and the removals in one transaction: all of them or none.
     Status Write(std::span<const EntryWrite> writes,
                  std::span<const std::pair<std::string, std::uint32_t>> removals = {});
@@ -109,6 +114,8 @@ private:
     Status Failed(const char* doing) const;
     Status ReadSettings();
     Status Prepare(sqlite3_stmt*& statement, const char* sql);
+    Status ReadPart(sqlite3* db, std::size_t first, std::size_t end,
+                    const std::function<void(const StoredEntry&)>& each) const;
 
     std::filesystem::path path_;
     std::string shownName_;

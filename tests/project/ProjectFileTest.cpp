@@ -110,7 +110,8 @@ TEST_F(ProjectFileTest, StatesAndNotesComeBackAfterReopening) {
         EXPECT_EQ(open.project->State(0), ReviewState::kDraft);
         EXPECT_EQ(open.project->State(1), ReviewState::kUntranslated);
         EXPECT_EQ(open.project->State(2), ReviewState::kUntranslated);
-        ASSERT_TRUE(open.project->SetState(1, ReviewState::kApproved, "Hollowmere").ok());
+        const Status approved = open.project->SetState(1, ReviewState::kApproved, "Hollowmere");
+    ASSERT_TRUE(approved.ok()) << approved.message;
         ASSERT_TRUE(open.project->SetState(3, ReviewState::kNeedsReview, "Hund").ok());
         ASSERT_TRUE(open.project->SetNote(3, "Is it a dog or a hound?\nAsk the writer.").ok());
         ASSERT_TRUE(open.project->SetNote(1, "A place name: keep it.").ok());
