@@ -342,6 +342,38 @@ TEST_F(ExchangeCliTest, ExportRefusesALanguageThatIsNoTagAndATableThatCannotBeSa
     }
 }
 
+// Spreadsheets in most of Europe save CSV with ";", Excel's "Unicode text" is UTF-16 with tabs;
+// a cell starting like a formula is named, and with --formula-guard protected and restored.
+TEST_F(ExchangeCliTest, SpreadsheetFilesAsTheySaveThemComeIn) {
+    test::WriteBytes(folder / "en.txt", "A\r\nB\r\nAlpha\r\nBeta\r\n");
+    test::WriteBytes(folder / "save.py",
+                     "import csv\n"
+                     "rows = [['ID', 'Source', 'Target'], ['A', 'Alpha', '\u00c4lpha; eins'], ['B', 'Beta', '=B1']]\n"
+                     "with open('de.csv', 'w', newline='', encoding='utf-8-sig') as f:\n"
+                     "    csv.writer(f, delimiter=';').writerows(rows)\n"
+                     "with open('de.tsv', 'w', newline='', encoding='utf-16') as f:\n"
+                     "    csv.writer(f, delimiter='\\t').writerows(rows)\n");
+    ASSERT_EQ(Run("python3 save.py").exitCode, 0);
+    for (const std::string file : {"de.csv", "de.tsv"}) {
+        SCOPED_TRACE(file);
+        const Outcome imported = Murvo({"import", "--into", "en.txt", file, "de.txt"});
+        EXPECT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(Bytes("de.txt"), "A\r\nB\r\n\xC4lpha; eins\r\n=B1\r\n");
+    }
+
+    const Outcome warned = Murvo({"export", "--source", "en.txt", "de.txt", "out.csv"});
+    EXPECT_EQ(warned.err,
+              "murvo: warning: 1 cell starts with =, +, - or @, which a spreadsheet runs as a formula "
+              "(the first in entry 2 (ID \"B\")); --formula-guard writes them behind an apostrophe.\n");
+    ASSERT_EQ(Murvo({"export", "--formula-guard", "--source", "en.txt", "de.txt", "out.csv"}).exitCode, 0);
+    const Outcome cells =
+        Run("python3 -c \"import csv; print(list(csv.reader(open('out.csv', "
+            "encoding='utf-8-sig', newline='')))[2])\"");
+    EXPECT_EQ(cells.out, "['B', 'Beta', \"'=B1\"]\n");
+    ASSERT_EQ(Murvo({"import", "--formula-guard", "--into", "en.txt", "out.csv", "again.txt"}).exitCode, 0);
+    EXPECT_EQ(Bytes("again.txt"), Bytes("de.txt"));
+}
+
 TEST_F(ExchangeCliTest, CheckExitsWithFourOnErrorsAndOnWarningsWhenStrict) {
     WriteGameFile("en.bin", {{"A", "~1Red"}, {"B", "Hi"}, {"C", "c"}});
     WriteGameFile("de.bin", {{"A", "Rot"}, {"B", "Hallo Welt"}, {"C", "c"}, {"D", "d"}});
@@ -392,7 +424,10 @@ TEST_F(ExchangeCliTest, StatsTellsTheTranslatedShareAndTheProblemsOfEachKind) {
     const Outcome help = Murvo({"stats", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("murvo stats [--max-growth F] [--checks LIST]"), std::string::npos) << help.out;
-    EXPECT_EQ(help.out.find("--codepage"), std::string::npos) << "stats shows no text to read in a code page";
+    // The texts are read in the code page named, as by the other commands.
+    EXPECT_NE(help.out.find("--codepage NAME"), std::string::npos) << help.out;
+    EXPECT_EQ(Murvo({"stats", "--codepage", "windows-1251", "en.bin", "de.bin"}).out, stats.out);
+    EXPECT_EQ(Murvo({"stats", "--codepage", "klingon", "en.bin", "de.bin"}).exitCode, 1);
 }
 
 TEST_F(ExchangeCliTest, DiffIsQuietAboutEqualTables) {
@@ -426,7 +461,7 @@ TEST_F(ExchangeCliTest, UsageErrorsExitWithOne) {
     const Outcome codePage = Murvo({"diff", "--codepage", "klingon", "en.bin", "en.bin"});
     EXPECT_EQ(codePage.exitCode, 1);
     EXPECT_EQ(codePage.err.rfind("murvo: Unknown code page \"klingon\"; the code pages are windows-1250, ", 0), 0u);
-    for (const std::string command : {"export", "import", "check", "diff"}) {
+    for (const std::string command : {"export", "import", "check", "diff", "stats"}) {
         const Outcome help = Murvo({command, "--help"});
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_EQ(help.out.rfind("Usage:\n  murvo " + command + " ", 0), 0u) << help.out;
