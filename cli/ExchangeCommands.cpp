@@ -79,7 +79,7 @@ const CommandOptions kExchangeCommands[] = {
     {"diff", {"--codepage"}, {}, 2, "OLD and NEW"},
     {"pseudo", {"--expand", "--codepage"}, {"--accents"}, 2, "TABLE and OUT"},
     {"stats",
-     {"--max-growth", "--checks", "--spelling", "--may-stay", "--project"},
+     {"--max-growth", "--codepage", "--checks", "--spelling", "--may-stay", "--project"},
      {},
      2,
      "SOURCE and TARGET",
