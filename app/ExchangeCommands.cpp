@@ -43,8 +43,9 @@ std::optional<std::string> ChooseExchangeFile(CStringTableDlg& window, bool save
 }
 
 // A table to read beside the open one starts where the tables were opened last.
-std::optional<std::string> ChooseTableFile(CStringTableDlg& window) {
+std::optional<std::string> ChooseTableFile(CStringTableDlg& window, std::string title = {}) {
     platform::FileDialogRequest request;
+    request.title = std::move(title);
     request.save = false;
     request.filter = kTableFilter;
     request.confirmOverwrite = false;
@@ -70,9 +71,10 @@ std::optional<exchange::ExchangeFormat> FormatOfChosen(CDialog& window, const st
 // The table in a game file or a line-pair text the user chooses; none when cancelled or refused,
 // and `path` empty only when cancelled. `linesLeftOut`, when given, tells whether a text's last
 // line had no pair.
-std::optional<StringTable> ChooseTable(CStringTableDlg& window, std::string& path, bool* linesLeftOut = nullptr) {
+std::optional<StringTable> ChooseTable(CStringTableDlg& window, std::string& path, bool* linesLeftOut = nullptr,
+                                       std::string title = {}) {
     path.clear();
-    const std::optional<std::string> chosen = ChooseTableFile(window);
+    const std::optional<std::string> chosen = ChooseTableFile(window, std::move(title));
     if (!chosen) return std::nullopt;
     path = *chosen;
     StringTable table;
@@ -113,7 +115,8 @@ void CStringTableDlg::OnExport() {
     // The source table is optional: without one, the open table is exported as a template.
     std::string sourcePath;
     bool linesLeftOut = false;
-    const std::optional<StringTable> source = ChooseTable(*this, sourcePath, &linesLeftOut);
+    const std::optional<StringTable> source =
+        ChooseTable(*this, sourcePath, &linesLeftOut, "Choose the Source Table (or Cancel for a Template)");
     // A source chosen but not read stops the export: a template is not what the user asked for.
     if (!source && !sourcePath.empty()) return;
     Status exportable = exchange::RefuseUnexportableTable(m_list.Table(), "the open table");
@@ -126,7 +129,9 @@ void CStringTableDlg::OnExport() {
     if (linesLeftOut) warnings.push_back("In the source table, " + murvo::LinesLeftOutProblem(sourcePath));
     exchange::Catalog catalog =
         exchange::CatalogOfTables(m_document.Table(), source ? &*source : nullptr, m_document.CodePage(), warnings);
-    catalog.sourceName = std::filesystem::path(source ? sourcePath : *out).filename().string();
+    // Named as the command line names it: after the source table, else the table exported.
+    const std::string& table = source ? sourcePath : m_document.File();
+    catalog.sourceName = table.empty() ? "Untitled" : std::filesystem::path(table).filename().string();
     if (Status written = exchange::WriteExchangeFile(*out, catalog, *format, warnings); !written.ok()) {
         Tell(*this, written.message, MB_ICONERROR);
         return;
@@ -193,7 +198,8 @@ void CStringTableDlg::OnImportTranslations() {
 void CStringTableDlg::OnCheckAgainstSource() {
     std::string sourcePath;
     bool linesLeftOut = false;
-    const std::optional<StringTable> source = ChooseTable(*this, sourcePath, &linesLeftOut);
+    const std::optional<StringTable> source =
+        ChooseTable(*this, sourcePath, &linesLeftOut, "Choose the Source Table (or Cancel for a Template)");
     if (!source) return;
     const exchange::CheckResult result = exchange::CheckTranslation(*source, m_document.Table(), {});
     if (!m_checkResults) {

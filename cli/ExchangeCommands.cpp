@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -78,7 +79,7 @@ const CommandOptions kExchangeCommands[] = {
     {"diff", {"--codepage"}, {}, 2, "OLD and NEW"},
     {"pseudo", {"--expand", "--codepage"}, {"--accents"}, 2, "TABLE and OUT"},
     {"stats",
-     {"--max-growth", "--checks", "--spelling", "--may-stay", "--project"},
+     {"--max-growth", "--codepage", "--checks", "--spelling", "--may-stay", "--project"},
      {},
      2,
      "SOURCE and TARGET",
@@ -454,9 +455,21 @@ int Import(const Parsed& parsed) {
 
 // Appends a text as a JSON string, its plain runs at once.
 void AppendQuoted(std::string_view text, std::string& quoted) {
+    // Eight bytes at a time, none of which may need an escape: no quote, backslash or control.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const auto anyZero = [&](std::uint64_t word) { return ((word - kOnes) & ~word & kHighBits) != 0; };
+    const auto anyBelow = [&](std::uint64_t word, std::uint8_t bound) {
+        return ((word - kOnes * bound) & ~word & kHighBits) != 0;
+    };
     quoted += '"';
     std::size_t from = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
+        for (std::uint64_t word = 0; at + 8 <= text.size(); at += 8) {
+            std::memcpy(&word, text.data() + at, 8);
+            if (anyBelow(word, 0x20) || anyZero(word ^ (kOnes * '"')) || anyZero(word ^ (kOnes * '\\'))) break;
+        }
+        if (at == text.size()) break;
         const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
         if (c != '"' && c != '\\' && byte >= 0x20) continue;

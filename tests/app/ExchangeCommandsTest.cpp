@@ -81,6 +81,29 @@ TEST_F(ExchangeCommandsTest, ExportedTranslationsComeBackThroughImportAsAChange)
     EXPECT_TRUE(Dlg().Document().IsModified());
 }
 
+TEST_F(ExchangeCommandsTest, ExportAsksForTheSourceInWordsAndNamesTheProjectAsTheCommandLineDoes) {
+    const std::string table = PathIn("MurvoGerman.txt");
+    WriteBytes(table, LinePairBytes(kGerman));
+    Dlg().OpenFileAtStart(table);
+    const std::string english = PathIn("MurvoEnglish.txt");
+    WriteBytes(english, LinePairBytes({{"MENU_START", "New game"}, {"GREETING", "Hello"}, {"QUIT", "Quit"}}));
+    struct Case {
+        std::optional<std::string> source;
+        std::string projectName;
+    };
+    for (const Case& c : {Case{std::nullopt, "MurvoGerman.txt"}, Case{english, "MurvoEnglish.txt"}}) {
+        const std::string po = PathIn("de.po");
+        prompts.AnswerFile(po);
+        prompts.AnswerFile(c.source);
+        prompts.AnswerMessage(IDOK);
+        Dlg().OnCommand(ids::kExport);
+        ASSERT_GE(prompts.fileDialogs.size(), 2u);
+        EXPECT_EQ(prompts.fileDialogs.back().request.title, "Choose the Source Table (or Cancel for a Template)");
+        EXPECT_NE(ReadBytes(po).find("\"Project-Id-Version: " + c.projectName + "\\n\""), std::string::npos)
+            << ReadBytes(po);
+    }
+}
+
 // With a reference open, a translation made for a source that changed since is named and taken
 // only when the user says so; a file that matches nothing says so.
 TEST_F(ExchangeCommandsTest, ImportAsksBeforeTakingTranslationsWhoseSourceChanged) {

@@ -424,7 +424,10 @@ TEST_F(ExchangeCliTest, StatsTellsTheTranslatedShareAndTheProblemsOfEachKind) {
     const Outcome help = Murvo({"stats", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("murvo stats [--max-growth F] [--checks LIST]"), std::string::npos) << help.out;
-    EXPECT_EQ(help.out.find("--codepage"), std::string::npos) << "stats shows no text to read in a code page";
+    // The texts are read in the code page named, as by the other commands.
+    EXPECT_NE(help.out.find("--codepage NAME"), std::string::npos) << help.out;
+    EXPECT_EQ(Murvo({"stats", "--codepage", "windows-1251", "en.bin", "de.bin"}).out, stats.out);
+    EXPECT_EQ(Murvo({"stats", "--codepage", "klingon", "en.bin", "de.bin"}).exitCode, 1);
 }
 
 TEST_F(ExchangeCliTest, DiffIsQuietAboutEqualTables) {
@@ -458,7 +461,7 @@ TEST_F(ExchangeCliTest, UsageErrorsExitWithOne) {
     const Outcome codePage = Murvo({"diff", "--codepage", "klingon", "en.bin", "en.bin"});
     EXPECT_EQ(codePage.exitCode, 1);
     EXPECT_EQ(codePage.err.rfind("murvo: Unknown code page \"klingon\"; the code pages are windows-1250, ", 0), 0u);
-    for (const std::string command : {"export", "import", "check", "diff"}) {
+    for (const std::string command : {"export", "import", "check", "diff", "stats"}) {
         const Outcome help = Murvo({command, "--help"});
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_EQ(help.out.rfind("Usage:\n  murvo " + command + " ", 0), 0u) << help.out;
