@@ -21,6 +21,10 @@ void SetLastFolder(std::string_view dialog, const std::string& folder);
 std::string CodePageName();
 void SetCodePageName(const std::string& name);
 
+// "dark" or "light" when the user chose the theme over the desktop's; empty (removed) to follow it.
+std::string ThemeName();
+void SetThemeName(const std::string& name);
+
 // The most recent first, each once, at most ids::kRecentFileCount.
 std::vector<std::string> RecentFiles();
 void AddRecentFile(const std::string& path);

@@ -89,6 +89,9 @@ inline constexpr int kCloseReference = 33402;
 inline constexpr int kNextProblem = 33403;
 inline constexpr int kPreviousProblem = 33404;
 
+// View > Dark Theme: dark or light over the desktop's colour scheme.
+inline constexpr int kDarkTheme = 33410;
+
 // The main window's timer, which polls the search dialog.
 inline constexpr int kSearchTimer = 1;
 
