@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Markup.h"
+#include "QualityCommands.h"
 #include "StringTableDlg.h"
 #include "Suggestions.h"
 #include "resource.h"
@@ -65,6 +66,7 @@ void CStringTableDlg::OnAdvanced() {
     } else {
         m_advancedDlg.SetReference({}, false);
     }
+    OfferSpelling(*this, m_advancedDlg);
 
     if (m_advancedDlg.DoModal() != IDOK) return;
 
@@ -91,6 +93,7 @@ void CStringTableDlg::OnAdd() {
     } else {
         m_advancedDlg.SetReference({}, false);
     }
+    OfferSpelling(*this, m_advancedDlg);
     if (m_advancedDlg.DoModal() != IDOK) return;
 
     const CurrentEntry before = m_document.CurrentEntryNow();

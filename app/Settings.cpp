@@ -52,6 +52,36 @@ void SetThemeName(const std::string& name) {
     else Store().setValue("view/theme", QString::fromStdString(name));
 }
 
+namespace {
+
+std::vector<std::string> StringList(const char* key) {
+    std::vector<std::string> list;
+    for (const QString& each : Store().value(key).toStringList()) list.push_back(each.toStdString());
+    return list;
+}
+
+void SetStringList(const char* key, const std::vector<std::string>& list) {
+    QStringList stored;
+    for (const std::string& each : list) stored << QString::fromStdString(each);
+    Store().setValue(key, stored);
+}
+
+}  // namespace
+
+std::vector<std::string> PreviewColours() { return StringList("preview/colours"); }
+void SetPreviewColours(const std::vector<std::string>& colours) { SetStringList("preview/colours", colours); }
+
+std::vector<std::string> UsualChecks() { return StringList("checks/usual"); }
+void SetUsualChecks(const std::vector<std::string>& names) { SetStringList("checks/usual", names); }
+
+std::vector<std::string> WordsThatMayStay() { return StringList("checks/mayStay"); }
+void SetWordsThatMayStay(const std::vector<std::string>& words) { SetStringList("checks/mayStay", words); }
+
+std::string SpellingLanguage() { return Store().value("checks/spelling").toString().toStdString(); }
+void SetSpellingLanguage(const std::string& language) {
+    Store().setValue("checks/spelling", QString::fromStdString(language));
+}
+
 std::vector<std::string> RecentFiles() {
     std::vector<std::string> files;
     for (const QString& file : Store().value("recent/files").toStringList()) files.push_back(ToPath(file));

@@ -10,6 +10,7 @@
 #include "AboutDialog.h"
 #include "Icon.h"
 #include "Prompts.h"
+#include "QualityCommands.h"
 #include "ReplaceCommands.h"
 #include "StringTableModel.h"
 #include "Templates.h"
@@ -88,6 +89,7 @@ BOOL CStringTableDlg::OnInitDialog() {
     Window()->setWindowIcon(m_hIcon);
     SetUpCodePage();
     SetUpTheme();
+    TakeSavedPreferences(*this);
     InitWorkFileAndList();
     SetUpDesktopWindow();
     ShowUndoItems();
@@ -113,6 +115,8 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kExport: OnExport(); return true;
     case ids::kImportTranslations: OnImportTranslations(); return true;
     case ids::kCheckAgainstSource: OnCheckAgainstSource(); return true;
+    case ids::kMakePseudoTranslation: OnMakePseudoTranslation(*this); return true;
+    case ids::kPreferences: OnPreferences(*this); return true;
     case ids::kSaveCurrent: OnSaveCurrent(); return true;
     case ids::kSaveAs: OnSaveAs(); return true;
     case ids::kDarkTheme: OnDarkTheme(); return true;

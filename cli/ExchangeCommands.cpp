@@ -170,18 +170,28 @@ Status Load(const TableArgument& table, StringTable& into) {
     return loaded;
 }
 
+// The same for a command that holds two tables at once: a game file is read front to back into
+// its table, its bytes never held beside it as the mapped file's pages would be.
+Status LoadLean(const TableArgument& table, StringTable& into) {
+    if (table.format != FileFormat::kGame) return Load(table, into);
+    GameFileConverter converter;
+    if (Status opened = converter.Open(table.path); !opened.ok()) return opened;
+    return converter.ReadEntries(into);
+}
+
 // Two tables read side by side, the second on a thread of its own where one can be had;
 // `thenFirst`, when given, runs once the first table is read, while the second may still be
-// loading.
+// loading. `lean` reads them as LoadLean does.
 Status LoadBoth(const TableArgument& first, StringTable& firstTable, const TableArgument& second,
-                StringTable& secondTable, const std::function<void()>& thenFirst = {}) {
+                StringTable& secondTable, const std::function<void()>& thenFirst = {}, bool lean = false) {
     Status loaded[2];
+    const auto load = lean ? LoadLean : Load;
     InParts(2, [&](std::size_t part) {
         if (part == 1) {
-            loaded[1] = Load(second, secondTable);
+            loaded[1] = load(second, secondTable);
             return;
         }
-        loaded[0] = Load(first, firstTable);
+        loaded[0] = load(first, firstTable);
         if (loaded[0].ok() && thenFirst) thenFirst();
     });
     return loaded[0].ok() ? loaded[1] : loaded[0];
@@ -548,15 +558,16 @@ struct ComparedTables {
     StringTable second;
 };
 
-// Reads the tables the two positional arguments name, side by side: kSuccess, or the exit code
-// of what failed. `thenFirst` runs once the first is read, as LoadBoth runs it.
+// Reads the tables the two positional arguments name, side by side and lean (check, stats and
+// diff hold both at once): kSuccess, or the exit code of what failed. `thenFirst` runs once the
+// first is read, as LoadBoth runs it.
 int ReadComparedTables(const Parsed& parsed, ComparedTables& tables, const std::function<void()>& thenFirst = {}) {
     std::string problem;
     const std::optional<TableArgument> first = TableOf(parsed.positional[0], problem);
     const std::optional<TableArgument> second = first ? TableOf(parsed.positional[1], problem) : std::nullopt;
     if (!problem.empty()) return UsageProblem(problem);
     if (!ChooseCodePage(parsed, tables.codePage)) return kUsageError;
-    if (Status loaded = LoadBoth(*first, tables.first, *second, tables.second, thenFirst); !loaded.ok())
+    if (Status loaded = LoadBoth(*first, tables.first, *second, tables.second, thenFirst, true); !loaded.ok())
         return Report(loaded.message, kReadError);
     return kSuccess;
 }

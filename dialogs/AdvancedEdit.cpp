@@ -83,7 +83,16 @@ BOOL CAdvancedEdit::OnInitDialog() {
         AddReferenceParts();
         ShowReference(m_strID);
     }
+    if (m_spellChecker)
+        if (auto* valueBox = qobject_cast<QPlainTextEdit*>(GetDlgItem(ids::kValueBox)))
+            m_pSpelling = new SpellingUnderline(valueBox, m_spellChecker, m_wordAdded);
     return result;
+}
+
+void CAdvancedEdit::SetSpelling(std::shared_ptr<murvo::exchange::SpellChecker> checker,
+                                SpellingUnderline::WordAdded wordAdded) {
+    m_spellChecker = std::move(checker);
+    m_wordAdded = std::move(wordAdded);
 }
 
 bool CAdvancedEdit::OnCommand(int id) {
@@ -109,6 +118,7 @@ void CAdvancedEdit::OnDestroy() {
     m_pReferencePreview = nullptr;
     m_pSuggestions = nullptr;
     m_pUseSuggestion = nullptr;
+    m_pSpelling = nullptr;
     m_suggestions.clear();
     CSecondaryDialog::OnDestroy();
 }

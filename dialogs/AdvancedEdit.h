@@ -12,6 +12,7 @@
 
 #include "ByteTextInput.h"
 #include "SecondaryDialog.h"
+#include "SpellingUnderline.h"
 #include "Suggestions.h"
 
 class QBoxLayout;
@@ -48,6 +49,10 @@ public:
     // Set before DoModal while a reference table is open, else left empty: the reference's side
     // of the entry with the ID given. With `followsId` it is asked again as the ID box changes.
     void SetReference(ReferenceLookup lookup, bool followsId);
+    // Set before DoModal while the spelling is checked: the Value box underlines the words the
+    // checker does not know, and `wordAdded` hears of each word taken into the dictionary.
+    void SetSpelling(std::shared_ptr<murvo::exchange::SpellChecker> checker, SpellingUnderline::WordAdded wordAdded);
+    SpellingUnderline* Spelling() const { return m_pSpelling; }
     // Set before DoModal: true when the Value is stored as typed (Add), so that the preview shows
     // tags as the text they are; false when its tags become control codes (Advanced).
     void SetStoredAsTyped(bool asTyped) { m_bStoredAsTyped = asTyped; }
@@ -101,4 +106,7 @@ private:
     QTreeWidget* m_pSuggestions = nullptr;
     QPushButton* m_pUseSuggestion = nullptr;
     QTimer m_referenceTimer;
+    std::shared_ptr<murvo::exchange::SpellChecker> m_spellChecker;
+    SpellingUnderline::WordAdded m_wordAdded;
+    SpellingUnderline* m_pSpelling = nullptr;
 };

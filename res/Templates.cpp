@@ -180,7 +180,14 @@ const std::vector<MenuItem>& MainMenu() {
              {"&Next Problem\tF8", ids::kNextProblem, {}},
              {"Pre&vious Problem\tShift+F8", ids::kPreviousProblem, {}},
          }},
-        {"&Tools", 0, {{"&Check Against Source...", ids::kCheckAgainstSource, {}}}},
+        {"&Tools",
+         0,
+         {
+             {"&Check Against Source...", ids::kCheckAgainstSource, {}},
+             {"Make &Pseudo-Translation...", ids::kMakePseudoTranslation, {}},
+             {"", 0, {}},
+             {"P&references...", ids::kPreferences, {}},
+         }},
         {"&Help",
          0,
          {

@@ -70,6 +70,9 @@ inline constexpr int kFindPreviousHit = 171;
 inline constexpr int kExport = 33101;
 inline constexpr int kImportTranslations = 33102;
 inline constexpr int kCheckAgainstSource = 33103;
+// Tools: a pseudo-translation of the table, and the preferences (colours, checks, spelling).
+inline constexpr int kMakePseudoTranslation = 33104;
+inline constexpr int kPreferences = 33105;
 // View > Code Page: one item for each code page the texts may be shown in, windows-1252 first.
 inline constexpr int kCodePageFirst = 33200;
 inline constexpr int kCodePageCount = 24;

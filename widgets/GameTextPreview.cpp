@@ -87,8 +87,9 @@ GamePalette DefaultGamePalette(Theme theme) {
 GamePalette DefaultGamePalette() { return DefaultGamePalette(CurrentTheme()); }
 
 void SetGamePalette(const GamePalette& palette) {
-    // The theme's own palette, set, follows the theme.
-    if (palette == DefaultGamePalette()) UserPalette().reset();
+    // A theme's own palette, set, follows the theme.
+    if (palette == DefaultGamePalette(Theme::kLight) || palette == DefaultGamePalette(Theme::kDark))
+        UserPalette().reset();
     else UserPalette() = palette;
 }
 

@@ -469,6 +469,24 @@ TEST_F(ExchangeCliTest, UsageErrorsExitWithOne) {
     }
 }
 
+// A PO file that comes through a FIFO is read once, by our reader or, for a file it leaves to
+// libgettextpo (here one in Latin-1), from a copy of its bytes.
+TEST_F(ExchangeCliTest, APoFileIsReadFromAFifo) {
+    WriteGameFile("MurvoEnglish.bin", kEnglish);
+    ASSERT_EQ(Murvo({"export", "--language", "de", "MurvoEnglish.bin", "de.po"}).exitCode, 0);
+    std::string latin = Bytes("de.po");
+    latin.replace(latin.find("charset=UTF-8"), 13, "charset=ISO-8859-1");
+    test::WriteBytes(folder / "latin.po", latin);
+    for (const std::string file : {"de.po", "latin.po"}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(Run("rm -f in.po && mkfifo in.po").exitCode, 0);
+        const Outcome imported = Run("(cat " + file + " > in.po &) && " + test::ShellQuoted(MURVO_EXE) +
+                                     " import --into MurvoEnglish.bin in.po out.bin");
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(Bytes("out.bin"), Bytes("MurvoEnglish.bin"));
+    }
+}
+
 // A PO export that cannot be written whole fails with exit 3 and keeps the old file; one that
 // is killed leaves nothing in the temporary folder, and the next export clears what it left.
 TEST_F(ExchangeCliTest, APoExportIsWrittenWholeOrNotAtAll) {

@@ -160,7 +160,8 @@ TEST(DialogTest, MenuBarFollowsTheMenuAndItsItemsRunCommands) {
               "iso-8859-4, iso-8859-5, iso-8859-6, iso-8859-7, iso-8859-8, iso-8859-9, iso-8859-10, "
               "iso-8859-11, iso-8859-13, iso-8859-14, iso-8859-15, iso-8859-16], &Dark Theme, -, &Reference Table..., "
               "Close Reference Table, &Next Problem\tF8, Pre&vious Problem\tShift+F8] | "
-              "&Tools [&Check Against Source...] | &Help [&About..., &Help\tF1, -, &Keyboard Shortcuts]");
+              "&Tools [&Check Against Source..., Make &Pseudo-Translation..., -, P&references...] | &Help [&About..., "
+              "&Help\tF1, -, &Keyboard Shortcuts]");
 
     for (QAction* action : dialog.MenuBar()->actions().first()->menu()->actions())
         if (action->text() == "E&xit\tALT+F4") {
