@@ -40,6 +40,15 @@ std::string SpellingLanguage();
 void SetSpellingLanguage(const std::string& language);
 
 // The most recent first, each once, at most ids::kRecentFileCount.
+// The translation memory: its file (empty: the one in the user's data folder), and the languages
+// of the texts the editor looks up in it (the source's, "en" unless set; the translation's,
+// empty for any).
+std::string MemoryPath();
+void SetMemoryPath(const std::string& path);
+std::string MemorySourceLanguage();
+std::string MemoryTargetLanguage();
+void SetMemoryLanguages(const std::string& source, const std::string& target);
+
 std::vector<std::string> RecentFiles();
 void AddRecentFile(const std::string& path);
 void RemoveRecentFile(const std::string& path);

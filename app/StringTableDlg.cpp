@@ -14,6 +14,7 @@
 #include "ReplaceCommands.h"
 #include "StringTableModel.h"
 #include "Templates.h"
+#include "TranslationMemory.h"
 #include "resource.h"
 
 namespace {
@@ -114,6 +115,8 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kApply: OnApply(); return true;
     case ids::kExport: OnExport(); return true;
     case ids::kImportTranslations: OnImportTranslations(); return true;
+    case ids::kImportMemory: OnImportMemory(); return true;
+    case ids::kExportMemory: OnExportMemory(); return true;
     case ids::kCheckAgainstSource: OnCheckAgainstSource(); return true;
     case ids::kMakePseudoTranslation: OnMakePseudoTranslation(*this); return true;
     case ids::kPreferences: OnPreferences(*this); return true;
