@@ -31,6 +31,16 @@ void StoreRecentFiles(const std::vector<std::string>& files) {
 
 }  // namespace
 
+std::string MemoryPath() { return ToPath(Store().value("memory/path").toString()); }
+void SetMemoryPath(const std::string& path) { Store().setValue("memory/path", FromPath(path)); }
+std::string MemorySourceLanguage() { return Store().value("memory/sourceLanguage", "en").toString().toStdString(); }
+std::string MemoryTargetLanguage() { return Store().value("memory/targetLanguage").toString().toStdString(); }
+void SetMemoryLanguages(const std::string& source, const std::string& target) {
+    QSettings store = Store();
+    store.setValue("memory/sourceLanguage", QString::fromStdString(source));
+    store.setValue("memory/targetLanguage", QString::fromStdString(target));
+}
+
 QByteArray MainWindowGeometry() { return Store().value("window/geometry").toByteArray(); }
 
 void SetMainWindowGeometry(const QByteArray& geometry) { Store().setValue("window/geometry", geometry); }
@@ -44,6 +54,13 @@ void SetLastFolder(std::string_view dialog, const std::string& folder) {
 std::string CodePageName() { return Store().value("view/codePage").toString().toStdString(); }
 
 void SetCodePageName(const std::string& name) { Store().setValue("view/codePage", QString::fromStdString(name)); }
+
+std::string ThemeName() { return Store().value("view/theme").toString().toStdString(); }
+
+void SetThemeName(const std::string& name) {
+    if (name.empty()) Store().remove("view/theme");
+    else Store().setValue("view/theme", QString::fromStdString(name));
+}
 
 namespace {
 

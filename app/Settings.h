@@ -21,6 +21,10 @@ void SetLastFolder(std::string_view dialog, const std::string& folder);
 std::string CodePageName();
 void SetCodePageName(const std::string& name);
 
+// "dark" or "light" when the user chose the theme over the desktop's; empty (removed) to follow it.
+std::string ThemeName();
+void SetThemeName(const std::string& name);
+
 // The preview's colours of the game's colours 1 to 9, as "#rrggbb"; empty when never set.
 std::vector<std::string> PreviewColours();
 void SetPreviewColours(const std::vector<std::string>& colours);
@@ -36,6 +40,15 @@ std::string SpellingLanguage();
 void SetSpellingLanguage(const std::string& language);
 
 // The most recent first, each once, at most ids::kRecentFileCount.
+// The translation memory: its file (empty: the one in the user's data folder), and the languages
+// of the texts the editor looks up in it (the source's, "en" unless set; the translation's,
+// empty for any).
+std::string MemoryPath();
+void SetMemoryPath(const std::string& path);
+std::string MemorySourceLanguage();
+std::string MemoryTargetLanguage();
+void SetMemoryLanguages(const std::string& source, const std::string& target);
+
 std::vector<std::string> RecentFiles();
 void AddRecentFile(const std::string& path);
 void RemoveRecentFile(const std::string& path);

@@ -522,7 +522,8 @@ std::vector<MemoryMatch> TranslationMemory::Suggest(const MemoryQuery& query) co
             const double longer = static_cast<double>(std::max(source.size(), query.source.size()));
             const bool sameLanguages =
                 SameLanguage(store.NameOf(store.languages, "languages", row.Integer(0)), query.sourceLanguage) &&
-                SameLanguage(store.NameOf(store.languages, "languages", row.Integer(1)), query.targetLanguage);
+                (query.targetLanguage.empty() ||
+                 SameLanguage(store.NameOf(store.languages, "languages", row.Integer(1)), query.targetLanguage));
             if (!sameLanguages || shorter + 16 < longer * query.leastScore) {
                 row.Reset();
                 continue;

@@ -159,6 +159,9 @@ const std::vector<MenuItem>& MainMenu() {
              {"&Export...", ids::kExport, {}},
              {"&Import Translations...", ids::kImportTranslations, {}},
              {"&Recent Files", ids::kRecentFilesMenu, {{"&Clear Recent Files", ids::kClearRecentFiles, {}}}},
+             {"&Translation Memory",
+              0,
+              {{"&Import TMX...", ids::kImportMemory, {}}, {"&Export TMX...", ids::kExportMemory, {}}}},
          }},
         {"&Edit",
          0,
@@ -173,6 +176,7 @@ const std::vector<MenuItem>& MainMenu() {
          0,
          {
              {"Code &Page", 0, CodePageItems()},
+             {"&Dark Theme", ids::kDarkTheme, {}},
              {"", 0, {}},
              {"&Reference Table...", ids::kOpenReference, {}},
              {"Close Reference Table", ids::kCloseReference, {}},

@@ -374,6 +374,46 @@ TEST_F(ExchangeCliTest, SpreadsheetFilesAsTheySaveThemComeIn) {
     EXPECT_EQ(Bytes("again.txt"), Bytes("de.txt"));
 }
 
+// A tag typed nearly right stays as typed, named on import and by the check.
+TEST_F(ExchangeCliTest, TextThatReadsAsATagButIsNoneIsNamed) {
+    test::WriteBytes(folder / "en.txt", "A\r\nB\r\n~3Red\r\nGreen\r\n");
+    test::WriteBytes(folder / "de.csv",
+                     "ID,Source,Target\r\nA,<TextColor3>Red,<textcolor3>Rot\r\nB,Green,Gr\xC3\xBCn\r\n");
+    const Outcome imported = Murvo({"import", "--into", "en.txt", "de.csv", "de.txt"});
+    EXPECT_EQ(imported.exitCode, 0);
+    EXPECT_EQ(imported.err.rfind("murvo: warning: entry 1 (ID \"A\") at line 2: its translation holds <textcolor3>, "
+                                 "which is not a tag; it is imported as typed.\n",
+                                 0),
+              0u)
+        << imported.err;
+    EXPECT_EQ(Bytes("de.txt"), "A\r\nB\r\n<textcolor3>Rot\r\nGr\xFCn\r\n");
+    const Outcome checked = Murvo({"check", "en.txt", "de.txt"});
+    EXPECT_NE(checked.out.find("Warnings:\nA: tag text that is not a tag: <textcolor3>\n"), std::string::npos)
+        << checked.out;
+}
+
+// Every write is checked: under a file size limit an export exits 3 and the old file stays, with
+// nothing left beside it; so does one to standard output.
+TEST_F(ExchangeCliTest, AnExportCutShortByAFileSizeLimitKeepsTheOldFile) {
+    test::Entries entries;
+    for (int i = 0; i < 2000; ++i) entries.push_back({"ID" + std::to_string(i), std::string(100, 'x')});
+    WriteGameFile("en.bin", entries);
+    for (const std::string out : {"out.po", "out.csv", "out.tsv", "out.xlf"}) {
+        SCOPED_TRACE(out);
+        test::WriteBytes(folder / out, "old");
+        const Outcome cut = Run("ulimit -f 100; " + test::ShellQuoted(MURVO_EXE) + " export en.bin " + out);
+        EXPECT_EQ(cut.exitCode, 3);
+        EXPECT_EQ(cut.err.rfind("murvo: Cannot write " + out + ": ", 0), 0u) << cut.err;
+        EXPECT_EQ(Bytes(out), "old");
+        const Outcome piped = Run("ulimit -f 100; " + test::ShellQuoted(MURVO_EXE) + " export --format " +
+                                  out.substr(4) + " en.bin - > piped");
+        EXPECT_EQ(piped.exitCode, 3) << piped.err;
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& each : test::fs::directory_iterator(folder.Path())) ++files;
+    EXPECT_EQ(files, 6u) << "en.bin, the four outputs and piped";
+}
+
 TEST_F(ExchangeCliTest, CheckExitsWithFourOnErrorsAndOnWarningsWhenStrict) {
     WriteGameFile("en.bin", {{"A", "~1Red"}, {"B", "Hi"}, {"C", "c"}});
     WriteGameFile("de.bin", {{"A", "Rot"}, {"B", "Hallo Welt"}, {"C", "c"}, {"D", "d"}});
@@ -415,6 +455,7 @@ TEST_F(ExchangeCliTest, StatsTellsTheTranslatedShareAndTheProblemsOfEachKind) {
               "^ count differs: 0\n"
               "line feed count differs: 0\n"
               "tag text left unconverted: 0\n"
+              "tag text that is not a tag: 0\n"
               "~ not followed by a colour digit 1-9: 0\n");
     const Outcome growth = Murvo({"stats", "--max-growth", "1.4", "en.bin", "de.bin"});
     EXPECT_NE(growth.out.find("\ntranslation grown past the limit: 1\n"), std::string::npos) << growth.out;
