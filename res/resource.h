@@ -89,6 +89,13 @@ inline constexpr int kCloseReference = 33402;
 inline constexpr int kNextProblem = 33403;
 inline constexpr int kPreviousProblem = 33404;
 
+// The File menu's translation project (a project file over a source and a translation table),
+// and the walk through the entries that are not approved.
+inline constexpr int kNewProject = 33501;
+inline constexpr int kOpenProject = 33502;
+inline constexpr int kNextUnapproved = 33503;
+inline constexpr int kPreviousUnapproved = 33504;
+
 // The main window's timer, which polls the search dialog.
 inline constexpr int kSearchTimer = 1;
 
