@@ -51,15 +51,22 @@ std::string RecoveryQuestion(const recovery::Copy& copy, const std::optional<rec
 }
 
 // Loads `copy` as the table, with the unsaved mark and the file it came from as the current
-// file; false when the copy could not be read, which the load has told the user.
+// file; false when the copy could not be read, which the load has told the user. When that
+// file is gone or was changed since, the user hears so and the table has no current file, so
+// that it is saved only where the user then chooses.
 bool Restore(CStringTableDlg& window, const recovery::Copy& copy, const std::optional<recovery::Source>& source) {
     const std::string path = copy.path.string();
     window.OpenFileAtStart(path);
     settings::RemoveRecentFile(path);
     if (window.Document().File() != path) return false;
     const recovery::Source from = source.value_or(recovery::Source{});
-    window.TakeAsCurrentFile(from.path, from.gameFormat);
+    const std::string change = recovery::SourceChange(from);
+    window.TakeAsCurrentFile(change.empty() ? from.path : std::string(), from.gameFormat);
     window.Document().SetModified(true);
+    if (!change.empty())
+        window.MessageBox(from.path + " " + change +
+                              ", so the restored table is not saved over it: choose where it goes with File > Save.",
+                          {}, MB_OK | MB_ICONWARNING);
     return true;
 }
 
@@ -289,8 +296,8 @@ bool CStringTableDlg::OnEndSession(bool mayAsk) {
 
 void CStringTableDlg::OnEndRequest() {
     if (m_document.IsModified()) {
-        const murvo::Status kept =
-            recovery::WriteCopy(m_document.Table(), m_document.Count(), {m_document.File(), m_document.IsGameFormat()});
+        const murvo::Status kept = recovery::WriteCopy(m_document.Table(), m_document.Count(),
+                                                       {m_document.File(), m_document.IsGameFormat(), std::nullopt});
         // Nobody is left to show a window to; the session's log or the terminal gets it.
         if (!kept.ok()) std::cerr << "murvoedit: " << kept.message << '\n';
         // Kept or not, nothing is left to ask about on the way out.
@@ -305,7 +312,11 @@ void CStringTableDlg::OnEndRequest() {
 }
 
 void CStringTableDlg::OfferRecoveryCopies() {
-    const std::vector<recovery::Copy> copies = recovery::FindCopies();
+    std::vector<recovery::Copy> copies;
+    if (const murvo::Status found = recovery::FindCopies(copies); !found.ok()) {
+        MessageBox(found.message, {}, MB_OK | MB_ICONWARNING);
+        return;
+    }
     for (std::size_t i = 0; i < copies.size(); ++i) {
         const recovery::Copy& copy = copies[i];
         const recovery::OfferLock offering(copy);

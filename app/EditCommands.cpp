@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Markup.h"
+#include "QualityCommands.h"
 #include "StringTableDlg.h"
 #include "Suggestions.h"
 #include "resource.h"
@@ -27,6 +28,7 @@ CAdvancedEdit::ReferenceSide ReferenceSideOf(CStringTableDlg& dlg, int reference
     if (const murvo::exchange::SuggestionIndex* index = document.SuggestionIndex())
         side.suggestions =
             murvo::exchange::SuggestionsFor(*index, *document.Reference(), document.Table(), side.source, row);
+    side.memory = dlg.MemorySuggestionsFor(side.source);
     return side;
 }
 
@@ -65,6 +67,7 @@ void CStringTableDlg::OnAdvanced() {
     } else {
         m_advancedDlg.SetReference({}, false);
     }
+    OfferSpelling(*this, m_advancedDlg);
 
     if (m_advancedDlg.DoModal() != IDOK) return;
 
@@ -91,6 +94,7 @@ void CStringTableDlg::OnAdd() {
     } else {
         m_advancedDlg.SetReference({}, false);
     }
+    OfferSpelling(*this, m_advancedDlg);
     if (m_advancedDlg.DoModal() != IDOK) return;
 
     const CurrentEntry before = m_document.CurrentEntryNow();

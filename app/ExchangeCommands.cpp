@@ -43,8 +43,9 @@ std::optional<std::string> ChooseExchangeFile(CStringTableDlg& window, bool save
 }
 
 // A table to read beside the open one starts where the tables were opened last.
-std::optional<std::string> ChooseTableFile(CStringTableDlg& window) {
+std::optional<std::string> ChooseTableFile(CStringTableDlg& window, std::string title = {}) {
     platform::FileDialogRequest request;
+    request.title = std::move(title);
     request.save = false;
     request.filter = kTableFilter;
     request.confirmOverwrite = false;
@@ -70,9 +71,10 @@ std::optional<exchange::ExchangeFormat> FormatOfChosen(CDialog& window, const st
 // The table in a game file or a line-pair text the user chooses; none when cancelled or refused,
 // and `path` empty only when cancelled. `linesLeftOut`, when given, tells whether a text's last
 // line had no pair.
-std::optional<StringTable> ChooseTable(CStringTableDlg& window, std::string& path, bool* linesLeftOut = nullptr) {
+std::optional<StringTable> ChooseTable(CStringTableDlg& window, std::string& path, bool* linesLeftOut = nullptr,
+                                       std::string title = {}) {
     path.clear();
-    const std::optional<std::string> chosen = ChooseTableFile(window);
+    const std::optional<std::string> chosen = ChooseTableFile(window, std::move(title));
     if (!chosen) return std::nullopt;
     path = *chosen;
     StringTable table;
@@ -81,6 +83,26 @@ std::optional<StringTable> ChooseTable(CStringTableDlg& window, std::string& pat
         return std::nullopt;
     }
     return table;
+}
+
+// With a reference open, the file's source texts are held against it: when some changed since
+// the export, the user chooses whether their translations come in. False when cancelled.
+bool ChooseChangedSource(CDialog& window, const exchange::Catalog& catalog, const StringTable& reference,
+                         const std::string& in, exchange::ImportOptions& options) {
+    options.source = &reference;
+    const std::vector<std::size_t> changed =
+        exchange::ChangedSourceUnits(catalog, reference, platform::CurrentCodePage());
+    if (changed.empty()) return true;
+    std::vector<std::string> names;
+    for (const std::size_t index : changed) names.push_back(exchange::UnitName(catalog.units[index], index));
+    const bool one = changed.size() == 1;
+    const int answer = window.MessageBox(std::to_string(changed.size()) + (one ? " entry of " : " entries of ") + in +
+                                             (one ? " has" : " have") +
+                                             " a source text that is not the reference table's:" + Listed(names) +
+                                             "\n\nImport their translations anyway? No leaves them untranslated.",
+                                         {}, MB_YESNOCANCEL | MB_ICONQUESTION);
+    options.keepChangedSource = answer == IDYES;
+    return answer != IDCANCEL;
 }
 
 }  // namespace
@@ -93,14 +115,23 @@ void CStringTableDlg::OnExport() {
     // The source table is optional: without one, the open table is exported as a template.
     std::string sourcePath;
     bool linesLeftOut = false;
-    const std::optional<StringTable> source = ChooseTable(*this, sourcePath, &linesLeftOut);
+    const std::optional<StringTable> source =
+        ChooseTable(*this, sourcePath, &linesLeftOut, "Choose the Source Table (or Cancel for a Template)");
     // A source chosen but not read stops the export: a template is not what the user asked for.
     if (!source && !sourcePath.empty()) return;
+    Status exportable = exchange::RefuseUnexportableTable(m_list.Table(), "the open table");
+    if (exportable.ok() && source) exportable = exchange::RefuseUnexportableTable(*source, sourcePath);
+    if (!exportable.ok()) {
+        Tell(*this, exportable.message, MB_ICONERROR);
+        return;
+    }
     std::vector<std::string> warnings;
     if (linesLeftOut) warnings.push_back("In the source table, " + murvo::LinesLeftOutProblem(sourcePath));
     exchange::Catalog catalog =
         exchange::CatalogOfTables(m_document.Table(), source ? &*source : nullptr, m_document.CodePage(), warnings);
-    catalog.sourceName = std::filesystem::path(source ? sourcePath : *out).filename().string();
+    // Named as the command line names it: after the source table, else the table exported.
+    const std::string& table = source ? sourcePath : m_document.File();
+    catalog.sourceName = table.empty() ? "Untitled" : std::filesystem::path(table).filename().string();
     if (Status written = exchange::WriteExchangeFile(*out, catalog, *format, warnings); !written.ok()) {
         Tell(*this, written.message, MB_ICONERROR);
         return;
@@ -126,6 +157,9 @@ void CStringTableDlg::OnImportTranslations() {
     }
     exchange::ImportOptions options;
     options.intoTable = true;
+    if (const exchange::ReferenceTable* reference = m_document.Reference();
+        reference && !ChooseChangedSource(*this, catalog, reference->Table(), *in, options))
+        return;
     exchange::ImportCounts counts;
     murvo::TextChanges before;
     Status imported;
@@ -149,18 +183,23 @@ void CStringTableDlg::OnImportTranslations() {
     }
     std::string message = "Imported " + *in + ": " + std::to_string(counts.translated) + " translated, " +
                           std::to_string(counts.untranslated) + " untranslated, " + std::to_string(counts.fuzzy) +
-                          " fuzzy (left out), " + std::to_string(counts.unknownIds.size()) +
-                          " unknown to the open table.";
+                          " fuzzy (left out), ";
+    if (options.source != nullptr)
+        message += std::to_string(counts.sourceChanged) + " source changed (" +
+                   (options.keepChangedSource ? "taken" : "left out") + "), ";
+    message += std::to_string(counts.unknownIds.size()) + " unknown to the open table.";
+    if (counts.matched == 0) message = "Nothing in " + *in + " matched an entry of the open table.\n\n" + message;
     if (!counts.unknownIds.empty()) message += "\n\nUnknown IDs:" + Listed(counts.unknownIds);
     warnings.insert(warnings.end(), counts.warnings.begin(), counts.warnings.end());
     if (!warnings.empty()) message += "\n\nWarnings:" + Listed(warnings);
-    Tell(*this, message, MB_ICONINFORMATION);
+    Tell(*this, message, counts.matched == 0 ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
 void CStringTableDlg::OnCheckAgainstSource() {
     std::string sourcePath;
     bool linesLeftOut = false;
-    const std::optional<StringTable> source = ChooseTable(*this, sourcePath, &linesLeftOut);
+    const std::optional<StringTable> source =
+        ChooseTable(*this, sourcePath, &linesLeftOut, "Choose the Source Table (or Cancel for a Template)");
     if (!source) return;
     const exchange::CheckResult result = exchange::CheckTranslation(*source, m_document.Table(), {});
     if (!m_checkResults) {

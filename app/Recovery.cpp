@@ -111,14 +111,48 @@ fs::path SourcePath(const fs::path& copy) { return fs::path(copy).replace_extens
 
 std::string Reason(int error) { return std::strerror(error); }
 
-// The folder, made private to this user (a folder left by an older run too).
+// Why the folder is not this user's alone, or empty when it is (or is not there at all).
+std::string WhyNotOwnFolder(const fs::path& folder) {
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) return errno == ENOENT ? std::string() : Reason(errno);
+    if (S_ISLNK(status.st_mode)) return "it is a symbolic link";
+    if (!S_ISDIR(status.st_mode)) return "it is not a folder";
+    if (status.st_uid != ::getuid()) return "it belongs to another user";
+    if ((status.st_mode & 022) != 0) return "other users may write into it";
+    return {};
+}
+
+// Whether the file open at `fd` is a regular file of this user's.
+bool IsOwnRegularFile(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::getuid();
+}
+
+// The folder, made private to this user (a folder left by an older run too); one of another
+// user's is refused.
 murvo::Status MakePrivateFolder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
-    if (!error) fs::permissions(folder, fs::perms::owner_all, error);
     if (error) return murvo::CannotWrite(folder.string(), error.message());
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) return murvo::CannotWrite(folder.string(), Reason(errno));
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid())
+        return murvo::CannotWrite(folder.string(), WhyNotOwnFolder(folder));
+    if (::chmod(folder.c_str(), 0700) != 0) return murvo::CannotWrite(folder.string(), Reason(errno));
     return murvo::Status::Ok();
 }
+
+// The absolute path `path` leads to, its links resolved as far as they lead.
+std::string Absolute(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    if (error) return path;
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    return (error ? absolute.lexically_normal() : resolved).string();
+}
+
+constexpr std::string_view kStampLineStart = "stamp ";
 
 // Makes `fd`'s file this user's only, so that what is written over it keeps that mode.
 murvo::Status MakePrivate(int fd, const fs::path& path) {
@@ -149,8 +183,11 @@ murvo::Status WriteSource(const fs::path& path, const Source& source) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return murvo::CannotWrite(path.string(), Reason(errno));
     if (murvo::Status made = MakePrivate(fd, path); !made.ok()) return made;
+    // The format, the stamp when known, then the path to the end (a path may hold a line end).
     return murvo::WriteFileAtomically(path, [&](std::ostream& out) {
-        out << (source.gameFormat ? "game" : "text") << '\n' << source.path;
+        out << (source.gameFormat ? "game" : "text") << '\n';
+        if (source.stamp) out << kStampLineStart << murvo::StampText(*source.stamp) << '\n';
+        out << source.path;
         return out ? murvo::Status::Ok() : murvo::CannotWrite(path.string(), "write error");
     });
 }
@@ -178,7 +215,7 @@ fs::path Folder() {
     return fs::path(QFile::encodeName(data).toStdString()) / "murvoedit";
 }
 
-murvo::Status WriteCopy(const murvo::StringTable& table, std::uint32_t count, const Source& source) {
+murvo::Status WriteCopy(const murvo::StringTable& table, std::uint32_t count, Source source) {
     const auto lost = [](const std::string& why) {
         return murvo::Status::Fail("The unsaved changes are lost. " + why);
     };
@@ -189,6 +226,8 @@ murvo::Status WriteCopy(const murvo::StringTable& table, std::uint32_t count, co
         return lost(WhyNeitherFormat(table, count) + ".");
     const fs::path folder = Folder();
     if (murvo::Status made = MakePrivateFolder(folder); !made.ok()) return lost(made.message);
+    source.path = Absolute(source.path);
+    if (!source.stamp) source.stamp = murvo::StampOf(source.path);
     fs::path copy;
     if (murvo::Status claimed = ClaimCopyName(folder, gameForm ? ".bin" : ".txt", copy); !claimed.ok())
         return lost(claimed.message);
@@ -208,33 +247,68 @@ murvo::Status WriteCopy(const murvo::StringTable& table, std::uint32_t count, co
     return murvo::Status::Ok();
 }
 
-std::vector<Copy> FindCopies() {
-    std::vector<Copy> copies;
+murvo::Status FindCopies(std::vector<Copy>& copies) {
+    copies.clear();
+    const fs::path folder = Folder();
+    if (const std::string why = WhyNotOwnFolder(folder); !why.empty())
+        return murvo::Status::Fail("The recovery copies in " + folder.string() + " are not read: " + why +
+                                   ". Make it a folder of your own that only you may write into.");
     std::error_code error;
-    for (fs::directory_iterator entry(Folder(), error), end; !error && entry != end; entry.increment(error)) {
-        if (!entry->is_regular_file(error)) continue;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        if (!entry->is_regular_file(error) || entry->is_symlink(error)) continue;
         if (const auto keptAt = KeptAt(entry->path().filename().string())) copies.push_back({entry->path(), *keptAt});
     }
     std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
         return a.keptAt != b.keptAt ? a.keptAt > b.keptAt : a.path > b.path;
     });
+    return murvo::Status::Ok();
+}
+
+std::vector<Copy> FindCopies() {
+    std::vector<Copy> copies;
+    FindCopies(copies);
     return copies;
 }
 
 std::optional<Source> ReadSource(const Copy& copy) {
-    std::ifstream in(SourcePath(copy.path), std::ios::binary);
-    std::string format;
-    if (!std::getline(in, format) || (format != "game" && format != "text")) return std::nullopt;
+    const int fd = ::open(SourcePath(copy.path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    if (IsOwnRegularFile(fd)) {
+        char bytes[4096];
+        for (ssize_t got; (got = ::read(fd, bytes, sizeof bytes)) > 0;)
+            text.append(bytes, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    const std::size_t formatEnd = text.find('\n');
+    if (formatEnd == std::string::npos) return std::nullopt;
+    const std::string format = text.substr(0, formatEnd);
+    if (format != "game" && format != "text") return std::nullopt;
     Source source;
     source.gameFormat = format == "game";
-    source.path.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::string_view rest = std::string_view(text).substr(formatEnd + 1);
+    // Copies kept by older editors have no stamp line; a path is absolute, so it never looks like one.
+    if (rest.starts_with(kStampLineStart)) {
+        const std::size_t stampEnd = rest.find('\n');
+        if (stampEnd == std::string_view::npos) return std::nullopt;
+        source.stamp = murvo::ParseStampText(rest.substr(kStampLineStart.size(), stampEnd - kStampLineStart.size()));
+        rest.remove_prefix(stampEnd + 1);
+    }
+    source.path = rest;
     return source;
 }
 
+std::string SourceChange(const Source& source) {
+    if (source.path.empty()) return {};
+    const std::optional<murvo::FileStamp> now = murvo::StampOf(source.path);
+    if (!now) return "no longer exists";
+    if (!source.stamp || *now != *source.stamp) return "was changed since the table was kept";
+    return {};
+}
+
 OfferLock::OfferLock(const Copy& copy) {
-    fd_ = ::open(copy.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    fd_ = ::open(copy.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ >= 0 && (!IsOwnRegularFile(fd_) || ::flock(fd_, LOCK_EX | LOCK_NB) != 0)) {
         ::close(fd_);
         fd_ = -1;
     }

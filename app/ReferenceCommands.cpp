@@ -72,6 +72,7 @@ void CStringTableDlg::OpenReference(const std::string& path) {
         if (opened.ok()) {
             progress.SetPos(1);
             reference = std::make_unique<exchange::ReferenceTable>(std::move(rows), path);
+            reference->SetCheckOptions(m_document.CheckOptions());
             progress.SetPos(2);
             m_list.ShowReference(reference.get(), kReferenceHeading);
             progress.SetPos(kOpenSteps);

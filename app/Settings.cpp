@@ -31,6 +31,16 @@ void StoreRecentFiles(const std::vector<std::string>& files) {
 
 }  // namespace
 
+std::string MemoryPath() { return ToPath(Store().value("memory/path").toString()); }
+void SetMemoryPath(const std::string& path) { Store().setValue("memory/path", FromPath(path)); }
+std::string MemorySourceLanguage() { return Store().value("memory/sourceLanguage", "en").toString().toStdString(); }
+std::string MemoryTargetLanguage() { return Store().value("memory/targetLanguage").toString().toStdString(); }
+void SetMemoryLanguages(const std::string& source, const std::string& target) {
+    QSettings store = Store();
+    store.setValue("memory/sourceLanguage", QString::fromStdString(source));
+    store.setValue("memory/targetLanguage", QString::fromStdString(target));
+}
+
 QByteArray MainWindowGeometry() { return Store().value("window/geometry").toByteArray(); }
 
 void SetMainWindowGeometry(const QByteArray& geometry) { Store().setValue("window/geometry", geometry); }
@@ -44,6 +54,36 @@ void SetLastFolder(std::string_view dialog, const std::string& folder) {
 std::string CodePageName() { return Store().value("view/codePage").toString().toStdString(); }
 
 void SetCodePageName(const std::string& name) { Store().setValue("view/codePage", QString::fromStdString(name)); }
+
+namespace {
+
+std::vector<std::string> StringList(const char* key) {
+    std::vector<std::string> list;
+    for (const QString& each : Store().value(key).toStringList()) list.push_back(each.toStdString());
+    return list;
+}
+
+void SetStringList(const char* key, const std::vector<std::string>& list) {
+    QStringList stored;
+    for (const std::string& each : list) stored << QString::fromStdString(each);
+    Store().setValue(key, stored);
+}
+
+}  // namespace
+
+std::vector<std::string> PreviewColours() { return StringList("preview/colours"); }
+void SetPreviewColours(const std::vector<std::string>& colours) { SetStringList("preview/colours", colours); }
+
+std::vector<std::string> UsualChecks() { return StringList("checks/usual"); }
+void SetUsualChecks(const std::vector<std::string>& names) { SetStringList("checks/usual", names); }
+
+std::vector<std::string> WordsThatMayStay() { return StringList("checks/mayStay"); }
+void SetWordsThatMayStay(const std::vector<std::string>& words) { SetStringList("checks/mayStay", words); }
+
+std::string SpellingLanguage() { return Store().value("checks/spelling").toString().toStdString(); }
+void SetSpellingLanguage(const std::string& language) {
+    Store().setValue("checks/spelling", QString::fromStdString(language));
+}
 
 std::vector<std::string> RecentFiles() {
     std::vector<std::string> files;

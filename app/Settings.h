@@ -21,7 +21,30 @@ void SetLastFolder(std::string_view dialog, const std::string& folder);
 std::string CodePageName();
 void SetCodePageName(const std::string& name);
 
+// The preview's colours of the game's colours 1 to 9, as "#rrggbb"; empty when never set.
+std::vector<std::string> PreviewColours();
+void SetPreviewColours(const std::vector<std::string>& colours);
+
+// The names of the usual checks that mark rows beside the codes' problems.
+std::vector<std::string> UsualChecks();
+void SetUsualChecks(const std::vector<std::string>& names);
+// The words, in UTF-8, that the unchanged check lets stay as in the source.
+std::vector<std::string> WordsThatMayStay();
+void SetWordsThatMayStay(const std::vector<std::string>& words);
+// The language the translation's spelling is checked in; empty for none.
+std::string SpellingLanguage();
+void SetSpellingLanguage(const std::string& language);
+
 // The most recent first, each once, at most ids::kRecentFileCount.
+// The translation memory: its file (empty: the one in the user's data folder), and the languages
+// of the texts the editor looks up in it (the source's, "en" unless set; the translation's,
+// empty for any).
+std::string MemoryPath();
+void SetMemoryPath(const std::string& path);
+std::string MemorySourceLanguage();
+std::string MemoryTargetLanguage();
+void SetMemoryLanguages(const std::string& source, const std::string& target);
+
 std::vector<std::string> RecentFiles();
 void AddRecentFile(const std::string& path);
 void RemoveRecentFile(const std::string& path);

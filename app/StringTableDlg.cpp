@@ -10,9 +10,11 @@
 #include "AboutDialog.h"
 #include "Icon.h"
 #include "Prompts.h"
+#include "QualityCommands.h"
 #include "ReplaceCommands.h"
 #include "StringTableModel.h"
 #include "Templates.h"
+#include "TranslationMemory.h"
 #include "resource.h"
 
 namespace {
@@ -89,6 +91,7 @@ BOOL CStringTableDlg::OnInitDialog() {
     // The platform gives the application no window menu, so there is no About item to add to it.
     Window()->setWindowIcon(m_hIcon);
     SetUpCodePage();
+    TakeSavedPreferences(*this);
     InitWorkFileAndList();
     SetUpDesktopWindow();
     ShowUndoItems();
@@ -113,7 +116,11 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kApply: OnApply(); return true;
     case ids::kExport: OnExport(); return true;
     case ids::kImportTranslations: OnImportTranslations(); return true;
+    case ids::kImportMemory: OnImportMemory(); return true;
+    case ids::kExportMemory: OnExportMemory(); return true;
     case ids::kCheckAgainstSource: OnCheckAgainstSource(); return true;
+    case ids::kMakePseudoTranslation: OnMakePseudoTranslation(*this); return true;
+    case ids::kPreferences: OnPreferences(*this); return true;
     case ids::kSaveCurrent: OnSaveCurrent(); return true;
     case ids::kSaveAs: OnSaveAs(); return true;
     case ids::kKeyboardShortcuts: OnKeyboardShortcuts(); return true;

@@ -44,6 +44,10 @@ namespace murvo {
 struct LinePairLayout;
 }
 
+namespace murvo::memory {
+class TranslationMemory;
+}
+
 class CStringTableDlg : public CDialog {
     Q_OBJECT
 public:
@@ -104,6 +108,16 @@ public:
     // Makes the private work folders of the main windows built afterwards under `folder`
     // (empty: the usual places), so tests running side by side keep to their own folders.
     static void SetWorkFolderForTesting(const std::string& folder);
+
+    // File > Translation Memory (MemoryCommands.cpp): TMX files into and out of the user's
+    // memory, and the memory's suggestions for a source text.
+    void OnImportMemory();
+    void OnExportMemory();
+    // The user's memory, opened the first time it is needed (at the path of the settings, else
+    // in the data folder); null, after telling why, when it cannot be opened.
+    murvo::memory::TranslationMemory* UserMemory();
+    std::vector<CAdvancedEdit::MemorySuggestion> MemorySuggestionsFor(const std::string& source);
+    std::unique_ptr<murvo::memory::TranslationMemory> m_memory;
 
     // Advanced Edit and Add (EditCommands.cpp).
     void OnAdvanced();

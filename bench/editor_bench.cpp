@@ -17,6 +17,9 @@
 //   editor_bench rss-empty FOLDER   peak memory of the empty editor, in KiB
 //   editor_bench rss-loaded FILE FOLDER
 //                                   peak memory with FILE (.bin or .txt) loaded, in KiB
+//   editor_bench rss-reference GAME.bin REFERENCE.bin FOLDER
+//                                   peak memory with GAME.bin loaded and REFERENCE.bin open as
+//                                   its reference, the suggestions' index built, in KiB
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -518,10 +521,18 @@ int RunReference(const std::string& file, const std::string& reference, const st
     return 0;
 }
 
-int RunRss(const std::string* file, const std::string& folder) {
+int RunRss(const std::string* file, const std::string& folder, const std::string* reference = nullptr) {
     Editor editor(folder);
     editor.Prompts().AnswerEveryMessageWithOk();
     if (file != nullptr) TimeOpen(editor, *file);
+    if (reference != nullptr) {
+        CStringTableDlg& dlg = editor.Dlg();
+        editor.Prompts().AnswerFile(*reference);
+        dlg.OnOpenReference();
+        QApplication::processEvents();
+        if (!dlg.m_pReference || dlg.SuggestionIndexOfReference() == nullptr)
+            Fail("the reference did not open: " + editor.Prompts().LastMessage());
+    }
     std::printf("rss_kib %ld\n", PeakResidentKiB());
     return 0;
 }
@@ -539,9 +550,10 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args[0] == "reference") return RunReference(args[1], args[2], args[3]);
     if (args.size() == 2 && args[0] == "rss-empty") return RunRss(nullptr, args[1]);
     if (args.size() == 3 && args[0] == "rss-loaded") return RunRss(&args[1], args[2]);
+    if (args.size() == 4 && args[0] == "rss-reference") return RunRss(&args[1], args[3], &args[2]);
     std::cerr << "usage: editor_bench times GAME.bin FOLDER [FIGURE...] | advanced KIND BYTES FOLDER |\n"
                  "                    click BYTES FOLDER | loading GAME.bin FOLDER |\n"
                  "                    reference GAME.bin REFERENCE.bin FOLDER | rss-empty FOLDER |\n"
-                 "                    rss-loaded FILE FOLDER\n";
+                 "                    rss-loaded FILE FOLDER | rss-reference GAME.bin REFERENCE.bin FOLDER\n";
     return 1;
 }

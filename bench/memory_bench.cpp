@@ -6,7 +6,9 @@
 // - the mean time of one entry's suggestions over 200 entries, and its ratio to one
 //   find-next with no hit over a table of the same N sources;
 // - the growth of this process's resident memory from opening the memory and suggesting.
-//   memory_bench [--segments N] [--runs R] [--folder DIR]
+//   memory_bench [--segments N] [--runs R] [--folder DIR] [--keep]
+// --keep leaves the folder with its TMX file and memory; a later run with the same folder and
+// size then measures the suggestions alone on them.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -103,8 +105,15 @@ int main(int argc, char** argv) {
     std::size_t segments = 1000000;
     int runs = 3;
     fs::path folder = fs::temp_directory_path() / "murvo-memory-bench";
+    bool keep = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--keep") keep = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
+        if (option == "--keep") {
+            --i;
+            continue;
+        }
         if (option == "--segments") segments = std::stoul(argv[i + 1]);
         else if (option == "--runs") runs = std::stoi(argv[i + 1]);
         else if (option == "--folder") folder = argv[i + 1];
@@ -139,7 +148,8 @@ int main(int argc, char** argv) {
     // Import against xmllint --stream, in interleaved pairs.
     std::vector<double> imports;
     std::vector<double> streams;
-    for (int run = 0; run < runs; ++run) {
+    const bool reuse = keep && fs::exists(db);
+    for (int run = 0; run < runs && !reuse; ++run) {
         const std::string stream = "xmllint --stream --noout '" + tmx.string() + "'";
         auto started = Clock::now();
         if (std::system(stream.c_str()) != 0) return 2;
@@ -151,9 +161,11 @@ int main(int argc, char** argv) {
         if (!memory.Open(db.string()).ok() || !murvo::memory::ImportTmx(memory, tmx.string(), counts).ok()) return 2;
         imports.push_back(Seconds(started));
     }
-    std::printf("TMX of %zu segments: %.1f MB; xmllint --stream %.2f s, import %.2f s\n", segments,
-                static_cast<double>(fs::file_size(tmx)) / 1e6, Median(streams), Median(imports));
-    Figure("memory import / xmllint --stream", Median(imports) / Median(streams), 2.0);
+    if (!reuse) {
+        std::printf("TMX of %zu segments: %.1f MB; xmllint --stream %.2f s, import %.2f s\n", segments,
+                    static_cast<double>(fs::file_size(tmx)) / 1e6, Median(streams), Median(imports));
+        Figure("memory import / xmllint --stream", Median(imports) / Median(streams), 2.0);
+    }
     Figure("memory file / texts' bytes", static_cast<double>(fs::file_size(db)) / static_cast<double>(textBytes), 2.0);
 
     // Suggestions for 200 entries: stored sources with a word and a number changed.
@@ -190,6 +202,6 @@ int main(int argc, char** argv) {
     Figure("suggestions / find-next with no hit", suggest / Median(finds), 1.0);
     std::printf("resident memory grown by opening the memory and suggesting: %.1f MB (the file is %.1f MB)\n",
                 static_cast<double>(grown) / 1024, static_cast<double>(fs::file_size(db)) / 1e6);
-    fs::remove_all(folder);
+    if (!keep) fs::remove_all(folder);
     return 0;
 }

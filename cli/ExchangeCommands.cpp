@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -54,10 +55,16 @@ struct CommandOptions {
 };
 
 const CommandOptions kExchangeCommands[] = {
-    {"export", {"--source", "--format", "--language", "--codepage", "--project"}, {}, 2, "TABLE and OUT", 1, "OUT"},
+    {"export",
+     {"--source", "--format", "--language", "--codepage", "--project"},
+     {"--formula-guard"},
+     2,
+     "TABLE and OUT",
+     1,
+     "OUT"},
     {"import",
      {"--into", "--source", "--changed-source", "--format", "--codepage", "--project"},
-     {"--fuzzy"},
+     {"--fuzzy", "--formula-guard"},
      2,
      "IN and OUT",
      1,
@@ -72,7 +79,7 @@ const CommandOptions kExchangeCommands[] = {
     {"diff", {"--codepage"}, {}, 2, "OLD and NEW"},
     {"pseudo", {"--expand", "--codepage"}, {"--accents"}, 2, "TABLE and OUT"},
     {"stats",
-     {"--max-growth", "--checks", "--spelling", "--may-stay", "--project"},
+     {"--max-growth", "--codepage", "--checks", "--spelling", "--may-stay", "--project"},
      {},
      2,
      "SOURCE and TARGET",
@@ -163,18 +170,28 @@ Status Load(const TableArgument& table, StringTable& into) {
     return loaded;
 }
 
+// The same for a command that holds two tables at once: a game file is read front to back into
+// its table, its bytes never held beside it as the mapped file's pages would be.
+Status LoadLean(const TableArgument& table, StringTable& into) {
+    if (table.format != FileFormat::kGame) return Load(table, into);
+    GameFileConverter converter;
+    if (Status opened = converter.Open(table.path); !opened.ok()) return opened;
+    return converter.ReadEntries(into);
+}
+
 // Two tables read side by side, the second on a thread of its own where one can be had;
 // `thenFirst`, when given, runs once the first table is read, while the second may still be
-// loading.
+// loading. `lean` reads them as LoadLean does.
 Status LoadBoth(const TableArgument& first, StringTable& firstTable, const TableArgument& second,
-                StringTable& secondTable, const std::function<void()>& thenFirst = {}) {
+                StringTable& secondTable, const std::function<void()>& thenFirst = {}, bool lean = false) {
     Status loaded[2];
+    const auto load = lean ? LoadLean : Load;
     InParts(2, [&](std::size_t part) {
         if (part == 1) {
-            loaded[1] = Load(second, secondTable);
+            loaded[1] = load(second, secondTable);
             return;
         }
-        loaded[0] = Load(first, firstTable);
+        loaded[0] = load(first, firstTable);
         if (loaded[0].ok() && thenFirst) thenFirst();
     });
     return loaded[0].ok() ? loaded[1] : loaded[0];
@@ -206,7 +223,7 @@ std::string FileNameOf(const std::string& path) {
 }
 
 std::string Quoted(std::string_view text);
-int WriteCatalog(const Catalog& catalog, ExchangeFormat format, const std::string& out,
+int WriteCatalog(const Parsed& parsed, const Catalog& catalog, ExchangeFormat format, const std::string& out,
                  std::vector<std::string>& warnings);
 
 // The language --language names, empty without one; `problem` tells of one that is not a tag.
@@ -242,7 +259,7 @@ int Export(const Parsed& parsed) {
     Catalog catalog = exchange::CatalogOfTables(translation, source ? &sourceTable : nullptr, codePage, warnings);
     catalog.language = language;
     catalog.sourceName = FileNameOf(source ? source->path : table->path);
-    return WriteCatalog(catalog, *format, out, warnings);
+    return WriteCatalog(parsed, catalog, *format, out, warnings);
 }
 
 // The project's translation with its source, each entry's note and state beside it.
@@ -266,21 +283,29 @@ int ExportProject(const Parsed& parsed) {
     project::AnnotateCatalog(*tables.project, tables.Paired(), catalog);
     catalog.language = language;
     catalog.sourceName = tables.project->SourcePath().filename().string();
-    return WriteCatalog(catalog, *format, out, warnings);
+    return WriteCatalog(parsed, catalog, *format, out, warnings);
 }
 
-int WriteCatalog(const Catalog& catalog, ExchangeFormat format, const std::string& out,
+// The options of the exchange file's form that the command line gives.
+exchange::ExchangeOptions FileOptionsOf(const Parsed& parsed) {
+    exchange::ExchangeOptions options;
+    options.formulaGuard = parsed.Flag("--formula-guard");
+    return options;
+}
+
+int WriteCatalog(const Parsed& parsed, const Catalog& catalog, ExchangeFormat format, const std::string& out,
                  std::vector<std::string>& warnings) {
+    const exchange::ExchangeOptions options = FileOptionsOf(parsed);
     Status written;
     if (IsStandardStream(out)) {
         std::ostringstream result;
-        written = exchange::WriteExchange(result, catalog, format, "standard output", warnings);
+        written = exchange::WriteExchange(result, catalog, format, "standard output", warnings, options);
         if (written.ok()) {
             ReportWarnings(warnings);
             return WriteStandardOutput(result.view());
         }
     } else {
-        written = exchange::WriteExchangeFile(out, catalog, format, warnings);
+        written = exchange::WriteExchangeFile(out, catalog, format, warnings, options);
     }
     ReportWarnings(warnings);
     return written.ok() ? kSuccess : Report(written.message, kWriteError);
@@ -322,11 +347,13 @@ int SaveOutput(const TableArgument& out, const StringTable& table) {
 }
 
 // Reads the catalog IN names, standard input for "-": kSuccess or the failure, reported.
-int ReadCatalog(const std::string& in, ExchangeFormat format, Catalog& catalog) {
+int ReadCatalog(const Parsed& parsed, const std::string& in, ExchangeFormat format, Catalog& catalog) {
     const std::string inName = IsStandardStream(in) ? "standard input" : in;
+    const exchange::ExchangeOptions options = FileOptionsOf(parsed);
     std::vector<std::string> warnings;
-    const Status read = IsStandardStream(in) ? exchange::ReadExchange(std::cin, format, inName, catalog, warnings)
-                                             : exchange::ReadExchangeFile(in, format, catalog, warnings);
+    const Status read = IsStandardStream(in)
+                            ? exchange::ReadExchange(std::cin, format, inName, catalog, warnings, options)
+                            : exchange::ReadExchangeFile(in, format, catalog, warnings, options);
     ReportWarnings(warnings);
     return read.ok() ? kSuccess : Report(read.message, kReadError);
 }
@@ -350,7 +377,7 @@ int ImportProject(const Parsed& parsed) {
     const std::optional<TableArgument> out = TableOf(translationPath, problem);
     if (!out) return Report(projectFile + ": " + problem, kReadError);
     Catalog catalog;
-    if (const int read = ReadCatalog(in, *format, catalog); read != kSuccess) return read;
+    if (const int read = ReadCatalog(parsed, in, *format, catalog); read != kSuccess) return read;
     const std::string inName = IsStandardStream(in) ? "standard input" : in;
     exchange::ImportOptions options;
     // A fuzzy translation comes in as a draft; a text exported from another source is named.
@@ -413,7 +440,7 @@ int Import(const Parsed& parsed) {
 
     const std::string inName = IsStandardStream(in) ? "standard input" : in;
     Catalog catalog;
-    if (const int read = ReadCatalog(in, *format, catalog); read != kSuccess) return read;
+    if (const int read = ReadCatalog(parsed, in, *format, catalog); read != kSuccess) return read;
     StringTable table;
     StringTable sourceTable;
     Status loaded;
@@ -438,9 +465,21 @@ int Import(const Parsed& parsed) {
 
 // Appends a text as a JSON string, its plain runs at once.
 void AppendQuoted(std::string_view text, std::string& quoted) {
+    // Eight bytes at a time, none of which may need an escape: no quote, backslash or control.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const auto anyZero = [&](std::uint64_t word) { return ((word - kOnes) & ~word & kHighBits) != 0; };
+    const auto anyBelow = [&](std::uint64_t word, std::uint8_t bound) {
+        return ((word - kOnes * bound) & ~word & kHighBits) != 0;
+    };
     quoted += '"';
     std::size_t from = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
+        for (std::uint64_t word = 0; at + 8 <= text.size(); at += 8) {
+            std::memcpy(&word, text.data() + at, 8);
+            if (anyBelow(word, 0x20) || anyZero(word ^ (kOnes * '"')) || anyZero(word ^ (kOnes * '\\'))) break;
+        }
+        if (at == text.size()) break;
         const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
         if (c != '"' && c != '\\' && byte >= 0x20) continue;
@@ -519,15 +558,16 @@ struct ComparedTables {
     StringTable second;
 };
 
-// Reads the tables the two positional arguments name, side by side: kSuccess, or the exit code
-// of what failed. `thenFirst` runs once the first is read, as LoadBoth runs it.
+// Reads the tables the two positional arguments name, side by side and lean (check, stats and
+// diff hold both at once): kSuccess, or the exit code of what failed. `thenFirst` runs once the
+// first is read, as LoadBoth runs it.
 int ReadComparedTables(const Parsed& parsed, ComparedTables& tables, const std::function<void()>& thenFirst = {}) {
     std::string problem;
     const std::optional<TableArgument> first = TableOf(parsed.positional[0], problem);
     const std::optional<TableArgument> second = first ? TableOf(parsed.positional[1], problem) : std::nullopt;
     if (!problem.empty()) return UsageProblem(problem);
     if (!ChooseCodePage(parsed, tables.codePage)) return kUsageError;
-    if (Status loaded = LoadBoth(*first, tables.first, *second, tables.second, thenFirst); !loaded.ok())
+    if (Status loaded = LoadBoth(*first, tables.first, *second, tables.second, thenFirst, true); !loaded.ok())
         return Report(loaded.message, kReadError);
     return kSuccess;
 }

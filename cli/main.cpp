@@ -96,7 +96,7 @@ constexpr CommandUsage kCommands[] = {
 };
 
 constexpr const char* kCodePageOption =
-    "\nexport, import, check, diff and pseudo take --codepage NAME, the code page of the game's texts\n"
+    "\nexport, import, check, diff, pseudo and stats take --codepage NAME, the code page of the game's texts\n"
     "(windows-1252 unless named; windows-1250..1258, iso-8859-1..15).\n";
 
 constexpr const char* kExitCodes =

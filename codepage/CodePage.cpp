@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "AsciiCase.h"
@@ -118,12 +119,23 @@ Status CodePage::Build(const std::string& name) {
         const auto found = byteOfCharacter_.find(character);
         asciiByte_[character] = found != byteOfCharacter_.end() ? found->second : -1;
     }
+    asciiKept_ = true;
+    for (unsigned byte = 0; byte < 0x80; ++byte)
+        asciiKept_ = asciiKept_ && utf8OfByte_[byte] == std::string(1, static_cast<char>(byte));
     return Status::Ok();
 }
 
 void CodePage::AppendUtf8(std::string_view bytes, std::string& utf8) const {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     std::size_t plain = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (asciiKept_) {
+            for (std::uint64_t word = 0; i + 8 <= bytes.size(); i += 8) {
+                std::memcpy(&word, bytes.data() + i, 8);
+                if ((word & kHighBits) != 0) break;
+            }
+            if (i == bytes.size()) break;
+        }
         const unsigned char byte = static_cast<unsigned char>(bytes[i]);
         const std::string& character = utf8OfByte_[byte];
         if (character.size() == 1 && character[0] == bytes[i]) continue;

@@ -45,6 +45,9 @@ private:
     std::unordered_map<char32_t, unsigned char> byteOfCharacter_;
     // The byte of each ASCII character, -1 for one the code page cannot hold.
     std::array<int, 128> asciiByte_{};
+    // Whether every byte below 0x80 stands for the ASCII character of its value, so that runs
+    // of them are copied without a look at each.
+    bool asciiKept_ = false;
 };
 
 // A code point as the user reads it: the character and its number, `"Ж" (U+0416)`.

@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -83,7 +85,16 @@ BOOL CAdvancedEdit::OnInitDialog() {
         AddReferenceParts();
         ShowReference(m_strID);
     }
+    if (m_spellChecker)
+        if (auto* valueBox = qobject_cast<QPlainTextEdit*>(GetDlgItem(ids::kValueBox)))
+            m_pSpelling = new SpellingUnderline(valueBox, m_spellChecker, m_wordAdded);
     return result;
+}
+
+void CAdvancedEdit::SetSpelling(std::shared_ptr<murvo::exchange::SpellChecker> checker,
+                                SpellingUnderline::WordAdded wordAdded) {
+    m_spellChecker = std::move(checker);
+    m_wordAdded = std::move(wordAdded);
 }
 
 bool CAdvancedEdit::OnCommand(int id) {
@@ -109,7 +120,10 @@ void CAdvancedEdit::OnDestroy() {
     m_pReferencePreview = nullptr;
     m_pSuggestions = nullptr;
     m_pUseSuggestion = nullptr;
+    m_pMatchedSource = nullptr;
+    m_pSpelling = nullptr;
     m_suggestions.clear();
+    m_matchedSources.clear();
     CSecondaryDialog::OnDestroy();
 }
 
@@ -202,8 +216,9 @@ void CAdvancedEdit::AddReferenceParts() {
 
         // Under the preview: the suggestions, most alike first, and the button that takes one.
         m_pSuggestions = new QTreeWidget(window);
-        m_pSuggestions->setColumnCount(2);
-        m_pSuggestions->setHeaderLabels({QStringLiteral("Similarity"), QStringLiteral("Translation")});
+        m_pSuggestions->setColumnCount(3);
+        m_pSuggestions->setHeaderLabels(
+            {QStringLiteral("Similarity"), QStringLiteral("Translation"), QStringLiteral("From")});
         m_pSuggestions->setRootIsDecorated(false);
         m_pSuggestions->setUniformRowHeights(true);
         m_pSuggestions->setAllColumnsShowFocus(true);
@@ -218,6 +233,23 @@ void CAdvancedEdit::AddReferenceParts() {
         m_pUseSuggestion->setAutoDefault(false);
         connect(m_pUseSuggestion, &QPushButton::clicked, this,
                 [this] { UseSuggestion(m_pSuggestions->currentIndex().row()); });
+        // Ctrl+1 to Ctrl+9 take the suggestion of that place in the list.
+        for (int place = 0; place < 9; ++place) {
+            auto* take = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + place)), window);
+            connect(take, &QShortcut::activated, this, [this, place] { UseSuggestion(place); });
+        }
+        m_pMatchedSource = new QLabel(window);
+        m_pMatchedSource->setTextFormat(Qt::RichText);
+        m_pMatchedSource->setWordWrap(true);
+        connect(m_pSuggestions, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+            const int index = item ? m_pSuggestions->indexOfTopLevelItem(item) : -1;
+            const bool fromMemory = index >= 0 && static_cast<std::size_t>(index) < m_matchedSources.size() &&
+                                    !m_matchedSources[static_cast<std::size_t>(index)].empty();
+            m_pMatchedSource->setText(
+                fromMemory ? QStringLiteral("Matched source: ") +
+                                 QString::fromStdString(m_matchedSources[static_cast<std::size_t>(index)])
+                           : QString());
+        });
         auto* header = new QHBoxLayout;
         header->addWidget(suggestionsLabel);
         header->addStretch(1);
@@ -227,6 +259,7 @@ void CAdvancedEdit::AddReferenceParts() {
         below->setSpacing(units.Y(1));
         below->addLayout(header);
         below->addWidget(m_pSuggestions, 1);
+        below->addWidget(m_pMatchedSource);
         column.addLayout(below, 1);
     });
 }
@@ -237,10 +270,25 @@ void CAdvancedEdit::ShowReference(const std::string& id) {
     m_pReferenceBox->setPlaceholderText(side.found ? QString() : QStringLiteral("Not in the reference table"));
     m_pReferencePreview->ShowValue(side.source, kPreviewBytes);
     m_suggestions = side.suggestions;
+    m_matchedSources.assign(m_suggestions.size(), std::string());
     m_pSuggestions->clear();
+    m_pMatchedSource->clear();
     for (const murvo::exchange::Suggestion& suggestion : m_suggestions)
         new QTreeWidgetItem(m_pSuggestions, {Percentage(suggestion.similarity),
-                                             platform::BytesToText(murvo::CodesToTags(suggestion.translation))});
+                                             platform::BytesToText(murvo::CodesToTags(suggestion.translation)),
+                                             QStringLiteral("this table")});
+    for (const MemorySuggestion& suggestion : side.memory) {
+        murvo::exchange::Suggestion taken;
+        taken.similarity = suggestion.score;
+        taken.translation = suggestion.translation;
+        m_suggestions.push_back(taken);
+        m_matchedSources.push_back(suggestion.sourceHtml);
+        auto* item = new QTreeWidgetItem(
+            m_pSuggestions,
+            {Percentage(suggestion.score), platform::BytesToText(murvo::CodesToTags(suggestion.translation)),
+             QStringLiteral("memory: ") + QString::fromStdString(suggestion.origin)});
+        item->setToolTip(1, QString::fromStdString(suggestion.sourceHtml));
+    }
     if (m_pSuggestions->topLevelItemCount() > 0) m_pSuggestions->setCurrentItem(m_pSuggestions->topLevelItem(0));
     m_pUseSuggestion->setEnabled(!m_suggestions.empty());
 }

@@ -12,9 +12,11 @@
 
 #include "ByteTextInput.h"
 #include "SecondaryDialog.h"
+#include "SpellingUnderline.h"
 #include "Suggestions.h"
 
 class QBoxLayout;
+class QLabel;
 class QMargins;
 class QPlainTextEdit;
 class QPushButton;
@@ -33,6 +35,17 @@ public:
     // a burst of keys costs one update.
     static constexpr int kPreviewDelayMs = 100;
 
+    // A translation from the user's translation memory, for an alike source.
+    struct MemorySuggestion {
+        double score = 0;
+        // In the table's code page, with the control codes; its numbers those of the entry.
+        std::string translation;
+        // Where it came from ("Brannox 1.0, ITEM_CROWN"), UTF-8.
+        std::string origin;
+        // The matched source as rich text, what differs from the entry's source marked.
+        std::string sourceHtml;
+    };
+
     // The reference's side of an entry.
     struct ReferenceSide {
         // False when the reference lacks the entry.
@@ -40,6 +53,8 @@ public:
         // Its source text, with the control codes.
         std::string source;
         std::vector<murvo::exchange::Suggestion> suggestions;
+        // After the table's own suggestions, the memory's.
+        std::vector<MemorySuggestion> memory;
     };
     using ReferenceLookup = std::function<ReferenceSide(const std::string& id)>;
 
@@ -48,6 +63,10 @@ public:
     // Set before DoModal while a reference table is open, else left empty: the reference's side
     // of the entry with the ID given. With `followsId` it is asked again as the ID box changes.
     void SetReference(ReferenceLookup lookup, bool followsId);
+    // Set before DoModal while the spelling is checked: the Value box underlines the words the
+    // checker does not know, and `wordAdded` hears of each word taken into the dictionary.
+    void SetSpelling(std::shared_ptr<murvo::exchange::SpellChecker> checker, SpellingUnderline::WordAdded wordAdded);
+    SpellingUnderline* Spelling() const { return m_pSpelling; }
     // Set before DoModal: true when the Value is stored as typed (Add), so that the preview shows
     // tags as the text they are; false when its tags become control codes (Advanced).
     void SetStoredAsTyped(bool asTyped) { m_bStoredAsTyped = asTyped; }
@@ -68,6 +87,8 @@ public:
     platform::GameTextPreview* ReferencePreview() const { return m_pReferencePreview; }
     QTreeWidget* SuggestionList() const { return m_pSuggestions; }
     QPushButton* UseSuggestionButton() const { return m_pUseSuggestion; }
+    // The matched source of the memory's suggestion that the list marks, its differences marked.
+    QLabel* MatchedSourceLabel() const { return m_pMatchedSource; }
     // Puts the suggestion at `index` of the list into the Value box, in the tag form.
     void UseSuggestion(int index);
 
@@ -100,5 +121,11 @@ private:
     platform::GameTextPreview* m_pReferencePreview = nullptr;
     QTreeWidget* m_pSuggestions = nullptr;
     QPushButton* m_pUseSuggestion = nullptr;
+    // For each suggestion of the list, the matched source's rich text (empty for the table's).
+    std::vector<std::string> m_matchedSources;
+    QLabel* m_pMatchedSource = nullptr;
     QTimer m_referenceTimer;
+    std::shared_ptr<murvo::exchange::SpellChecker> m_spellChecker;
+    SpellingUnderline::WordAdded m_wordAdded;
+    SpellingUnderline* m_pSpelling = nullptr;
 };

@@ -37,12 +37,15 @@ PreferencesDialog::PreferencesDialog(QWidget* parent, const Preferences& prefere
     for (int colour = 1; colour <= 9; ++colour) {
         auto* button = new QPushButton(colours);
         button->setIconSize(QSize(32, 16));
+        // Enter takes the choices, wherever the focus is, rather than asking for a colour again.
+        button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, colour] { ChooseColour(colour); });
         colourButtons_[static_cast<std::size_t>(colour - 1)] = button;
         colourForm->addRow(tr("~%1 (<TextColor%1>)").arg(colour), button);
         ShowColour(colour);
     }
     auto* restore = new QPushButton(tr("&Restore Default Colours"), colours);
+    restore->setAutoDefault(false);
     connect(restore, &QPushButton::clicked, this, &PreferencesDialog::RestoreDefaultColours);
     colourForm->addRow(restore);
     column->addWidget(colours);

@@ -173,7 +173,64 @@ void TableDocument::SetUntitled() {
 
 void TableDocument::SetCodePage(const murvo::exchange::CodePage& codePage) {
     codePage_ = codePage;
+    if (checks_.checks.any() || !checks_.spellingLanguage.empty()) {
+        // A language without a dictionary was told of when it was chosen.
+        (void)MakeCheckers();
+        CheckReferenceAnew();
+    }
     emit codePageChanged();
+}
+
+murvo::Status TableDocument::SetChecks(CheckChoice choice) {
+    checks_ = std::move(choice);
+    const murvo::Status made = MakeCheckers();
+    CheckReferenceAnew();
+    return made;
+}
+
+murvo::Status TableDocument::MakeCheckers() {
+    quality_.reset();
+    spelling_.reset();
+    std::vector<std::string> mayStay;
+    for (const std::string& word : checks_.mayStay) {
+        std::string bytes;
+        std::string problem;
+        if (codePage_.FromUtf8(word, bytes, problem)) mayStay.push_back(std::move(bytes));
+    }
+    if (checks_.checks.any())
+        quality_ = std::make_unique<murvo::exchange::QualityChecker>(codePage_, checks_.checks, std::move(mayStay));
+    murvo::Status opened;
+    if (!checks_.spellingLanguage.empty()) {
+        std::unique_ptr<murvo::exchange::SpellChecker> checker;
+        opened = murvo::exchange::SpellChecker::Open(checks_.spellingLanguage, codePage_, checker);
+        if (opened.ok()) {
+            for (const std::string& word : checks_.dictionaryWords) {
+                std::string bytes;
+                std::string problem;
+                if (codePage_.FromUtf8(word, bytes, problem)) checker->AddWord(bytes);
+            }
+            checker->Learn(table_, murvo::StringTable::kValueColumn);
+            spelling_ = std::move(checker);
+        }
+    }
+    checkOptions_.quality = quality_.get();
+    checkOptions_.spelling = spelling_.get();
+    return opened;
+}
+
+void TableDocument::CheckReferenceAnew() {
+    if (!reference_) return;
+    reference_->SetCheckOptions(checkOptions_);
+    // The list's model pairs the reference again on a reset, and every mark and count follows.
+    emit tableAboutToReset();
+    emit tableReset();
+}
+
+void TableDocument::AddSpellingWord(std::string_view word) {
+    if (!spelling_) return;
+    spelling_->AddWord(word);
+    checks_.dictionaryWords.push_back(codePage_.ToUtf8(word));
+    CheckReferenceAnew();
 }
 
 void TableDocument::TakeReference(std::unique_ptr<murvo::exchange::ReferenceTable> reference) {

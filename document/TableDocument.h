@@ -23,7 +23,9 @@
 #include "LengthLimits.h"
 #include "PlacedRows.h"
 #include "Project.h"
+#include "QualityChecks.h"
 #include "ReferenceTable.h"
+#include "Spelling.h"
 #include "Status.h"
 #include "StringTable.h"
 #include "Suggestions.h"
@@ -32,6 +34,18 @@
 namespace undo {
 class TableStep;
 }
+
+// The checks beside the codes' that the reference's pairs are checked with, and the spelling
+// of the translation. Words are in UTF-8, so that they outlast a change of code page.
+struct CheckChoice {
+    murvo::exchange::QualityCheckSet checks;
+    // Words that may stay as in the source (names), for the unchanged check.
+    std::vector<std::string> mayStay;
+    // Empty for no spell checking.
+    std::string spellingLanguage;
+    // The user's own words, taken as correct.
+    std::vector<std::string> dictionaryWords;
+};
 
 // Which entry the window's boxes hold, and the row the list's selection mark is on (the row
 // that Advanced Edit and Delete act on); the two differ only between a move and its taking.
@@ -126,6 +140,18 @@ public:
     // without suggestions.
     const murvo::exchange::SuggestionIndex* SuggestionIndex();
 
+    // The checks and the spelling chosen, kept through changes of code page and reference; the
+    // reference's rows are checked anew. A spelling language without a dictionary fails with the
+    // message naming the package to install, the other checks taken all the same.
+    murvo::Status SetChecks(CheckChoice choice);
+    const CheckChoice& Checks() const { return checks_; }
+    // What a reference's pairs are checked with now; set on a new reference before it is paired.
+    const murvo::exchange::CheckOptions& CheckOptions() const { return checkOptions_; }
+    // The spell checker of the chosen language, in the code page; null when none is chosen.
+    std::shared_ptr<murvo::exchange::SpellChecker> SpellChecker() const { return spelling_; }
+    // Takes a word (in the code page's bytes) as correct from now on, and checks the rows anew.
+    void AddSpellingWord(std::string_view word);
+
     // The translation project open over this table and its reference (review states, notes,
     // limits); null while none is (DocumentProject.cpp). It is closed with the reference and
     // when another table is loaded.
@@ -192,6 +218,10 @@ private:
     void ForgetSuggestionIndex();
     // A Value typed over an approved translation makes it a draft again.
     void DraftEditedEntry(int row, int column);
+    // Makes the checkers for the choice and the code page; the spelling's failure, if any.
+    murvo::Status MakeCheckers();
+    // The reference's rows checked again with the options now, heard as one reset.
+    void CheckReferenceAnew();
 
     murvo::StringTable table_;
     int selectionMark_ = -1;
@@ -208,6 +238,11 @@ private:
     std::future<std::unique_ptr<murvo::exchange::SuggestionIndex>> suggestionIndexBuild_;
     // Declared after reference_, whose table its states are keyed by.
     std::unique_ptr<murvo::project::Project> project_;
+
+    CheckChoice checks_;
+    std::unique_ptr<murvo::exchange::QualityChecker> quality_;
+    std::shared_ptr<murvo::exchange::SpellChecker> spelling_;
+    murvo::exchange::CheckOptions checkOptions_;
 
     int changeDepth_ = 0;
     int touchedFirst_ = -1;

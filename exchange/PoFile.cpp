@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PoFile.h"
 
-#include <fcntl.h>
 #include <gettext-po.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unicode/ucnv.h>
 #include <unilbrk.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -765,40 +761,23 @@ Status ReadLibraryMessages(po_file_t file, CatalogBuilder& builder) {
     return Status::Ok();
 }
 
-// A file's bytes mapped into memory for one pass of reading.
-class MappedInput {
-public:
-    MappedInput() = default;
-    MappedInput(const MappedInput&) = delete;
-    MappedInput& operator=(const MappedInput&) = delete;
-    ~MappedInput() {
-        if (data_ != nullptr) munmap(data_, size_);
+// Reads PO bytes with our reader, else with the library: from `file`, a regular file that
+// holds them, or from a spool of them when there is none to read again.
+Status ReadPoBytes(std::string& bytes, const std::filesystem::path* file, const std::string& inName, Catalog& catalog,
+                   std::vector<std::string>& warnings) {
+    Status status;
+    if (ReadPoTextQuickly(bytes, inName, catalog, warnings, status)) return status;
+    if (file != nullptr) {
+        bytes = {};
+        return ReadPoFileWithLibrary(*file, inName, catalog, warnings);
     }
-    // False with errno set when the file cannot be opened or mapped; a file that is not a
-    // regular one is not mapped.
-    bool Map(const std::filesystem::path& file) {
-        const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        struct stat status {};
-        bool mapped = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-        if (mapped && status.st_size > 0) {
-            size_ = static_cast<std::size_t>(status.st_size);
-            void* data = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-            mapped = data != MAP_FAILED;
-            data_ = mapped ? data : nullptr;
-            if (mapped) madvise(data_, size_, MADV_SEQUENTIAL);
-        }
-        const int error = errno;
-        close(fd);
-        errno = error;
-        return mapped;
-    }
-    std::string_view Bytes() const { return {static_cast<const char*>(data_), data_ != nullptr ? size_ : 0}; }
-
-private:
-    void* data_ = nullptr;
-    std::size_t size_ = 0;
-};
+    SpoolFile scratch;
+    if (Status created = scratch.Create(); !created.ok()) return created;
+    scratch.Out().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes = {};
+    if (Status written = scratch.FinishWriting(); !written.ok()) return written;
+    return ReadPoFileWithLibrary(scratch.Path(), inName, catalog, warnings);
+}
 
 }  // namespace
 
@@ -865,30 +844,18 @@ Status ReadPoFileWithLibrary(const std::filesystem::path& file, const std::strin
 
 Status ReadPoFile(const std::filesystem::path& file, const std::string& inName, Catalog& catalog,
                   std::vector<std::string>& warnings) {
-    {
-        MappedInput input;
-        errno = 0;
-        if (input.Map(file)) {
-            Status status;
-            if (ReadPoTextQuickly(input.Bytes(), inName, catalog, warnings, status)) return status;
-        } else if (errno != 0 && errno != ENODEV) {
-            return CannotRead(inName, SystemReason(errno, "cannot open it"));
-        }
-    }
-    return ReadPoFileWithLibrary(file, inName, catalog, warnings);
+    // A FIFO or a device gives its bytes once: the library reads a spool of them.
+    std::string bytes;
+    if (Status read = ReadWholeFile(file, bytes); !read.ok()) return read;
+    std::error_code error;
+    const bool again = std::filesystem::is_regular_file(file, error);
+    return ReadPoBytes(bytes, again ? &file : nullptr, inName, catalog, warnings);
 }
 
 Status ReadPo(std::istream& in, const std::string& inName, Catalog& catalog, std::vector<std::string>& warnings) {
     std::string bytes;
     if (Status read = ReadWholeStream(in, inName, bytes); !read.ok()) return read;
-    Status status;
-    if (ReadPoTextQuickly(bytes, inName, catalog, warnings, status)) return status;
-    SpoolFile scratch;
-    if (Status created = scratch.Create(); !created.ok()) return created;
-    scratch.Out().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes = {};
-    if (Status written = scratch.FinishWriting(); !written.ok()) return written;
-    return ReadPoFileWithLibrary(scratch.Path(), inName, catalog, warnings);
+    return ReadPoBytes(bytes, nullptr, inName, catalog, warnings);
 }
 
 }  // namespace murvo::exchange

@@ -52,11 +52,6 @@ void ReferenceTable::PairWith(const StringTable& table) {
             tableRowOf_[static_cast<std::size_t>(referenceRowOf_[row])] = static_cast<int>(row);
 }
 
-void ReferenceTable::SetCheckOptions(const StringTable& table, const CheckOptions& options) {
-    options_ = options;
-    PairWith(table);
-}
-
 int ReferenceTable::ReferenceRowOf(int tableRow) const {
     if (tableRow < 0 || static_cast<std::size_t>(tableRow) >= referenceRowOf_.size()) return -1;
     return referenceRowOf_[static_cast<std::size_t>(tableRow)];

@@ -36,9 +36,9 @@ public:
     // Pairs every row of `table` anew and checks every pair: after a load, or when rows came
     // and went in one batch.
     void PairWith(const StringTable& table);
-    // The options every pair is checked with from now on (the usual checks, the spelling);
-    // every pair of `table` is checked anew. What they point to must outlive their use here.
-    void SetCheckOptions(const StringTable& table, const CheckOptions& options);
+    // The options the pairs are checked with from the next PairWith on (the usual checks, the
+    // spelling). What they point to must outlive their use here.
+    void SetCheckOptions(const CheckOptions& options) { options_ = options; }
     const CheckOptions& Options() const { return options_; }
     // The reference row that a row of the paired table translates, or -1 when the reference
     // lacks its ID (or occurrence).

@@ -100,31 +100,37 @@ std::size_t RowsById::CountOf(std::string_view id) const {
 std::vector<int> RowsById::MatchRows(const StringTable& from) const {
     const auto count = static_cast<std::size_t>(from.GetItemCount());
     const auto hashes = std::make_unique_for_overwrite<std::size_t[]>(count);
-    const std::size_t parts = PartsFor(count);
-    InParts(parts, [&](std::size_t part) {
-        for (std::size_t row = count * part / parts; row < count * (part + 1) / parts; ++row)
+    const std::size_t threads = PartsFor(count);
+    InParts(threads, [&](std::size_t part) {
+        for (std::size_t row = count * part / threads; row < count * (part + 1) / threads; ++row)
             hashes[row] =
                 std::hash<std::string_view>{}(from.PeekItemText(static_cast<int>(row), StringTable::kIdColumn));
     });
-    // Each ID's next row to pair, by slot; kUnstarted until its first occurrence in `from`.
+    // Each ID's next row to pair, by slot; kUnstarted until its first occurrence in `from`. An
+    // ID's slot lies in one part of the slots, so each part pairs its own rows on a thread of
+    // its own, in table order.
     constexpr int kUnstarted = -2;
-    const std::size_t slotCount = (partMask_ + 1) << partBits_;
-    std::vector<int> next(slotCount, kUnstarted);
+    const std::size_t parts = std::size_t{1} << partBits_;
+    std::vector<int> next(parts * (partMask_ + 1), kUnstarted);
     std::vector<int> pairs(count, -1);
-    constexpr std::size_t kAhead = 16;
-    for (std::size_t row = 0; row < count; ++row) {
-        if (row + kAhead < count) {
-            const std::size_t ahead = hashes[row + kAhead];
-            __builtin_prefetch(&slots_[PartOf(ahead) * (partMask_ + 1) + (ahead & partMask_)]);
+    InParts(parts, [&](std::size_t part) {
+        std::vector<int> partRows;
+        for (std::size_t row = 0; row < count; ++row)
+            if (PartOf(hashes[row]) == part) partRows.push_back(static_cast<int>(row));
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t at = 0; at < partRows.size(); ++at) {
+            if (at + kAhead < partRows.size())
+                __builtin_prefetch(&slots_[part * (partMask_ + 1) + (hashes[partRows[at + kAhead]] & partMask_)]);
+            const int row = partRows[at];
+            const std::size_t slot = SlotOf(from.PeekItemText(row, StringTable::kIdColumn), hashes[row]);
+            const int first = slots_[slot].first;
+            if (first < 0) continue;
+            int& pair = next[slot];
+            if (pair == kUnstarted) pair = first;
+            pairs[static_cast<std::size_t>(row)] = pair;
+            if (pair >= 0) pair = next_[static_cast<std::size_t>(pair)];
         }
-        const std::size_t slot = SlotOf(from.PeekItemText(static_cast<int>(row), StringTable::kIdColumn), hashes[row]);
-        const int first = slots_[slot].first;
-        if (first < 0) continue;
-        int& pair = next[slot];
-        if (pair == kUnstarted) pair = first;
-        pairs[row] = pair;
-        if (pair >= 0) pair = next_[static_cast<std::size_t>(pair)];
-    }
+    });
     return pairs;
 }
 

@@ -228,7 +228,11 @@ std::vector<std::size_t> ChangedSourceUnits(const Catalog& catalog, const String
         const ExchangeUnit& unit = catalog.units[index];
         if (!unit.hasSource || !codePage.FromUtf8(unit.id, id, problem)) continue;
         const int row = rows.Find(id, unit.occurrence);
-        if (row >= 0 && Tagged(source.PeekItemText(row, StringTable::kValueColumn), codePage) != unit.source)
+        if (row < 0) continue;
+        // Compared as the table would store it, so that a code typed as itself ("^") matches its tag.
+        std::string stored;
+        if (!codePage.FromUtf8(unit.source, stored, problem) ||
+            TagsToCodes(stored) != source.PeekItemText(row, StringTable::kValueColumn))
             changed.push_back(index);
     }
     return changed;

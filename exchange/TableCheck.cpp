@@ -98,6 +98,9 @@ public:
                     std::to_string(to.lineFeeds) + " in the translation");
         if (to.tagText)
             Add(Severity::kError, ProblemKind::kTagText, id, row, "tag text left unconverted in the translation");
+        if (const std::string_view nearMiss = FirstTagNearMiss(translation); !nearMiss.empty())
+            Add(Severity::kWarning, ProblemKind::kTagNearMiss, id, row,
+                "tag text that is not a tag: " + std::string(nearMiss));
         if (to.strayTildes != 0)
             Add(Severity::kError, ProblemKind::kStrayTilde, id, row, "~ not followed by a colour digit 1-9");
         if (options_.maxGrowth && !source.empty()) {
@@ -173,6 +176,7 @@ const char* ProblemKindName(ProblemKind kind) {
     case ProblemKind::kCarets: return "^ count differs";
     case ProblemKind::kLineFeeds: return "line feed count differs";
     case ProblemKind::kTagText: return "tag text left unconverted";
+    case ProblemKind::kTagNearMiss: return "tag text that is not a tag";
     case ProblemKind::kStrayTilde: return "~ not followed by a colour digit 1-9";
     case ProblemKind::kGrowth: return "translation grown past the limit";
     case ProblemKind::kQuality: return "usual checks";

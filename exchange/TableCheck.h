@@ -25,6 +25,8 @@ enum class ProblemKind {
     kCarets,
     kLineFeeds,
     kTagText,
+    // Text that reads as a tag but is none ("<textcolor3>"), kept as typed.
+    kTagNearMiss,
     kStrayTilde,
     kGrowth,
     kQuality,
@@ -77,7 +79,8 @@ bool IsTranslated(std::string_view value, std::string_view referenceValue);
 // Errors: an entry missing from the translation; colour codes (~1..~9) that differ as a
 // multiset; a different number of ^ or of line feeds; tag text left in a stored Value; a ~ not
 // followed by a colour digit; an empty translation of a non-empty source. Warnings: an entry
-// the source lacks; a repeated ID; with maxGrowth, a translation that grew past it.
+// the source lacks; a repeated ID; text that reads as a tag but is none ("<textcolor3>"); with
+// maxGrowth, a translation that grew past it.
 CheckResult CheckTranslation(const StringTable& source, const StringTable& translation, const CheckOptions& options);
 // The problems of one pair: a translated entry against its source, as CheckTranslation finds
 // them (the problems of pairing, missing or repeated IDs, aside).

@@ -53,9 +53,10 @@ struct Token {
     std::string_view text;
 };
 
-// The text in words, numbers, tags and single other bytes (spaces, punctuation).
-std::vector<Token> Tokens(std::string_view text) {
-    std::vector<Token> tokens;
+// Hands each token of the text to `take`: words, numbers, tags and single other bytes
+// (spaces, punctuation).
+template <typename Take>
+void ForEachToken(std::string_view text, Take take) {
     for (std::size_t at = 0; at < text.size();) {
         std::size_t length = TagAt(text, at);
         TokenKind kind = TokenKind::kTag;
@@ -70,13 +71,25 @@ std::vector<Token> Tokens(std::string_view text) {
             length = 1;
             kind = TokenKind::kOther;
         }
-        tokens.push_back({kind, text.substr(at, length)});
+        take(Token{kind, text.substr(at, length)});
         at += length;
     }
+}
+
+std::vector<Token> Tokens(std::string_view text) {
+    std::vector<Token> tokens;
+    ForEachToken(text, [&tokens](const Token& token) { tokens.push_back(token); });
     return tokens;
 }
 
 std::string KeyOf(std::string_view word) {
+    if (std::all_of(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(std::min(word.size(), kKeyBytes)),
+                    IsAsciiLetter)) {
+        std::string key(word.substr(0, kKeyBytes));
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return key;
+    }
     std::string folded = FoldCase(word.substr(0, kKeyBytes * 2), false).text;
     std::size_t length = std::min(folded.size(), kKeyBytes);
     while (length < folded.size() && IsContinuationByte(folded[length])) ++length;
@@ -119,32 +132,63 @@ FoldedText FoldCase(std::string_view text, bool keepCase) {
 
 std::vector<std::string> IndexKeys(std::string_view tagged) {
     std::vector<std::string> keys;
-    for (const Token& token : Tokens(tagged)) {
+    ForEachToken(tagged, [&keys](const Token& token) {
         if (token.kind == TokenKind::kWord) keys.push_back(KeyOf(token.text));
         else if (token.kind == TokenKind::kNumber) keys.emplace_back(kNumberKey);
-    }
+    });
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;
 }
 
+void IndexKeyHashes(std::string_view tagged, std::string_view prefix, std::vector<std::uint64_t>& hashes) {
+    hashes.clear();
+    // FNV-1a over the prefix, a byte no UTF-8 text holds, then the key.
+    std::uint64_t prefixHash = 14695981039346656037ull;
+    for (const char c : prefix) prefixHash = (prefixHash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    prefixHash = (prefixHash ^ 0xFFu) * 1099511628211ull;
+    const auto hashOf = [prefixHash](std::string_view key) {
+        std::uint64_t hash = prefixHash;
+        for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return hash;
+    };
+    ForEachToken(tagged, [&](const Token& token) {
+        if (token.kind == TokenKind::kNumber) {
+            hashes.push_back(hashOf(kNumberKey));
+        } else if (token.kind == TokenKind::kWord) {
+            const std::string_view word = token.text;
+            const std::size_t ascii = std::min(word.size(), kKeyBytes);
+            if (std::all_of(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(ascii), IsAsciiLetter)) {
+                char key[kKeyBytes];
+                for (std::size_t i = 0; i < ascii; ++i)
+                    key[i] = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
+                hashes.push_back(hashOf(std::string_view(key, ascii)));
+            } else {
+                hashes.push_back(hashOf(KeyOf(word)));
+            }
+        }
+    });
+    std::sort(hashes.begin(), hashes.end());
+    hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+}
+
 std::vector<NumberAt> NumbersOf(std::string_view tagged) {
     std::vector<NumberAt> numbers;
     std::size_t at = 0;
-    for (const Token& token : Tokens(tagged)) {
+    ForEachToken(tagged, [&](const Token& token) {
         if (token.kind == TokenKind::kNumber) numbers.push_back({at, token.text});
         at += token.text.size();
-    }
+    });
     return numbers;
 }
 
 std::string WithoutNumbers(std::string_view tagged) {
     std::string text;
     text.reserve(tagged.size());
-    for (const Token& token : Tokens(tagged)) {
+    ForEachToken(tagged, [&text](const Token& token) {
         if (token.kind == TokenKind::kNumber) text += kNumberMark;
         else text += token.text;
-    }
+    });
     return text;
 }
 

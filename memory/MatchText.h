@@ -2,6 +2,7 @@
 #pragma once
 // How a memory reads a text in its tag form: the words it is found by, its numbers, how alike
 // two texts are with their numbers set apart, and what differs between them.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ FoldedText FoldCase(std::string_view text, bool keepCase);
 // The keys a text is found by: each word's first few bytes in lower case (so that "Crown" and
 // "crowns" meet), a number as one key whatever its digits; tags are left out. Each key once.
 std::vector<std::string> IndexKeys(std::string_view tagged);
+// The same keys, each with `prefix` before it, as 64-bit hashes in rising order: what the
+// memory's index is keyed by.
+void IndexKeyHashes(std::string_view tagged, std::string_view prefix, std::vector<std::uint64_t>& hashes);
 
 // A number of a text: a run of digits, with the "," or "." between digits ("1,000", "2.5");
 // the digits inside a tag (<TextColor1>) are the tag's.

@@ -27,6 +27,13 @@ Database& Database::operator=(Database&& other) noexcept {
 }
 
 void Database::Open(const std::string& path, bool create) {
+    // Each connection is used by one thread at a time: counting every allocation under a lock
+    // costs more than the memory's inserts themselves. Only takes before SQLite starts.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
     sqlite3_close_v2(std::exchange(db_, nullptr));
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     sqlite3* db = nullptr;
@@ -53,6 +60,8 @@ void Database::Execute(const char* sql) {
 
 std::int64_t Database::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 
+int Database::Changes() const { return sqlite3_changes(db_); }
+
 Statement::Statement(const Database& db, const char* sql) : db_(db.Handle()) {
     Check(db_, sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr));
 }
@@ -75,6 +84,11 @@ Statement& Statement::Bind(int index, std::int64_t value) {
 
 Statement& Statement::Bind(int index, std::string_view text) {
     Check(db_, sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    return *this;
+}
+
+Statement& Statement::BindStatic(int index, std::string_view text) {
+    Check(db_, sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
     return *this;
 }
 

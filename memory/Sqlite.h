@@ -31,6 +31,8 @@ public:
     // Runs statements that return no rows.
     void Execute(const char* sql);
     std::int64_t LastInsertRowId() const;
+    // How many rows the last statement inserted, changed or deleted.
+    int Changes() const;
     sqlite3* Handle() const { return db_; }
 
 private:
@@ -51,10 +53,13 @@ public:
     Statement& Bind(int index, std::int64_t value);
     Statement& Bind(int index, std::string_view text);
     Statement& BindBlob(int index, std::string_view bytes);
+    // Binds a text that stays as it is until the statement is reset: it is not copied.
+    Statement& BindStatic(int index, std::string_view text);
     // Steps once: true while a row is there.
     bool Step();
-    // Steps to the end, for statements that return no row.
+    // Steps to the end, for statements that return no row; the bindings stay for the next run.
     void Run();
+    // Makes the statement ready to run again, its bindings cleared.
     void Reset();
 
     std::int64_t Integer(int column) const;

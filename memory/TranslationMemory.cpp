@@ -21,8 +21,8 @@ constexpr std::int64_t kSchemaVersion = 1;
 // A chunk of postings stays within one database page.
 constexpr std::size_t kChunkBytes = 3000;
 // What one query may read: postings of the rarest keys first, then the segments sharing most.
-constexpr std::size_t kMostPostings = 300000;
-constexpr std::size_t kMostCandidates = 300;
+constexpr std::size_t kMostPostings = 150000;
+constexpr std::size_t kMostCandidates = 200;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS languages(id INTEGER PRIMARY KEY, code TEXT NOT NULL UNIQUE);
@@ -39,7 +39,7 @@ CREATE TABLE IF NOT EXISTS segments(
     translation TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS words(
     id INTEGER PRIMARY KEY,
-    token BLOB NOT NULL,
+    token INTEGER NOT NULL,
     chunk INTEGER NOT NULL,
     count INTEGER NOT NULL,
     last INTEGER NOT NULL,
@@ -111,13 +111,6 @@ std::int64_t KeyOf(const Segment& segment, const std::string& source, const std:
                                    ? HashOf({"texts", source, target, segment.source, segment.translation})
                                    : HashOf({"entry", source, target, segment.project, segment.entry});
     return static_cast<std::int64_t>(hash);
-}
-
-std::string TokenOf(std::string_view primaryLanguage, std::string_view key) {
-    std::string token(primaryLanguage);
-    token += '\x1f';
-    token += key;
-    return token;
 }
 
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
@@ -234,10 +227,61 @@ Status TranslationMemory::Open(const std::string& path) {
 
 namespace {
 
+// How many keys of a query each segment holds: an open-addressed table of segment ids, each
+// counted once per key even when a key's postings name it twice.
+class SharedKeys {
+public:
+    SharedKeys() : slots_(kFirstSlots) {}
+
+    void Count(std::int64_t id, std::uint32_t key) {
+        if (used_ * 2 >= slots_.size()) Grow();
+        Slot& slot = SlotOf(id);
+        if (slot.id == kEmpty) {
+            slot = {id, 1, key};
+            ++used_;
+        } else if (slot.lastKey != key) {
+            ++slot.count;
+            slot.lastKey = key;
+        }
+    }
+
+    template <typename Take>
+    void ForEach(Take take) const {
+        for (const Slot& slot : slots_)
+            if (slot.id != kEmpty) take(slot.id, slot.count);
+    }
+
+private:
+    static constexpr std::int64_t kEmpty = -1;
+    static constexpr std::size_t kFirstSlots = 1 << 12;
+    struct Slot {
+        std::int64_t id = kEmpty;
+        std::uint32_t count = 0;
+        std::uint32_t lastKey = 0;
+    };
+
+    Slot& SlotOf(std::int64_t id) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = (static_cast<std::uint64_t>(id) * 0x9E3779B97F4A7C15ull) >> 20 & mask;
+        while (slots_[at].id != kEmpty && slots_[at].id != id) at = (at + 1) & mask;
+        return slots_[at];
+    }
+
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.id != kEmpty) SlotOf(slot.id) = slot;
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
 // The postings a batch adds, by token, until they are written at its end.
 class PendingPostings {
 public:
-    void Add(const std::string& token, std::int64_t id) {
+    void Add(std::int64_t token, std::int64_t id) {
         Pending& pending = byToken_[token];
         AppendVarint(pending.deltas, ZigZag(id - pending.last));
         pending.last = id;
@@ -256,7 +300,7 @@ public:
             std::int64_t count = 0;
             std::int64_t last = 0;
             std::string bytes;
-            lastChunk.BindBlob(1, token);
+            lastChunk.Bind(1, token);
             if (lastChunk.Step()) {
                 rowId = lastChunk.Integer(0);
                 chunk = lastChunk.Integer(1);
@@ -267,7 +311,7 @@ public:
             lastChunk.Reset();
             const auto writeChunk = [&] {
                 if (rowId) update.Bind(1, *rowId).Bind(2, count).Bind(3, last).BindBlob(4, bytes).Run();
-                else insert.BindBlob(1, token).Bind(2, chunk).Bind(3, count).Bind(4, last).BindBlob(5, bytes).Run();
+                else insert.Bind(1, token).Bind(2, chunk).Bind(3, count).Bind(4, last).BindBlob(5, bytes).Run();
             };
             std::string encoded;
             DecodeChunk(pending.deltas, [&](std::int64_t id) {
@@ -296,7 +340,7 @@ private:
         std::int64_t last = 0;
         std::string deltas;
     };
-    std::unordered_map<std::string, Pending> byToken_;
+    std::unordered_map<std::int64_t, Pending> byToken_;
 };
 
 }  // namespace
@@ -311,19 +355,26 @@ Status TranslationMemory::Add(const std::function<Pull(Segment&)>& next, AddCoun
     const auto projectIds = store.projectIds;
     try {
         sql::Transaction transaction(store.db);
-        sql::Statement maxId(store.db, "SELECT coalesce(max(id), 0) FROM segments");
-        maxId.Step();
-        std::int64_t newest = maxId.Integer(0);
-        sql::Statement upsert(store.db, R"(
+        // New segments are inserted; one already held is updated only when its texts differ.
+        sql::Statement insert(store.db, R"(
 INSERT INTO segments(key, source_language, target_language, project, entry, changed, source, translation)
-VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)
-ON CONFLICT(key) DO UPDATE SET source_language = excluded.source_language,
-    target_language = excluded.target_language, changed = excluded.changed, source = excluded.source,
-    translation = excluded.translation
-WHERE source IS NOT excluded.source OR translation IS NOT excluded.translation
-RETURNING id)");
+VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(key) DO NOTHING)");
+        sql::Statement update(store.db, R"(
+UPDATE segments SET source_language = ?2, target_language = ?3, changed = ?6, source = ?7, translation = ?8
+WHERE key = ?1 AND (source IS NOT ?7 OR translation IS NOT ?8) RETURNING id)");
         PendingPostings postings;
+        std::vector<std::uint64_t> keys;
         Segment segment;
+        // The languages of the segment before, which the next one most often shares.
+        std::string sourceSeen = "\xFF";
+        std::string targetSeen = "\xFF";
+        std::string source;
+        std::string target;
+        std::string primary;
+        std::int64_t sourceId = 0;
+        std::int64_t targetId = 0;
+        std::string projectSeen = "\xFF";
+        std::int64_t projectId = 0;
         for (;;) {
             const Pull pulled = next(segment);
             if (pulled == Pull::kEnd) break;
@@ -332,37 +383,54 @@ RETURNING id)");
                 store.projectIds = projectIds;
                 return Status::Fail(path_ + ": stopped; nothing was added to the translation memory.");
             }
-            const std::string source = Normalized(segment.sourceLanguage);
-            const std::string target = Normalized(segment.targetLanguage);
-            const std::int64_t sourceId =
-                store.IdOf("INSERT INTO languages(code) VALUES(?1)", source, store.languageIds, store.languages);
-            const std::int64_t targetId =
-                store.IdOf("INSERT INTO languages(code) VALUES(?1)", target, store.languageIds, store.languages);
-            const std::int64_t projectId =
-                store.IdOf("INSERT INTO projects(name) VALUES(?1)", segment.project, store.projectIds, store.projects);
-            upsert.Bind(1, KeyOf(segment, source, target))
-                .Bind(2, sourceId)
-                .Bind(3, targetId)
-                .Bind(4, projectId)
-                .Bind(5, segment.entry)
-                .Bind(6, segment.changed ? segment.changed : Now())
-                .Bind(7, segment.source)
-                .Bind(8, segment.translation);
-            if (!upsert.Step()) {
-                upsert.Reset();
-                ++made.unchanged;
-                continue;
+            if (segment.sourceLanguage != sourceSeen) {
+                sourceSeen = segment.sourceLanguage;
+                source = Normalized(sourceSeen);
+                primary = PrimaryOf(source);
+                sourceId =
+                    store.IdOf("INSERT INTO languages(code) VALUES(?1)", source, store.languageIds, store.languages);
             }
-            const std::int64_t id = upsert.Integer(0);
-            upsert.Reset();
-            if (id > newest) {
-                newest = id;
+            if (segment.targetLanguage != targetSeen) {
+                targetSeen = segment.targetLanguage;
+                target = Normalized(targetSeen);
+                targetId =
+                    store.IdOf("INSERT INTO languages(code) VALUES(?1)", target, store.languageIds, store.languages);
+            }
+            if (segment.project != projectSeen) {
+                projectSeen = segment.project;
+                projectId =
+                    store.IdOf("INSERT INTO projects(name) VALUES(?1)", projectSeen, store.projectIds, store.projects);
+            }
+            const std::int64_t changed = segment.changed ? segment.changed : Now();
+            const auto bind = [&](sql::Statement& statement) {
+                statement.Bind(1, KeyOf(segment, source, target))
+                    .Bind(2, sourceId)
+                    .Bind(3, targetId)
+                    .Bind(4, projectId)
+                    .BindStatic(5, segment.entry)
+                    .Bind(6, changed)
+                    .BindStatic(7, segment.source)
+                    .BindStatic(8, segment.translation);
+            };
+            bind(insert);
+            insert.Run();
+            std::int64_t id = 0;
+            if (store.db.Changes() == 1) {
+                id = store.db.LastInsertRowId();
                 ++made.added;
             } else {
+                bind(update);
+                const bool updated = update.Step();
+                if (updated) id = update.Integer(0);
+                update.Reset();
+                if (!updated) {
+                    ++made.unchanged;
+                    continue;
+                }
                 ++made.updated;
             }
-            const std::string primary = PrimaryOf(source);
-            for (const std::string& key : IndexKeys(segment.source)) postings.Add(TokenOf(primary, key), id);
+            IndexKeyHashes(segment.source, primary, keys);
+            for (const std::uint64_t key : keys) postings.Add(static_cast<std::int64_t>(key), id);
         }
         postings.Write(store.db);
         transaction.Commit();
@@ -394,47 +462,42 @@ std::vector<MemoryMatch> TranslationMemory::Suggest(const MemoryQuery& query) co
         const std::string primary = PrimaryOf(query.sourceLanguage);
         // Each key of the query with how many segments hold it, the rarest first.
         struct Key {
-            std::string token;
+            std::int64_t token;
             std::int64_t count;
         };
         std::vector<Key> keys;
+        std::vector<std::uint64_t> hashes;
+        IndexKeyHashes(query.source, primary, hashes);
         sql::Statement counted(store.db, "SELECT coalesce(sum(count), 0) FROM words WHERE token = ?1");
-        for (const std::string& key : IndexKeys(query.source)) {
-            const std::string token = TokenOf(primary, key);
-            counted.BindBlob(1, token);
+        for (const std::uint64_t hash : hashes) {
+            const auto token = static_cast<std::int64_t>(hash);
+            counted.Bind(1, token);
             counted.Step();
             if (const std::int64_t count = counted.Integer(0); count > 0) keys.push_back({token, count});
             counted.Reset();
         }
         std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.count < b.count; });
-        // The segments holding those keys, each once per key, the newest chunks first.
-        std::vector<std::int64_t> found;
-        std::vector<std::int64_t> ofKey;
+        // How many of the keys each segment holds, the rarest keys' postings first, the newest
+        // chunks of each first.
+        SharedKeys shared;
         sql::Statement chunks(store.db, "SELECT postings FROM words WHERE token = ?1 ORDER BY chunk DESC");
-        for (const Key& key : keys) {
-            if (found.size() >= kMostPostings) break;
-            ofKey.clear();
-            chunks.BindBlob(1, key.token);
-            while (found.size() + ofKey.size() < kMostPostings && chunks.Step())
-                DecodeChunk(chunks.Blob(0), [&ofKey](std::int64_t id) { ofKey.push_back(id); });
+        std::size_t read = 0;
+        for (std::uint32_t index = 0; index < keys.size() && read < kMostPostings; ++index) {
+            chunks.Bind(1, keys[index].token);
+            while (read < kMostPostings && chunks.Step())
+                DecodeChunk(chunks.Blob(0), [&](std::int64_t id) {
+                    shared.Count(id, index);
+                    ++read;
+                });
             chunks.Reset();
-            std::sort(ofKey.begin(), ofKey.end());
-            ofKey.erase(std::unique(ofKey.begin(), ofKey.end()), ofKey.end());
-            found.insert(found.end(), ofKey.begin(), ofKey.end());
         }
         // The candidates sharing the most keys, the newest first among equals.
-        std::sort(found.begin(), found.end());
         struct Candidate {
             std::int64_t id;
             std::size_t shared;
         };
         std::vector<Candidate> candidates;
-        for (std::size_t i = 0; i < found.size();) {
-            std::size_t j = i;
-            while (j < found.size() && found[j] == found[i]) ++j;
-            candidates.push_back({found[i], j - i});
-            i = j;
-        }
+        shared.ForEach([&](std::int64_t id, std::uint32_t count) { candidates.push_back({id, count}); });
         const auto better = [](const Candidate& a, const Candidate& b) {
             return a.shared != b.shared ? a.shared > b.shared : a.id > b.id;
         };
@@ -459,7 +522,8 @@ std::vector<MemoryMatch> TranslationMemory::Suggest(const MemoryQuery& query) co
             const double longer = static_cast<double>(std::max(source.size(), query.source.size()));
             const bool sameLanguages =
                 SameLanguage(store.NameOf(store.languages, "languages", row.Integer(0)), query.sourceLanguage) &&
-                SameLanguage(store.NameOf(store.languages, "languages", row.Integer(1)), query.targetLanguage);
+                (query.targetLanguage.empty() ||
+                 SameLanguage(store.NameOf(store.languages, "languages", row.Integer(1)), query.targetLanguage));
             if (!sameLanguages || shorter + 16 < longer * query.leastScore) {
                 row.Reset();
                 continue;

@@ -48,6 +48,7 @@ struct MemoryMatch {
 struct MemoryQuery {
     std::string source;
     std::string sourceLanguage;
+    // Empty for translations into any language.
     std::string targetLanguage;
     std::size_t limit = 5;
     double leastScore = 0.75;

@@ -90,6 +90,7 @@ public:
         if (request.save && !request.confirmOverwrite) options |= QFileDialog::DontConfirmOverwrite;
         dialog.setOptions(options);
         dialog.setNameFilter(QtFilterFromFrameworkFilter(request.filter));
+        if (!request.title.empty()) dialog.setWindowTitle(QString::fromStdString(request.title));
         if (!request.initialName.empty()) {
             const QFileInfo initial(QFile::decodeName(request.initialName.c_str()));
             if (initial.dir().exists()) dialog.setDirectory(initial.dir());

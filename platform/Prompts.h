@@ -21,6 +21,8 @@ struct FileDialogRequest {
     std::string initialName;
     // Ask before replacing an existing file (save dialogs).
     bool confirmOverwrite = true;
+    // The dialog's title; empty for the toolkit's own ("Open", "Save As").
+    std::string title;
 };
 
 class Prompts {

@@ -70,6 +70,9 @@ inline constexpr int kFindPreviousHit = 171;
 inline constexpr int kExport = 33101;
 inline constexpr int kImportTranslations = 33102;
 inline constexpr int kCheckAgainstSource = 33103;
+// Tools: a pseudo-translation of the table, and the preferences (colours, checks, spelling).
+inline constexpr int kMakePseudoTranslation = 33104;
+inline constexpr int kPreferences = 33105;
 // View > Code Page: one item for each code page the texts may be shown in, windows-1252 first.
 inline constexpr int kCodePageFirst = 33200;
 inline constexpr int kCodePageCount = 24;
@@ -89,12 +92,16 @@ inline constexpr int kCloseReference = 33402;
 inline constexpr int kNextProblem = 33403;
 inline constexpr int kPreviousProblem = 33404;
 
+// File > Translation Memory: TMX files into and out of the user's translation memory.
+inline constexpr int kImportMemory = 33501;
+inline constexpr int kExportMemory = 33502;
+
 // The File menu's translation project (a project file over a source and a translation table),
 // and the walk through the entries that are not approved.
-inline constexpr int kNewProject = 33501;
-inline constexpr int kOpenProject = 33502;
-inline constexpr int kNextUnapproved = 33503;
-inline constexpr int kPreviousUnapproved = 33504;
+inline constexpr int kNewProject = 33601;
+inline constexpr int kOpenProject = 33602;
+inline constexpr int kNextUnapproved = 33603;
+inline constexpr int kPreviousUnapproved = 33604;
 
 // The main window's timer, which polls the search dialog.
 inline constexpr int kSearchTimer = 1;

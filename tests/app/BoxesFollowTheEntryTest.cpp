@@ -31,29 +31,6 @@ struct FollowCase {
 
 class BoxesFollowTheEntryTest : public MainWindowFixture, public ::testing::WithParamInterface<FollowCase> {
 public:
-    // Keys for the modal window that `open` brings up, once it is up and has the focus; a
-    // button's key presses it a moment later, so the window is looked for until it is there.
-    void WhileModal(const std::function<void()>& keys, const std::function<void()>& open) {
-        bool ran = false;
-        QTimer look;
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (ran || modal == nullptr || modal == Dlg().Window()) return;
-            ran = true;
-            modal->activateWindow();
-            ASSERT_EVENTUALLY(QApplication::activeWindow() == modal);
-            keys();
-        });
-        look.start(10);
-        open();
-        ASSERT_EVENTUALLY(ran && QApplication::activeModalWidget() == nullptr);
-    }
-
-    void ActivateMainWindow() {
-        Dlg().Window()->activateWindow();
-        ASSERT_EVENTUALLY(QApplication::activeWindow() == Dlg().Window());
-    }
-
     // Advanced Edit by its button's key, the ID replaced by `id` and applied.
     void AdvancedEditId(const QString& id) {
         WhileModal(

@@ -3,6 +3,8 @@
 // folders, drops, and the ends by the session or a signal that keep unsaved changes.
 #include <unistd.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <csignal>
 
 #include "Eventually.h"
+#include "FileTestSupport.h"
 #include "FilterBar.h"
 #include "GameTableFile.h"
 #include "Keyboard.h"
@@ -654,6 +657,171 @@ TEST_F(DesktopTest, ACopyWhoseSourceIsLostStillComesBackWithoutACurrentFile) {
     EXPECT_EQ(Dlg().Document().File(), "") << "Ctrl+S does not guess where it belongs";
     EXPECT_TRUE(Dlg().Document().IsModified());
     EXPECT_TRUE(CopyNames().empty());
+}
+
+// An editor started in one folder with a name as typed, ended, and started again in another
+// folder that has a file of the same name: the table comes back to the file it came from.
+TEST_F(DesktopTest, ACopyRestoresToTheFileItCameFromWhereverTheNextEditorStarts) {
+    const std::filesystem::path startedIn = std::filesystem::current_path();
+    std::filesystem::create_directories(PathIn("first"));
+    std::filesystem::create_directories(PathIn("second"));
+    WriteBytes(PathIn("first/doc.txt"), LinePairBytes(kRows));
+    WriteBytes(PathIn("second/doc.txt"), "another table's file");
+    std::filesystem::create_directory_symlink(PathIn("first"), PathIn("link"));
+    std::filesystem::current_path(PathIn("link"));
+    prompts.AnswerFile("doc.txt");
+    Dlg().OnOpenTxt();
+    ChangeEntry(0, "changed");
+    Dlg().OnEndRequest();
+
+    std::filesystem::current_path(PathIn("second"));
+    RestartWindow();
+    prompts.AnswerMessage(IDYES);
+    Dlg().OfferRecoveryCopies();
+    const std::string resolved = std::filesystem::canonical(PathIn("first/doc.txt")).string();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find(resolved), std::string::npos) << prompts.messages[0].text;
+    EXPECT_EQ(Dlg().Document().File(), resolved);
+    Dlg().OnSaveCurrent();
+    std::filesystem::current_path(startedIn);
+    std::vector<Row> changed = kRows;
+    changed[0].id = "changed";
+    EXPECT_EQ(ReadBytes(PathIn("first/doc.txt")), LinePairBytes(changed));
+    EXPECT_EQ(ReadBytes(PathIn("second/doc.txt")), "another table's file");
+}
+
+// The file a copy came from was changed by another program, or deleted, after the copy was
+// kept: the table comes back, the user hears why it is not saved there, and Ctrl+S does not.
+TEST_F(DesktopTest, ACopyWhoseFileChangedSinceIsSavedOnlyWhereTheUserChooses) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"changed", [](const std::string& path) { WriteBytes(path, "another program's table\r\n"); },
+         " was changed since the table was kept"},
+        {"deleted", [](const std::string& path) { std::filesystem::remove(path); }, " no longer exists"},
+        {"replaced by the same bytes",
+         [](const std::string& path) {
+             const std::string bytes = ReadBytes(path);
+             std::filesystem::remove(path);
+             WriteBytes(path, bytes);
+         },
+         " was changed since the table was kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.messages.clear();
+        OpenFile("list.txt");
+        ChangeEntry(0, "changed");
+        Dlg().OnEndRequest();
+        c.change(PathIn("list.txt"));
+        const bool existed = Exists(PathIn("list.txt"));
+        const std::string before = existed ? ReadBytes(PathIn("list.txt")) : std::string();
+        RestartWindow();
+        prompts.AnswerMessage(IDYES);
+        prompts.AnswerMessage(IDOK);
+        Dlg().OfferRecoveryCopies();
+        ASSERT_EQ(prompts.messages.size(), 2u);
+        EXPECT_EQ(prompts.messages[1].text, PathIn("list.txt") + c.told +
+                                                ", so the restored table is not saved over it: choose where it goes "
+                                                "with File > Save.");
+        EXPECT_EQ(Rows()[0].id, "changed");
+        EXPECT_TRUE(Dlg().Document().IsModified());
+        EXPECT_EQ(Dlg().Document().File(), "");
+        Dlg().OnSaveCurrent();
+        EXPECT_EQ(Exists(PathIn("list.txt")), existed);
+        EXPECT_EQ(existed ? ReadBytes(PathIn("list.txt")) : std::string(), before);
+        Dlg().Document().SetModified(false);
+    }
+}
+
+// Another user may plant a copy whose source names any file of this user's. A folder that is
+// not this user's alone is refused with a message; a copy that is another user's, or a link,
+// is not offered; the named file keeps its bytes.
+TEST_F(DesktopTest, RecoveryCopiesAreReadOnlyFromAFolderOfThisUsersOwn) {
+    if (!murvo::test::RunningAsRoot()) GTEST_SKIP() << "giving files to another user needs root";
+    constexpr uid_t kNobody = 65534;
+    const std::string victim = PathIn("victim.txt");
+    WriteBytes(victim, "the victim's own\r\ntable\r\n");
+    // What another user plants: a game file, and a source naming the victim's file.
+    const auto plant = [&](const std::string& folder) {
+        const std::string name = folder + "/recovery-20260101T000000.000000000Z-1";
+        WriteBytes(name + ".bin", CanonicalGameFileBytes({{"planted", "content"}}));
+        WriteBytes(name + ".source", "text\n" + victim);
+        return name;
+    };
+    const std::string folder = recovery::Folder().string();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"another user's folder",
+         [&] {
+             std::filesystem::create_directories(folder);
+             plant(folder);
+             ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+             std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+         },
+         true},
+        {"a folder anybody may write",
+         [&] {
+             std::filesystem::create_directories(folder);
+             plant(folder);
+             std::filesystem::permissions(folder, std::filesystem::perms::all);
+         },
+         true},
+        {"a link to a folder",
+         [&] {
+             std::filesystem::create_directories(PathIn("planted"));
+             plant(PathIn("planted"));
+             std::filesystem::create_directories(std::filesystem::path(folder).parent_path());
+             std::filesystem::create_directory_symlink(PathIn("planted"), folder);
+         },
+         true},
+        {"another user's copy in our folder",
+         [&] {
+             std::filesystem::create_directories(folder);
+             std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+             const std::string planted = plant(folder);
+             ASSERT_EQ(::chown((planted + ".bin").c_str(), kNobody, kNobody), 0);
+         },
+         false},
+        {"a link as a copy",
+         [&] {
+             std::filesystem::create_directories(folder);
+             std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+             plant(Folder());
+             std::filesystem::create_symlink(PathIn("recovery-20260101T000000.000000000Z-1.bin"),
+                                             folder + "/recovery-20260102T000000.000000000Z-1.bin");
+             std::filesystem::copy_file(PathIn("recovery-20260101T000000.000000000Z-1.source"),
+                                        folder + "/recovery-20260102T000000.000000000Z-1.source");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(PathIn("planted"));
+        prompts.messages.clear();
+        c.make();
+        if (c.refused) prompts.AnswerMessage(IDOK);
+        Dlg().OfferRecoveryCopies();
+        if (c.refused) {
+            ASSERT_EQ(prompts.messages.size(), 1u);
+            EXPECT_NE(prompts.messages[0].text.find("The recovery copies in " + folder + " are not read: "),
+                      std::string::npos)
+                << prompts.messages[0].text;
+        } else {
+            EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text;
+        }
+        EXPECT_TRUE(Rows().empty());
+        EXPECT_EQ(ReadBytes(victim), "the victim's own\r\ntable\r\n");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DesktopTest, ACopyAnotherEditorIsOfferingIsNotOfferedHereToo) {

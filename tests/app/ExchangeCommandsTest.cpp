@@ -81,6 +81,83 @@ TEST_F(ExchangeCommandsTest, ExportedTranslationsComeBackThroughImportAsAChange)
     EXPECT_TRUE(Dlg().Document().IsModified());
 }
 
+TEST_F(ExchangeCommandsTest, ExportAsksForTheSourceInWordsAndNamesTheProjectAsTheCommandLineDoes) {
+    const std::string table = PathIn("MurvoGerman.txt");
+    WriteBytes(table, LinePairBytes(kGerman));
+    Dlg().OpenFileAtStart(table);
+    const std::string english = PathIn("MurvoEnglish.txt");
+    WriteBytes(english, LinePairBytes({{"MENU_START", "New game"}, {"GREETING", "Hello"}, {"QUIT", "Quit"}}));
+    struct Case {
+        std::optional<std::string> source;
+        std::string projectName;
+    };
+    for (const Case& c : {Case{std::nullopt, "MurvoGerman.txt"}, Case{english, "MurvoEnglish.txt"}}) {
+        const std::string po = PathIn("de.po");
+        prompts.AnswerFile(po);
+        prompts.AnswerFile(c.source);
+        prompts.AnswerMessage(IDOK);
+        Dlg().OnCommand(ids::kExport);
+        ASSERT_GE(prompts.fileDialogs.size(), 2u);
+        EXPECT_EQ(prompts.fileDialogs.back().request.title, "Choose the Source Table (or Cancel for a Template)");
+        EXPECT_NE(ReadBytes(po).find("\"Project-Id-Version: " + c.projectName + "\\n\""), std::string::npos)
+            << ReadBytes(po);
+    }
+}
+
+// With a reference open, a translation made for a source that changed since is named and taken
+// only when the user says so; a file that matches nothing says so.
+TEST_F(ExchangeCommandsTest, ImportAsksBeforeTakingTranslationsWhoseSourceChanged) {
+    const std::string po = PathIn("de.po");
+    WriteBytes(po,
+               "msgctxt \"MENU_START\"\nmsgid \"New game\"\nmsgstr \"Neues Spiel\"\n\n"
+               "msgctxt \"GREETING\"\nmsgid \"Hello there\"\nmsgstr \"Servus\"\n");
+    const std::string english = PathIn("MurvoEnglish.txt");
+    WriteBytes(english, LinePairBytes({{"MENU_START", "New game"}, {"GREETING", "Hello"}, {"QUIT", "Quit"}}));
+    struct Case {
+        int answer;
+        std::vector<Row> rows;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {IDNO, {{"MENU_START", "Neues Spiel"}, {"GREETING", "Hallo"}, {"QUIT", ""}}, "1 source changed (left out)"},
+        {IDYES, {{"MENU_START", "Neues Spiel"}, {"GREETING", "Servus"}, {"QUIT", ""}}, "1 source changed (taken)"},
+        {IDCANCEL, kGerman, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Load(kGerman);
+        prompts.AnswerFile(english);
+        Dlg().SendCommand(ids::kOpenReference);
+        ASSERT_NE(Dlg().Document().Reference(), nullptr);
+        prompts.messages.clear();
+        prompts.AnswerFile(po);
+        prompts.AnswerMessage(c.answer);
+        if (c.summary != nullptr) prompts.AnswerMessage(IDOK);
+        Dlg().OnCommand(ids::kImportTranslations);
+        ASSERT_EQ(prompts.messages.size(), c.summary != nullptr ? 2u : 1u);
+        EXPECT_EQ(prompts.messages[0].text, "1 entry of " + po +
+                                                " has a source text that is not the reference table's:\nentry 2 "
+                                                "(ID \"GREETING\") at line 5\n\nImport their translations anyway? No "
+                                                "leaves them untranslated.");
+        EXPECT_EQ(prompts.messages[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
+        EXPECT_EQ(Rows(), c.rows);
+        if (c.summary != nullptr) {
+            EXPECT_NE(prompts.messages[1].text.find(c.summary), std::string::npos) << prompts.messages[1].text;
+        }
+    }
+
+    const std::string other = PathIn("other.po");
+    WriteBytes(other, "msgctxt \"CREDITS\"\nmsgid \"Credits\"\nmsgstr \"Abspann\"\n");
+    prompts.messages.clear();
+    prompts.AnswerFile(other);
+    prompts.AnswerMessage(IDOK);
+    Dlg().OnCommand(ids::kImportTranslations);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text.rfind("Nothing in " + other + " matched an entry of the open table.\n\n", 0), 0u)
+        << prompts.messages[0].text;
+    EXPECT_EQ(prompts.messages[0].type, MB_OK | MB_ICONWARNING);
+}
+
 TEST_F(ExchangeCommandsTest, ALastLineOfTheSourceLeftOutIsToldByTheCheckAndTheExport) {
     Load(kGerman);
     const std::string english = PathIn("english.txt");

@@ -233,8 +233,10 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
+        // Only a paint reaches a bar that is whole: other events come while it is destroyed.
+        if (event->type() != QEvent::Paint) return false;
         const auto* bar = static_cast<QProgressBar*>(object);
-        if (event->type() == QEvent::Paint && bar->maximum() > bar->minimum())
+        if (bar->maximum() > bar->minimum())
             shares.push_back(double(std::max(bar->value(), bar->minimum()) - bar->minimum()) /
                              (bar->maximum() - bar->minimum()));
         return false;

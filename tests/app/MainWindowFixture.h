@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 
 #include "ByteLineEdit.h"
 #include "ByteText.h"
+#include "Eventually.h"
 #include "ListCtrl.h"
 #include "ReplaceDialog.h"
 #include "ScriptedPrompts.h"
@@ -169,6 +172,29 @@ protected:
         prompts.AnswerMessage(IDOK);
         QTest::mouseClick(replace->findChild<QAbstractButton*>("replaceAllButton"), Qt::LeftButton);
         replace->hide();
+    }
+
+    // Keys for the modal window that `open` brings up, once it is up and has the focus; a
+    // button's key presses it a moment later, so the window is looked for until it is there.
+    void WhileModal(const std::function<void()>& keys, const std::function<void()>& open) {
+        bool ran = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (ran || modal == nullptr || modal == Dlg().Window()) return;
+            ran = true;
+            modal->activateWindow();
+            ASSERT_EVENTUALLY(QApplication::activeWindow() == modal);
+            keys();
+        });
+        look.start(10);
+        open();
+        ASSERT_EVENTUALLY(ran && QApplication::activeModalWidget() == nullptr);
+    }
+
+    void ActivateMainWindow() {
+        Dlg().Window()->activateWindow();
+        ASSERT_EVENTUALLY(QApplication::activeWindow() == Dlg().Window());
     }
 
     ScriptedPrompts prompts;

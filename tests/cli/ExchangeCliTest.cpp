@@ -342,6 +342,56 @@ TEST_F(ExchangeCliTest, ExportRefusesALanguageThatIsNoTagAndATableThatCannotBeSa
     }
 }
 
+// Spreadsheets in most of Europe save CSV with ";", Excel's "Unicode text" is UTF-16 with tabs;
+// a cell starting like a formula is named, and with --formula-guard protected and restored.
+TEST_F(ExchangeCliTest, SpreadsheetFilesAsTheySaveThemComeIn) {
+    test::WriteBytes(folder / "en.txt", "A\r\nB\r\nAlpha\r\nBeta\r\n");
+    test::WriteBytes(folder / "save.py",
+                     "import csv\n"
+                     "rows = [['ID', 'Source', 'Target'], ['A', 'Alpha', '\u00c4lpha; eins'], ['B', 'Beta', '=B1']]\n"
+                     "with open('de.csv', 'w', newline='', encoding='utf-8-sig') as f:\n"
+                     "    csv.writer(f, delimiter=';').writerows(rows)\n"
+                     "with open('de.tsv', 'w', newline='', encoding='utf-16') as f:\n"
+                     "    csv.writer(f, delimiter='\\t').writerows(rows)\n");
+    ASSERT_EQ(Run("python3 save.py").exitCode, 0);
+    for (const std::string file : {"de.csv", "de.tsv"}) {
+        SCOPED_TRACE(file);
+        const Outcome imported = Murvo({"import", "--into", "en.txt", file, "de.txt"});
+        EXPECT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(Bytes("de.txt"), "A\r\nB\r\n\xC4lpha; eins\r\n=B1\r\n");
+    }
+
+    const Outcome warned = Murvo({"export", "--source", "en.txt", "de.txt", "out.csv"});
+    EXPECT_EQ(warned.err,
+              "murvo: warning: 1 cell starts with =, +, - or @, which a spreadsheet runs as a formula "
+              "(the first in entry 2 (ID \"B\")); --formula-guard writes them behind an apostrophe.\n");
+    ASSERT_EQ(Murvo({"export", "--formula-guard", "--source", "en.txt", "de.txt", "out.csv"}).exitCode, 0);
+    const Outcome cells =
+        Run("python3 -c \"import csv; print(list(csv.reader(open('out.csv', "
+            "encoding='utf-8-sig', newline='')))[2])\"");
+    EXPECT_EQ(cells.out, "['B', 'Beta', \"'=B1\"]\n");
+    ASSERT_EQ(Murvo({"import", "--formula-guard", "--into", "en.txt", "out.csv", "again.txt"}).exitCode, 0);
+    EXPECT_EQ(Bytes("again.txt"), Bytes("de.txt"));
+}
+
+// A tag typed nearly right stays as typed, named on import and by the check.
+TEST_F(ExchangeCliTest, TextThatReadsAsATagButIsNoneIsNamed) {
+    test::WriteBytes(folder / "en.txt", "A\r\nB\r\n~3Red\r\nGreen\r\n");
+    test::WriteBytes(folder / "de.csv",
+                     "ID,Source,Target\r\nA,<TextColor3>Red,<textcolor3>Rot\r\nB,Green,Gr\xC3\xBCn\r\n");
+    const Outcome imported = Murvo({"import", "--into", "en.txt", "de.csv", "de.txt"});
+    EXPECT_EQ(imported.exitCode, 0);
+    EXPECT_EQ(imported.err.rfind("murvo: warning: entry 1 (ID \"A\") at line 2: its translation holds <textcolor3>, "
+                                 "which is not a tag; it is imported as typed.\n",
+                                 0),
+              0u)
+        << imported.err;
+    EXPECT_EQ(Bytes("de.txt"), "A\r\nB\r\n<textcolor3>Rot\r\nGr\xFCn\r\n");
+    const Outcome checked = Murvo({"check", "en.txt", "de.txt"});
+    EXPECT_NE(checked.out.find("Warnings:\nA: tag text that is not a tag: <textcolor3>\n"), std::string::npos)
+        << checked.out;
+}
+
 TEST_F(ExchangeCliTest, CheckExitsWithFourOnErrorsAndOnWarningsWhenStrict) {
     WriteGameFile("en.bin", {{"A", "~1Red"}, {"B", "Hi"}, {"C", "c"}});
     WriteGameFile("de.bin", {{"A", "Rot"}, {"B", "Hallo Welt"}, {"C", "c"}, {"D", "d"}});
@@ -383,6 +433,7 @@ TEST_F(ExchangeCliTest, StatsTellsTheTranslatedShareAndTheProblemsOfEachKind) {
               "^ count differs: 0\n"
               "line feed count differs: 0\n"
               "tag text left unconverted: 0\n"
+              "tag text that is not a tag: 0\n"
               "~ not followed by a colour digit 1-9: 0\n");
     const Outcome growth = Murvo({"stats", "--max-growth", "1.4", "en.bin", "de.bin"});
     EXPECT_NE(growth.out.find("\ntranslation grown past the limit: 1\n"), std::string::npos) << growth.out;
@@ -392,7 +443,10 @@ TEST_F(ExchangeCliTest, StatsTellsTheTranslatedShareAndTheProblemsOfEachKind) {
     const Outcome help = Murvo({"stats", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("murvo stats [--max-growth F] [--checks LIST]"), std::string::npos) << help.out;
-    EXPECT_EQ(help.out.find("--codepage"), std::string::npos) << "stats shows no text to read in a code page";
+    // The texts are read in the code page named, as by the other commands.
+    EXPECT_NE(help.out.find("--codepage NAME"), std::string::npos) << help.out;
+    EXPECT_EQ(Murvo({"stats", "--codepage", "windows-1251", "en.bin", "de.bin"}).out, stats.out);
+    EXPECT_EQ(Murvo({"stats", "--codepage", "klingon", "en.bin", "de.bin"}).exitCode, 1);
 }
 
 TEST_F(ExchangeCliTest, DiffIsQuietAboutEqualTables) {
@@ -426,11 +480,29 @@ TEST_F(ExchangeCliTest, UsageErrorsExitWithOne) {
     const Outcome codePage = Murvo({"diff", "--codepage", "klingon", "en.bin", "en.bin"});
     EXPECT_EQ(codePage.exitCode, 1);
     EXPECT_EQ(codePage.err.rfind("murvo: Unknown code page \"klingon\"; the code pages are windows-1250, ", 0), 0u);
-    for (const std::string command : {"export", "import", "check", "diff"}) {
+    for (const std::string command : {"export", "import", "check", "diff", "stats"}) {
         const Outcome help = Murvo({command, "--help"});
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_EQ(help.out.rfind("Usage:\n  murvo " + command + " ", 0), 0u) << help.out;
         EXPECT_NE(help.out.find("--codepage NAME"), std::string::npos);
+    }
+}
+
+// A PO file that comes through a FIFO is read once, by our reader or, for a file it leaves to
+// libgettextpo (here one in Latin-1), from a copy of its bytes.
+TEST_F(ExchangeCliTest, APoFileIsReadFromAFifo) {
+    WriteGameFile("MurvoEnglish.bin", kEnglish);
+    ASSERT_EQ(Murvo({"export", "--language", "de", "MurvoEnglish.bin", "de.po"}).exitCode, 0);
+    std::string latin = Bytes("de.po");
+    latin.replace(latin.find("charset=UTF-8"), 13, "charset=ISO-8859-1");
+    test::WriteBytes(folder / "latin.po", latin);
+    for (const std::string file : {"de.po", "latin.po"}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(Run("rm -f in.po && mkfifo in.po").exitCode, 0);
+        const Outcome imported = Run("(cat " + file + " > in.po &) && " + test::ShellQuoted(MURVO_EXE) +
+                                     " import --into MurvoEnglish.bin in.po out.bin");
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(Bytes("out.bin"), Bytes("MurvoEnglish.bin"));
     }
 }
 

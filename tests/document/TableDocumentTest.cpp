@@ -126,4 +126,21 @@ TEST(TableDocumentTest, UndoPutsTheTextsAndTheCurrentEntryBack) {
     EXPECT_EQ(revealed[1][0].toInt(), 2);
 }
 
+// The suggestions' index is made on a thread of its own while the reference is open; asking
+// for it waits, and a reference taken or closed meanwhile waits for the thread first.
+TEST(TableDocumentTest, TheSuggestionsIndexMadeOnItsThreadIsWaitedFor) {
+    TableDocument document;
+    for (int round = 0; round < 3; ++round) {
+        StringTable sources;
+        for (int row = 0; row < 2000; ++row)
+            sources.AppendRow("id" + std::to_string(row), "Open the gate " + std::to_string(row));
+        document.TakeReference(
+            std::make_unique<murvo::exchange::ReferenceTable>(std::move(sources), "MurvoEnglish.bin"));
+        if (round == 1) continue;  // replaced while its index may still be being made
+        EXPECT_NE(document.SuggestionIndex(), nullptr);
+    }
+    document.CloseReference();
+    EXPECT_EQ(document.SuggestionIndex(), nullptr);
+}
+
 }  // namespace

@@ -144,13 +144,15 @@ TEST(QualityChecksTest, AReferenceMarksWhatTheChosenChecksFind) {
     EXPECT_EQ(reference.ProblemRowCount(), 0u);
     CheckOptions options;
     options.quality = &checker;
-    reference.SetCheckOptions(table, options);
+    reference.SetCheckOptions(options);
+    reference.PairWith(table);
     EXPECT_EQ(reference.ProblemRowCount(), 1u);
     EXPECT_TRUE(reference.HasProblems(0));
     EXPECT_EQ(reference.ProblemsOf(table, 0),
               std::vector<std::string>{
                   "end-punctuation: end punctuation differs: \".\" in the source, \"!\" in the translation"});
-    reference.SetCheckOptions(table, {});
+    reference.SetCheckOptions({});
+    reference.PairWith(table);
     EXPECT_EQ(reference.ProblemRowCount(), 0u);
 }
 

@@ -279,7 +279,7 @@ TEST(GameTableFileTest, ALargeFileInMemoryReadsAsAStreamOfKnownSize) {
         entries.emplace_back(i % 7 == 0 ? "" : "id" + std::to_string(i),
                              i % 5 == 0 ? "" : "value " + std::to_string(i) + (i % 3 == 0 ? "\nnext" : ""));
     ExpectInMemoryAgrees(Canonical(entries));
-    entries[70000].second = std::string(StringTable::kLongestPlacedText + 1, 'L');
+    entries[60000].second = std::string(StringTable::kLongestPlacedText + 1, 'L');
     ExpectInMemoryAgrees(Canonical(entries));
 }
 

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// File > Translation Memory: TMX files into and out of the user's translation memory, and the
+// memory's suggestions for Advanced Edit.
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include "Markup.h"
+#include "MemoryChecks.h"
+#include "Settings.h"
+#include "StringTableDlg.h"
+#include "TmxFile.h"
+#include "TranslationMemory.h"
+
+namespace {
+
+constexpr const char* kTmxFilter = "Translation memories (*.tmx)|*.tmx|All Files (*.*)|*.*||";
+constexpr const char* kTmxDialogs = "memory";
+constexpr int kProgressSteps = 1000;
+
+std::string CountsText(const murvo::memory::AddCounts& counts) {
+    return std::to_string(counts.added) + " added, " + std::to_string(counts.updated) + " updated, " +
+           std::to_string(counts.unchanged) + " already held";
+}
+
+// The pieces of the matched source as rich text: what only it has struck through, what only
+// the entry has underlined.
+std::string SourceHtml(const std::vector<murvo::memory::DiffPiece>& pieces) {
+    QString html;
+    for (const murvo::memory::DiffPiece& piece : pieces) {
+        const QString text = QString::fromStdString(piece.text).toHtmlEscaped();
+        switch (piece.kind) {
+        case murvo::memory::DiffPiece::Kind::kSame: html += text; break;
+        case murvo::memory::DiffPiece::Kind::kOnlyInMatch: html += "<s>" + text + "</s>"; break;
+        case murvo::memory::DiffPiece::Kind::kOnlyInEntry: html += "<u>" + text + "</u>"; break;
+        }
+    }
+    return html.toStdString();
+}
+
+}  // namespace
+
+murvo::memory::TranslationMemory* CStringTableDlg::UserMemory() {
+    std::string path = settings::MemoryPath();
+    if (path.empty()) path = murvo::memory::DefaultMemoryPath();
+    if (m_memory && m_memory->Path() == path) return m_memory.get();
+    auto memory = std::make_unique<murvo::memory::TranslationMemory>();
+    if (murvo::Status opened = memory->Open(path); !opened.ok()) {
+        MessageBox(opened.message, {}, MB_OK | MB_ICONERROR);
+        return nullptr;
+    }
+    m_memory = std::move(memory);
+    return m_memory.get();
+}
+
+std::vector<CAdvancedEdit::MemorySuggestion> CStringTableDlg::MemorySuggestionsFor(const std::string& source) {
+    std::vector<CAdvancedEdit::MemorySuggestion> suggestions;
+    // The memory is looked in only once it is there: a user who never made one is not asked.
+    std::string path = settings::MemoryPath();
+    if (path.empty()) path = murvo::memory::DefaultMemoryPath();
+    std::error_code ignored;
+    if (!m_memory && !std::filesystem::exists(path, ignored)) return suggestions;
+    const murvo::memory::TranslationMemory* memory = UserMemory();
+    if (memory == nullptr || source.empty()) return suggestions;
+    const murvo::exchange::CodePage& codePage = m_document.CodePage();
+    murvo::memory::MemoryQuery query;
+    query.source = murvo::memory::MemoryTextOf(source, codePage);
+    query.sourceLanguage = settings::MemorySourceLanguage();
+    query.targetLanguage = settings::MemoryTargetLanguage();
+    for (const murvo::memory::MemoryMatch& match : memory->Suggest(query)) {
+        std::string bytes;
+        std::string problem;
+        // A translation the table's code page cannot hold is not offered.
+        if (!codePage.FromUtf8(match.translation, bytes, problem)) continue;
+        CAdvancedEdit::MemorySuggestion suggestion;
+        suggestion.score = match.score;
+        suggestion.translation = murvo::TagsToCodes(bytes);
+        suggestion.origin = match.segment.project;
+        if (!match.segment.entry.empty()) suggestion.origin += ", " + match.segment.entry;
+        suggestion.sourceHtml = SourceHtml(match.sourceDiff);
+        suggestions.push_back(std::move(suggestion));
+    }
+    return suggestions;
+}
+
+void CStringTableDlg::OnImportMemory() {
+    platform::FileDialogRequest request;
+    request.save = false;
+    request.filter = kTmxFilter;
+    request.confirmOverwrite = false;
+    const std::optional<std::string> in = ChooseFileInLastFolder(request, kTmxDialogs);
+    if (!in) return;
+    murvo::memory::TranslationMemory* memory = UserMemory();
+    if (memory == nullptr) return;
+    QProgressDialog progress(QStringLiteral("Importing %1...").arg(QString::fromStdString(*in)),
+                             QStringLiteral("Cancel"), 0, kProgressSteps, Window());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    murvo::memory::AddCounts counts;
+    const murvo::Status imported =
+        murvo::memory::ImportTmx(*memory, *in, counts, [&progress](std::uint64_t done, std::uint64_t total) {
+            progress.setValue(total == 0 ? 0 : static_cast<int>(done * kProgressSteps / total));
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    progress.reset();
+    if (!imported.ok()) {
+        MessageBox(imported.message, {}, MB_OK | MB_ICONERROR);
+        return;
+    }
+    MessageBox("Imported " + *in + " into the translation memory: " + CountsText(counts) + ".", {},
+               MB_OK | MB_ICONINFORMATION);
+}
+
+void CStringTableDlg::OnExportMemory() {
+    murvo::memory::TranslationMemory* memory = UserMemory();
+    if (memory == nullptr) return;
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.filter = kTmxFilter;
+    request.initialName = "memory.tmx";
+    request.confirmOverwrite = true;
+    const std::optional<std::string> out = ChooseFileInLastFolder(request, kTmxDialogs);
+    if (!out) return;
+    murvo::memory::ExportCounts counts;
+    if (murvo::Status exported = murvo::memory::ExportTmx(*memory, *out, {}, counts); !exported.ok()) {
+        MessageBox(exported.message, {}, MB_OK | MB_ICONERROR);
+        return;
+    }
+    std::string message =
+        "Exported the translation memory to " + *out + ": " + std::to_string(counts.written) + " segments";
+    if (counts.leftOut != 0)
+        message += ", " + std::to_string(counts.leftOut) + " left out (they hold characters XML cannot)";
+    MessageBox(message + ".", {}, MB_OK | MB_ICONINFORMATION);
+}

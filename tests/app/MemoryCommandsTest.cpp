@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// File > Translation Memory: a TMX file into the user's memory and the memory out as TMX, and
+// the memory's suggestions in Advanced Edit beside the table's own, taken with Ctrl+1..Ctrl+9.
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Eventually.h"
+#include "Keyboard.h"
+#include "MainWindowFixture.h"
+#include "TranslationMemory.h"
+
+namespace {
+
+const std::string kMemoryData = MURVO_TEST_DATA "/memory";
+
+class MemoryCommandsTest : public MainWindowFixture {
+protected:
+    void OpenReference(const std::vector<Row>& sources) {
+        const std::string path = PathIn("MurvoEnglish.bin");
+        WriteBytes(path, CanonicalGameFileBytes(sources));
+        prompts.AnswerFile(path);
+        Dlg().SendCommand(ids::kOpenReference);
+        ASSERT_NE(Dlg().Document().Reference(), nullptr);
+    }
+    void ImportMemory(const std::string& tmx) {
+        prompts.AnswerFile(tmx);
+        prompts.AnswerMessage(IDOK);
+        Dlg().SendCommand(ids::kImportMemory);
+    }
+    // Runs Advanced Edit on the marked row, hands its window to `inspect`, then cancels it.
+    void InspectAdvancedEdit(const std::function<void(CAdvancedEdit&)>& inspect) {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            CAdvancedEdit& edit = Dlg().m_advancedDlg;
+            opened = edit.Window() != nullptr;
+            if (opened) {
+                edit.Window()->activateWindow();
+                inspect(edit);
+            }
+            if (edit.Window() != nullptr && edit.Window()->isVisible()) edit.EndDialog(IDCANCEL);
+        });
+        Dlg().SendCommand(ids::kAdvanced);
+        EXPECT_TRUE(opened);
+    }
+    static std::vector<std::string> Suggested(const CAdvancedEdit& edit) {
+        std::vector<std::string> rows;
+        const QTreeWidget* list = edit.SuggestionList();
+        for (int i = 0; list && i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = list->topLevelItem(i);
+            rows.push_back((item->text(0) + " | " + item->text(1) + " | " + item->text(2)).toStdString());
+        }
+        return rows;
+    }
+};
+
+TEST_F(MemoryCommandsTest, ATmxImportedIsSuggestedInAdvancedEditWithTheEntrysNumber) {
+    ImportMemory(kMemoryData + "/po2tmx-de.tmx");
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(
+        prompts.messages.back().text,
+        "Imported " + kMemoryData + "/po2tmx-de.tmx into the translation memory: 4 added, 0 updated, 0 already held.");
+    Load({{"ITEM_CROWN", ""}, {"QUEST", "Bring 2 Felle"}});
+    OpenReference({{"ITEM_CROWN", "The ~1Ember Crown~9 costs 250 gold."}, {"QUEST", "Bring 2 pelts"}});
+    ClickRow(0);
+    InspectAdvancedEdit([&](CAdvancedEdit& edit) {
+        ASSERT_EQ(Suggested(edit), (std::vector<std::string>{"99% | Die <TextColor1>Glutkrone<TextColor9> kostet 250 "
+                                                             "Gold. | memory: po2tmx-de.tmx"}));
+        EXPECT_EQ(edit.MatchedSourceLabel()->text().toStdString(),
+                  "Matched source: The &lt;TextColor1&gt;Ember Crown&lt;TextColor9&gt; costs <s>300</s><u>250</u> "
+                  "gold.");
+        QWidget* valueBox = edit.GetDlgItem(ids::kValueBox);
+        valueBox->setFocus();
+        ASSERT_EVENTUALLY(QApplication::focusWidget() == valueBox);
+        PressKey(Qt::Key_1, Qt::ControlModifier);
+        EXPECT_EQ(qobject_cast<QPlainTextEdit*>(valueBox)->toPlainText(),
+                  "Die <TextColor1>Glutkrone<TextColor9> kostet 250 Gold.");
+        // No ninth suggestion: Ctrl+9 changes nothing.
+        PressKey(Qt::Key_9, Qt::ControlModifier);
+        EXPECT_EQ(qobject_cast<QPlainTextEdit*>(valueBox)->toPlainText(),
+                  "Die <TextColor1>Glutkrone<TextColor9> kostet 250 Gold.");
+    });
+}
+
+TEST_F(MemoryCommandsTest, WithoutAMemoryNothingIsMadeOrAsked) {
+    Load({{"QUEST", ""}});
+    OpenReference({{"QUEST", "Bring 2 pelts"}});
+    ClickRow(0);
+    InspectAdvancedEdit([&](CAdvancedEdit& edit) { EXPECT_TRUE(Suggested(edit).empty()); });
+    EXPECT_FALSE(std::filesystem::exists(PathIn("data/murvoedit/memory.db")));
+}
+
+TEST_F(MemoryCommandsTest, TheMemoryExportedIsValidTmx) {
+    ImportMemory(kMemoryData + "/po2tmx-de.tmx");
+    const std::string out = PathIn("memory.tmx");
+    prompts.AnswerFile(out);
+    prompts.AnswerMessage(IDOK);
+    Dlg().SendCommand(ids::kExportMemory);
+    EXPECT_EQ(prompts.messages.back().text, "Exported the translation memory to " + out + ": 4 segments.");
+    const std::string check = "xmllint --noout --dtdvalid '" + kMemoryData + "/tmx14.dtd' '" + out + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+TEST_F(MemoryCommandsTest, AFileThatIsNotTmxIsRefusedNamingIt) {
+    const std::string bad = PathIn("bad.tmx");
+    WriteBytes(bad, "<xliff/>");
+    ImportMemory(bad);
+    EXPECT_EQ(
+        prompts.messages.back().text,
+        bad + ": this is not a TMX file (its root element is xliff). Nothing was added to the translation memory.");
+}
+
+}  // namespace
