@@ -125,9 +125,18 @@ void TakeSavedPreferences(CStringTableDlg& window) {
     Take(window, saved);
 }
 
-void OfferSpelling(CStringTableDlg& window, CAdvancedEdit& dialog) {
+SpellingService SpellingFor(CStringTableDlg& window) {
     TableDocument& document = window.Document();
-    dialog.SetSpelling(document.SpellChecker(), [&window, &document](const std::string& word) {
+    const std::shared_ptr<exchange::SpellChecker> checker = document.SpellChecker();
+    if (!checker) return {};
+    SpellingService spelling;
+    spelling.misspelt = [checker](std::string_view text) {
+        std::vector<std::pair<std::size_t, std::size_t>> words;
+        for (const exchange::WordSpan& word : checker->Misspelt(text)) words.emplace_back(word.begin, word.size);
+        return words;
+    };
+    spelling.suggest = [checker](std::string_view word) { return checker->Suggest(word); };
+    spelling.addWord = [&window, &document](const std::string& word) {
         document.AddSpellingWord(word);
         const std::string file = DictionaryWordsFile(document.Checks().spellingLanguage);
         std::vector<std::string> words = ReadWords(file);
@@ -136,5 +145,8 @@ void OfferSpelling(CStringTableDlg& window, CAdvancedEdit& dialog) {
         if (!WriteWords(file, words))
             window.MessageBox("The word was taken for now, but cannot be kept: " + file + " cannot be written.", {},
                               MB_OK | MB_ICONWARNING);
-    });
+    };
+    return spelling;
 }
+
+void OfferSpelling(CStringTableDlg& window, CAdvancedEdit& dialog) { dialog.SetSpelling(SpellingFor(window)); }

@@ -16,8 +16,12 @@ void OnPreferences(CStringTableDlg& window);
 // At start: the colours, checks and spelling kept from the last run; a spelling language whose
 // dictionary has gone is told of once.
 void TakeSavedPreferences(CStringTableDlg& window);
-// Advanced Edit underlines misspelt words when a spelling language is chosen; a word added to
-// the dictionary there is kept in the user's own list.
+struct SpellingService;
+
+// What a box needs to underline misspelt words in the spelling language chosen, a word added to
+// the dictionary kept in the user's own list; an empty service when no language is chosen.
+SpellingService SpellingFor(CStringTableDlg& window);
+// Advanced Edit underlines misspelt words when a spelling language is chosen.
 void OfferSpelling(CStringTableDlg& window, CAdvancedEdit& dialog);
 // The user's own words for a spelling language, in UTF-8, as kept in the data folder.
 std::string DictionaryWordsFile(const std::string& language);

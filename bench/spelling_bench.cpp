@@ -11,6 +11,7 @@
 
 #include "ByteTextInput.h"
 #include "CodePage.h"
+#include "Spelling.h"
 #include "SpellingUnderline.h"
 
 namespace {
@@ -52,7 +53,14 @@ int main(int argc, char** argv) {
     for (int pair = 0; pair <= kPairs; ++pair) {
         underline.reset();
         const double plain = typeKeys();
-        underline = std::make_unique<SpellingUnderline>(&box, checker, SpellingUnderline::WordAdded());
+        SpellingService spelling;
+        spelling.misspelt = [&checker](std::string_view shown) {
+            std::vector<std::pair<std::size_t, std::size_t>> words;
+            for (const murvo::exchange::WordSpan& word : checker->Misspelt(shown))
+                words.emplace_back(word.begin, word.size);
+            return words;
+        };
+        underline = std::make_unique<SpellingUnderline>(&box, spelling);
         underline->UpdateNow();
         const double spelt = typeKeys();
         if (pair == 0) continue;  // warm-up

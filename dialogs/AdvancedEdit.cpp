@@ -85,16 +85,10 @@ BOOL CAdvancedEdit::OnInitDialog() {
         AddReferenceParts();
         ShowReference(m_strID);
     }
-    if (m_spellChecker)
+    if (m_spelling.misspelt)
         if (auto* valueBox = qobject_cast<QPlainTextEdit*>(GetDlgItem(ids::kValueBox)))
-            m_pSpelling = new SpellingUnderline(valueBox, m_spellChecker, m_wordAdded);
+            m_pSpelling = new SpellingUnderline(valueBox, m_spelling);
     return result;
-}
-
-void CAdvancedEdit::SetSpelling(std::shared_ptr<murvo::exchange::SpellChecker> checker,
-                                SpellingUnderline::WordAdded wordAdded) {
-    m_spellChecker = std::move(checker);
-    m_wordAdded = std::move(wordAdded);
 }
 
 bool CAdvancedEdit::OnCommand(int id) {

@@ -63,9 +63,9 @@ public:
     // Set before DoModal while a reference table is open, else left empty: the reference's side
     // of the entry with the ID given. With `followsId` it is asked again as the ID box changes.
     void SetReference(ReferenceLookup lookup, bool followsId);
-    // Set before DoModal while the spelling is checked: the Value box underlines the words the
-    // checker does not know, and `wordAdded` hears of each word taken into the dictionary.
-    void SetSpelling(std::shared_ptr<murvo::exchange::SpellChecker> checker, SpellingUnderline::WordAdded wordAdded);
+    // Set before DoModal while the spelling is checked (else an empty service): the Value box
+    // underlines the words the checker does not know.
+    void SetSpelling(SpellingService spelling) { m_spelling = std::move(spelling); }
     SpellingUnderline* Spelling() const { return m_pSpelling; }
     // Set before DoModal: true when the Value is stored as typed (Add), so that the preview shows
     // tags as the text they are; false when its tags become control codes (Advanced).
@@ -125,7 +125,6 @@ private:
     std::vector<std::string> m_matchedSources;
     QLabel* m_pMatchedSource = nullptr;
     QTimer m_referenceTimer;
-    std::shared_ptr<murvo::exchange::SpellChecker> m_spellChecker;
-    SpellingUnderline::WordAdded m_wordAdded;
+    SpellingService m_spelling;
     SpellingUnderline* m_pSpelling = nullptr;
 };

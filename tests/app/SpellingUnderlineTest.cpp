@@ -10,6 +10,7 @@
 #include "CodePage.h"
 #include "Eventually.h"
 #include "Keyboard.h"
+#include "Spelling.h"
 #include "SpellingUnderline.h"
 
 namespace {
@@ -34,7 +35,19 @@ protected:
         ASSERT_EVENTUALLY(QApplication::focusWidget() == box);
         checker = German();
         ASSERT_TRUE(checker);
-        underline = new SpellingUnderline(box, checker, [this](const std::string& word) { added.push_back(word); });
+        SpellingService spelling;
+        spelling.misspelt = [this](std::string_view text) {
+            std::vector<std::pair<std::size_t, std::size_t>> words;
+            for (const murvo::exchange::WordSpan& word : checker->Misspelt(text))
+                words.emplace_back(word.begin, word.size);
+            return words;
+        };
+        spelling.suggest = [this](std::string_view word) { return checker->Suggest(word); };
+        spelling.addWord = [this](const std::string& word) {
+            checker->AddWord(word);
+            added.push_back(word);
+        };
+        underline = new SpellingUnderline(box, spelling);
     }
     void TearDown() override { delete box; }
 

@@ -6,16 +6,24 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
-
-#include "Spelling.h"
 
 class QMenu;
 class QPlainTextEdit;
 class QPoint;
+
+// What the underline asks of a spell checker, on texts in the code page's bytes.
+struct SpellingService {
+    // The misspelt words of a text, as (first byte, length), in order.
+    std::function<std::vector<std::pair<std::size_t, std::size_t>>(std::string_view text)> misspelt;
+    // The dictionary's suggestions for a word, in its order.
+    std::function<std::vector<std::string>(std::string_view word)> suggest;
+    // Takes a word into the dictionary (and keeps it); the words shown are checked again after.
+    std::function<void(const std::string& word)> addWord;
+};
 
 class SpellingUnderline : public QObject {
     Q_OBJECT
@@ -25,10 +33,7 @@ public:
     // At most this many suggestions head the context menu.
     static constexpr int kShownSuggestions = 8;
 
-    using WordAdded = std::function<void(const std::string& word)>;
-
-    // `wordAdded` hears of each word taken into the dictionary, in the code page's bytes, to keep.
-    SpellingUnderline(QPlainTextEdit* box, std::shared_ptr<murvo::exchange::SpellChecker> checker, WordAdded wordAdded);
+    SpellingUnderline(QPlainTextEdit* box, SpellingService spelling);
     ~SpellingUnderline() override;
 
     // The underlined words as (position, length) in the box's text, in order.
@@ -49,8 +54,7 @@ private:
     void Clear();
 
     QPlainTextEdit* box_;
-    std::shared_ptr<murvo::exchange::SpellChecker> checker_;
-    WordAdded wordAdded_;
+    SpellingService spelling_;
     QTimer timer_;
     std::vector<std::pair<int, int>> underlined_;
 };

@@ -19,9 +19,8 @@ constexpr int kWordMargin = 64;
 
 }  // namespace
 
-SpellingUnderline::SpellingUnderline(QPlainTextEdit* box, std::shared_ptr<murvo::exchange::SpellChecker> checker,
-                                     WordAdded wordAdded)
-    : QObject(box), box_(box), checker_(std::move(checker)), wordAdded_(std::move(wordAdded)) {
+SpellingUnderline::SpellingUnderline(QPlainTextEdit* box, SpellingService spelling)
+    : QObject(box), box_(box), spelling_(std::move(spelling)) {
     timer_.setSingleShot(true);
     timer_.setInterval(kDelayMs);
     connect(&timer_, &QTimer::timeout, this, &SpellingUnderline::UpdateNow);
@@ -60,11 +59,11 @@ void SpellingUnderline::UpdateNow() {
     const std::optional<std::string> bytes = platform::TextToBytes(text);
     if (!bytes) return;
     QList<QTextEdit::ExtraSelection> selections = box_->extraSelections();
-    for (const murvo::exchange::WordSpan& word : checker_->Misspelt(*bytes)) {
-        const int begin = first + static_cast<int>(word.begin);
-        const int size = static_cast<int>(word.size);
+    for (const auto& [wordBegin, wordSize] : spelling_.misspelt(*bytes)) {
+        const int begin = first + static_cast<int>(wordBegin);
+        const int size = static_cast<int>(wordSize);
         // A word cut by the edge of the part checked is left for when it is shown whole.
-        if ((word.begin == 0 && first > 0) || (cutAtEnd && word.begin + word.size == bytes->size())) continue;
+        if ((wordBegin == 0 && first > 0) || (cutAtEnd && wordBegin + wordSize == bytes->size())) continue;
         QTextEdit::ExtraSelection selection;
         selection.cursor = QTextCursor(box_->document());
         selection.cursor.setPosition(begin);
@@ -103,7 +102,7 @@ QMenu* SpellingUnderline::MenuAt(const QPoint& at) {
     const std::optional<std::string> bytes = platform::TextToBytes(cursor.selectedText());
     if (!bytes) return menu;
     QAction* before = menu->actions().isEmpty() ? nullptr : menu->actions().front();
-    std::vector<std::string> suggestions = checker_->Suggest(*bytes);
+    std::vector<std::string> suggestions = spelling_.suggest(*bytes);
     if (suggestions.size() > static_cast<std::size_t>(kShownSuggestions)) suggestions.resize(kShownSuggestions);
     if (suggestions.empty()) {
         QAction* none = new QAction(tr("(No Suggestions)"), menu);
@@ -119,8 +118,7 @@ QMenu* SpellingUnderline::MenuAt(const QPoint& at) {
     QAction* add = new QAction(tr("&Add to Dictionary"), menu);
     const std::string added = *bytes;
     connect(add, &QAction::triggered, this, [this, added] {
-        checker_->AddWord(added);
-        if (wordAdded_) wordAdded_(added);
+        spelling_.addWord(added);
         UpdateNow();
     });
     menu->insertAction(before, add);
