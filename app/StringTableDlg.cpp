@@ -89,6 +89,7 @@ BOOL CStringTableDlg::OnInitDialog() {
     // The platform gives the application no window menu, so there is no About item to add to it.
     Window()->setWindowIcon(m_hIcon);
     SetUpCodePage();
+    SetUpTheme();
     TakeSavedPreferences(*this);
     InitWorkFileAndList();
     SetUpDesktopWindow();
@@ -121,6 +122,7 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kPreferences: OnPreferences(*this); return true;
     case ids::kSaveCurrent: OnSaveCurrent(); return true;
     case ids::kSaveAs: OnSaveAs(); return true;
+    case ids::kDarkTheme: OnDarkTheme(); return true;
     case ids::kKeyboardShortcuts: OnKeyboardShortcuts(); return true;
     case ids::kFindNextHit: OnFindNextHit(); return true;
     case ids::kFindPreviousHit: OnFindPreviousHit(); return true;

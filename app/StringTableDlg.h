@@ -150,6 +150,10 @@ public:
     void OnSaveCurrent();
     // File > Save As (Ctrl+Shift+S): the save dialog of the current file's format.
     void OnSaveAs();
+    // View > Dark Theme (ThemeCommands.cpp). At start: the theme chosen last, else the desktop's.
+    void SetUpTheme();
+    // Dark, or light again, over the desktop's colour scheme; kept between runs.
+    void OnDarkTheme();
     void OnKeyboardShortcuts();
     void OnFindNextHit();
     void OnFindPreviousHit();

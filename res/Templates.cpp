@@ -176,6 +176,7 @@ const std::vector<MenuItem>& MainMenu() {
          0,
          {
              {"Code &Page", 0, CodePageItems()},
+             {"&Dark Theme", ids::kDarkTheme, {}},
              {"", 0, {}},
              {"&Reference Table...", ids::kOpenReference, {}},
              {"Close Reference Table", ids::kCloseReference, {}},

@@ -92,6 +92,9 @@ inline constexpr int kCloseReference = 33402;
 inline constexpr int kNextProblem = 33403;
 inline constexpr int kPreviousProblem = 33404;
 
+// View > Dark Theme: dark or light over the desktop's colour scheme.
+inline constexpr int kDarkTheme = 33410;
+
 // File > Translation Memory: TMX files into and out of the user's translation memory.
 inline constexpr int kImportMemory = 33501;
 inline constexpr int kExportMemory = 33502;
