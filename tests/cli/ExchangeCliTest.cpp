@@ -528,6 +528,19 @@ TEST_F(ExchangeCliTest, APoFileIsReadFromAFifo) {
     }
 }
 
+// A text gettext cannot read back is a format error, told before anything is written.
+TEST_F(ExchangeCliTest, APoExportRefusesTheByte0x04) {
+    WriteGameFile("MurvoEnglish.bin", {{"FINE", "ok"}, {"EOT", "end\x04of text"}});
+    test::WriteBytes(folder / "en.po", "old\n");
+    const Outcome exported = Murvo({"export", "MurvoEnglish.bin", "en.po"});
+    EXPECT_EQ(exported.exitCode, 2);
+    EXPECT_EQ(exported.err,
+              "murvo: Cannot write en.po: entry 2 (ID \"EOT\"): its source text holds the byte 0x04, which a PO "
+              "file cannot hold; export it as XLIFF, CSV or TSV.\n");
+    EXPECT_EQ(Bytes("en.po"), "old\n");
+    EXPECT_EQ(Murvo({"export", "MurvoEnglish.bin", "en.csv"}).exitCode, 0);
+}
+
 // A PO export that cannot be written whole fails with exit 3 and keeps the old file; one that
 // is killed leaves nothing in the temporary folder, and the next export clears what it left.
 TEST_F(ExchangeCliTest, APoExportIsWrittenWholeOrNotAtAll) {
