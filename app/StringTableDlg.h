@@ -49,7 +49,8 @@ struct LinePairLayout;
 
 namespace murvo::memory {
 class TranslationMemory;
-}
+struct MemoryQuery;
+}  // namespace murvo::memory
 
 class QFileSystemWatcher;
 
@@ -122,6 +123,10 @@ public:
     // in the data folder); null, after telling why, when it cannot be opened.
     murvo::memory::TranslationMemory* UserMemory();
     std::vector<CAdvancedEdit::MemorySuggestion> MemorySuggestionsFor(const std::string& source);
+    // Where Apertium is installed with a pair for the memory's languages, its translation of the
+    // query's source as one more suggestion.
+    void AddMachineTranslation(const murvo::memory::MemoryQuery& query,
+                               std::vector<CAdvancedEdit::MemorySuggestion>& suggestions);
     std::unique_ptr<murvo::memory::TranslationMemory> m_memory;
 
     // Advanced Edit and Add (EditCommands.cpp).
