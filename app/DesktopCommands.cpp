@@ -296,8 +296,9 @@ bool CStringTableDlg::OnEndSession(bool mayAsk) {
 
 void CStringTableDlg::OnEndRequest() {
     if (m_document.IsModified()) {
-        const murvo::Status kept = recovery::WriteCopy(m_document.Table(), m_document.Count(),
-                                                       {m_document.File(), m_document.IsGameFormat(), std::nullopt});
+        const murvo::Status kept =
+            recovery::WriteCopy(m_document.Table(), m_document.Count(),
+                                {m_document.File(), m_document.IsGameFormat(), m_document.DiskStamp()});
         // Nobody is left to show a window to; the session's log or the terminal gets it.
         if (!kept.ok()) std::cerr << "murvoedit: " << kept.message << '\n';
         // Kept or not, nothing is left to ask about on the way out.

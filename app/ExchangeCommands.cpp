@@ -25,9 +25,6 @@ namespace exchange = murvo::exchange;
 
 namespace {
 
-constexpr const char* kExchangeFilter =
-    "PO Files (*.po)|*.po|PO Templates (*.pot)|*.pot|CSV Files (*.csv)|*.csv|TSV Files (*.tsv)|*.tsv|"
-    "XLIFF Files (*.xlf)|*.xlf;*.xliff|";
 constexpr const char* kTableFilter = "Murvo*.bin|Murvo*.bin|Txt Files (*.txt)|*.txt|All Files (*.*)|*.*|";
 constexpr std::size_t kShownLines = 10;
 
@@ -37,7 +34,7 @@ constexpr const char* kExchangeDialogs = "exchange";
 std::optional<std::string> ChooseExchangeFile(CStringTableDlg& window, bool save) {
     platform::FileDialogRequest request;
     request.save = save;
-    request.filter = kExchangeFilter;
+    request.filter = exchange::ExchangeFileFilter();
     request.confirmOverwrite = save;
     return window.ChooseFileInLastFolder(request, kExchangeDialogs);
 }

@@ -134,6 +134,7 @@ void CStringTableDlg::InitWorkFileAndList() {
     m_strExeDir = m_strExePath.substr(0, m_strExePath.find_last_of('/') + 1);
     // A start without a work folder shows nothing; the first command that needs one says why.
     MakeWorkFolder();
+    SetUpFileOnDisk();
 
     m_list.InsertColumn(0, "ID", 150);
     m_list.InsertColumn(1, "Value", 315);
@@ -311,6 +312,11 @@ bool CStringTableDlg::SaveBinTo(const std::string& target) {
 }
 
 bool CStringTableDlg::SaveTo(const std::string& target, const std::function<murvo::Status()>& save, bool gameFormat) {
+    switch (AskBeforeSavingOver(target)) {
+    case DiskAnswer::kCancel: return false;
+    case DiskAnswer::kSaveAs: return gameFormat ? SaveBinThroughDialog() : SaveTxtThroughDialog();
+    case DiskAnswer::kGoOn: break;
+    }
     GiveUpWorkFileIfChosen(target);
     murvo::Status saved;
     try {

@@ -26,6 +26,8 @@
 #include "CodePage.h"
 #include "Dialog.h"
 #include "FileHandling.h"
+#include "FileInUse.h"
+#include "FileStamp.h"
 #include "FilterBar.h"
 #include "GuideWindow.h"
 #include "ListCtrl.h"
@@ -46,6 +48,8 @@ struct LinePairLayout;
 namespace murvo::memory {
 class TranslationMemory;
 }
+
+class QFileSystemWatcher;
 
 class CStringTableDlg : public CDialog {
     Q_OBJECT
@@ -201,6 +205,11 @@ public:
     // "N of M translated" below the list while a reference is open; null until one first is.
     QPointer<QLabel> m_progressLine;
 
+    // The document's file on disk (DiskCommands.cpp). On returning to the window, or when the
+    // watch sees the file change: a change by another program offers a reload, a deletion is
+    // told; each change once.
+    void CheckFileOnDisk();
+
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
     bool ConfirmDiscardChanges();
@@ -233,6 +242,25 @@ private:
     void RevealEntry(int row);
     // The folder, private to this window, that holds m_strWorkFile; removed with the window.
     WorkFolder m_workFolder;
+
+    // The document's file on disk (DiskCommands.cpp): watched for changes, and marked as open
+    // here for other editors to see.
+    QFileSystemWatcher* m_fileWatch = nullptr;
+    FileInUse m_fileInUse;
+    // The file as it was when the user was last asked about it (none: deleted), so that one
+    // change is asked about once; nothing when not asked since the file was taken.
+    std::optional<std::optional<murvo::FileStamp>> m_toldDiskState;
+    bool m_checkingDisk = false;
+    void SetUpFileOnDisk();
+    void WatchCurrentFile();
+    // After another file became the document's: the watch follows it, and the user hears when
+    // another editor has it open.
+    void FollowFileOnDisk();
+    // Before a save to `target`: when it is the document's file and another program changed or
+    // deleted it since it was read or saved here, the user chooses to overwrite it, to save
+    // under another name, or to cancel.
+    enum class DiskAnswer { kGoOn, kSaveAs, kCancel };
+    DiskAnswer AskBeforeSavingOver(const std::string& target);
 
     // The work folder and the work file (WorkFile.cpp). A new private folder, and
     // m_strWorkFile in it; the previous folder is removed.

@@ -275,11 +275,19 @@ std::vector<std::string> WorkFolderParents(const std::string& override) {
     return parents;
 }
 
+std::string EditorsSharedFolder() {
+    const std::vector<std::string> parents = WorkFolderParents(WorkFolderOverride());
+    return parents.empty() ? std::string() : parents.front() + "/murvoedit-open";
+}
+
 bool IsWorkFile(const std::string& chosen, const std::string& workFile) {
-    if (workFile.empty()) return false;
+    return !workFile.empty() && NamesSameFile(chosen, workFile);
+}
+
+bool NamesSameFile(const std::string& a, const std::string& b) {
     std::error_code error;
-    if (Resolved(chosen) == Resolved(workFile)) return true;
-    return fs::equivalent(chosen, workFile, error) && !error;
+    if (Resolved(fs::absolute(a, error)) == Resolved(fs::absolute(b, error))) return true;
+    return fs::equivalent(a, b, error) && !error;
 }
 
 void CStringTableDlg::SetWorkFolderForTesting(const std::string& folder) { WorkFolderOverride() = folder; }

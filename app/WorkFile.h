@@ -69,6 +69,12 @@ void RemoveFoldersOfEndedEditors(const std::string& parent);
 // 0700), then the user's application data folder, made when missing and made private.
 std::vector<std::string> WorkFolderParents(const std::string& override);
 
+// The folder the running editors share to tell each other which files they have open: in the
+// first place work folders go.
+std::string EditorsSharedFolder();
+
 // True when `chosen` is the file at `workFile`: the same path, or the same file through a
 // symbolic or hard link.
 bool IsWorkFile(const std::string& chosen, const std::string& workFile);
+// The same for any two paths, neither of which need exist.
+bool NamesSameFile(const std::string& a, const std::string& b);

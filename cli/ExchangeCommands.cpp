@@ -200,7 +200,7 @@ Status LoadBoth(const TableArgument& first, StringTable& firstTable, const Table
 std::optional<ExchangeFormat> FormatOf(const Parsed& parsed, const std::string& file, std::string& problem) {
     if (const std::optional<std::string> word = parsed.Value("--format")) {
         if (std::optional<ExchangeFormat> format = exchange::ParseExchangeFormat(*word)) return format;
-        problem = "--format takes po, pot, csv, tsv, xlf or xliff, not " + *word;
+        problem = "--format takes " + exchange::FormatWords() + ", not " + *word;
         return std::nullopt;
     }
     if (std::optional<ExchangeFormat> format = exchange::ExchangeFormatOfName(file)) return format;

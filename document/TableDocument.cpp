@@ -160,11 +160,13 @@ void TableDocument::SetFile(const std::string& path, bool gameFormat) {
     file_ = path;
     gameFormat_ = gameFormat;
     if (!path.empty()) untitled_ = false;
+    TakeDiskStamp();
     emit fileChanged();
 }
 
 void TableDocument::SetUntitled() {
     untitled_ = true;
+    diskStamp_.reset();
     emit fileChanged();
 }
 

@@ -13,11 +13,13 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "CodePage.h"
+#include "FileStamp.h"
 #include "PlacedRows.h"
 #include "QualityChecks.h"
 #include "ReferenceTable.h"
@@ -117,6 +119,12 @@ public:
     const std::string& File() const { return file_; }
     bool IsGameFormat() const { return gameFormat_; }
     void SetFile(const std::string& path, bool gameFormat);
+    // The file as it was on disk when it was taken as the document's file, after a load or a
+    // save: another program's change shows as a different stamp. None while there is no file
+    // or it was not there.
+    const std::optional<murvo::FileStamp>& DiskStamp() const { return diskStamp_; }
+    // After the document's file was read or written again.
+    void TakeDiskStamp() { diskStamp_ = murvo::StampOf(file_); }
     // A new table (File > New) is "Untitled" until it is saved to a file or another is opened.
     bool IsUntitled() const { return untitled_; }
     void SetUntitled();
@@ -203,6 +211,7 @@ private:
     std::string file_;
     bool gameFormat_ = false;
     bool untitled_ = false;
+    std::optional<murvo::FileStamp> diskStamp_;
     murvo::exchange::CodePage codePage_;
     std::unique_ptr<murvo::exchange::ReferenceTable> reference_;
     std::unique_ptr<murvo::exchange::SuggestionIndex> suggestionIndex_;

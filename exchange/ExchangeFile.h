@@ -13,12 +13,6 @@
 
 namespace murvo::exchange {
 
-struct ExchangeOptions {
-    // CSV and TSV: a cell a spreadsheet would run as a formula goes out behind an apostrophe,
-    // which reading takes away again.
-    bool formulaGuard = false;
-};
-
 // Writes `catalog`; a template format (.pot) leaves every target empty. `warnings` receives each
 // text the format cannot carry as it is.
 Status WriteExchange(std::ostream& out, const Catalog& catalog, ExchangeFormat format, const std::string& outName,
@@ -27,10 +21,16 @@ Status WriteExchange(std::ostream& out, const Catalog& catalog, ExchangeFormat f
 Status WriteExchangeFile(const std::filesystem::path& file, const Catalog& catalog, ExchangeFormat format,
                          std::vector<std::string>& warnings, const ExchangeOptions& options = {});
 
+// The same for a format given by its entry in a table of formats.
+Status WriteExchangeFile(const std::filesystem::path& file, const Catalog& catalog, const ExchangeFormatEntry& format,
+                         std::vector<std::string>& warnings, const ExchangeOptions& options = {});
+
 // Reads a catalog in place of `catalog`, which stays as it was on failure.
 Status ReadExchange(std::istream& in, ExchangeFormat format, const std::string& inName, Catalog& catalog,
                     std::vector<std::string>& warnings, const ExchangeOptions& options = {});
 Status ReadExchangeFile(const std::filesystem::path& file, ExchangeFormat format, Catalog& catalog,
+                        std::vector<std::string>& warnings, const ExchangeOptions& options = {});
+Status ReadExchangeFile(const std::filesystem::path& file, const ExchangeFormatEntry& format, Catalog& catalog,
                         std::vector<std::string>& warnings, const ExchangeOptions& options = {});
 
 }  // namespace murvo::exchange

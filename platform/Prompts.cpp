@@ -61,6 +61,17 @@ public:
             if (box.clickedButton() == discard) return IDNO;
             return IDCANCEL;
         }
+        case MB_OVERWRITESAVEASCANCEL: {
+            QPushButton* overwrite = box.addButton(QMessageBox::tr("&Overwrite"), QMessageBox::DestructiveRole);
+            QPushButton* saveAs = box.addButton(QMessageBox::tr("Save &As..."), QMessageBox::AcceptRole);
+            box.addButton(QMessageBox::Cancel)->setText(QMessageBox::tr("&Cancel"));
+            box.setDefaultButton(saveAs);
+            box.setEscapeButton(QMessageBox::Cancel);
+            box.exec();
+            if (box.clickedButton() == overwrite) return IDYES;
+            if (box.clickedButton() == saveAs) return IDNO;
+            return IDCANCEL;
+        }
         case MB_YESNO: {
             QPushButton* yes = box.addButton(QMessageBox::Yes);
             yes->setText(QMessageBox::tr("&Yes"));

@@ -32,7 +32,8 @@ public:
     // caption are UTF-8 (the program's own messages, file names; a text that is not UTF-8 shows
     // in the table's code page). With
     // MB_YESNOCANCEL the buttons read Save, Discard and Cancel (IDYES, IDNO, IDCANCEL), with MB_YESNO
-    // Yes and No; each with its mnemonic.
+    // Yes and No, with MB_OVERWRITESAVEASCANCEL Overwrite, Save As... and Cancel (IDYES, IDNO,
+    // IDCANCEL); each with its mnemonic.
     virtual int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) = 0;
     // The chosen file's full path, or nothing when the dialog was cancelled.
     virtual std::optional<std::string> FileDialog(QWidget* owner, const FileDialogRequest& request) = 0;

@@ -22,6 +22,8 @@ inline constexpr UINT MB_OK = 0x0;
 inline constexpr UINT MB_OKCANCEL = 0x1;
 inline constexpr UINT MB_YESNOCANCEL = 0x3;
 inline constexpr UINT MB_YESNO = 0x4;
+// Not the framework's: Overwrite, Save As... and Cancel, for a save over a file that changed.
+inline constexpr UINT MB_OVERWRITESAVEASCANCEL = 0x7;
 inline constexpr UINT MB_ICONERROR = 0x10;
 inline constexpr UINT MB_ICONQUESTION = 0x20;
 inline constexpr UINT MB_ICONWARNING = 0x30;
