@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "StringTableModel.h"
+#include "TranslationPane.h"
 
 #include "FileMessages.h"
 #include "Prompts.h"
@@ -114,7 +115,10 @@ void CStringTableDlg::ShowReferenceState() {
 void CStringTableDlg::ShowTranslationProgress() {
     const murvo::exchange::ReferenceTable* reference = m_document.Reference();
     if (!m_progressLine || !reference) return;
-    m_progressLine->setText(tr("%1 of %2 translated").arg(reference->TranslatedCount()).arg(reference->EntryCount()));
+    QString line = tr("%1 of %2 translated").arg(reference->TranslatedCount()).arg(reference->EntryCount());
+    if (const murvo::project::Project* project = m_document.Project())
+        line += QStringLiteral("; ") + QString::fromStdString(murvo::project::ProgressLine(project->Counts()));
+    m_progressLine->setText(line);
 }
 
 void CStringTableDlg::OnNextProblem() { GoToProblem(true); }
@@ -124,6 +128,21 @@ void CStringTableDlg::OnPreviousProblem() { GoToProblem(false); }
 void CStringTableDlg::GoToProblem(bool forward) {
     const murvo::exchange::ReferenceTable* reference = m_document.Reference();
     if (!reference) return;
+    // A translation over one of the project's limits is a problem too.
+    const platform::ToolkitWidth width;
+    const auto hasProblem = [&](int row) {
+        if (reference->HasProblems(row)) return true;
+        const std::vector<murvo::project::LimitFigure> limits =
+            m_document.LimitsOf(row, m_document.Table().PeekItemText(row, murvo::StringTable::kValueColumn), &width);
+        return std::any_of(limits.begin(), limits.end(),
+                           [](const murvo::project::LimitFigure& figure) { return figure.Exceeded(); });
+    };
+    if (GoToRowWhere(forward, hasProblem)) return;
+    MessageBox(m_list.FilteredRows() == nullptr ? "No entry has a problem." : "No entry shown has a problem.", {},
+               MB_OK | MB_ICONINFORMATION);
+}
+
+bool CStringTableDlg::GoToRowWhere(bool forward, const std::function<bool(int)>& wanted) {
     // The rows the list shows, in order: the filter's, or every row.
     const std::vector<int>* filtered = m_list.FilteredRows();
     const int count = filtered ? static_cast<int>(filtered->size()) : m_list.GetItemCount();
@@ -143,11 +162,10 @@ void CStringTableDlg::GoToProblem(bool forward) {
     }
     for (int step = 1; step <= count; ++step) {
         const int next = ((position + (forward ? step : -step)) % count + count) % count;
-        if (reference->HasProblems(rowAt(next))) {
+        if (wanted(rowAt(next))) {
             MakeCurrent(rowAt(next));
-            return;
+            return true;
         }
     }
-    MessageBox(count == m_list.GetItemCount() ? "No entry has a problem." : "No entry shown has a problem.", {},
-               MB_OK | MB_ICONINFORMATION);
+    return false;
 }

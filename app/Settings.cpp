@@ -55,6 +55,13 @@ std::string CodePageName() { return Store().value("view/codePage").toString().to
 
 void SetCodePageName(const std::string& name) { Store().setValue("view/codePage", QString::fromStdString(name)); }
 
+std::string ThemeName() { return Store().value("view/theme").toString().toStdString(); }
+
+void SetThemeName(const std::string& name) {
+    if (name.empty()) Store().remove("view/theme");
+    else Store().setValue("view/theme", QString::fromStdString(name));
+}
+
 namespace {
 
 std::vector<std::string> StringList(const char* key) {

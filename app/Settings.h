@@ -21,6 +21,10 @@ void SetLastFolder(std::string_view dialog, const std::string& folder);
 std::string CodePageName();
 void SetCodePageName(const std::string& name);
 
+// "dark" or "light" when the user chose the theme over the desktop's; empty (removed) to follow it.
+std::string ThemeName();
+void SetThemeName(const std::string& name);
+
 // The preview's colours of the game's colours 1 to 9, as "#rrggbb"; empty when never set.
 std::vector<std::string> PreviewColours();
 void SetPreviewColours(const std::vector<std::string>& colours);

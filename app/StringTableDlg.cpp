@@ -64,6 +64,8 @@ CStringTableDlg::CStringTableDlg(CDialog* parent) : CDialog(ids::kMainDialog, pa
     });
     connect(&m_document, &TableDocument::fileChanged, this, [this] { ShowCurrentFile(); });
     connect(&m_document, &TableDocument::referenceChanged, this, [this] { ShowReferenceState(); });
+    connect(&m_document, &TableDocument::projectChanged, this, [this] { ShowProjectState(); });
+    connect(&m_document, &TableDocument::reviewChanged, this, [this] { ShowTranslationProgress(); });
 }
 
 CStringTableDlg::~CStringTableDlg() {
@@ -89,6 +91,7 @@ BOOL CStringTableDlg::OnInitDialog() {
     // The platform gives the application no window menu, so there is no About item to add to it.
     Window()->setWindowIcon(m_hIcon);
     SetUpCodePage();
+    SetUpTheme();
     TakeSavedPreferences(*this);
     InitWorkFileAndList();
     SetUpDesktopWindow();
@@ -121,6 +124,7 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kPreferences: OnPreferences(*this); return true;
     case ids::kSaveCurrent: OnSaveCurrent(); return true;
     case ids::kSaveAs: OnSaveAs(); return true;
+    case ids::kDarkTheme: OnDarkTheme(); return true;
     case ids::kKeyboardShortcuts: OnKeyboardShortcuts(); return true;
     case ids::kFindNextHit: OnFindNextHit(); return true;
     case ids::kFindPreviousHit: OnFindPreviousHit(); return true;
@@ -133,6 +137,10 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kCloseReference: OnCloseReference(); return true;
     case ids::kNextProblem: OnNextProblem(); return true;
     case ids::kPreviousProblem: OnPreviousProblem(); return true;
+    case ids::kNewProject: OnNewProject(); return true;
+    case ids::kOpenProject: OnOpenProject(); return true;
+    case ids::kNextUnapproved: OnNextUnapproved(); return true;
+    case ids::kPreviousUnapproved: OnPreviousUnapproved(); return true;
     default:
         if (id >= ids::kRecentFileFirst && id < ids::kRecentFileFirst + ids::kRecentFileCount) {
             OnRecentFile(id - ids::kRecentFileFirst);

@@ -37,6 +37,7 @@
 #include "Search.h"
 #include "SearchDialog.h"
 #include "TableDocument.h"
+#include "TranslationPane.h"
 #include "UndoCommands.h"
 #include "WorkFile.h"
 #include "resource.h"
@@ -149,6 +150,10 @@ public:
     void OnSaveCurrent();
     // File > Save As (Ctrl+Shift+S): the save dialog of the current file's format.
     void OnSaveAs();
+    // View > Dark Theme (ThemeCommands.cpp). At start: the theme chosen last, else the desktop's.
+    void SetUpTheme();
+    // Dark, or light again, over the desktop's colour scheme; kept between runs.
+    void OnDarkTheme();
     void OnKeyboardShortcuts();
     void OnFindNextHit();
     void OnFindPreviousHit();
@@ -205,6 +210,21 @@ public:
     // "N of M translated" below the list while a reference is open; null until one first is.
     QPointer<QLabel> m_progressLine;
 
+    // The translation project (ProjectCommands.cpp). File > New Project: a source table, a
+    // translation table and the project file chosen, then opened as Open Project opens one.
+    void OnNewProject();
+    void OnOpenProject();
+    // Opens the project at `path`: its translation table as the table, its source table as the
+    // reference, and the translation pane under the list. A failure says why.
+    void OpenProject(const std::string& path);
+    // Ctrl+J and Ctrl+Shift+J: the next or previous row the list shows that is not approved.
+    void OnNextUnapproved();
+    void OnPreviousUnapproved();
+    // Ctrl+Enter and Ctrl+Shift+Enter in the pane: its texts applied to the current entry,
+    // `state` taken, and on to the next entry that is not approved.
+    void ApplyFromPane(murvo::exchange::ReviewState state);
+    // Made when a project is first opened, a child of this window, which deletes it.
+    QPointer<platform::TranslationPane> m_translationPane;
     // The document's file on disk (DiskCommands.cpp). On returning to the window, or when the
     // watch sees the file change: a change by another program offers a reload, a deletion is
     // told; each change once.
@@ -310,6 +330,12 @@ private:
     void ShowReferenceState();
     void ShowTranslationProgress();
     void GoToProblem(bool forward);
+    // Makes current the next (or previous) row the list shows for which `wanted` holds,
+    // wrapping; false when none does.
+    bool GoToRowWhere(bool forward, const std::function<bool(int)>& wanted);
+    void GoToUnapproved(bool forward);
+    // Shows the pane and the project's state items as the document's project is open or not.
+    void ShowProjectState();
     // The title, the Save to Current File item, the recent files, the place of the window and
     // the drops, at start-up.
     void SetUpDesktopWindow();

@@ -24,6 +24,7 @@
 #include "LinePairFile.h"
 #include "LinePairLoader.h"
 #include "LinePairToGame.h"
+#include "MappedFile.h"
 #include "Markup.h"
 #include "ReadFile.h"
 #include "SpoolFile.h"

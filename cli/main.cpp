@@ -41,16 +41,22 @@ constexpr CommandUsage kCommands[] = {
      "  murvo info [--from bin|txt] FILE\n"
      "      Entry count, block sizes, the longest ID and Value, and every problem found.\n"},
     {"export",
-     "  murvo export [--source SOURCE] [--format po|pot|csv|tsv|xlf] [--language LANG] TABLE OUT\n"
+     "  murvo export [--source SOURCE] [--format po|pot|csv|tsv|xlf] [--language LANG]\n"
+     "               [--formula-guard] TABLE OUT\n"
      "      Writes TABLE's entries for translators (PO, CSV, TSV or XLIFF, by OUT's extension),\n"
-     "      SOURCE's texts beside TABLE's translations; without --source a template.\n"
+     "      SOURCE's texts beside TABLE's translations; without --source a template. CSV and TSV\n"
+     "      cells that a spreadsheet would run as formulas go behind an apostrophe with\n"
+     "      --formula-guard.\n"
      "  murvo export --project PROJECT [--format po|pot|csv|tsv|xlf] [--language LANG] OUT\n"
      "      The project's translation with its source, each entry's note and review state beside\n"
      "      it (PO: a translator comment, fuzzy for a draft or an entry that needs review).\n"},
     {"import",
-     "  murvo import [--into TABLE] [--format po|csv|tsv|xlf] [--fuzzy] IN OUT\n"
+     "  murvo import [--into TABLE] [--source SOURCE [--changed-source keep|skip]]\n"
+     "               [--format po|csv|tsv|xlf] [--fuzzy] [--formula-guard] IN OUT\n"
      "      Writes the translations of IN into OUT (.bin or .txt): TABLE's entries with their\n"
-     "      Values replaced, or IN's entries. Fuzzy PO entries only with --fuzzy.\n"
+     "      Values replaced, or IN's entries. Fuzzy PO entries only with --fuzzy. With SOURCE,\n"
+     "      the table IN was exported from, an entry whose source text changed since is left\n"
+     "      out unless --changed-source keep. Exit 4 when nothing in IN matched.\n"
      "  murvo import --project PROJECT [--format po|csv|tsv|xlf] IN\n"
      "      IN's translations into the project's translation table, in place, and its notes and\n"
      "      states into the project (fuzzy ones as drafts).\n"},
@@ -106,7 +112,7 @@ constexpr const char* kCodePageOption =
 
 constexpr const char* kExitCodes =
     "Exit codes: 0 success, 1 usage, 2 read or format error, 3 write error, 4 check found errors\n"
-    "or diff found differences.\n";
+    "or diff found differences, or nothing in the file import read matched an entry.\n";
 
 // The usage of every command, or of `command` alone.
 std::string Usage(const std::string& command = {}) {

@@ -29,6 +29,7 @@ private:
 TableDocument::TableDocument() {
     table_.SetListener(this);
     connect(&undoStack_, &QUndoStack::cleanChanged, this, [this](bool clean) { SetModified(!clean); });
+    connect(this, &TableDocument::textChanged, this, &TableDocument::DraftEditedEntry);
 }
 
 TableDocument::~TableDocument() {
@@ -108,6 +109,8 @@ murvo::Status TableDocument::Load(const std::function<murvo::Status(StringTable&
         if (filled.ok()) selectionMark_ = current_ = -1;
     }
     if (!filled.ok()) return filled;
+    // The project belonged to the table before.
+    CloseProject();
     SetCurrent(-1);
     // The steps belonged to the table before.
     undoStack_.clear();
@@ -233,6 +236,8 @@ void TableDocument::AddSpellingWord(std::string_view word) {
 }
 
 void TableDocument::TakeReference(std::unique_ptr<murvo::exchange::ReferenceTable> reference) {
+    // The project's states are keyed by the reference's rows.
+    CloseProject();
     ForgetSuggestionIndex();
     reference_ = std::move(reference);
     if (reference_) {

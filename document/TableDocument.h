@@ -17,10 +17,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CodePage.h"
 #include "FileStamp.h"
+#include "LengthLimits.h"
 #include "PlacedRows.h"
+#include "Project.h"
 #include "QualityChecks.h"
 #include "ReferenceTable.h"
 #include "Spelling.h"
@@ -156,8 +159,26 @@ public:
     // Takes a word (in the code page's bytes) as correct from now on, and checks the rows anew.
     void AddSpellingWord(std::string_view word);
 
-    // A project (review states, notes, limits) joins the document as a member of its own, its
-    // changes made through the undo stack and announced by signals as the table's are.
+    // The translation project open over this table and its reference (review states, notes,
+    // limits); null while none is (DocumentProject.cpp). It is closed with the reference and
+    // when another table is loaded.
+    murvo::project::Project* Project() const { return project_.get(); }
+    // Pairs `project` with the table and the reference as they are now.
+    murvo::Status ReconcileProject(murvo::project::Project& project, murvo::project::ReconcileReport& report) const;
+    // Takes a project reconciled with the table and the reference open now.
+    void TakeProject(std::unique_ptr<murvo::project::Project> project);
+    void CloseProject();
+    // The review state of a table row, its reference entry's; none without a project or a pair.
+    std::optional<murvo::exchange::ReviewState> ReviewStateOf(int row) const;
+    const std::string& NoteOf(int row) const;
+    // Writes a row's state (an approval keeps its texts as they are now) or note to the project
+    // at once; a row without a pair is refused.
+    murvo::Status SetReviewState(int row, murvo::exchange::ReviewState state);
+    murvo::Status SetNote(int row, std::string note);
+    // How `translation`, typed for a table row, measures against the project's limits (pixels
+    // only with a `width` to measure them); none without a project or a pair.
+    std::vector<murvo::project::LimitFigure> LimitsOf(int row, std::string_view translation,
+                                                      const murvo::project::TextWidth* width) const;
 
 signals:
     // Each change to the rows as it happens, for the list's model (a batch as one reset).
@@ -182,6 +203,10 @@ signals:
     void codePageChanged();
     // A reference was opened or closed.
     void referenceChanged();
+    // A project was opened or closed.
+    void projectChanged();
+    // The review state or the note of a table row changed.
+    void reviewChanged(int row);
 
 private:
     // Holds back rowsChanged and entryChanged until the outermost change is complete.
@@ -198,6 +223,8 @@ private:
     void Touch(int first, int last, bool shifts);
     void Announce();
     void ForgetSuggestionIndex();
+    // A Value typed over an approved translation makes it a draft again.
+    void DraftEditedEntry(int row, int column);
     // Makes the checkers for the choice and the code page; the spelling's failure, if any.
     murvo::Status MakeCheckers();
     // The reference's rows checked again with the options now, heard as one reset.
@@ -217,6 +244,8 @@ private:
     std::unique_ptr<murvo::exchange::SuggestionIndex> suggestionIndex_;
     // Declared after reference_, whose table it reads, so that it is waited for before that goes.
     std::future<std::unique_ptr<murvo::exchange::SuggestionIndex>> suggestionIndexBuild_;
+    // Declared after reference_, whose table its states are keyed by.
+    std::unique_ptr<murvo::project::Project> project_;
 
     CheckChoice checks_;
     std::unique_ptr<murvo::exchange::QualityChecker> quality_;

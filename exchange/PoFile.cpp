@@ -257,6 +257,38 @@ void WriteTranslatorComment(std::string_view note, std::string& text) {
     }
 }
 
+// What each tag does in the game, for the translator of a text that holds it.
+constexpr std::pair<std::string_view, std::string_view> kTagMeanings[] = {
+    {"<ASCIINewline>", "starts a new line (the game's ^)"},
+    {"<HexNewline>", "starts a new line (a line feed)"},
+    {"<TextColor1>", "colours the text after it red, until the next colour tag"},
+    {"<TextColor2>", "colours the text after it green, until the next colour tag"},
+    {"<TextColor3>", "colours the text after it blue, until the next colour tag"},
+    {"<TextColor4>", "colours the text after it dark yellow, until the next colour tag"},
+    {"<TextColor5>", "colours the text after it purple, until the next colour tag"},
+    {"<TextColor6>", "colours the text after it teal, until the next colour tag"},
+    {"<TextColor7>", "colours the text after it orange, until the next colour tag"},
+    {"<TextColor8>", "colours the text after it pink, until the next colour tag"},
+    {"<TextColor9>", "colours the text after it brown, until the next colour tag"},
+};
+
+// Appends, as comments for the translator ("#." lines, which gettext's tools keep and Poedit
+// and Weblate show), what each tag the source holds means, once each.
+void WriteTagComments(std::string_view source, std::string& text) {
+    if (source.find('<') == std::string_view::npos) return;
+    bool any = false;
+    for (const auto& [tag, meaning] : kTagMeanings) {
+        if (source.find(tag) == std::string_view::npos) continue;
+        if (!any) text += "#. Keep each tag in the translation:\n";
+        any = true;
+        text += "#. ";
+        text += tag;
+        text += ' ';
+        text += meaning;
+        text += '\n';
+    }
+}
+
 // Appends the messages of units [begin, end) of the catalog, each after a blank line.
 void WriteMessages(const Catalog& catalog, bool asTemplate, std::size_t begin, std::size_t end, std::string& text,
                    std::vector<std::string>& warnings) {
@@ -272,6 +304,7 @@ void WriteMessages(const Catalog& catalog, bool asTemplate, std::size_t begin, s
             asTemplate || (unit.target == unit.source && unit.review != ReviewState::kApproved) || unit.target.empty();
         text += '\n';
         WriteTranslatorComment(unit.note, text);
+        WriteTagComments(unit.source, text);
         if (unit.fuzzy && !untranslated) text += "#, fuzzy\n";
         strings.Write("msgctxt", WithoutNul(context, kept[0], cut));
         strings.Write("msgid", WithoutNul(unit.source, kept[1], cut));

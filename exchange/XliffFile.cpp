@@ -370,10 +370,14 @@ std::string RootProblem(xmlTextReaderPtr reader) {
 
 Status WriteXliff(std::ostream& out, const Catalog& catalog, bool asTemplate, const std::string& outName,
                   std::vector<std::string>& warnings) {
+    // libxml2 tells of a failed write or allocation here, not on standard error, until the
+    // writer is freed.
+    ParseErrors errors;
+    const LibraryErrors libraryErrors(errors);
     xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(WriteToStream, nullptr, &out, nullptr);
-    if (buffer == nullptr) return CannotWrite(outName, "not enough memory");
+    if (buffer == nullptr) throw std::bad_alloc();
     std::unique_ptr<xmlTextWriter, WriterFree> writer(xmlNewTextWriter(buffer));
-    if (!writer) return CannotWrite(outName, "not enough memory");
+    if (!writer) throw std::bad_alloc();
     xmlTextWriterSetIndent(writer.get(), 1);
     xmlTextWriterSetIndentString(writer.get(), Xml("  "));
     bool ok = xmlTextWriterStartDocument(writer.get(), "1.0", "UTF-8", nullptr) >= 0;
@@ -393,7 +397,7 @@ Status WriteXliff(std::ostream& out, const Catalog& catalog, bool asTemplate, co
     ok = ok && xmlTextWriterEndDocument(writer.get()) >= 0;
     ok = ok && xmlTextWriterFlush(writer.get()) >= 0;
     // The writer fails alike when the stream refuses a byte and when it runs out of memory.
-    if (!ok && out && errno == ENOMEM) throw std::bad_alloc();
+    if (!ok && out && (errno == ENOMEM || errors.first.ends_with("not enough memory"))) throw std::bad_alloc();
     if (!ok || !out) return CannotWrite(outName, SystemReason(errno, "write error"));
     return Status::Ok();
 }

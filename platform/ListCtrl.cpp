@@ -290,11 +290,13 @@ void CListCtrl::SetUpView(QTableView* view) {
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < model_->columnCount(); ++column)
         view->setColumnWidth(column, widths_[static_cast<std::size_t>(column)]);
-    // The selection shows as strongly when the list does not have the focus.
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    // The selection shows as strongly when the list does not have the focus. Only those two
+    // colours are the view's own: the others follow the application's theme.
+    const QPalette shown = view->palette();
+    QPalette palette;
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, shown.color(QPalette::Active, QPalette::Highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
+                     shown.color(QPalette::Active, QPalette::HighlightedText));
     view->setPalette(palette);
 }
 

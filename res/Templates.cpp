@@ -162,6 +162,9 @@ const std::vector<MenuItem>& MainMenu() {
              {"&Translation Memory",
               0,
               {{"&Import TMX...", ids::kImportMemory, {}}, {"&Export TMX...", ids::kExportMemory, {}}}},
+             {"", 0, {}},
+             {"New &Project...", ids::kNewProject, {}},
+             {"Open Pro&ject...", ids::kOpenProject, {}},
          }},
         {"&Edit",
          0,
@@ -176,6 +179,7 @@ const std::vector<MenuItem>& MainMenu() {
          0,
          {
              {"Code &Page", 0, CodePageItems()},
+             {"&Dark Theme", ids::kDarkTheme, {}},
              {"", 0, {}},
              {"&Reference Table...", ids::kOpenReference, {}},
              {"Close Reference Table", ids::kCloseReference, {}},
@@ -224,6 +228,8 @@ const std::vector<Accelerator>& MainAccelerators() {
          "Go to the next entry with a problem, from the top after the last (View > Next Problem)"},
         {"Shift+F8", ids::kPreviousProblem, 0, "Go to the previous entry with a problem (View > Previous Problem)"},
         {"F1", ids::kHelp, 0, "Open the user guide (Help > Help)"},
+        {"Ctrl+J", ids::kNextUnapproved, 0, "Go to the next entry of the project that is not approved"},
+        {"Ctrl+Shift+J", ids::kPreviousUnapproved, 0, "Go to the previous entry of the project that is not approved"},
     };
     return keys;
 }

@@ -92,9 +92,19 @@ inline constexpr int kCloseReference = 33402;
 inline constexpr int kNextProblem = 33403;
 inline constexpr int kPreviousProblem = 33404;
 
+// View > Dark Theme: dark or light over the desktop's colour scheme.
+inline constexpr int kDarkTheme = 33410;
+
 // File > Translation Memory: TMX files into and out of the user's translation memory.
 inline constexpr int kImportMemory = 33501;
 inline constexpr int kExportMemory = 33502;
+
+// The File menu's translation project (a project file over a source and a translation table),
+// and the walk through the entries that are not approved.
+inline constexpr int kNewProject = 33601;
+inline constexpr int kOpenProject = 33602;
+inline constexpr int kNextUnapproved = 33603;
+inline constexpr int kPreviousUnapproved = 33604;
 
 // The main window's timer, which polls the search dialog.
 inline constexpr int kSearchTimer = 1;

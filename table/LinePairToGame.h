@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "MappedFile.h"
 #include "SpoolFile.h"
 #include "Status.h"
 
@@ -82,29 +83,6 @@ private:
     // A length below kLong, or kLong for the next one of long_.
     std::vector<std::uint8_t> short_;
     std::vector<std::uint32_t> long_;
-};
-
-// A file's bytes, mapped read-only into memory for as long as the object lives.
-class MappedFile {
-public:
-    MappedFile() = default;
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile();
-
-    // Maps the regular file `file`; the message names `shownName` and the reason.
-    Status Map(const std::filesystem::path& file, const std::string& shownName);
-    std::string_view Bytes() const { return {data_, size_}; }
-    // Whether the file has become shorter than its mapping since it was mapped. Bytes read past
-    // its new end read as zeros, where the system would end the program, so a pass over them
-    // ends as any other; its result is then to be refused.
-    bool Shrank() const;
-
-private:
-    const char* data_ = nullptr;
-    std::size_t size_ = 0;
-    int fd_ = -1;
-    int watchSlot_ = -1;
 };
 
 // Cuts a text in memory into lines as LinePairReader does: an ID runs to the next LF, less a

@@ -3,6 +3,7 @@
 
 #include <QScrollBar>
 #include <array>
+#include <optional>
 
 #include "ByteText.h"
 #include "GameText.h"
@@ -11,20 +12,34 @@ namespace platform {
 
 namespace {
 
-constexpr std::array<QRgb, 9> kDefaultPalette = {
-    0xd32f2f,  // 1 red
+// Nine colours apart in hue, each with a contrast of at least 4.5 to the background of its
+// theme's text boxes and tooltips (tests/platform/ThemeTest.cpp holds them to it).
+constexpr std::array<QRgb, 9> kLightPalette = {
+    0xc62828,  // 1 red
     0x2e7d32,  // 2 green
     0x1565c0,  // 3 blue
-    0xb8860b,  // 4 dark yellow
+    0x8a6d00,  // 4 dark yellow
     0x7b1fa2,  // 5 purple
-    0x00838f,  // 6 teal
-    0xe65100,  // 7 orange
+    0x00727d,  // 6 teal
+    0xb45309,  // 7 orange
     0xc2185b,  // 8 pink
     0x6d4c41,  // 9 brown
 };
+constexpr std::array<QRgb, 9> kDarkPalette = {
+    0xef9a9a,  // 1 red
+    0x81c784,  // 2 green
+    0x90caf9,  // 3 blue
+    0xffd54f,  // 4 yellow
+    0xce93d8,  // 5 purple
+    0x4dd0e1,  // 6 teal
+    0xffb74d,  // 7 orange
+    0xf48fb1,  // 8 pink
+    0xbcaaa4,  // 9 brown
+};
 
-GamePalette& Palette() {
-    static GamePalette palette = DefaultGamePalette();
+// The palette the user set; none while the theme's own is used.
+std::optional<GamePalette>& UserPalette() {
+    static std::optional<GamePalette> palette;
     return palette;
 }
 
@@ -62,19 +77,27 @@ private:
 
 }  // namespace
 
-GamePalette DefaultGamePalette() {
+GamePalette DefaultGamePalette(Theme theme) {
+    const std::array<QRgb, 9>& colours = theme == Theme::kDark ? kDarkPalette : kLightPalette;
     GamePalette palette;
-    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = QColor(kDefaultPalette[i]);
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = QColor(colours[i]);
     return palette;
 }
 
-void SetGamePalette(const GamePalette& palette) { Palette() = palette; }
+GamePalette DefaultGamePalette() { return DefaultGamePalette(CurrentTheme()); }
 
-const GamePalette& CurrentGamePalette() { return Palette(); }
+void SetGamePalette(const GamePalette& palette) {
+    // A theme's own palette, set, follows the theme.
+    if (palette == DefaultGamePalette(Theme::kLight) || palette == DefaultGamePalette(Theme::kDark))
+        UserPalette().reset();
+    else UserPalette() = palette;
+}
+
+GamePalette CurrentGamePalette() { return UserPalette().value_or(DefaultGamePalette()); }
 
 QColor GameColour(int colour) {
-    if (colour < 1 || colour > static_cast<int>(Palette().size())) return {};
-    return Palette()[static_cast<std::size_t>(colour - 1)];
+    if (colour < 1 || colour > 9) return {};
+    return CurrentGamePalette()[static_cast<std::size_t>(colour - 1)];
 }
 
 QString GameTextHtml(std::string_view value, std::size_t maxBytes, LongWords longWords) {

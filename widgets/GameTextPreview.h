@@ -10,15 +10,19 @@
 #include <cstddef>
 #include <string_view>
 
+#include "Theme.h"
+
 namespace platform {
 
 // The colours of the game's colours 1 to 9, in order.
 using GamePalette = std::array<QColor, 9>;
-// Nine colours apart in hue and readable on a light background, until the user sets others.
+// Nine colours apart in hue and readable on the background of `theme` (the one shown now
+// without it), until the user sets others.
+GamePalette DefaultGamePalette(Theme theme);
 GamePalette DefaultGamePalette();
-// The palette every preview draws in from now on.
+// The palette every preview draws in from now on; the default one follows the theme.
 void SetGamePalette(const GamePalette& palette);
-const GamePalette& CurrentGamePalette();
+GamePalette CurrentGamePalette();
 
 // The colour that the game's colour `colour` (1 to 9) is drawn in. The game's normal colour,
 // 0, has none: it is the text colour of the window that shows it.

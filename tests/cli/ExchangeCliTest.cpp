@@ -392,6 +392,28 @@ TEST_F(ExchangeCliTest, TextThatReadsAsATagButIsNoneIsNamed) {
         << checked.out;
 }
 
+// Every write is checked: under a file size limit an export exits 3 and the old file stays, with
+// nothing left beside it; so does one to standard output.
+TEST_F(ExchangeCliTest, AnExportCutShortByAFileSizeLimitKeepsTheOldFile) {
+    test::Entries entries;
+    for (int i = 0; i < 2000; ++i) entries.push_back({"ID" + std::to_string(i), std::string(100, 'x')});
+    WriteGameFile("en.bin", entries);
+    for (const std::string out : {"out.po", "out.csv", "out.tsv", "out.xlf"}) {
+        SCOPED_TRACE(out);
+        test::WriteBytes(folder / out, "old");
+        const Outcome cut = Run("ulimit -f 100; " + test::ShellQuoted(MURVO_EXE) + " export en.bin " + out);
+        EXPECT_EQ(cut.exitCode, 3);
+        EXPECT_EQ(cut.err.rfind("murvo: Cannot write " + out + ": ", 0), 0u) << cut.err;
+        EXPECT_EQ(Bytes(out), "old");
+        const Outcome piped = Run("ulimit -f 100; " + test::ShellQuoted(MURVO_EXE) + " export --format " +
+                                  out.substr(4) + " en.bin - > piped");
+        EXPECT_EQ(piped.exitCode, 3) << piped.err;
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& each : test::fs::directory_iterator(folder.Path())) ++files;
+    EXPECT_EQ(files, 6u) << "en.bin, the four outputs and piped";
+}
+
 TEST_F(ExchangeCliTest, CheckExitsWithFourOnErrorsAndOnWarningsWhenStrict) {
     WriteGameFile("en.bin", {{"A", "~1Red"}, {"B", "Hi"}, {"C", "c"}});
     WriteGameFile("de.bin", {{"A", "Rot"}, {"B", "Hallo Welt"}, {"C", "c"}, {"D", "d"}});

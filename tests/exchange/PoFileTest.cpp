@@ -176,6 +176,39 @@ TEST_F(PoFileTest, WritesWhatMsgcatWritesAndReadsItBack) {
     }
 }
 
+// An entry whose source holds tags says what each means, once each, in comments gettext keeps
+// and the readers leave out; an entry without tags has none.
+TEST_F(PoFileTest, AnEntryWithTagsSaysWhatEachMeans) {
+    Catalog catalog;
+    catalog.sourceName = "MurvoEnglish.bin";
+    catalog.units.push_back({});
+    catalog.units[0].id = "RED";
+    catalog.units[0].source = "<TextColor1>Red<ASCIINewline><TextColor1>again";
+    catalog.units.push_back({});
+    catalog.units[1].id = "PLAIN";
+    catalog.units[1].source = "a <b> c";
+    const std::string po = Written(catalog);
+    EXPECT_NE(po.find("\n#. Keep each tag in the translation:\n"
+                      "#. <ASCIINewline> starts a new line (the game's ^)\n"
+                      "#. <TextColor1> colours the text after it red, until the next colour tag\n"
+                      "msgctxt \"RED\"\n"),
+              std::string::npos)
+        << po;
+    EXPECT_EQ(po.find("#.", po.find("msgctxt \"RED\"")), std::string::npos) << po;
+
+    test::WriteBytes(folder / "out.po", po);
+    const test::ToolRun check =
+        RunTool("msgfmt --check -o /dev/null " + ShellQuoted((folder / "out.po").string()), folder.Path());
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    Status ours, library;
+    Catalog quick, slow;
+    std::vector<std::string> quickWarnings, slowWarnings;
+    ASSERT_TRUE(ReadBoth(po, ours, quick, library, slow, quickWarnings, slowWarnings));
+    EXPECT_EQ(TextsOf(quick), ExpectedBack(catalog));
+    EXPECT_EQ(TextsOf(slow), ExpectedBack(catalog));
+    EXPECT_EQ(quick.units[0].note, "") << "the tags' comments are no note of the translator's";
+}
+
 TEST_F(PoFileTest, OurReaderAgreesWithLibgettextpo) {
     const std::string header = "msgid \"\"\nmsgstr \"Language: de\\nContent-Type: text/plain; charset=UTF-8\\n\"\n\n";
     struct Case {

@@ -9,10 +9,10 @@
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "LinePairLoader.h"
-#include "LinePairToGame.h"
+#include "MappedFile.h"
 #include "ReadFile.h"
 
-namespace murvo::exchange {
+namespace murvo {
 
 namespace {
 
@@ -63,4 +63,4 @@ Status LoadChosenTable(const std::string& file, StringTable& table, bool* linesL
     }
 }
 
-}  // namespace murvo::exchange
+}  // namespace murvo

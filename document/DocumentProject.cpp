@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The document's translation project: the review state and note of each row, through the
+// reference entry it translates, written to the project file as they change.
+#include <vector>
+
+#include "TableDocument.h"
+
+using murvo::exchange::ReviewState;
+
+murvo::Status TableDocument::ReconcileProject(murvo::project::Project& project,
+                                              murvo::project::ReconcileReport& report) const {
+    if (!reference_) return murvo::Status::Fail("A project needs its source table open as the reference.");
+    const murvo::StringTable& source = reference_->Table();
+    std::vector<int> tableRowOf(static_cast<std::size_t>(source.GetItemCount()));
+    for (int row = 0; row < source.GetItemCount(); ++row)
+        tableRowOf[static_cast<std::size_t>(row)] = reference_->TableRowOf(row);
+    return project.Reconcile(source, reference_->Rows(), table_, tableRowOf, report);
+}
+
+void TableDocument::TakeProject(std::unique_ptr<murvo::project::Project> project) {
+    if (!project && !project_) return;
+    project_ = std::move(project);
+    emit projectChanged();
+}
+
+void TableDocument::CloseProject() { TakeProject(nullptr); }
+
+std::optional<ReviewState> TableDocument::ReviewStateOf(int row) const {
+    if (!project_ || !reference_) return std::nullopt;
+    const int entry = reference_->ReferenceRowOf(row);
+    if (entry < 0) return std::nullopt;
+    return project_->State(entry);
+}
+
+const std::string& TableDocument::NoteOf(int row) const {
+    static const std::string kNone;
+    const int entry = project_ && reference_ ? reference_->ReferenceRowOf(row) : -1;
+    return entry < 0 ? kNone : project_->Note(entry);
+}
+
+namespace {
+
+murvo::Status Unpaired(int row) {
+    return murvo::Status::Fail("Entry " + std::to_string(row + 1) +
+                               " is not in the project's source table, so it has no review state.");
+}
+
+}  // namespace
+
+murvo::Status TableDocument::SetReviewState(int row, ReviewState state) {
+    const int entry = project_ && reference_ ? reference_->ReferenceRowOf(row) : -1;
+    if (entry < 0) return Unpaired(row);
+    murvo::Status written =
+        project_->SetState(entry, state, table_.PeekItemText(row, murvo::StringTable::kValueColumn));
+    if (written.ok()) emit reviewChanged(row);
+    return written;
+}
+
+murvo::Status TableDocument::SetNote(int row, std::string note) {
+    const int entry = project_ && reference_ ? reference_->ReferenceRowOf(row) : -1;
+    if (entry < 0) return Unpaired(row);
+    murvo::Status written = project_->SetNote(entry, std::move(note));
+    if (written.ok()) emit reviewChanged(row);
+    return written;
+}
+
+std::vector<murvo::project::LimitFigure> TableDocument::LimitsOf(int row, std::string_view translation,
+                                                                 const murvo::project::TextWidth* width) const {
+    const int entry = project_ && reference_ ? reference_->ReferenceRowOf(row) : -1;
+    if (entry < 0) return {};
+    return murvo::project::MeasureLimits(project_->Settings(), table_.PeekItemText(row, murvo::StringTable::kIdColumn),
+                                         reference_->ValueOf(entry), translation, width);
+}
+
+void TableDocument::DraftEditedEntry(int row, int column) {
+    if (column != murvo::StringTable::kValueColumn || ReviewStateOf(row) != ReviewState::kApproved) return;
+    // A failed write leaves the approval, which the next opening takes back as the texts differ.
+    (void)SetReviewState(row, ReviewState::kDraft);
+}

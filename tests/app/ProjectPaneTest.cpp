@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A translation project in the editor: File > New Project over a source and a half-translated
+// table, the translation pane under the list, Ctrl+Enter and Ctrl+Shift+Enter through it,
+// Ctrl+J, the live length limit, and the states and notes back after reopening.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <string>
+#include <vector>
+
+#include "ByteTextInput.h"
+#include "Eventually.h"
+#include "Keyboard.h"
+#include "MainWindowFixture.h"
+#include "Project.h"
+#include "TranslationPane.h"
+#include "resource.h"
+
+namespace {
+
+using murvo::exchange::ReviewState;
+
+const std::vector<Row> kEnglish = {
+    {"MENU_START", "Start"}, {"PLACE", "Hollowmere"}, {"MENU_QUIT", "Quit"}, {"GREETING", "Hello"}};
+const std::vector<Row> kGerman = {
+    {"MENU_START", "Starten"}, {"PLACE", "Hollowmere"}, {"MENU_QUIT", "Quit"}, {"GREETING", "Hallo"}};
+
+class ProjectPaneTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        WriteBytes(PathIn("MurvoEnglish.bin"), CanonicalGameFileBytes(kEnglish));
+        WriteBytes(PathIn("MurvoGerman.txt"), LinePairBytes(kGerman));
+    }
+    void NewProject() {
+        prompts.AnswerFile(PathIn("MurvoEnglish.bin"));
+        prompts.AnswerFile(PathIn("MurvoGerman.txt"));
+        prompts.AnswerFile(ProjectPath());
+        Dlg().SendCommand(ids::kNewProject);
+        ASSERT_NE(Dlg().Document().Project(), nullptr);
+        ASSERT_TRUE(Dlg().m_translationPane);
+    }
+    std::string ProjectPath() const { return PathIn("German.murvoproject"); }
+    platform::TranslationPane& Pane() { return *Dlg().m_translationPane; }
+    std::string PaneText() { return Pane().TranslationBox().toPlainText().toStdString(); }
+    std::optional<ReviewState> StateOf(int row) { return Dlg().Document().ReviewStateOf(row); }
+    void FocusTheWindow() {
+        Dlg().Window()->activateWindow();
+        ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
+    }
+    void FocusTranslation() {
+        FocusTheWindow();
+        Pane().TranslationBox().setFocus();
+        ASSERT_EVENTUALLY(Pane().TranslationBox().hasFocus());
+    }
+};
+
+TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
+    NewProject();
+    EXPECT_TRUE(Pane().isVisible());
+    EXPECT_EQ(Dlg().Document().File(), PathIn("MurvoGerman.txt"));
+    // Translated entries start as drafts, the others untranslated.
+    EXPECT_EQ(StateOf(0), ReviewState::kDraft);
+    EXPECT_EQ(StateOf(1), ReviewState::kUntranslated);
+
+    // Ctrl+J takes the first entry that is not approved into the pane.
+    FocusTheWindow();
+    Dlg().m_list.SetFocus();
+    PressKey(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 0);
+    EXPECT_EQ(PaneText(), "Starten");
+
+    // Ctrl+Enter approves it as it stands and moves on to the next that is not approved.
+    FocusTranslation();
+    PressKey(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 1);
+    EXPECT_EQ(StateOf(0), ReviewState::kApproved);
+    EXPECT_EQ(PaneText(), "Hollowmere");
+    // A name that stays the same is approved too.
+    PressKey(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 2);
+    EXPECT_EQ(StateOf(1), ReviewState::kApproved);
+
+    // Typed in the pane, with a note, applied as a draft with Ctrl+Shift+Enter.
+    Pane().TranslationBox().selectAll();
+    TypeKeys("Beenden");
+    Pane().NoteBox().setFocus();
+    ASSERT_EVENTUALLY(Pane().NoteBox().hasFocus());
+    TypeKeys("Ask");
+    PressKey(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 3);
+    EXPECT_EQ(Rows()[2].value, "Beenden");
+    EXPECT_EQ(StateOf(2), ReviewState::kDraft);
+    EXPECT_EQ(Dlg().Document().NoteOf(2), "Ask");
+    EXPECT_EQ(Pane().StateLine().text().toStdString(), "State: draft");
+    EXPECT_EQ(Dlg().m_progressLine->text().toStdString(),
+              "3 of 4 translated; 2 of 4 approved, 0 need review, 2 draft, 0 untranslated");
+
+    // Editing an approved entry makes it a draft again; Ctrl+Z takes the text back.
+    ClickRow(0);
+    Type(ids::kValueBox, "Los");
+    Dlg().SendCommand(ids::kApply);
+    EXPECT_EQ(StateOf(0), ReviewState::kDraft);
+
+    // Closed and reopened: the states and the note are back.
+    Dlg().OnSaveCurrent();
+    RestartWindow();
+    Dlg().OpenProject(ProjectPath());
+    ASSERT_NE(Dlg().Document().Project(), nullptr);
+    EXPECT_EQ(StateOf(1), ReviewState::kApproved);
+    EXPECT_EQ(StateOf(0), ReviewState::kDraft);
+    EXPECT_EQ(Dlg().Document().NoteOf(2), "Ask");
+}
+
+TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
+    murvo::project::ProjectSettings settings;
+    settings.sourceTable = "MurvoEnglish.bin";
+    settings.translationTable = "MurvoGerman.txt";
+    settings.limits = {{"MENU_*", 8, std::nullopt, std::nullopt, "", 0}};
+    ASSERT_TRUE(murvo::project::ProjectFile::Create(ProjectPath(), settings).ok());
+    Dlg().OpenProject(ProjectPath());
+    ASSERT_TRUE(Dlg().m_translationPane);
+    ClickRow(0);
+    EXPECT_EQ(Pane().LimitCounter().text().toStdString(), "7 of 8 bytes");
+    EXPECT_FALSE(Pane().LimitCounter().property("exceeded").toBool());
+    FocusTranslation();
+    Pane().TranslationBox().moveCursor(QTextCursor::End);
+    TypeKeys("!!");
+    EXPECT_EQ(Pane().LimitCounter().text().toStdString(), "9 of 8 bytes");
+    EXPECT_TRUE(Pane().LimitCounter().property("exceeded").toBool());
+    // F8 stops at an entry over its limit as at any other problem.
+    PressKey(Qt::Key_Return, Qt::ControlModifier);
+    ClickRow(3);
+    FocusTheWindow();
+    Dlg().m_list.SetFocus();
+    PressKey(Qt::Key_F8);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 0);
+}
+
+TEST_F(ProjectPaneTest, AProjectOpenElsewhereIsRefusedWithItsName) {
+    ASSERT_TRUE(murvo::project::ProjectFile::Create(ProjectPath(), {}).ok());
+    std::unique_ptr<murvo::project::Project> holder;
+    ASSERT_TRUE(
+        murvo::project::Project::Open(ProjectPath(), murvo::project::ProjectFile::Access::kReadWrite, holder).ok());
+    prompts.AnswerMessage(IDOK);
+    Dlg().OpenProject(ProjectPath());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text,
+              ProjectPath() + " is open in another MurvoEdit or murvo: close it there first.");
+    EXPECT_EQ(Dlg().Document().Project(), nullptr);
+    EXPECT_FALSE(Dlg().m_translationPane);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TranslationPane.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QShortcut>
+
+#include "ByteText.h"
+#include "ByteTextInput.h"
+#include "GameTextPreview.h"
+#include "LengthLimits.h"
+#include "Markup.h"
+#include "TableDocument.h"
+
+namespace platform {
+
+namespace {
+
+using murvo::project::ReviewState;
+
+// The longest text a preview draws; the boxes hold the whole text.
+constexpr std::size_t kPreviewBytes = 4096;
+
+}  // namespace
+
+std::uint32_t ToolkitWidth::WidestLine(const std::vector<std::string_view>& lines, const std::string& font,
+                                       double size) const {
+    QFont shown(QString::fromStdString(font));
+    shown.setPointSizeF(size);
+    const QFontMetrics metrics(shown);
+    int widest = 0;
+    for (const std::string_view line : lines) widest = std::max(widest, metrics.horizontalAdvance(BytesToText(line)));
+    return static_cast<std::uint32_t>(widest);
+}
+
+namespace {
+
+QLabel* Heading(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+}  // namespace
+
+TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWidget(parent), document_(document) {
+    setObjectName(QStringLiteral("translationPane"));
+    const CharacterRefused refused = [this](const QString& character) { emit characterRefused(character); };
+    source_ = new ByteTextEdit(this, refused);
+    source_->setObjectName(QStringLiteral("paneSource"));
+    source_->setReadOnly(true);
+    sourcePreview_ = new GameTextPreview(this);
+    translation_ = new ByteTextEdit(this, refused);
+    translation_->setObjectName(QStringLiteral("paneTranslation"));
+    translation_->setTabChangesFocus(true);
+    translationPreview_ = new GameTextPreview(this);
+    note_ = new QLineEdit(this);
+    note_->setObjectName(QStringLiteral("paneNote"));
+    note_->setPlaceholderText(tr("A note to the next translator"));
+    state_ = new QLabel(this);
+    state_->setObjectName(QStringLiteral("paneState"));
+    limits_ = new QLabel(this);
+    limits_->setObjectName(QStringLiteral("paneLimits"));
+    problems_ = new QLabel(this);
+    problems_->setObjectName(QStringLiteral("paneProblems"));
+    problems_->setWordWrap(true);
+    suggestions_ = new QListWidget(this);
+    suggestions_->setObjectName(QStringLiteral("paneSuggestions"));
+    suggestions_->setMaximumHeight(60);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->addWidget(Heading(tr("Source:"), source_, this), 0, 0);
+    grid->addWidget(source_, 0, 1);
+    grid->addWidget(sourcePreview_, 0, 2);
+    grid->addWidget(Heading(tr("T&ranslation:"), translation_, this), 1, 0);
+    grid->addWidget(translation_, 1, 1);
+    grid->addWidget(translationPreview_, 1, 2);
+    grid->addWidget(Heading(tr("N&ote:"), note_, this), 2, 0);
+    grid->addWidget(note_, 2, 1);
+    grid->addWidget(limits_, 2, 2);
+    grid->addWidget(state_, 3, 1);
+    grid->addWidget(problems_, 3, 2);
+    grid->addWidget(Heading(tr("Suggestions:"), suggestions_, this), 4, 0);
+    grid->addWidget(suggestions_, 4, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    for (ByteTextEdit* box : {source_, translation_}) box->setMaximumHeight(70);
+    for (GameTextPreview* preview : {sourcePreview_, translationPreview_}) preview->setMaximumHeight(70);
+
+    const auto shortcut = [this](const QKeySequence& keys, ReviewState state) {
+        auto* made = new QShortcut(keys, this, [this, state] { emit applyRequested(state); });
+        made->setContext(Qt::WidgetWithChildrenShortcut);
+    };
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        shortcut(QKeySequence(Qt::CTRL | enter), ReviewState::kApproved);
+        shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | enter), ReviewState::kDraft);
+    }
+    connect(translation_, &QPlainTextEdit::textChanged, this, [this] {
+        translationPreview_->ShowValue(TranslationBytes().value_or(std::string()), kPreviewBytes);
+        ShowLimits();
+    });
+    connect(&document_, &TableDocument::currentChanged, this, &TranslationPane::ShowCurrentEntry);
+    connect(&document_, &TableDocument::entryChanged, this, &TranslationPane::ShowCurrentEntry);
+    connect(&document_, &TableDocument::reviewChanged, this, [this](int row) {
+        if (row == shownRow_) ShowState();
+    });
+    ShowCurrentEntry();
+}
+
+void TranslationPane::ShowCurrentEntry() {
+    const int row = document_.Current();
+    shownRow_ = row;
+    const murvo::exchange::ReferenceTable* reference = document_.Reference();
+    const int entry = reference && row >= 0 ? reference->ReferenceRowOf(row) : -1;
+    const std::string source = entry >= 0 ? std::string(reference->ValueOf(entry)) : std::string();
+    source_->SetText(BytesToText(murvo::CodesToTags(source)));
+    sourcePreview_->ShowValue(source, kPreviewBytes);
+    const std::string value = row >= 0 ? document_.Text(row, murvo::StringTable::kValueColumn) : std::string();
+    {
+        const QSignalBlocker quiet(translation_);
+        translation_->SetText(BytesToText(murvo::CodesToTags(value)));
+    }
+    translationPreview_->ShowValue(value, kPreviewBytes);
+    note_->setText(QString::fromStdString(document_.NoteOf(row)));
+    QStringList problems;
+    if (reference && row >= 0)
+        for (const std::string& problem : reference->ProblemsOf(document_.Table(), row))
+            problems << QString::fromStdString(problem);
+    problems_->setText(problems.isEmpty() ? QString() : tr("Problems: %1").arg(problems.join(QStringLiteral("; "))));
+    for (QWidget* box : std::initializer_list<QWidget*>{translation_, note_}) box->setEnabled(row >= 0);
+    ShowState();
+    ShowLimits();
+}
+
+std::optional<std::string> TranslationPane::TranslationBytes() const {
+    const std::optional<std::string> bytes = TextToBytes(translation_->toPlainText());
+    if (!bytes) return std::nullopt;
+    return murvo::TagsToCodes(*bytes);
+}
+
+std::string TranslationPane::Note() const { return note_->text().toStdString(); }
+
+void TranslationPane::ShowState() {
+    // The counts of every state are on the progress line above; here the entry's own.
+    const std::optional<ReviewState> state = document_.ReviewStateOf(shownRow_);
+    state_->setText(state ? tr("State: %1").arg(QString::fromUtf8(murvo::project::ReviewStateName(*state)))
+                          : QString());
+}
+
+void TranslationPane::ShowLimits() {
+    QStringList figures;
+    bool exceeded = false;
+    if (shownRow_ >= 0) {
+        const ToolkitWidth width;
+        for (const murvo::project::LimitFigure& figure :
+             document_.LimitsOf(shownRow_, TranslationBytes().value_or(std::string()), &width)) {
+            figures << QString::fromStdString(figure.Text());
+            exceeded = exceeded || figure.Exceeded();
+        }
+    }
+    limits_->setText(figures.join(QStringLiteral("; ")));
+    limits_->setProperty("exceeded", exceeded);
+    limits_->setStyleSheet(exceeded ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
+}
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The translation pane under the list while a project is open: the current entry's source in
+// tag form with its coloured preview, read only; its translation in a multi-line box in tag
+// form with its preview; its note, review state and length limits (a counter that turns red);
+// its problems and its suggestions. It follows the document's current entry; what the user
+// asks for (apply and approve, apply as a draft) goes to the window as signals.
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "LengthLimits.h"
+#include "ReviewStates.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class TableDocument;
+
+namespace platform {
+
+class ByteTextEdit;
+class GameTextPreview;
+
+// Measures lines as the toolkit draws them, for the limits in pixels.
+class ToolkitWidth final : public murvo::project::TextWidth {
+public:
+    std::uint32_t WidestLine(const std::vector<std::string_view>& lines, const std::string& font,
+                             double size) const override;
+};
+
+class TranslationPane final : public QWidget {
+    Q_OBJECT
+public:
+    TranslationPane(TableDocument& document, QWidget* parent);
+
+    // Shows the current entry (none: empty and disabled).
+    void ShowCurrentEntry();
+    // The translation as typed, in the table's bytes; none when it holds a character the code
+    // page cannot hold (the box refuses those as they are typed).
+    std::optional<std::string> TranslationBytes() const;
+    std::string Note() const;
+    ByteTextEdit& TranslationBox() { return *translation_; }
+    QLineEdit& NoteBox() { return *note_; }
+    // The limits' figures ("42 of 32 bytes"), red when one is exceeded.
+    const QLabel& LimitCounter() const { return *limits_; }
+    const QLabel& StateLine() const { return *state_; }
+    // The suggestions for the current entry: each source of them (the reference's likely
+    // texts, a translation memory, a glossary) adds its rows here.
+    QListWidget& Suggestions() { return *suggestions_; }
+
+signals:
+    // Ctrl+Enter (approved) and Ctrl+Shift+Enter (a draft): apply the pane's texts, take the
+    // state and move on to the next entry that is not approved.
+    void applyRequested(murvo::project::ReviewState state);
+    // A typed character the code page cannot hold, refused.
+    void characterRefused(const QString& character);
+
+private:
+    void ShowLimits();
+    void ShowState();
+
+    TableDocument& document_;
+    ByteTextEdit* source_ = nullptr;
+    GameTextPreview* sourcePreview_ = nullptr;
+    ByteTextEdit* translation_ = nullptr;
+    GameTextPreview* translationPreview_ = nullptr;
+    QLineEdit* note_ = nullptr;
+    QLabel* state_ = nullptr;
+    QLabel* limits_ = nullptr;
+    QLabel* problems_ = nullptr;
+    QListWidget* suggestions_ = nullptr;
+    int shownRow_ = -1;
+};
+
+}  // namespace platform
