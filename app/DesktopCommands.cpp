@@ -295,6 +295,7 @@ bool CStringTableDlg::OnEndSession(bool mayAsk) {
 }
 
 void CStringTableDlg::OnEndRequest() {
+    m_bEnding = true;
     if (m_document.IsModified()) {
         const murvo::Status kept =
             recovery::WriteCopy(m_document.Table(), m_document.Count(),

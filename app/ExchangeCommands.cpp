@@ -3,16 +3,19 @@
 // translations, and the check against the table of the source language.
 #include <QDialog>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "ByteText.h"
 #include "CodePage.h"
 #include "ExchangeFile.h"
 #include "FileMessages.h"
 #include "Prompts.h"
+#include "ReadFile.h"
 #include "StringTableDlg.h"
 #include "TableCatalog.h"
 #include "TableCheck.h"
@@ -102,6 +105,34 @@ bool ChooseChangedSource(CDialog& window, const exchange::Catalog& catalog, cons
     return answer != IDCANCEL;
 }
 
+// About how many bytes an export of `table` (with `source`) writes, for its progress.
+std::uint64_t ExportSizeGuess(const StringTable& table, const StringTable* source) {
+    constexpr std::uint64_t kMarkupPerEntry = 48;
+    std::uint64_t size = 0;
+    for (const StringTable* one : {&table, source}) {
+        if (one == nullptr) continue;
+        for (int row = 0; row < one->GetItemCount(); ++row)
+            size += one->PeekItemText(row, StringTable::kIdColumn).size() +
+                    one->PeekItemText(row, StringTable::kValueColumn).size() + kMarkupPerEntry;
+    }
+    return size;
+}
+
+// Reads `file` as ReadExchangeFile does, its bytes counted into `progress` and the read
+// stopped by a cancel; a PO file, which its library reads whole, shows only that it is busy.
+Status ReadExchangeWatched(const std::string& file, exchange::ExchangeFormat format, exchange::Catalog& catalog,
+                           std::vector<std::string>& warnings, WorkProgress& progress) {
+    if (format == exchange::ExchangeFormat::kPo || format == exchange::ExchangeFormat::kPot)
+        return exchange::ReadExchangeFile(file, format, catalog, warnings);
+    std::ifstream in;
+    if (Status opened = murvo::OpenForReading(file, in); !opened.ok()) return opened;
+    std::error_code error;
+    progress.total = std::filesystem::file_size(file, error);
+    WatchedInput watched(*in.rdbuf(), progress);
+    std::istream counted(&watched);
+    return exchange::ReadExchange(counted, format, file, catalog, warnings);
+}
+
 }  // namespace
 
 void CStringTableDlg::OnExport() {
@@ -124,12 +155,28 @@ void CStringTableDlg::OnExport() {
     }
     std::vector<std::string> warnings;
     if (linesLeftOut) warnings.push_back("In the source table, " + murvo::LinesLeftOutProblem(sourcePath));
-    exchange::Catalog catalog =
-        exchange::CatalogOfTables(m_document.Table(), source ? &*source : nullptr, m_document.CodePage(), warnings);
-    // Named as the command line names it: after the source table, else the table exported.
-    const std::string& table = source ? sourcePath : m_document.File();
-    catalog.sourceName = table.empty() ? "Untitled" : std::filesystem::path(table).filename().string();
-    if (Status written = exchange::WriteExchangeFile(*out, catalog, *format, warnings); !written.ok()) {
+    // Made and written beside the window; a cancel leaves the old file as it was.
+    exchange::Catalog catalog;
+    Status written;
+    const WorkEnd end = RunShowingProgress([&](WorkProgress& progress) {
+        progress.total = ExportSizeGuess(m_document.Table(), source ? &*source : nullptr);
+        catalog =
+            exchange::CatalogOfTables(m_document.Table(), source ? &*source : nullptr, m_document.CodePage(), warnings);
+        // Named as the command line names it: after the source table, else the table exported.
+        const std::string& table = source ? sourcePath : m_document.File();
+        catalog.sourceName = table.empty() ? "Untitled" : std::filesystem::path(table).filename().string();
+        if (progress.cancelled) return;
+        written = murvo::WriteFileAtomically(*out, [&](std::ostream& file) {
+            WatchedOutput watched(*file.rdbuf(), progress);
+            std::ostream counted(&watched);
+            Status put = exchange::WriteExchange(counted, catalog, *format, *out, warnings);
+            counted.flush();
+            if (put.ok() && !counted) file.setstate(std::ios::badbit);
+            return put;
+        });
+    });
+    if (end != WorkEnd::kFinished) return;
+    if (!written.ok()) {
         Tell(*this, written.message, MB_ICONERROR);
         return;
     }
@@ -147,7 +194,11 @@ void CStringTableDlg::OnImportTranslations() {
     exchange::Catalog catalog;
     std::vector<std::string> warnings;
     Status read = murvo::RefuseSpecialSource(*in);
-    if (read.ok()) read = exchange::ReadExchangeFile(*in, *format, catalog, warnings);
+    // Read beside the window; a cancel leaves the table as it was.
+    if (read.ok() && RunShowingProgress([&](WorkProgress& progress) {
+                         read = ReadExchangeWatched(*in, *format, catalog, warnings, progress);
+                     }) != WorkEnd::kFinished)
+        return;
     if (!read.ok()) {
         Tell(*this, read.message, MB_ICONERROR);
         return;

@@ -5,10 +5,12 @@
 #include <QProgressDialog>
 #include <QString>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <system_error>
 
+#include "MachineTranslation.h"
 #include "Markup.h"
 #include "MemoryChecks.h"
 #include "Settings.h"
@@ -59,19 +61,20 @@ murvo::memory::TranslationMemory* CStringTableDlg::UserMemory() {
 
 std::vector<CAdvancedEdit::MemorySuggestion> CStringTableDlg::MemorySuggestionsFor(const std::string& source) {
     std::vector<CAdvancedEdit::MemorySuggestion> suggestions;
-    // The memory is looked in only once it is there: a user who never made one is not asked.
-    std::string path = settings::MemoryPath();
-    if (path.empty()) path = murvo::memory::DefaultMemoryPath();
-    std::error_code ignored;
-    if (!m_memory && !std::filesystem::exists(path, ignored)) return suggestions;
-    const murvo::memory::TranslationMemory* memory = UserMemory();
-    if (memory == nullptr || source.empty()) return suggestions;
+    if (source.empty()) return suggestions;
     const murvo::exchange::CodePage& codePage = m_document.CodePage();
     murvo::memory::MemoryQuery query;
     query.source = murvo::memory::MemoryTextOf(source, codePage);
     query.sourceLanguage = settings::MemorySourceLanguage();
     query.targetLanguage = settings::MemoryTargetLanguage();
-    for (const murvo::memory::MemoryMatch& match : memory->Suggest(query)) {
+    // The memory is looked in only once it is there: a user who never made one is not asked.
+    std::string path = settings::MemoryPath();
+    if (path.empty()) path = murvo::memory::DefaultMemoryPath();
+    std::error_code ignored;
+    const murvo::memory::TranslationMemory* memory =
+        m_memory || std::filesystem::exists(path, ignored) ? UserMemory() : nullptr;
+    for (const murvo::memory::MemoryMatch& match :
+         memory ? memory->Suggest(query) : std::vector<murvo::memory::MemoryMatch>()) {
         std::string bytes;
         std::string problem;
         // A translation the table's code page cannot hold is not offered.
@@ -84,7 +87,30 @@ std::vector<CAdvancedEdit::MemorySuggestion> CStringTableDlg::MemorySuggestionsF
         suggestion.sourceHtml = SourceHtml(match.sourceDiff);
         suggestions.push_back(std::move(suggestion));
     }
+    AddMachineTranslation(query, suggestions);
     return suggestions;
+}
+
+void CStringTableDlg::AddMachineTranslation(const murvo::memory::MemoryQuery& query,
+                                            std::vector<CAdvancedEdit::MemorySuggestion>& suggestions) {
+    // Apertium is asked for its pairs once per pair of languages.
+    static std::map<std::pair<std::string, std::string>, std::string> pairs;
+    if (query.targetLanguage.empty()) return;
+    const auto languages = std::make_pair(query.sourceLanguage, query.targetLanguage);
+    if (pairs.count(languages) == 0)
+        pairs[languages] = murvo::memory::ApertiumPairFor(query.sourceLanguage, query.targetLanguage);
+    const std::string& pair = pairs[languages];
+    std::string translated;
+    std::string bytes;
+    std::string problem;
+    if (pair.empty() || !murvo::memory::MachineTranslate(pair, query.source, translated).ok() ||
+        !m_document.CodePage().FromUtf8(translated, bytes, problem))
+        return;
+    CAdvancedEdit::MemorySuggestion suggestion;
+    suggestion.machine = true;
+    suggestion.translation = murvo::TagsToCodes(bytes);
+    suggestion.origin = "machine translated (Apertium " + pair + ")";
+    suggestions.push_back(std::move(suggestion));
 }
 
 void CStringTableDlg::OnImportMemory() {

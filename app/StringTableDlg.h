@@ -32,6 +32,7 @@
 #include "GuideWindow.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
+#include "LongWork.h"
 #include "Prompts.h"
 #include "ReferenceTable.h"
 #include "Search.h"
@@ -48,7 +49,8 @@ struct LinePairLayout;
 
 namespace murvo::memory {
 class TranslationMemory;
-}
+struct MemoryQuery;
+}  // namespace murvo::memory
 
 class QFileSystemWatcher;
 
@@ -121,6 +123,10 @@ public:
     // in the data folder); null, after telling why, when it cannot be opened.
     murvo::memory::TranslationMemory* UserMemory();
     std::vector<CAdvancedEdit::MemorySuggestion> MemorySuggestionsFor(const std::string& source);
+    // Where Apertium is installed with a pair for the memory's languages, its translation of the
+    // query's source as one more suggestion.
+    void AddMachineTranslation(const murvo::memory::MemoryQuery& query,
+                               std::vector<CAdvancedEdit::MemorySuggestion>& suggestions);
     std::unique_ptr<murvo::memory::TranslationMemory> m_memory;
 
     // Advanced Edit and Add (EditCommands.cpp).
@@ -209,6 +215,14 @@ public:
     void OnPreviousProblem();
     // "N of M translated" below the list while a reference is open; null until one first is.
     QPointer<QLabel> m_progressLine;
+
+    // Runs `work` on a thread of its own while the Loading window shows its progress and offers
+    // Cancel, the window's other input held (LongWork.cpp). Its thread is waited for; an end
+    // from outside (OnEndRequest) cancels it and is told as kEditorEnded, so that nothing more
+    // is asked or told.
+    WorkEnd RunShowingProgress(const std::function<void(WorkProgress&)>& work);
+    // Set once the editor is ended from outside.
+    bool m_bEnding = false;
 
     // The translation project (ProjectCommands.cpp). File > New Project: a source table, a
     // translation table and the project file chosen, then opened as Open Project opens one.

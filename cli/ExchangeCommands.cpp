@@ -23,6 +23,7 @@
 #include "Markup.h"
 #include "MemoryCommands.h"
 #include "Parts.h"
+#include "PoFile.h"
 #include "ProjectCommands.h"
 #include "Pseudo.h"
 #include "QualityCommands.h"
@@ -296,6 +297,12 @@ exchange::ExchangeOptions FileOptionsOf(const Parsed& parsed) {
 int WriteCatalog(const Parsed& parsed, const Catalog& catalog, ExchangeFormat format, const std::string& out,
                  std::vector<std::string>& warnings) {
     const exchange::ExchangeOptions options = FileOptionsOf(parsed);
+    // A text the format cannot hold is a format error, told before anything is written.
+    if (format == ExchangeFormat::kPo || format == ExchangeFormat::kPot) {
+        const std::string outName = IsStandardStream(out) ? "standard output" : out;
+        const Status refused = exchange::RefuseWhatPoCannotHold(catalog, format == ExchangeFormat::kPot, outName);
+        if (!refused.ok()) return Report(refused.message, kReadError);
+    }
     Status written;
     if (IsStandardStream(out)) {
         std::ostringstream result;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -16,6 +17,7 @@
 
 #include "Commands.h"
 #include "ExchangeCommands.h"
+#include "ExchangeFormat.h"
 #include "MemoryCommands.h"
 #include "ProjectCommands.h"
 #include "ProjectInfo.h"
@@ -41,23 +43,23 @@ constexpr CommandUsage kCommands[] = {
      "  murvo info [--from bin|txt] FILE\n"
      "      Entry count, block sizes, the longest ID and Value, and every problem found.\n"},
     {"export",
-     "  murvo export [--source SOURCE] [--format po|pot|csv|tsv|xlf] [--language LANG]\n"
+     "  murvo export [--source SOURCE] [--format {written}] [--language LANG]\n"
      "               [--formula-guard] TABLE OUT\n"
      "      Writes TABLE's entries for translators (PO, CSV, TSV or XLIFF, by OUT's extension),\n"
      "      SOURCE's texts beside TABLE's translations; without --source a template. CSV and TSV\n"
      "      cells that a spreadsheet would run as formulas go behind an apostrophe with\n"
      "      --formula-guard.\n"
-     "  murvo export --project PROJECT [--format po|pot|csv|tsv|xlf] [--language LANG] OUT\n"
+     "  murvo export --project PROJECT [--format {written}] [--language LANG] OUT\n"
      "      The project's translation with its source, each entry's note and review state beside\n"
      "      it (PO: a translator comment, fuzzy for a draft or an entry that needs review).\n"},
     {"import",
      "  murvo import [--into TABLE] [--source SOURCE [--changed-source keep|skip]]\n"
-     "               [--format po|csv|tsv|xlf] [--fuzzy] [--formula-guard] IN OUT\n"
+     "               [--format {imported}] [--fuzzy] [--formula-guard] IN OUT\n"
      "      Writes the translations of IN into OUT (.bin or .txt): TABLE's entries with their\n"
      "      Values replaced, or IN's entries. Fuzzy PO entries only with --fuzzy. With SOURCE,\n"
      "      the table IN was exported from, an entry whose source text changed since is left\n"
      "      out unless --changed-source keep. Exit 4 when nothing in IN matched.\n"
-     "  murvo import --project PROJECT [--format po|csv|tsv|xlf] IN\n"
+     "  murvo import --project PROJECT [--format {imported}] IN\n"
      "      IN's translations into the project's translation table, in place, and its notes and\n"
      "      states into the project (fuzzy ones as drafts).\n"},
     {"check",
@@ -115,10 +117,21 @@ constexpr const char* kExitCodes =
     "or diff found differences, or nothing in the file import read matched an entry.\n";
 
 // The usage of every command, or of `command` alone.
+// A usage line with the exchange formats in place of {written} and {imported}.
+std::string WithFormats(std::string usage) {
+    using murvo::exchange::FormatChoices;
+    using murvo::exchange::FormatUse;
+    for (const auto& [mark, use] : {std::pair{std::string("{written}"), FormatUse::kWrite},
+                                    std::pair{std::string("{imported}"), FormatUse::kImport}})
+        for (std::size_t at = usage.find(mark); at != std::string::npos; at = usage.find(mark, at))
+            usage.replace(at, mark.size(), FormatChoices(use));
+    return usage;
+}
+
 std::string Usage(const std::string& command = {}) {
     std::string usage = "Usage:\n";
     for (const CommandUsage& each : kCommands)
-        if (command.empty() || command == each.command) usage += each.usage;
+        if (command.empty() || command == each.command) usage += WithFormats(each.usage);
     if (command.empty()) usage += "  murvo --help | --version\n";
     if (command.empty() || murvo::cli::TakesCodePage(command)) usage += kCodePageOption;
     usage += "\n";

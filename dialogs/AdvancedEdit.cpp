@@ -277,11 +277,12 @@ void CAdvancedEdit::ShowReference(const std::string& id) {
         taken.translation = suggestion.translation;
         m_suggestions.push_back(taken);
         m_matchedSources.push_back(suggestion.sourceHtml);
+        const QString score = suggestion.machine ? QStringLiteral("MT") : Percentage(suggestion.score);
+        const QString origin =
+            (suggestion.machine ? QString() : QStringLiteral("memory: ")) + QString::fromStdString(suggestion.origin);
         auto* item = new QTreeWidgetItem(
-            m_pSuggestions,
-            {Percentage(suggestion.score), platform::BytesToText(murvo::CodesToTags(suggestion.translation)),
-             QStringLiteral("memory: ") + QString::fromStdString(suggestion.origin)});
-        item->setToolTip(1, QString::fromStdString(suggestion.sourceHtml));
+            m_pSuggestions, {score, platform::BytesToText(murvo::CodesToTags(suggestion.translation)), origin});
+        if (!suggestion.sourceHtml.empty()) item->setToolTip(1, QString::fromStdString(suggestion.sourceHtml));
     }
     if (m_pSuggestions->topLevelItemCount() > 0) m_pSuggestions->setCurrentItem(m_pSuggestions->topLevelItem(0));
     m_pUseSuggestion->setEnabled(!m_suggestions.empty());

@@ -44,6 +44,8 @@ public:
         std::string origin;
         // The matched source as rich text, what differs from the entry's source marked.
         std::string sourceHtml;
+        // A machine's translation of the entry's source, not a translator's: shown as "MT".
+        bool machine = false;
     };
 
     // The reference's side of an entry.

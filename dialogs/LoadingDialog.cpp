@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LoadingDialog.h"
 
+#include <QBoxLayout>
 #include <QDialog>
+#include <QPushButton>
 
 #include "resource.h"
 
@@ -19,3 +21,22 @@ void CLoadingDialog::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CLoadingDialog::OnDestroy() { m_progress.Detach(); }
+
+void CLoadingDialog::OfferCancel(std::function<void()> onCancel) {
+    QDialog* window = Window();
+    auto* layout = window ? qobject_cast<QBoxLayout*>(window->layout()) : nullptr;
+    if (!layout) return;
+    auto* cancel = new QPushButton(QObject::tr("&Cancel"), window);
+    cancel->setObjectName(QLatin1String(kCancelName));
+    // Below the bar, at the right, as a dialog's buttons are.
+    constexpr int kMargin = 6;
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    row->addStretch();
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, window, std::move(onCancel));
+    cancel->setFocus();
+    layout->activate();
+    window->adjustSize();
+}

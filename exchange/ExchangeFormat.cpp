@@ -62,7 +62,7 @@ Status WriteXliffFor(std::ostream& out, const Catalog& catalog, const std::strin
 
 constexpr ExchangeFormatEntry kFormats[] = {
     {ExchangeFormat::kPo, {"po"}, "PO Files", ReadPoStream, WritePoAs<false>, ReadPoPath},
-    {ExchangeFormat::kPot, {"pot"}, "PO Templates", ReadPoStream, WritePoAs<true>, ReadPoPath},
+    {ExchangeFormat::kPot, {"pot"}, "PO Templates", ReadPoStream, WritePoAs<true>, ReadPoPath, true},
     {ExchangeFormat::kCsv, {"csv"}, "CSV Files", ReadDelimitedAs<kCsv>, WriteDelimitedAs<kCsv>},
     {ExchangeFormat::kTsv, {"tsv"}, "TSV Files", ReadDelimitedAs<kTsv>, WriteDelimitedAs<kTsv>},
     {ExchangeFormat::kXliff, {"xlf", "xliff"}, "XLIFF Files", ReadXliffStream, WriteXliffFor},
@@ -117,6 +117,17 @@ std::string FormatWords(std::span<const ExchangeFormatEntry> formats) {
         text += words[i];
     }
     return text;
+}
+
+std::string FormatChoices(FormatUse use, std::span<const ExchangeFormatEntry> formats) {
+    std::string choices;
+    for (const ExchangeFormatEntry& entry : formats) {
+        const bool offered = use == FormatUse::kWrite
+                                 ? entry.write != nullptr
+                                 : (entry.read != nullptr || entry.readFile != nullptr) && !entry.isTemplate;
+        if (offered) choices += (choices.empty() ? "" : "|") + std::string(entry.words[0]);
+    }
+    return choices;
 }
 
 std::string ExchangeFileFilter(std::span<const ExchangeFormatEntry> formats) {

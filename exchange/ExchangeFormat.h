@@ -45,6 +45,8 @@ struct ExchangeFormatEntry {
     FormatWriter write;
     // Reads a file by its path, where the format's library wants one; null: `read` on a stream.
     FormatFileReader readFile = nullptr;
+    // A template (.pot) is written without translations, and not offered for an import.
+    bool isTemplate = false;
 };
 
 // The formats the editor and the tool know, in the order the dialogs list them.
@@ -61,6 +63,10 @@ std::optional<ExchangeFormat> ParseExchangeFormat(std::string_view word);
 
 // Every word of the formats for a message: "po, pot, csv, tsv, xlf or xliff".
 std::string FormatWords(std::span<const ExchangeFormatEntry> formats = ExchangeFormats());
+// The formats' first words for a usage line, "po|pot|csv|tsv|xlf": those written, or those
+// whose translations are imported.
+enum class FormatUse { kWrite, kImport };
+std::string FormatChoices(FormatUse use, std::span<const ExchangeFormatEntry> formats = ExchangeFormats());
 // The file dialogs' filter: "PO Files (*.po)|*.po|...|XLIFF Files (*.xlf)|*.xlf;*.xliff|".
 std::string ExchangeFileFilter(std::span<const ExchangeFormatEntry> formats = ExchangeFormats());
 

@@ -217,22 +217,6 @@ std::string Header(const Catalog& catalog) {
     return header;
 }
 
-// The first unit holding a byte 0x04, which gettext takes for the end of a msgctxt, as a refusal.
-Status RefuseContextSeparators(const Catalog& catalog, bool asTemplate, const std::string& outName) {
-    for (std::size_t index = 0; index < catalog.units.size(); ++index) {
-        const ExchangeUnit& unit = catalog.units[index];
-        const char* which = unit.id.find('\x04') != std::string::npos                      ? "ID"
-                            : unit.source.find('\x04') != std::string::npos                ? "source text"
-                            : !asTemplate && unit.target.find('\x04') != std::string::npos ? "translation"
-                                                                                           : nullptr;
-        if (which != nullptr)
-            return CannotWrite(outName, UnitName(unit, index) + ": its " + which +
-                                            " holds the byte 0x04, which a PO file cannot hold; export it as "
-                                            "XLIFF, CSV or TSV");
-    }
-    return Status::Ok();
-}
-
 // A text without NUL, which a PO string cannot hold.
 std::string_view WithoutNul(const std::string& text, std::string& kept, bool& cut) {
     if (text.find('\0') == std::string::npos) return text;
@@ -814,9 +798,24 @@ Status ReadPoBytes(std::string& bytes, const std::filesystem::path* file, const 
 
 }  // namespace
 
+Status RefuseWhatPoCannotHold(const Catalog& catalog, bool asTemplate, const std::string& outName) {
+    for (std::size_t index = 0; index < catalog.units.size(); ++index) {
+        const ExchangeUnit& unit = catalog.units[index];
+        const char* which = unit.id.find('\x04') != std::string::npos                      ? "ID"
+                            : unit.source.find('\x04') != std::string::npos                ? "source text"
+                            : !asTemplate && unit.target.find('\x04') != std::string::npos ? "translation"
+                                                                                           : nullptr;
+        if (which != nullptr)
+            return CannotWrite(outName, UnitName(unit, index) + ": its " + which +
+                                            " holds the byte 0x04, which a PO file cannot hold; export it as "
+                                            "XLIFF, CSV or TSV");
+    }
+    return Status::Ok();
+}
+
 Status WritePo(std::ostream& out, const Catalog& catalog, bool asTemplate, const std::string& outName,
                std::vector<std::string>& warnings) {
-    if (Status refused = RefuseContextSeparators(catalog, asTemplate, outName); !refused.ok()) return refused;
+    if (Status refused = RefuseWhatPoCannotHold(catalog, asTemplate, outName); !refused.ok()) return refused;
     const std::size_t count = catalog.units.size();
     std::string text = "msgid \"\"\n";
     PoStringWriter(text).Write("msgstr", Header(catalog));

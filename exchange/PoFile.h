@@ -25,6 +25,8 @@ namespace murvo::exchange {
 // spelled out, so that none starts a header line of its own.
 Status WritePo(std::ostream& out, const Catalog& catalog, bool asTemplate, const std::string& outName,
                std::vector<std::string>& warnings);
+// The refusal WritePo makes before writing, naming the first unit holding a byte 0x04.
+Status RefuseWhatPoCannotHold(const Catalog& catalog, bool asTemplate, const std::string& outName);
 
 // The messages of a PO file in its order, converted to UTF-8 from the charset its header names;
 // the header and obsolete messages are left out, fuzzy ones marked. A message without msgctxt

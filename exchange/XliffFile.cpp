@@ -414,6 +414,12 @@ Status ReadXliff(std::istream& in, const std::string& inName, Catalog& catalog) 
     xmlTextReaderSetStructuredErrorHandler(reader.get(), OnParseError, &errors);
     TextReader texts(context);
     Catalog parsed;
+    // The failure as the file's message.
+    const auto failed = [&] {
+        if (context.failed) return ReadFailed(inName);
+        if (errors.first.ends_with("not enough memory")) throw std::bad_alloc();
+        return CannotRead(inName, errors.first.empty() ? "it is not well-formed XML" : errors.first);
+    };
     bool rootSeen = false;
     int step = xmlTextReaderRead(reader.get());
     while (step == 1 && errors.first.empty()) {
@@ -432,7 +438,8 @@ Status ReadXliff(std::istream& in, const std::string& inName, Catalog& catalog) 
         }
         if (inXliff && xmlStrEqual(name, Xml("trans-unit"))) {
             xmlNodePtr node = xmlTextReaderExpand(reader.get());
-            if (node == nullptr) break;
+            // The parser reads ahead: its complaint names a line, perhaps of a later unit.
+            if (node == nullptr || !errors.first.empty()) return failed();
             ExchangeUnit unit;
             if (Status read = UnitOf(node, parsed.units.size(), texts, inName, unit); !read.ok()) return read;
             parsed.units.push_back(std::move(unit));
@@ -441,11 +448,9 @@ Status ReadXliff(std::istream& in, const std::string& inName, Catalog& catalog) 
         }
         step = xmlTextReaderRead(reader.get());
     }
-    if (context.failed) return ReadFailed(inName);
-    if (context.bytesRead == 0) return CannotRead(inName, "it is empty; an XLIFF file has an xliff element");
-    if (!errors.first.empty() && errors.first.ends_with("not enough memory")) throw std::bad_alloc();
-    if (step != 0 || !errors.first.empty())
-        return CannotRead(inName, errors.first.empty() ? "it is not well-formed XML" : errors.first);
+    if (!context.failed && context.bytesRead == 0)
+        return CannotRead(inName, "it is empty; an XLIFF file has an xliff element");
+    if (context.failed || step != 0 || !errors.first.empty()) return failed();
     if (!rootSeen) return CannotRead(inName, "it has no xliff element");
     catalog = std::move(parsed);
     return Status::Ok();

@@ -104,6 +104,22 @@ TEST_F(ExchangeCommandsTest, ExportAsksForTheSourceInWordsAndNamesTheProjectAsTh
     }
 }
 
+// Each repeated ID's translation lands on its own row by its occurrence marker, whatever order
+// the file is in; an occurrence the table lacks is named as unknown.
+TEST_F(ExchangeCommandsTest, ImportPutsEachRepeatedIdOnItsOwnRow) {
+    Load({{"DUP", "zeta"}, {"DUP", "alpha"}, {"DUP", "mid"}});
+    const std::string csv = PathIn("de.csv");
+    WriteBytes(csv, "ID,Source,Target\r\n\"DUP\n#3\",mid,MITTE\r\n\"DUP\n#4\",more,MEHR\r\nDUP,zeta,ZETA\r\n");
+    prompts.AnswerFile(csv);
+    prompts.AnswerMessage(IDOK);
+    Dlg().OnCommand(ids::kImportTranslations);
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"DUP", "ZETA"}, {"DUP", "alpha"}, {"DUP", "MITTE"}}));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find("1 unknown to the open table.\n\nUnknown IDs:\n\"DUP\" #4"),
+              std::string::npos)
+        << prompts.messages[0].text;
+}
+
 // With a reference open, a translation made for a source that changed since is named and taken
 // only when the user says so; a file that matches nothing says so.
 TEST_F(ExchangeCommandsTest, ImportAsksBeforeTakingTranslationsWhoseSourceChanged) {

@@ -14,7 +14,9 @@
 
 #include "Eventually.h"
 #include "Keyboard.h"
+#include "MachineTranslation.h"
 #include "MainWindowFixture.h"
+#include "Settings.h"
 #include "TranslationMemory.h"
 
 namespace {
@@ -95,6 +97,21 @@ TEST_F(MemoryCommandsTest, WithoutAMemoryNothingIsMadeOrAsked) {
     ClickRow(0);
     InspectAdvancedEdit([&](CAdvancedEdit& edit) { EXPECT_TRUE(Suggested(edit).empty()); });
     EXPECT_FALSE(std::filesystem::exists(PathIn("data/murvoedit/memory.db")));
+}
+
+TEST_F(MemoryCommandsTest, ApertiumsTranslationIsOneMoreSuggestionMarkedAsMachineTranslated) {
+    if (murvo::memory::ApertiumPairFor("en", "es").empty()) GTEST_SKIP() << "Apertium's eng-spa is not installed";
+    settings::SetMemoryLanguages("en", "es");
+    Load({{"ITEM_CROWN", ""}});
+    OpenReference({{"ITEM_CROWN", "The ~1Ember Crown~9 costs 300 gold."}});
+    ClickRow(0);
+    InspectAdvancedEdit([&](CAdvancedEdit& edit) {
+        EXPECT_EQ(Suggested(edit),
+                  (std::vector<std::string>{"MT | La <TextColor1>Corona de Rescoldo<TextColor9> cuesta "
+                                            "300 oro. | machine translated (Apertium eng-spa)"}));
+        // Nothing is written without the translator.
+        EXPECT_EQ(qobject_cast<QPlainTextEdit*>(edit.GetDlgItem(ids::kValueBox))->toPlainText(), "");
+    });
 }
 
 TEST_F(MemoryCommandsTest, TheMemoryExportedIsValidTmx) {

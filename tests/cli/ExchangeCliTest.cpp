@@ -301,16 +301,25 @@ TEST_F(ExchangeCliTest, AnXliffThatWouldTakeTheMemoryExitsWithTwo) {
                      "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.2\" version=\"1.2\">"
                      "<file><body><trans-unit id=\"A\"><source>a</source><target>" +
                          std::string(60'000'000, 'y') + "</target></trans-unit></body></file></xliff>\n");
-    const Outcome bomb =
-        Run("ulimit -v 400000; " + test::ShellQuoted(MURVO_EXE) + " import --into en.txt bomb.xlf out.txt");
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer reserves more address space than any limit here allows.
+    const std::string limit;
+    const bool starvable = false;
+#else
+    const std::string limit = "ulimit -v 400000; ";
+    const bool starvable = true;
+#endif
+    const Outcome bomb = Run(limit + test::ShellQuoted(MURVO_EXE) + " import --into en.txt bomb.xlf out.txt");
     EXPECT_EQ(bomb.exitCode, 2);
     EXPECT_EQ(bomb.err,
               "murvo: Cannot read bomb.xlf: entry 1 (ID \"A\") at line 3: its entities expand past 1048576 "
               "bytes, the most a file of this size may expand to, and are not read.\n");
-    const Outcome starved =
-        Run("ulimit -v 150000; " + test::ShellQuoted(MURVO_EXE) + " import --into en.txt long.xlf out.txt");
-    EXPECT_EQ(starved.exitCode, 2);
-    EXPECT_EQ(starved.err, "murvo: Not enough memory for import.\n");
+    if (starvable) {
+        const Outcome starved =
+            Run("ulimit -v 150000; " + test::ShellQuoted(MURVO_EXE) + " import --into en.txt long.xlf out.txt");
+        EXPECT_EQ(starved.exitCode, 2);
+        EXPECT_EQ(starved.err, "murvo: Not enough memory for import.\n");
+    }
     EXPECT_FALSE(test::fs::exists(folder / "out.txt"));
     const Outcome fed = Murvo({"import", "--into", "en.txt", "long.xlf", "out.txt"});
     EXPECT_EQ(fed.exitCode, 0) << fed.err;
@@ -529,6 +538,19 @@ TEST_F(ExchangeCliTest, APoFileIsReadFromAFifo) {
         ASSERT_EQ(imported.exitCode, 0) << imported.err;
         EXPECT_EQ(Bytes("out.bin"), Bytes("MurvoEnglish.bin"));
     }
+}
+
+// A text gettext cannot read back is a format error, told before anything is written.
+TEST_F(ExchangeCliTest, APoExportRefusesTheByte0x04) {
+    WriteGameFile("MurvoEnglish.bin", {{"FINE", "ok"}, {"EOT", "end\x04of text"}});
+    test::WriteBytes(folder / "en.po", "old\n");
+    const Outcome exported = Murvo({"export", "MurvoEnglish.bin", "en.po"});
+    EXPECT_EQ(exported.exitCode, 2);
+    EXPECT_EQ(exported.err,
+              "murvo: Cannot write en.po: entry 2 (ID \"EOT\"): its source text holds the byte 0x04, which a PO "
+              "file cannot hold; export it as XLIFF, CSV or TSV.\n");
+    EXPECT_EQ(Bytes("en.po"), "old\n");
+    EXPECT_EQ(Murvo({"export", "MurvoEnglish.bin", "en.csv"}).exitCode, 0);
 }
 
 // A PO export that cannot be written whole fails with exit 3 and keeps the old file; one that

@@ -41,6 +41,8 @@ std::vector<ExchangeFormatEntry> WithKeyValue() {
 
 TEST(FormatTableTest, TheMessagesAndTheFilterComeFromTheTable) {
     EXPECT_EQ(FormatWords(), "po, pot, csv, tsv, xlf or xliff");
+    EXPECT_EQ(FormatChoices(FormatUse::kWrite), "po|pot|csv|tsv|xlf");
+    EXPECT_EQ(FormatChoices(FormatUse::kImport), "po|csv|tsv|xlf") << "a template holds no translations";
     EXPECT_EQ(ExchangeFileFilter(),
               "PO Files (*.po)|*.po|PO Templates (*.pot)|*.pot|CSV Files (*.csv)|*.csv|"
               "TSV Files (*.tsv)|*.tsv|XLIFF Files (*.xlf)|*.xlf;*.xliff|");
@@ -58,6 +60,7 @@ TEST(FormatTableTest, AFormatAddedInOneEntryIsNamedFilteredReadAndWritten) {
     EXPECT_EQ(FindFormat("kv", formats), &keyValue);
     EXPECT_EQ(FindFormatOfName("de.kv"), nullptr) << "the built-in table does not hold it";
     EXPECT_EQ(FormatWords(formats), "po, pot, csv, tsv, xlf, xliff or kv");
+    EXPECT_EQ(FormatChoices(FormatUse::kImport, formats), "po|csv|tsv|xlf|kv");
     EXPECT_TRUE(ExchangeFileFilter(formats).ends_with("|Key Value Files (*.kv)|*.kv|"));
 
     test::TempFolder folder;
