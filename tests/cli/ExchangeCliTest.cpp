@@ -286,9 +286,6 @@ TEST_F(ExchangeCliTest, ToolsCountTheTranslatedEntriesAsStatsCountsThem) {
 // Hostile XLIFF under a memory limit: refused with 2, never taken for a file without
 // translations (exit 0).
 TEST_F(ExchangeCliTest, AnXliffThatWouldTakeTheMemoryExitsWithTwo) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer cannot start under the memory limit this test sets";
-#endif
     test::WriteBytes(folder / "en.txt", "A\r\na\r\n");
     std::string uses;
     for (int i = 0; i < 50000; ++i) uses += "&e;";
