@@ -20,7 +20,7 @@ constexpr int kWordMargin = 64;
 }  // namespace
 
 SpellingUnderline::SpellingUnderline(QPlainTextEdit* box, SpellingService spelling)
-    : QObject(box), box_(box), spelling_(std::move(spelling)) {
+    : QObject(box), box_(box), viewport_(box->viewport()), spelling_(std::move(spelling)) {
     timer_.setSingleShot(true);
     timer_.setInterval(kDelayMs);
     connect(&timer_, &QTimer::timeout, this, &SpellingUnderline::UpdateNow);
@@ -127,8 +127,8 @@ QMenu* SpellingUnderline::MenuAt(const QPoint& at) {
 }
 
 bool SpellingUnderline::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == box_->viewport() && event->type() == QEvent::Resize) timer_.start();
-    if (watched != box_->viewport() || event->type() != QEvent::ContextMenu) return false;
+    if (watched == viewport_ && event->type() == QEvent::Resize) timer_.start();
+    if (watched != viewport_ || event->type() != QEvent::ContextMenu) return false;
     const auto* asked = static_cast<QContextMenuEvent*>(event);
     QMenu* menu = MenuAt(asked->pos());
     menu->setAttribute(Qt::WA_DeleteOnClose);

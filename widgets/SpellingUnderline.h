@@ -54,6 +54,9 @@ private:
     void Clear();
 
     QPlainTextEdit* box_;
+    // The box's viewport, known without asking the box, which may be part way through its
+    // destruction when the viewport's last events come.
+    QWidget* viewport_;
     SpellingService spelling_;
     QTimer timer_;
     std::vector<std::pair<int, int>> underlined_;
