@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StringTableModel.h"
 
+#include "ReviewStates.h"
+
 #include <QApplication>
 #include <QBrush>
 #include <QColor>
@@ -14,6 +16,7 @@
 
 #include "ByteText.h"
 #include "GameTextPreview.h"
+#include "ReviewStates.h"
 #include "Search.h"
 
 namespace {
@@ -34,6 +37,26 @@ StringTableModel::StringTableModel(TableDocument& document, QObject* parent)
     connect(&document, &TableDocument::rowAboutToBeRemoved, this, &StringTableModel::RowAboutToBeRemoved);
     connect(&document, &TableDocument::rowRemoved, this, &StringTableModel::RowRemoved);
     connect(&document, &TableDocument::textChanged, this, &StringTableModel::RowChanged);
+    connect(&document, &TableDocument::projectChanged, this,
+            [this] { ShowStates(document_.Project() != nullptr && reference_ != nullptr); });
+    connect(&document, &TableDocument::reviewChanged, this, [this](int tableRow) {
+        const int row = ModelRow(tableRow);
+        if (statesShown_ && row >= 0) emit dataChanged(index(row, kStateColumn), index(row, kStateColumn));
+    });
+    headings_[kStateColumn] = tr("State");
+}
+
+void StringTableModel::ShowStates(bool shown) {
+    if (shown == statesShown_) return;
+    if (shown) {
+        beginInsertColumns({}, kStateColumn, kStateColumn);
+        statesShown_ = true;
+        endInsertColumns();
+    } else {
+        beginRemoveColumns({}, kStateColumn, kStateColumn);
+        statesShown_ = false;
+        endRemoveColumns();
+    }
 }
 
 StringTableModel::~StringTableModel() = default;
@@ -124,6 +147,8 @@ std::vector<int> StringTableModel::RowsPassing(const std::vector<int>* narrowed)
 void StringTableModel::SetReference(murvo::exchange::ReferenceTable* reference, const QString& heading) {
     if (reference == reference_) return;
     const bool filteredByState = FiltersByState();
+    // The state column stands right of the reference's and goes first.
+    ShowStates(false);
     if (reference_) {
         beginRemoveColumns({}, kReferenceColumn, kReferenceColumn);
         reference_ = nullptr;
@@ -185,7 +210,7 @@ int StringTableModel::rowCount(const QModelIndex& parent) const {
 
 int StringTableModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return reference_ ? 3 : 2;
+    return reference_ ? (statesShown_ ? 4 : 3) : 2;
 }
 
 QVariant StringTableModel::ReferenceData(int tableRow, int role) const {
@@ -215,8 +240,32 @@ QVariant StringTableModel::ReferenceData(int tableRow, int role) const {
     }
 }
 
+QVariant StringTableModel::StateData(int tableRow, int role) const {
+    const std::optional<murvo::exchange::ReviewState> state = document_.ReviewStateOf(tableRow);
+    if (!state) return {};
+    switch (role) {
+    case Qt::DisplayRole: return tr(murvo::project::ReviewStateName(*state));
+    case Qt::ToolTipRole: {
+        const std::string& note = document_.NoteOf(tableRow);
+        return note.empty() ? QVariant() : QVariant(QString::fromStdString(note));
+    }
+    case Qt::DecorationRole: {
+        QStyle* style = QApplication::style();
+        switch (*state) {
+        case murvo::exchange::ReviewState::kApproved: return style->standardIcon(QStyle::SP_DialogApplyButton);
+        case murvo::exchange::ReviewState::kNeedsReview: return style->standardIcon(QStyle::SP_MessageBoxWarning);
+        case murvo::exchange::ReviewState::kDraft: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+        case murvo::exchange::ReviewState::kUntranslated: return {};
+        }
+        return {};
+    }
+    default: return {};
+    }
+}
+
 QVariant StringTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
+    if (index.column() == kStateColumn) return StateData(TableRow(index.row()), role);
     if (index.column() == kReferenceColumn) {
         if (reference_ == nullptr) return {};
         if (role == Qt::FontRole) return data(index.siblingAtColumn(0), role);

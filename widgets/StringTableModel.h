@@ -40,6 +40,9 @@ public:
     void ShownTextsChanged();
 
     static constexpr int kReferenceColumn = 2;
+    // While a project is open over the reference: each row's review state, as an icon and a
+    // word, with its note as the tooltip.
+    static constexpr int kStateColumn = 3;
     // Shows `reference`'s texts in a third column headed `heading`; the reference has been
     // paired with the table and follows it from now on. Null takes the column away and ends
     // the filter by translation state. The reference must outlive the model or be taken away
@@ -96,6 +99,9 @@ private:
     // Rows whose pairing or state the reference says changed, other than `except`.
     void FollowRows(const std::vector<int>& rows, int except);
     QVariant ReferenceData(int tableRow, int role) const;
+    QVariant StateData(int tableRow, int role) const;
+    // Shows or takes away the state column, as the document's project is open or not.
+    void ShowStates(bool shown);
     // The position in shown_ of the first shown table row at or after `tableRow`.
     int ShownPosition(int tableRow) const;
     // Table rows from `position` of shown_ on moved by `by` (an insertion or a removal).
@@ -103,7 +109,8 @@ private:
 
     TableDocument& document_;
     const murvo::StringTable& table_;
-    std::array<QString, 3> headings_;
+    std::array<QString, 4> headings_;
+    bool statesShown_ = false;
     murvo::exchange::ReferenceTable* reference_ = nullptr;
     bool untranslatedOnly_ = false;
     bool problemsOnly_ = false;

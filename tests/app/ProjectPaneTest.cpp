@@ -2,9 +2,11 @@
 // A translation project in the editor: File > New Project over a source and a half-translated
 // table, the translation pane under the list, Ctrl+Enter and Ctrl+Shift+Enter through it,
 // Ctrl+J, the live length limit, and the states and notes back after reopening.
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,14 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     EXPECT_EQ(StateOf(2), ReviewState::kDraft);
     EXPECT_EQ(Dlg().Document().NoteOf(2), "Ask");
     EXPECT_EQ(Pane().StateLine().text().toStdString(), "State: draft");
+    // The list's state column beside the reference's: the word, an icon, the note as its tip.
+    const QAbstractItemModel* model = Dlg().m_list.View()->model();
+    ASSERT_EQ(model->columnCount(), 4);
+    EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), "State");
+    EXPECT_EQ(model->index(0, 3).data().toString(), "approved");
+    EXPECT_FALSE(model->index(0, 3).data(Qt::DecorationRole).isNull());
+    EXPECT_EQ(model->index(2, 3).data().toString(), "draft");
+    EXPECT_EQ(model->index(2, 3).data(Qt::ToolTipRole).toString(), "Ask");
     EXPECT_EQ(Dlg().m_progressLine->text().toStdString(),
               "3 of 4 translated; 2 of 4 approved, 0 need review, 2 draft, 0 untranslated");
 
@@ -101,6 +111,12 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     Type(ids::kValueBox, "Los");
     Dlg().SendCommand(ids::kApply);
     EXPECT_EQ(StateOf(0), ReviewState::kDraft);
+    EXPECT_EQ(model->index(0, 3).data().toString(), "draft");
+    // Closing the reference closes the project and takes both columns away.
+    Dlg().SendCommand(ids::kCloseReference);
+    EXPECT_EQ(Dlg().Document().Project(), nullptr);
+    EXPECT_EQ(model->columnCount(), 2);
+    EXPECT_FALSE(Pane().isVisible());
 
     // Closed and reopened: the states and the note are back.
     Dlg().OnSaveCurrent();

@@ -111,7 +111,7 @@ TEST_F(ProjectFileTest, StatesAndNotesComeBackAfterReopening) {
         EXPECT_EQ(open.project->State(1), ReviewState::kUntranslated);
         EXPECT_EQ(open.project->State(2), ReviewState::kUntranslated);
         const Status approved = open.project->SetState(1, ReviewState::kApproved, "Hollowmere");
-    ASSERT_TRUE(approved.ok()) << approved.message;
+        ASSERT_TRUE(approved.ok()) << approved.message;
         ASSERT_TRUE(open.project->SetState(3, ReviewState::kNeedsReview, "Hund").ok());
         ASSERT_TRUE(open.project->SetNote(3, "Is it a dog or a hound?\nAsk the writer.").ok());
         ASSERT_TRUE(open.project->SetNote(1, "A place name: keep it.").ok());
@@ -169,6 +169,39 @@ TEST_F(ProjectFileTest, TablesChangedOutsideAreReconciledById) {
     EXPECT_EQ(open.report.sourceChanged, 0u);
     EXPECT_EQ(open.project->State(5), ReviewState::kNeedsReview);
     EXPECT_EQ(open.project->State(3), ReviewState::kDraft);
+}
+
+TEST_F(ProjectFileTest, ALargeProjectIsReadInPartsSideBySide) {
+    // Enough entries for the opening to read its parts on threads of their own.
+    constexpr int kEntries = 70000;
+    const StringTable table = NumberedTable(kEntries);
+    ASSERT_TRUE(ProjectFile::Create(file, {}).ok());
+    {
+        OpenProject open(file, table, table);
+        ASSERT_TRUE(open.status.ok());
+        std::vector<Project::Change> changes(kEntries);
+        for (int row = 0; row < kEntries; ++row) {
+            changes[static_cast<std::size_t>(row)] = {row, ReviewState::kApproved,
+                                                      table.PeekItemText(row, StringTable::kValueColumn), std::nullopt};
+            if (row % 1000 == 0) changes[static_cast<std::size_t>(row)].note = "note " + std::to_string(row);
+        }
+        ASSERT_TRUE(open.project->Apply(changes).ok());
+    }
+    // Every tenth source text changed, the last hundred entries gone.
+    StringTable changed;
+    for (int row = 0; row < kEntries - 100; ++row)
+        changed.AppendRow("E" + std::to_string(row), (row % 10 == 0 ? "new " : "text ") + std::to_string(row));
+    OpenProject open(file, changed, table);
+    ASSERT_TRUE(open.status.ok()) << open.status.message;
+    EXPECT_EQ(open.report.sourceChanged, static_cast<std::size_t>((kEntries - 100) / 10));
+    EXPECT_EQ(open.report.removed.size(), 100u);
+    EXPECT_EQ(open.project->Counts()[ReviewState::kNeedsReview], static_cast<std::size_t>((kEntries - 100) / 10));
+    EXPECT_EQ(open.project->Counts()[ReviewState::kApproved],
+              static_cast<std::size_t>(kEntries - 100 - (kEntries - 100) / 10));
+    EXPECT_EQ(open.project->Note(69001), "");
+    EXPECT_EQ(open.project->Note(68000), "note 68000");
+    EXPECT_EQ(open.project->State(10), ReviewState::kNeedsReview);
+    EXPECT_EQ(open.project->State(11), ReviewState::kApproved);
 }
 
 // A file in the place of a project, made by `make`.
