@@ -65,7 +65,7 @@ bool Restore(CStringTableDlg& window, const recovery::Copy& copy, const std::opt
     window.Document().SetModified(true);
     if (!change.empty())
         window.MessageBox(from.path + " " + change +
-                              ", so the restored table is not saved over it: choose where it goes with File > Save.",
+                              ", so the restored table is not saved over it: choose where it goes with File > Save As.",
                           {}, MB_OK | MB_ICONWARNING);
     return true;
 }

@@ -102,6 +102,11 @@ void CStringTableDlg::OpenProject(const std::string& path) {
         MessageBox(path + ": " + reconciled.message, {}, MB_OK | MB_ICONERROR);
         return;
     }
+    // The project's texts show through its own code page, whatever the last table's was.
+    murvo::exchange::CodePage codePage;
+    if (murvo::Status known = murvo::exchange::CodePage::Open(project->Settings().codePage, codePage); !known.ok())
+        MessageBox(path + ": " + known.message, {}, MB_OK | MB_ICONWARNING);
+    else if (codePage.Name() != m_document.CodePage().Name()) ShowThroughCodePage(codePage);
     m_document.TakeProject(std::move(project));
     if (const std::string changed = ReconcileMessage(report, m_document.CodePage()); !changed.empty())
         MessageBox(path + " was opened.\n" + changed, {}, MB_OK | MB_ICONINFORMATION);

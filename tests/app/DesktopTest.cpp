@@ -726,7 +726,7 @@ TEST_F(DesktopTest, ACopyWhoseFileChangedSinceIsSavedOnlyWhereTheUserChooses) {
         ASSERT_EQ(prompts.messages.size(), 2u);
         EXPECT_EQ(prompts.messages[1].text, PathIn("list.txt") + c.told +
                                                 ", so the restored table is not saved over it: choose where it goes "
-                                                "with File > Save.");
+                                                "with File > Save As.");
         EXPECT_EQ(Rows()[0].id, "changed");
         EXPECT_TRUE(Dlg().Document().IsModified());
         EXPECT_EQ(Dlg().Document().File(), "");

@@ -153,6 +153,20 @@ TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
     ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 0);
 }
 
+TEST_F(ProjectPaneTest, TheTextsShowThroughTheProjectsCodePage) {
+    // 0xB9 is ą in windows-1250 and ¹ in windows-1252.
+    WriteBytes(PathIn("MurvoGerman.txt"), LinePairBytes({{"MENU_START", "\xB9"}}));
+    murvo::project::ProjectSettings settings;
+    settings.sourceTable = "MurvoEnglish.bin";
+    settings.translationTable = "MurvoGerman.txt";
+    settings.codePage = "windows-1250";
+    ASSERT_TRUE(murvo::project::ProjectFile::Create(ProjectPath(), settings).ok());
+    Dlg().OpenProject(ProjectPath());
+    EXPECT_EQ(Dlg().Document().CodePage().Name(), "windows-1250");
+    ClickRow(0);
+    EXPECT_EQ(Pane().TranslationBox().toPlainText(), QString::fromUtf8("\u0105"));
+}
+
 TEST_F(ProjectPaneTest, AProjectOpenElsewhereIsRefusedWithItsName) {
     ASSERT_TRUE(murvo::project::ProjectFile::Create(ProjectPath(), {}).ok());
     std::unique_ptr<murvo::project::Project> holder;
