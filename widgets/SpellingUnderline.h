@@ -54,8 +54,7 @@ private:
     void Clear();
 
     QPlainTextEdit* box_;
-    // The box's viewport, known without asking the box, which may be part way through its
-    // destruction when the viewport's last events come.
+    // Kept apart from the box, which may be partly gone when its viewport's last events come.
     QWidget* viewport_;
     SpellingService spelling_;
     QTimer timer_;
