@@ -2,21 +2,30 @@
 // File > Translation Memory: TMX files into and out of the user's translation memory, and the
 // memory's suggestions for Advanced Edit.
 #include <QCoreApplication>
+#include <QKeySequence>
+#include <QListWidget>
 #include <QProgressDialog>
+#include <QShortcut>
 #include <QString>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <system_error>
 
+#include "ByteText.h"
+#include "ByteTextInput.h"
 #include "MachineTranslation.h"
 #include "Markup.h"
 #include "MemoryChecks.h"
+#include "Project.h"
+#include "ProjectFile.h"
 #include "Settings.h"
 #include "StringTableDlg.h"
 #include "TmxFile.h"
 #include "TranslationMemory.h"
+#include "TranslationPane.h"
 
 namespace {
 
@@ -162,4 +171,80 @@ void CStringTableDlg::OnExportMemory() {
     if (counts.leftOut != 0)
         message += ", " + std::to_string(counts.leftOut) + " left out (they hold characters XML cannot)";
     MessageBox(message + ".", {}, MB_OK | MB_ICONINFORMATION);
+}
+
+namespace {
+
+// The source of a table row in the reference, or none.
+std::optional<std::string> SourceOf(const TableDocument& document, int row) {
+    const murvo::exchange::ReferenceTable* reference = document.Reference();
+    if (reference == nullptr || row < 0) return std::nullopt;
+    const int referenceRow = reference->ReferenceRowOf(row);
+    if (referenceRow < 0) return std::nullopt;
+    return std::string(reference->ValueOf(referenceRow));
+}
+
+}  // namespace
+
+void CStringTableDlg::FollowPaneSuggestions() {
+    if (!m_translationPane) return;
+    connect(&m_document, &TableDocument::currentChanged, this, &CStringTableDlg::ShowPaneSuggestions);
+    connect(&m_document, &TableDocument::entryChanged, this, &CStringTableDlg::ShowPaneSuggestions);
+    QListWidget& list = m_translationPane->Suggestions();
+    connect(&list, &QListWidget::itemDoubleClicked, this,
+            [this, &list](QListWidgetItem* item) { TakePaneSuggestion(list.row(item)); });
+    // Ctrl+1 to Ctrl+9 take the suggestion at that place, while the pane has the focus.
+    for (int place = 0; place < 9; ++place) {
+        auto* take =
+            new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + place)), m_translationPane.data());
+        take->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(take, &QShortcut::activated, this, [this, place] { TakePaneSuggestion(place); });
+    }
+    ShowPaneSuggestions();
+}
+
+void CStringTableDlg::ShowPaneSuggestions() {
+    if (!m_translationPane) return;
+    QListWidget& list = m_translationPane->Suggestions();
+    list.clear();
+    const std::optional<std::string> source = SourceOf(m_document, m_document.Current());
+    if (!source) return;
+    for (const CAdvancedEdit::MemorySuggestion& suggestion : MemorySuggestionsFor(*source)) {
+        const QString score =
+            suggestion.machine ? QStringLiteral("MT") : QString::number(std::lround(suggestion.score * 100)) + "%";
+        auto* item = new QListWidgetItem(QString::number(list.count() + 1) + ". " + score + "  " +
+                                             platform::BytesToText(murvo::CodesToTags(suggestion.translation)) + "  (" +
+                                             QString::fromStdString(suggestion.origin) + ")",
+                                         &list);
+        item->setData(Qt::UserRole, QByteArray::fromStdString(suggestion.translation));
+        if (!suggestion.sourceHtml.empty())
+            item->setToolTip(QStringLiteral("Matched source: ") + QString::fromStdString(suggestion.sourceHtml));
+    }
+}
+
+void CStringTableDlg::TakePaneSuggestion(int index) {
+    if (!m_translationPane || index < 0 || index >= m_translationPane->Suggestions().count()) return;
+    const QByteArray bytes = m_translationPane->Suggestions().item(index)->data(Qt::UserRole).toByteArray();
+    platform::ByteTextEdit& box = m_translationPane->TranslationBox();
+    box.SetText(platform::BytesToText(murvo::CodesToTags(bytes.toStdString())));
+    box.setFocus();
+}
+
+void CStringTableDlg::FeedApprovedEntry(int row) {
+    const std::optional<std::string> source = SourceOf(m_document, row);
+    murvo::project::Project* project = m_document.Project();
+    if (!source || project == nullptr) return;
+    murvo::memory::TranslationMemory* memory = UserMemory();
+    if (memory == nullptr) return;
+    const murvo::exchange::CodePage& codePage = m_document.CodePage();
+    murvo::memory::Segment segment;
+    segment.source = murvo::memory::MemoryTextOf(*source, codePage);
+    segment.translation = murvo::memory::MemoryTextOf(m_document.Text(row, murvo::StringTable::kValueColumn), codePage);
+    segment.sourceLanguage = settings::MemorySourceLanguage();
+    segment.targetLanguage = settings::MemoryTargetLanguage();
+    segment.project = project->File().Path().stem().string();
+    segment.entry = codePage.ToUtf8(m_document.Text(row, murvo::StringTable::kIdColumn));
+    murvo::memory::AddCounts counts;
+    if (murvo::Status added = memory->Add({segment}, counts); !added.ok())
+        MessageBox(added.message, {}, MB_OK | MB_ICONERROR);
 }

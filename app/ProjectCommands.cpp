@@ -125,6 +125,7 @@ void CStringTableDlg::ShowProjectState() {
                     MessageBox(platform::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
                 });
         TakeFileDrops(*m_translationPane);
+        FollowPaneSuggestions();
     }
     if (m_translationPane) {
         m_translationPane->ShowCurrentEntry();
@@ -150,6 +151,7 @@ void CStringTableDlg::ApplyFromPane(ReviewState state) {
         MessageBox(written.message, {}, MB_OK | MB_ICONERROR);
         return;
     }
+    if (state == ReviewState::kApproved) FeedApprovedEntry(row);
     OnNextUnapproved();
     m_translationPane->TranslationBox().setFocus();
 }

@@ -128,6 +128,13 @@ public:
     void AddMachineTranslation(const murvo::memory::MemoryQuery& query,
                                std::vector<CAdvancedEdit::MemorySuggestion>& suggestions);
     std::unique_ptr<murvo::memory::TranslationMemory> m_memory;
+    // The translation pane's suggestions from the memory follow the current entry; Ctrl+1..9
+    // or a double click take one into the pane's translation box.
+    void FollowPaneSuggestions();
+    void ShowPaneSuggestions();
+    void TakePaneSuggestion(int index);
+    // An entry approved in the pane goes into the memory, with its project and ID.
+    void FeedApprovedEntry(int row);
 
     // Advanced Edit and Add (EditCommands.cpp).
     void OnAdvanced();

@@ -530,7 +530,7 @@ int RunRss(const std::string* file, const std::string& folder, const std::string
         editor.Prompts().AnswerFile(*reference);
         dlg.OnOpenReference();
         QApplication::processEvents();
-        if (!dlg.m_pReference || dlg.SuggestionIndexOfReference() == nullptr)
+        if (!dlg.Document().Reference() || dlg.Document().SuggestionIndex() == nullptr)
             Fail("the reference did not open: " + editor.Prompts().LastMessage());
     }
     std::printf("rss_kib %ld\n", PeakResidentKiB());

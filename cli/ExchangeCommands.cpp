@@ -621,9 +621,6 @@ void AddLimitProblems(const ProjectTables& tables, exchange::CheckResult& result
     }
 }
 
-// Reads the check's options and the two tables, from the positional arguments or the project,
-// and checks the second, a translation, against the first: kSuccess, or the exit code of what
-// failed.
 // Reads the two tables, from the positional arguments or the project; `sourceRows` receives
 // the source's rows by ID.
 int ReadCheckedTables(const Parsed& parsed, CheckedTables& tables, std::optional<exchange::RowsById>& sourceRows) {
@@ -647,10 +644,17 @@ int ReadAndCheck(const Parsed& parsed, CheckedTables& tables, exchange::CheckOpt
     if (const int read = ReadCheckedTables(parsed, tables, readRows); read != kSuccess) return read;
     const exchange::RowsById& sourceRows = tables.fromProject ? *tables.project.sourceRows : *readRows;
     if (tables.fromProject && !options.maxGrowth) options.maxGrowth = tables.project.project->Settings().maxGrowth;
+    QualityRequest request{parsed.Value("--checks"), parsed.Value("--spelling"), parsed.Value("--may-stay"), {}, {}};
+    // A project's own choices hold unless the command line makes others.
+    if (tables.fromProject) {
+        const project::ProjectSettings& chosen = tables.project.project->Settings();
+        if (!request.checks && !chosen.checks.empty()) request.checks = chosen.checks;
+        if (!request.language && !chosen.spellingLanguage.empty()) request.language = chosen.spellingLanguage;
+        request.mayStay = chosen.mayStay;
+        request.dictionaryWords = chosen.dictionaryWords;
+    }
     QualityTools tools;
-    if (const int made = MakeQualityTools(parsed.Value("--checks"), parsed.Value("--spelling"),
-                                          parsed.Value("--may-stay"), tables.ShownIn(), tables.Translation(), tools);
-        made != kSuccess)
+    if (const int made = MakeQualityTools(request, tables.ShownIn(), tables.Translation(), tools); made != kSuccess)
         return made;
     options.quality = tools.quality.get();
     options.spelling = tools.spelling.get();
@@ -686,8 +690,11 @@ int Check(const Parsed& parsed) {
 bool Listed(exchange::ProblemKind kind, const Parsed& parsed, const exchange::CheckOptions& options,
             const CheckedTables& tables) {
     if (kind == exchange::ProblemKind::kGrowth) return options.maxGrowth.has_value();
-    if (kind == exchange::ProblemKind::kQuality) return parsed.Value("--checks").has_value();
-    if (kind == exchange::ProblemKind::kSpelling) return parsed.Value("--spelling").has_value();
+    const project::ProjectSettings* project = tables.fromProject ? &tables.project.project->Settings() : nullptr;
+    if (kind == exchange::ProblemKind::kQuality)
+        return parsed.Value("--checks").has_value() || (project && !project->checks.empty());
+    if (kind == exchange::ProblemKind::kSpelling)
+        return parsed.Value("--spelling").has_value() || (project && !project->spellingLanguage.empty());
     if (kind == exchange::ProblemKind::kLengthLimit)
         return tables.fromProject && !tables.project.project->Settings().limits.empty();
     // stats asks for no glossary and no consistency.

@@ -2,10 +2,12 @@
 #include "ProjectCommands.h"
 
 #include <charconv>
+#include <fstream>
 #include <iostream>
 
 #include "Commands.h"
 #include "ExchangeCommands.h"
+#include "QualityChecks.h"
 
 namespace murvo::cli {
 
@@ -50,6 +52,7 @@ void ReportReconcile(const std::string& file, const project::ReconcileReport& re
 struct ProjectArguments {
     std::vector<std::string> positional;
     std::optional<std::string> source, translation, codePage, maxGrowth, bytes, lines, pixels, font, size;
+    std::optional<std::string> checks, spelling, mayStay, words;
     std::string problem;
 };
 
@@ -60,7 +63,9 @@ ProjectArguments ParseProjectArguments(const std::vector<std::string>& words) {
         {"--codepage", &ProjectArguments::codePage}, {"--max-growth", &ProjectArguments::maxGrowth},
         {"--bytes", &ProjectArguments::bytes},       {"--lines", &ProjectArguments::lines},
         {"--pixels", &ProjectArguments::pixels},     {"--font", &ProjectArguments::font},
-        {"--size", &ProjectArguments::size},
+        {"--size", &ProjectArguments::size},         {"--checks", &ProjectArguments::checks},
+        {"--spelling", &ProjectArguments::spelling}, {"--may-stay", &ProjectArguments::mayStay},
+        {"--words", &ProjectArguments::words},
     };
     for (std::size_t i = 0; i < words.size() && parsed.problem.empty(); ++i) {
         bool known = false;
@@ -154,6 +159,43 @@ int SetLimit(const ProjectArguments& parsed) {
     return kSuccess;
 }
 
+// The lines of a UTF-8 file, one word each: false with the reason told.
+bool ReadUtf8Words(const std::string& path, std::vector<std::string>& words) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        Report("cannot read " + path + ": no such file or no permission", kReadError);
+        return false;
+    }
+    words.clear();
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) words.push_back(line);
+    }
+    return true;
+}
+
+// The usual checks, the spelling language, the words that may stay and the project's own
+// dictionary words, each given replacing what the project had.
+int SetChecks(const ProjectArguments& parsed) {
+    if (parsed.positional.size() != 2) return UsageProblem("project checks takes PROJECT");
+    if (parsed.checks) {
+        exchange::QualityCheckSet chosen;
+        std::string problem;
+        if (!exchange::ParseQualityChecks(*parsed.checks, chosen, problem)) return UsageProblem(problem);
+    }
+    std::unique_ptr<project::Project> opened;
+    if (Status status = project::Project::Open(parsed.positional[1], ProjectFile::Access::kReadWrite, opened);
+        !status.ok())
+        return Report(status.message, kReadError);
+    project::ProjectSettings settings = opened->Settings();
+    if (parsed.checks) settings.checks = *parsed.checks == "none" ? "" : *parsed.checks;
+    if (parsed.spelling) settings.spellingLanguage = *parsed.spelling == "none" ? "" : *parsed.spelling;
+    if (parsed.mayStay && !ReadUtf8Words(*parsed.mayStay, settings.mayStay)) return kReadError;
+    if (parsed.words && !ReadUtf8Words(*parsed.words, settings.dictionaryWords)) return kReadError;
+    if (Status saved = opened->File().SaveSettings(settings); !saved.ok()) return Report(saved.message, kWriteError);
+    return kSuccess;
+}
+
 }  // namespace
 
 int OpenProjectTables(const std::string& file, ProjectFile::Access access, ProjectTables& tables) {
@@ -183,7 +225,8 @@ int RunProjectCommand(const std::vector<std::string>& words) {
     const std::string verb = parsed.positional.empty() ? "" : parsed.positional[0];
     if (verb == "new") return NewProject(parsed);
     if (verb == "limit") return SetLimit(parsed);
-    return UsageProblem("project takes new or limit");
+    if (verb == "checks") return SetChecks(parsed);
+    return UsageProblem("project takes new, limit or checks");
 }
 
 }  // namespace murvo::cli

@@ -8,9 +8,6 @@
 
 namespace murvo::cli {
 
-namespace {
-
-// The words of a file, one a line, in the code page's bytes: false with the reason told.
 bool ReadWordList(const std::string& path, const exchange::CodePage& codePage, std::vector<std::string>& words) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -32,31 +29,44 @@ bool ReadWordList(const std::string& path, const exchange::CodePage& codePage, s
     return true;
 }
 
+namespace {
+
+// UTF-8 words in the code page's bytes; those it cannot hold are left out.
+std::vector<std::string> InCodePage(const std::vector<std::string>& words, const exchange::CodePage& codePage) {
+    std::vector<std::string> bytes;
+    for (const std::string& word : words) {
+        std::string converted;
+        std::string problem;
+        if (codePage.FromUtf8(word, converted, problem)) bytes.push_back(std::move(converted));
+    }
+    return bytes;
+}
+
 }  // namespace
 
-int MakeQualityTools(const std::optional<std::string>& checks, const std::optional<std::string>& language,
-                     const std::optional<std::string>& mayStayFile, const exchange::CodePage& codePage,
-                     const StringTable& translation, QualityTools& tools) {
-    if (checks) {
+int MakeQualityTools(const QualityRequest& request, const exchange::CodePage& codePage, const StringTable& translation,
+                     QualityTools& tools) {
+    if (request.checks && !request.checks->empty()) {
         exchange::QualityCheckSet chosen;
         std::string problem;
-        if (!exchange::ParseQualityChecks(*checks, chosen, problem)) {
+        if (!exchange::ParseQualityChecks(*request.checks, chosen, problem)) {
             std::cerr << "murvo: " << problem << "\n(murvo --help lists the commands.)\n";
             return kUsageError;
         }
-        std::vector<std::string> mayStay;
-        if (mayStayFile && !ReadWordList(*mayStayFile, codePage, mayStay)) return kReadError;
+        std::vector<std::string> mayStay = InCodePage(request.mayStay, codePage);
+        if (request.mayStayFile && !ReadWordList(*request.mayStayFile, codePage, mayStay)) return kReadError;
         tools.quality = std::make_unique<exchange::QualityChecker>(codePage, chosen, std::move(mayStay));
-    } else if (mayStayFile) {
+    } else if (request.mayStayFile) {
         std::cerr << "murvo: --may-stay goes with --checks\n(murvo --help lists the commands.)\n";
         return kUsageError;
     }
-    if (language) {
-        const Status opened = exchange::SpellChecker::Open(*language, codePage, tools.spelling);
+    if (request.language && !request.language->empty()) {
+        const Status opened = exchange::SpellChecker::Open(*request.language, codePage, tools.spelling);
         if (!opened.ok()) {
             std::cerr << "murvo: " << opened.message << '\n';
             return kReadError;
         }
+        for (const std::string& word : InCodePage(request.dictionaryWords, codePage)) tools.spelling->AddWord(word);
         tools.spelling->Learn(translation, StringTable::kValueColumn);
     }
     return kSuccess;

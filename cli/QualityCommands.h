@@ -18,10 +18,21 @@ struct QualityTools {
     std::unique_ptr<exchange::SpellChecker> spelling;
 };
 
-// The checkers that check's --checks LIST, --spelling LANG and --may-stay FILE ask for, the
-// dictionary taught the translation's words: kSuccess, or the exit code of what failed, told.
-int MakeQualityTools(const std::optional<std::string>& checks, const std::optional<std::string>& language,
-                     const std::optional<std::string>& mayStayFile, const exchange::CodePage& codePage,
-                     const StringTable& translation, QualityTools& tools);
+// What a check asks of the usual checks and the spelling: from --checks LIST, --spelling LANG
+// and --may-stay FILE, else from a project's choices; words in UTF-8.
+struct QualityRequest {
+    std::optional<std::string> checks;
+    std::optional<std::string> language;
+    std::optional<std::string> mayStayFile;
+    std::vector<std::string> mayStay;
+    std::vector<std::string> dictionaryWords;
+};
+
+// The checkers a request asks for, the dictionary taught the translation's words: kSuccess, or
+// the exit code of what failed, told.
+int MakeQualityTools(const QualityRequest& request, const exchange::CodePage& codePage, const StringTable& translation,
+                     QualityTools& tools);
+// The words of a file, one a line, in the code page's bytes: false with the reason told.
+bool ReadWordList(const std::string& path, const exchange::CodePage& codePage, std::vector<std::string>& words);
 
 }  // namespace murvo::cli

@@ -94,7 +94,12 @@ constexpr CommandUsage kCommands[] = {
      "  murvo project limit PROJECT PATTERN [--bytes N] [--lines N]\n"
      "                    [--pixels N --font FAMILY --size POINTS]\n"
      "      Limits the translations of the IDs PATTERN matches (* any text, ? one character);\n"
-     "      with no figure, removes PATTERN's limit.\n"},
+     "      with no figure, removes PATTERN's limit.\n"
+     "  murvo project checks PROJECT [--checks LIST|none] [--spelling LANG|none]\n"
+     "                    [--may-stay FILE] [--words FILE]\n"
+     "      The usual checks and the spelling language that check and stats --project run,\n"
+     "      the words that may stay as in the source and the project's own dictionary words\n"
+     "      (files of one word a line, in UTF-8).\n"},
     {"pseudo",
      "  murvo pseudo [--expand F] [--accents] TABLE OUT\n"
      "      Writes a pseudo-translation of TABLE to OUT (.bin or .txt): every Value in brackets,\n"

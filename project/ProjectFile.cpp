@@ -147,6 +147,18 @@ bool ReadNumber(sqlite3* db, const char* sql, std::int64_t& number) {
     return true;
 }
 
+// The lines of a text, empty ones left out.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
 Status WriteSettings(sqlite3* db, const ProjectSettings& settings, const std::string& name) {
     if (Run(db, "DELETE FROM settings; DELETE FROM limits;") != SQLITE_OK) return Fail(db, name, "write");
     Statement setting;
@@ -160,8 +172,15 @@ Status WriteSettings(sqlite3* db, const ProjectSettings& settings, const std::st
         sqlite3_reset(setting.statement);
         return stepped == SQLITE_DONE;
     };
+    const auto lines = [](const std::vector<std::string>& words) {
+        std::string joined;
+        for (const std::string& word : words) joined += (joined.empty() ? "" : "\n") + word;
+        return joined;
+    };
     bool ok = put("source", settings.sourceTable) && put("translation", settings.translationTable) &&
-              put("codepage", settings.codePage);
+              put("codepage", settings.codePage) && put("checks", settings.checks) &&
+              put("spelling", settings.spellingLanguage) && put("may_stay", lines(settings.mayStay)) &&
+              put("words", lines(settings.dictionaryWords));
     if (ok && settings.maxGrowth) {
         sqlite3_bind_text(setting.statement, 1, "max_growth", -1, SQLITE_STATIC);
         sqlite3_bind_double(setting.statement, 2, *settings.maxGrowth);
@@ -348,6 +367,10 @@ Status ProjectFile::ReadSettings() {
         else if (key == "translation") settings.translationTable = ColumnText(query.statement, 1);
         else if (key == "codepage") settings.codePage = ColumnText(query.statement, 1);
         else if (key == "max_growth") settings.maxGrowth = sqlite3_column_double(query.statement, 1);
+        else if (key == "checks") settings.checks = ColumnText(query.statement, 1);
+        else if (key == "spelling") settings.spellingLanguage = ColumnText(query.statement, 1);
+        else if (key == "may_stay") settings.mayStay = Lines(ColumnText(query.statement, 1));
+        else if (key == "words") settings.dictionaryWords = Lines(ColumnText(query.statement, 1));
     }
     if (step != SQLITE_DONE) return Failed("read");
     Statement limits;

@@ -50,6 +50,15 @@ struct ProjectSettings {
     // The longest a translation may grow, as a multiple of its source's length.
     std::optional<double> maxGrowth;
     std::vector<LengthLimit> limits;
+    // The usual checks the project runs, as `murvo check --checks` names them ("numbers,urls");
+    // empty for none.
+    std::string checks;
+    // The language whose dictionary checks the spelling ("de_DE"); empty for none.
+    std::string spellingLanguage;
+    // In UTF-8: the words that may stay as in the source (names), and the project's own words
+    // that the dictionary takes as correct.
+    std::vector<std::string> mayStay;
+    std::vector<std::string> dictionaryWords;
 
     bool operator==(const ProjectSettings&) const = default;
 };

@@ -20,7 +20,7 @@ constexpr int kWordMargin = 64;
 }  // namespace
 
 SpellingUnderline::SpellingUnderline(QPlainTextEdit* box, SpellingService spelling)
-    : QObject(box), box_(box), spelling_(std::move(spelling)) {
+    : QObject(box), box_(box), viewport_(box->viewport()), spelling_(std::move(spelling)) {
     timer_.setSingleShot(true);
     timer_.setInterval(kDelayMs);
     connect(&timer_, &QTimer::timeout, this, &SpellingUnderline::UpdateNow);
@@ -28,7 +28,7 @@ SpellingUnderline::SpellingUnderline(QPlainTextEdit* box, SpellingService spelli
     connect(box_, &QPlainTextEdit::textChanged, this, later);
     connect(box_->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
     connect(box_->horizontalScrollBar(), &QScrollBar::valueChanged, this, later);
-    box_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     timer_.start();
 }
 
@@ -127,8 +127,9 @@ QMenu* SpellingUnderline::MenuAt(const QPoint& at) {
 }
 
 bool SpellingUnderline::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == box_->viewport() && event->type() == QEvent::Resize) timer_.start();
-    if (watched != box_->viewport() || event->type() != QEvent::ContextMenu) return false;
+    if (watched != viewport_) return false;
+    if (event->type() == QEvent::Resize) timer_.start();
+    if (event->type() != QEvent::ContextMenu) return false;
     const auto* asked = static_cast<QContextMenuEvent*>(event);
     QMenu* menu = MenuAt(asked->pos());
     menu->setAttribute(Qt::WA_DeleteOnClose);

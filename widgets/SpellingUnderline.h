@@ -54,6 +54,8 @@ private:
     void Clear();
 
     QPlainTextEdit* box_;
+    // Kept apart from the box, which may be partly gone when its viewport's last events come.
+    QWidget* viewport_;
     SpellingService spelling_;
     QTimer timer_;
     std::vector<std::pair<int, int>> underlined_;

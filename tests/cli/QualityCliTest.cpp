@@ -168,6 +168,29 @@ TEST_F(QualityCliTest, APseudoTranslationChecksCleanAgainstItsSource) {
     EXPECT_FALSE(test::fs::exists(folder / "x.txt"));
 }
 
+TEST_F(QualityCliTest, AProjectKeepsItsChecksSpellingAndOwnWords) {
+    WriteTables({{"A", "Go now.", "Geh jetzt!"}, {"B", "The castle", "Die Burg Hollowmere"}, {"C", "Red", "Rto"}});
+    const std::string murvo = test::ShellQuoted(MURVO_EXE);
+    ASSERT_EQ(Run(murvo + " project new p.murvoproject --source en.txt --translation de.txt").exitCode, 0);
+    test::WriteBytes(folder / "words.txt", "Hollowmere\n");
+    const test::ToolRun set =
+        Run(murvo + " project checks p.murvoproject --checks end-punctuation --spelling de_DE --words words.txt");
+    ASSERT_EQ(set.exitCode, 0) << set.output;
+    const test::ToolRun checked = Run(murvo + " check --project p.murvoproject");
+    EXPECT_NE(checked.output.find("A: end-punctuation: end punctuation differs"), std::string::npos) << checked.output;
+    EXPECT_NE(checked.output.find("C: spelling: 1 word: Rto"), std::string::npos) << checked.output;
+    EXPECT_EQ(checked.output.find("Hollowmere"), std::string::npos) << checked.output;
+    const test::ToolRun stats = Run(murvo + " stats --project p.murvoproject");
+    EXPECT_NE(stats.output.find("usual checks: 1\n"), std::string::npos) << stats.output;
+    EXPECT_NE(stats.output.find("spelling: 1\n"), std::string::npos) << stats.output;
+    // The command line's choice holds over the project's.
+    const test::ToolRun numbers = Run(murvo + " check --checks numbers --project p.murvoproject");
+    EXPECT_EQ(numbers.output.find("end-punctuation"), std::string::npos) << numbers.output;
+    ASSERT_EQ(Run(murvo + " project checks p.murvoproject --checks none --spelling none").exitCode, 0);
+    EXPECT_EQ(Run(murvo + " check --project p.murvoproject").output.find("Warnings:"), std::string::npos);
+    EXPECT_EQ(Run(murvo + " project checks p.murvoproject --checks numbrs").exitCode, 1);
+}
+
 TEST_F(QualityCliTest, AnUnknownCheckOrDictionaryIsToldAndNothingChecked) {
     WriteTables({{"A", "Hi", "Hallo"}});
     const std::string murvo = test::ShellQuoted(MURVO_EXE);
