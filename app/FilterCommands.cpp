@@ -13,6 +13,7 @@ void CStringTableDlg::OnFilter() {
             if (Window()) MessageBox(message, {}, MB_OK | (error ? MB_ICONERROR : MB_ICONWARNING));
         });
         m_filterBar->SetStateBoxesShown(m_document.Reference() != nullptr);
+        m_filterBar->SetReviewBoxShown(m_document.Project() != nullptr);
         // Made after the window, so its box takes file drops from here.
         TakeFileDrops(*m_filterBar);
     }

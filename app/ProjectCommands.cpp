@@ -115,6 +115,7 @@ void CStringTableDlg::OpenProject(const std::string& path) {
 void CStringTableDlg::ShowProjectState() {
     const bool open = m_document.Project() != nullptr;
     for (const int item : {ids::kNextUnapproved, ids::kPreviousUnapproved}) EnableMenuItem(item, open ? TRUE : FALSE);
+    if (m_filterBar) m_filterBar->SetReviewBoxShown(open);
     if (Window() && open && !m_translationPane) {
         m_translationPane = new platform::TranslationPane(m_document, Window());
         m_translationPane->hide();

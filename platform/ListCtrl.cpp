@@ -187,8 +187,8 @@ void CListCtrl::SetFilter(const std::string& text) {
     KeepingSelection([&] { model_->SetFilter(text); });
 }
 
-void CListCtrl::SetStateFilter(bool untranslatedOnly, bool problemsOnly) {
-    KeepingSelection([&] { model_->SetStateFilter(untranslatedOnly, problemsOnly); });
+void CListCtrl::SetStateFilter(bool untranslatedOnly, bool problemsOnly, bool notApprovedOnly) {
+    KeepingSelection([&] { model_->SetStateFilter(untranslatedOnly, problemsOnly, notApprovedOnly); });
 }
 
 void CListCtrl::KeepingSelection(const std::function<void()>& change) {

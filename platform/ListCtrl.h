@@ -51,7 +51,7 @@ public:
     const std::string& FilterText() const;
     // While a reference is shown: only the rows not counted as translated, only the rows with
     // problems, or both, within the text filter. The selected row stays as SetFilter keeps it.
-    void SetStateFilter(bool untranslatedOnly, bool problemsOnly) override;
+    void SetStateFilter(bool untranslatedOnly, bool problemsOnly, bool notApprovedOnly) override;
     // Shows `reference`'s texts in a third column headed `heading`, the Value and the Reference
     // column sharing the view's width beside the ID; null takes the column away and gives the
     // Value column its width from before. The reference must outlive the list or be taken

@@ -28,6 +28,7 @@ FilterBar::FilterBar(FilteredList& list, QWidget& window, Tell tell)
       box_(new QLineEdit(this)),
       untranslated_(new QCheckBox(tr("&Untranslated only"), this)),
       problems_(new QCheckBox(tr("With p&roblems only"), this)),
+      notApproved_(new QCheckBox(tr("Not &yet approved only"), this)),
       counts_(new QLabel(this)) {
     setObjectName(QStringLiteral("filterBar"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -49,14 +50,16 @@ FilterBar::FilterBar(FilteredList& list, QWidget& window, Tell tell)
     layout->addWidget(box_, 1);
     layout->addWidget(untranslated_);
     layout->addWidget(problems_);
+    layout->addWidget(notApproved_);
     layout->addWidget(counts_);
     untranslated_->hide();
     problems_->hide();
+    notApproved_->hide();
     layout->addWidget(close);
 
     connect(box_, &QLineEdit::textChanged, this, &FilterBar::ApplyFilter);
     connect(close, &QToolButton::clicked, this, &FilterBar::Close);
-    for (QCheckBox* state : {untranslated_, problems_}) {
+    for (QCheckBox* state : {untranslated_, problems_, notApproved_}) {
         connect(state, &QCheckBox::toggled, this, &FilterBar::ApplyStateFilter);
         state->installEventFilter(this);
     }
@@ -71,7 +74,7 @@ FilterBar::~FilterBar() {
     if (!HasList()) return;
     disconnect(list_->Model(), nullptr, this, nullptr);
     list_->SetFilter({});
-    list_->SetStateFilter(false, false);
+    list_->SetStateFilter(false, false, false);
 }
 
 void FilterBar::Open() {
@@ -84,7 +87,13 @@ void FilterBar::Dismiss() {
     box_->clear();
     untranslated_->setChecked(false);
     problems_->setChecked(false);
+    notApproved_->setChecked(false);
     if (!isHidden()) SetStripShown(this, false);
+}
+
+void FilterBar::SetReviewBoxShown(bool shown) {
+    if (!shown) notApproved_->setChecked(false);
+    notApproved_->setVisible(shown);
 }
 
 void FilterBar::SetStateBoxesShown(bool shown) {
@@ -104,7 +113,7 @@ void FilterBar::Close() {
 QString FilterBar::CountText() const { return counts_->text(); }
 
 bool FilterBar::eventFilter(QObject* watched, QEvent* event) {
-    const bool ours = watched == box_ || watched == untranslated_ || watched == problems_;
+    const bool ours = watched == box_ || watched == untranslated_ || watched == problems_ || watched == notApproved_;
     const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
     if (!ours || !key) return QWidget::eventFilter(watched, event);
     auto* press = static_cast<QKeyEvent*>(event);
@@ -132,7 +141,9 @@ void FilterBar::ApplyFilter() {
 
 void FilterBar::ApplyStateFilter() {
     if (HasList())
-        KeepingRowsWithoutMemory([&] { list_->SetStateFilter(untranslated_->isChecked(), problems_->isChecked()); });
+        KeepingRowsWithoutMemory([&] {
+            list_->SetStateFilter(untranslated_->isChecked(), problems_->isChecked(), notApproved_->isChecked());
+        });
 }
 
 void FilterBar::KeepingRowsWithoutMemory(const std::function<void()>& filter) {

@@ -28,7 +28,7 @@ class FilteredList {
 public:
     virtual ~FilteredList() = default;
     virtual void SetFilter(const std::string& text) = 0;
-    virtual void SetStateFilter(bool untranslatedOnly, bool problemsOnly) = 0;
+    virtual void SetStateFilter(bool untranslatedOnly, bool problemsOnly, bool notApprovedOnly) = 0;
     virtual void SetFocus() = 0;
     virtual int GetShownCount() const = 0;
     virtual int GetItemCount() const = 0;
@@ -58,6 +58,9 @@ public:
     void SetStateBoxesShown(bool shown);
     QCheckBox* UntranslatedBox() const { return untranslated_; }
     QCheckBox* ProblemsBox() const { return problems_; }
+    // "Not yet approved only", shown while a translation project is open.
+    void SetReviewBoxShown(bool shown);
+    QCheckBox* NotApprovedBox() const { return notApproved_; }
     // "N of M": the entries shown, of the table's.
     QString CountText() const;
 
@@ -80,6 +83,7 @@ private:
     QLineEdit* box_;
     QCheckBox* untranslated_;
     QCheckBox* problems_;
+    QCheckBox* notApproved_;
     QLabel* counts_;
 };
 

@@ -39,10 +39,9 @@ StringTableModel::StringTableModel(TableDocument& document, QObject* parent)
     connect(&document, &TableDocument::textChanged, this, &StringTableModel::RowChanged);
     connect(&document, &TableDocument::projectChanged, this,
             [this] { ShowStates(document_.Project() != nullptr && reference_ != nullptr); });
-    connect(&document, &TableDocument::reviewChanged, this, [this](int tableRow) {
-        const int row = ModelRow(tableRow);
-        if (statesShown_ && row >= 0) emit dataChanged(index(row, kStateColumn), index(row, kStateColumn));
-    });
+    // A row approved or not any more may leave or join the rows the filter shows.
+    connect(&document, &TableDocument::reviewChanged, this,
+            [this](int tableRow) { FollowRow(tableRow, 0, columnCount() - 1); });
     headings_[kStateColumn] = tr("State");
 }
 
@@ -102,15 +101,18 @@ void StringTableModel::SetFilter(const std::string& text) {
     }
 }
 
-void StringTableModel::SetStateFilter(bool untranslatedOnly, bool problemsOnly) {
-    if (untranslatedOnly == untranslatedOnly_ && problemsOnly == problemsOnly_) return;
+void StringTableModel::SetStateFilter(bool untranslatedOnly, bool problemsOnly, bool notApprovedOnly) {
+    if (untranslatedOnly == untranslatedOnly_ && problemsOnly == problemsOnly_ && notApprovedOnly == notApprovedOnly_)
+        return;
     const bool wasUntranslatedOnly = std::exchange(untranslatedOnly_, untranslatedOnly);
     const bool wasProblemsOnly = std::exchange(problemsOnly_, problemsOnly);
+    const bool wasNotApprovedOnly = std::exchange(notApprovedOnly_, notApprovedOnly);
     try {
         FilterAnew(false);
     } catch (const std::bad_alloc&) {
         untranslatedOnly_ = wasUntranslatedOnly;
         problemsOnly_ = wasProblemsOnly;
+        notApprovedOnly_ = wasNotApprovedOnly;
         throw;
     }
 }
@@ -162,6 +164,7 @@ void StringTableModel::SetReference(murvo::exchange::ReferenceTable* reference, 
     } else {
         untranslatedOnly_ = false;
         problemsOnly_ = false;
+        notApprovedOnly_ = false;
     }
     // The rows the states let through are another reference's.
     if (filteredByState) FilterAnew(false);
@@ -192,7 +195,8 @@ bool StringTableModel::PassesFilter(int tableRow) const {
 bool StringTableModel::PassesStateFilter(int tableRow) const {
     if (!FiltersByState()) return true;
     return (!untranslatedOnly_ || !reference_->IsRowTranslated(tableRow)) &&
-           (!problemsOnly_ || reference_->HasProblems(tableRow));
+           (!problemsOnly_ || reference_->HasProblems(tableRow)) &&
+           (!notApprovedOnly_ || document_.ReviewStateOf(tableRow) != murvo::exchange::ReviewState::kApproved);
 }
 
 int StringTableModel::ShownPosition(int tableRow) const {

@@ -56,7 +56,8 @@ public:
     const std::string& FilterText() const { return filterText_; }
     // While a reference is shown: keeps only the rows not counted as translated, and only the
     // rows with problems, besides the text filter.
-    void SetStateFilter(bool untranslatedOnly, bool problemsOnly);
+    // While a project is open, also only the rows that are not approved.
+    void SetStateFilter(bool untranslatedOnly, bool problemsOnly, bool notApprovedOnly);
     // The table rows shown, ascending, while a filter is set; nullptr while every row is shown.
     const std::vector<int>* FilteredRows() const { return filtered_ ? &shown_ : nullptr; }
     // The table row that a row of the model shows, and the model's row of a table row (-1
@@ -88,7 +89,9 @@ private:
     void RefreshRow(int row);
     bool PassesFilter(int tableRow) const;
     bool PassesStateFilter(int tableRow) const;
-    bool FiltersByState() const { return reference_ != nullptr && (untranslatedOnly_ || problemsOnly_); }
+    bool FiltersByState() const {
+        return reference_ != nullptr && (untranslatedOnly_ || problemsOnly_ || notApprovedOnly_);
+    }
     // Every table row that passes the filter, the text's part narrowing `narrowed` when given.
     std::vector<int> RowsPassing(const std::vector<int>* narrowed) const;
     // Shows the rows passing the filter now, in one reset.
@@ -114,6 +117,7 @@ private:
     murvo::exchange::ReferenceTable* reference_ = nullptr;
     bool untranslatedOnly_ = false;
     bool problemsOnly_ = false;
+    bool notApprovedOnly_ = false;
     bool checkBoxes_ = false;
     int hoveredRow_ = -1;
     bool filtered_ = false;

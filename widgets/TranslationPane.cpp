@@ -78,7 +78,7 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
     grid->addWidget(Heading(tr("Source:"), source_, this), 0, 0);
     grid->addWidget(source_, 0, 1);
     grid->addWidget(sourcePreview_, 0, 2);
-    grid->addWidget(Heading(tr("T&ranslation:"), translation_, this), 1, 0);
+    grid->addWidget(Heading(tr("Tra&nslation:"), translation_, this), 1, 0);
     grid->addWidget(translation_, 1, 1);
     grid->addWidget(translationPreview_, 1, 2);
     grid->addWidget(Heading(tr("N&ote:"), note_, this), 2, 0);

@@ -4,6 +4,7 @@
 // Ctrl+J, the live length limit, and the states and notes back after reopening.
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -12,6 +13,7 @@
 
 #include "ByteTextInput.h"
 #include "Eventually.h"
+#include "FilterBar.h"
 #include "Keyboard.h"
 #include "MainWindowFixture.h"
 #include "Project.h"
@@ -106,7 +108,21 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     EXPECT_EQ(Dlg().m_progressLine->text().toStdString(),
               "3 of 4 translated; 2 of 4 approved, 0 need review, 2 draft, 0 untranslated");
 
-    // Editing an approved entry makes it a draft again; Ctrl+Z takes the text back.
+    // The filter keeps only the entries not yet approved, and lets an entry go once approved.
+    Dlg().SendCommand(ids::kFilter);
+    ASSERT_TRUE(Dlg().m_filterBar);
+    EXPECT_TRUE(Dlg().m_filterBar->NotApprovedBox()->isVisible());
+    Dlg().m_filterBar->NotApprovedBox()->setChecked(true);
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->index(0, 0).data().toString(), "MENU_QUIT");
+    ASSERT_TRUE(Dlg().Document().SetReviewState(3, ReviewState::kApproved).ok());
+    EXPECT_EQ(model->rowCount(), 1);
+    ASSERT_TRUE(Dlg().Document().SetReviewState(3, ReviewState::kNeedsReview).ok());
+    EXPECT_EQ(model->rowCount(), 2);
+    Dlg().m_filterBar->Dismiss();
+    EXPECT_EQ(model->rowCount(), 4);
+
+    // Editing an approved entry makes it a draft again.
     ClickRow(0);
     Type(ids::kValueBox, "Los");
     Dlg().SendCommand(ids::kApply);
