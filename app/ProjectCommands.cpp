@@ -11,6 +11,7 @@
 
 #include "FilterBar.h"
 #include "Project.h"
+#include "QualityCommands.h"
 #include "Settings.h"
 #include "StringTableDlg.h"
 #include "resource.h"
@@ -139,6 +140,7 @@ void CStringTableDlg::ShowProjectState() {
         m_translationPane->ShowCurrentEntry();
         platform::SetStripShown(m_translationPane, open);
     }
+    TakeProjectChecks(*this);
     ShowTranslationProgress();
 }
 

@@ -11,8 +11,10 @@
 #include "AdvancedEdit.h"
 #include "GameTextPreview.h"
 #include "PreferencesDialog.h"
+#include "Project.h"
 #include "Pseudo.h"
 #include "Settings.h"
+#include "SpellingUnderline.h"
 #include "StringTableDlg.h"
 #include "TableFiles.h"
 
@@ -40,6 +42,17 @@ bool WriteWords(const std::string& file, const std::vector<std::string>& words) 
     return out.commit();
 }
 
+// The checks and spelling of the open project, the colours of the user's preferences.
+Preferences ProjectPreferences(const murvo::project::ProjectSettings& project, Preferences preferences) {
+    std::string problem;
+    exchange::QualityCheckSet checks;
+    if (!exchange::ParseQualityChecks(project.checks.empty() ? "none" : project.checks, checks, problem))
+        checks.reset();
+    preferences.checks = checks;
+    preferences.spellingLanguage = project.spellingLanguage;
+    return preferences;
+}
+
 Preferences SavedPreferences() {
     Preferences preferences;
     const std::vector<std::string> colours = settings::PreviewColours();
@@ -65,19 +78,59 @@ void SavePreferences(const Preferences& preferences) {
     settings::SetSpellingLanguage(preferences.spellingLanguage);
 }
 
-// Gives the document the checks and spelling of `preferences`, and the preview its colours;
-// a spelling language that cannot be had is told.
+// The pane's translation box underlines misspelt words with the spelling chosen now.
+void UnderlineInPane(CStringTableDlg& window) {
+    if (!window.m_translationPane) return;
+    QPlainTextEdit& box = window.m_translationPane->TranslationBox();
+    delete box.findChild<SpellingUnderline*>(QString(), Qt::FindDirectChildrenOnly);
+    if (SpellingService spelling = SpellingFor(window); spelling.misspelt)
+        new SpellingUnderline(&box, std::move(spelling));
+}
+
+// Gives the document the checks and spelling of `preferences` (with a project's own words when
+// one is open), and the preview its colours; a spelling language that cannot be had is told.
 void Take(CStringTableDlg& window, const Preferences& preferences) {
     platform::SetGamePalette(preferences.palette);
     CheckChoice choice;
     choice.checks = preferences.checks;
-    choice.mayStay = settings::WordsThatMayStay();
     choice.spellingLanguage = preferences.spellingLanguage;
-    if (!choice.spellingLanguage.empty())
-        choice.dictionaryWords = ReadWords(DictionaryWordsFile(choice.spellingLanguage));
-    const murvo::Status taken = window.Document().SetChecks(std::move(choice));
-    if (!taken.ok()) window.MessageBox(taken.message, {}, MB_OK | MB_ICONWARNING);
+    if (const murvo::project::Project* project = window.Document().Project()) {
+        choice.mayStay = project->Settings().mayStay;
+        choice.dictionaryWords = project->Settings().dictionaryWords;
+    } else {
+        choice.mayStay = settings::WordsThatMayStay();
+        if (!choice.spellingLanguage.empty())
+            choice.dictionaryWords = ReadWords(DictionaryWordsFile(choice.spellingLanguage));
+    }
+    // The same choice again (a project reopened) needs no new checkers.
+    if (!(choice == window.Document().Checks())) {
+        const murvo::Status taken = window.Document().SetChecks(std::move(choice));
+        if (!taken.ok()) window.MessageBox(taken.message, {}, MB_OK | MB_ICONWARNING);
+    }
+    UnderlineInPane(window);
     if (QWidget* shown = window.Window()) shown->update();
+}
+
+// Keeps a word the user added: in the open project, else in the user's own list.
+void KeepWord(CStringTableDlg& window, const std::string& utf8) {
+    TableDocument& document = window.Document();
+    if (murvo::project::Project* project = document.Project()) {
+        murvo::project::ProjectSettings settings = project->Settings();
+        if (std::find(settings.dictionaryWords.begin(), settings.dictionaryWords.end(), utf8) !=
+            settings.dictionaryWords.end())
+            return;
+        settings.dictionaryWords.push_back(utf8);
+        if (const murvo::Status saved = project->File().SaveSettings(settings); !saved.ok())
+            window.MessageBox("The word was taken for now, but cannot be kept: " + saved.message, {},
+                              MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const std::string file = DictionaryWordsFile(document.Checks().spellingLanguage);
+    std::vector<std::string> words = ReadWords(file);
+    if (std::find(words.begin(), words.end(), utf8) == words.end()) words.push_back(utf8);
+    if (!WriteWords(file, words))
+        window.MessageBox("The word was taken for now, but cannot be kept: " + file + " cannot be written.", {},
+                          MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace
@@ -112,10 +165,35 @@ void OnMakePseudoTranslation(CStringTableDlg& window) {
 }
 
 void OnPreferences(CStringTableDlg& window) {
-    PreferencesDialog dialog(window.Window(), SavedPreferences(), exchange::SpellChecker::AvailableLanguages());
+    // With a project open, the checks and the spelling chosen are the project's own.
+    murvo::project::Project* project = window.Document().Project();
+    const Preferences saved = SavedPreferences();
+    PreferencesDialog dialog(window.Window(), project ? ProjectPreferences(project->Settings(), saved) : saved,
+                             exchange::SpellChecker::AvailableLanguages());
     if (dialog.exec() != QDialog::Accepted) return;
-    SavePreferences(dialog.Chosen());
-    Take(window, dialog.Chosen());
+    Preferences chosen = dialog.Chosen();
+    if (project) {
+        murvo::project::ProjectSettings settings = project->Settings();
+        settings.checks.clear();
+        for (const exchange::QualityCheckInfo& each : exchange::QualityChecks())
+            if (chosen.checks.test(static_cast<std::size_t>(each.check)))
+                settings.checks += (settings.checks.empty() ? "" : ",") + std::string(each.name);
+        settings.spellingLanguage = chosen.spellingLanguage;
+        if (const murvo::Status saved = project->File().SaveSettings(settings); !saved.ok())
+            window.MessageBox(saved.message, {}, MB_OK | MB_ICONERROR);
+        // The user's own checks stay as they were for the tables outside the project.
+        Preferences user = saved;
+        user.palette = chosen.palette;
+        SavePreferences(user);
+    } else {
+        SavePreferences(chosen);
+    }
+    Take(window, chosen);
+}
+
+void TakeProjectChecks(CStringTableDlg& window) {
+    const murvo::project::Project* project = window.Document().Project();
+    Take(window, project ? ProjectPreferences(project->Settings(), SavedPreferences()) : SavedPreferences());
 }
 
 void TakeSavedPreferences(CStringTableDlg& window) {
@@ -138,13 +216,7 @@ SpellingService SpellingFor(CStringTableDlg& window) {
     spelling.suggest = [checker](std::string_view word) { return checker->Suggest(word); };
     spelling.addWord = [&window, &document](const std::string& word) {
         document.AddSpellingWord(word);
-        const std::string file = DictionaryWordsFile(document.Checks().spellingLanguage);
-        std::vector<std::string> words = ReadWords(file);
-        const std::string utf8 = document.CodePage().ToUtf8(word);
-        if (std::find(words.begin(), words.end(), utf8) == words.end()) words.push_back(utf8);
-        if (!WriteWords(file, words))
-            window.MessageBox("The word was taken for now, but cannot be kept: " + file + " cannot be written.", {},
-                              MB_OK | MB_ICONWARNING);
+        KeepWord(window, document.CodePage().ToUtf8(word));
     };
     return spelling;
 }

@@ -21,6 +21,9 @@ struct SpellingService;
 // What a box needs to underline misspelt words in the spelling language chosen, a word added to
 // the dictionary kept in the user's own list; an empty service when no language is chosen.
 SpellingService SpellingFor(CStringTableDlg& window);
+// When a project opens, its own checks, spelling language and words hold; when it closes, the
+// user's preferences again. The translation pane underlines misspelt words as Advanced Edit does.
+void TakeProjectChecks(CStringTableDlg& window);
 // Advanced Edit underlines misspelt words when a spelling language is chosen.
 void OfferSpelling(CStringTableDlg& window, CAdvancedEdit& dialog);
 // The user's own words for a spelling language, in UTF-8, as kept in the data folder.

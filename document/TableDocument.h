@@ -46,6 +46,8 @@ struct CheckChoice {
     std::string spellingLanguage;
     // The user's own words, taken as correct.
     std::vector<std::string> dictionaryWords;
+
+    bool operator==(const CheckChoice&) const = default;
 };
 
 // Which entry the window's boxes hold, and the row the list's selection mark is on (the row

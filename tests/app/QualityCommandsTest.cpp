@@ -12,6 +12,7 @@
 #include "Keyboard.h"
 #include "MainWindowFixture.h"
 #include "PreferencesDialog.h"
+#include "Project.h"
 #include "QualityCommands.h"
 #include "Settings.h"
 #include "SpellingUnderline.h"
@@ -124,6 +125,43 @@ TEST_F(QualityCommandsTest, TheSpellingUnderlinesInAdvancedEditAndKeepsTheUsersW
     // The next run takes the word as the user's own.
     RestartWindow();
     OpenGermanWithReference();
+    EXPECT_FALSE(Dlg().Document().Reference()->HasProblems(1));
+}
+
+TEST_F(QualityCommandsTest, AProjectsOwnChecksSpellingAndWordsHoldWhileItIsOpen) {
+    WriteBytes(PathIn("MurvoEnglish.txt"), LinePairBytes(kSource));
+    WriteBytes(PathIn("MurvoGerman.txt"), LinePairBytes(kGerman));
+    prompts.AnswerFile(PathIn("MurvoEnglish.txt"));
+    prompts.AnswerFile(PathIn("MurvoGerman.txt"));
+    prompts.AnswerFile(PathIn("German.murvoproject"));
+    Dlg().SendCommand(ids::kNewProject);
+    ASSERT_NE(Dlg().Document().Project(), nullptr);
+    EXPECT_FALSE(Dlg().Document().Reference()->HasProblems(0));
+
+    // Preferences with the project open choose the project's checks and spelling.
+    Preferences([](PreferencesDialog& dialog) {
+        Toggle(dialog.CheckBox(QualityCheck::kEndPunctuation));
+        dialog.LanguageBox()->setCurrentIndex(dialog.LanguageBox()->findData(QStringLiteral("de_DE")));
+    });
+    EXPECT_TRUE(Dlg().Document().Reference()->HasProblems(0));
+    EXPECT_EQ(Dlg().Document().Project()->Settings().checks, "end-punctuation");
+    EXPECT_EQ(Dlg().Document().Project()->Settings().spellingLanguage, "de_DE");
+    EXPECT_TRUE(settings::UsualChecks().empty());
+
+    // The pane underlines the entry's misspelt word; adding it keeps it in the project.
+    ClickRow(1);
+    auto* underline = Dlg().m_translationPane->TranslationBox().findChild<SpellingUnderline*>();
+    ASSERT_NE(underline, nullptr);
+    underline->UpdateNow();
+    ASSERT_EQ(underline->Underlined().size(), 1u);
+    QPlainTextEdit& box = Dlg().m_translationPane->TranslationBox();
+    QTextCursor word(box.document());
+    word.setPosition(6);
+    std::unique_ptr<QMenu> menu(underline->MenuAt(box.cursorRect(word).center()));
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("&Add to Dictionary")) action->trigger();
+    EXPECT_EQ(Dlg().Document().Project()->Settings().dictionaryWords, std::vector<std::string>{"Schwerd"});
+    EXPECT_FALSE(Exists(DictionaryWordsFile("de_DE")));
     EXPECT_FALSE(Dlg().Document().Reference()->HasProblems(1));
 }
 
