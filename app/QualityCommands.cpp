@@ -50,6 +50,7 @@ Preferences ProjectPreferences(const murvo::project::ProjectSettings& project, P
         checks.reset();
     preferences.checks = checks;
     preferences.spellingLanguage = project.spellingLanguage;
+    preferences.mayStay = project.mayStay;
     return preferences;
 }
 
@@ -64,6 +65,7 @@ Preferences SavedPreferences() {
         if (exchange::ParseQualityChecks(name, one, problem)) preferences.checks |= one;
     }
     preferences.spellingLanguage = settings::SpellingLanguage();
+    preferences.mayStay = settings::WordsThatMayStay();
     return preferences;
 }
 
@@ -76,6 +78,7 @@ void SavePreferences(const Preferences& preferences) {
         if (preferences.checks.test(static_cast<std::size_t>(each.check))) names.emplace_back(each.name);
     settings::SetUsualChecks(names);
     settings::SetSpellingLanguage(preferences.spellingLanguage);
+    settings::SetWordsThatMayStay(preferences.mayStay);
 }
 
 // The pane's translation box underlines misspelt words with the spelling chosen now.
@@ -94,11 +97,10 @@ void Take(CStringTableDlg& window, const Preferences& preferences) {
     CheckChoice choice;
     choice.checks = preferences.checks;
     choice.spellingLanguage = preferences.spellingLanguage;
+    choice.mayStay = preferences.mayStay;
     if (const murvo::project::Project* project = window.Document().Project()) {
-        choice.mayStay = project->Settings().mayStay;
         choice.dictionaryWords = project->Settings().dictionaryWords;
     } else {
-        choice.mayStay = settings::WordsThatMayStay();
         if (!choice.spellingLanguage.empty())
             choice.dictionaryWords = ReadWords(DictionaryWordsFile(choice.spellingLanguage));
     }
@@ -179,6 +181,7 @@ void OnPreferences(CStringTableDlg& window) {
             if (chosen.checks.test(static_cast<std::size_t>(each.check)))
                 settings.checks += (settings.checks.empty() ? "" : ",") + std::string(each.name);
         settings.spellingLanguage = chosen.spellingLanguage;
+        settings.mayStay = chosen.mayStay;
         if (const murvo::Status saved = project->File().SaveSettings(settings); !saved.ok())
             window.MessageBox(saved.message, {}, MB_OK | MB_ICONERROR);
         // The user's own checks stay as they were for the tables outside the project.

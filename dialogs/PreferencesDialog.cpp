@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -60,6 +61,16 @@ PreferencesDialog::PreferencesDialog(QWidget* parent, const Preferences& prefere
         checkBoxes_[static_cast<std::size_t>(each.check)] = box;
         checkColumn->addWidget(box);
     }
+    auto* mayStayLabel = new QLabel(tr("&Words that may stay as in the source (names), one a line:"), checks);
+    mayStayBox_ = new QPlainTextEdit(checks);
+    mayStayBox_->setTabChangesFocus(true);
+    mayStayBox_->setMaximumHeight(mayStayBox_->fontMetrics().lineSpacing() * 5);
+    QStringList words;
+    for (const std::string& word : chosen_.mayStay) words << QString::fromStdString(word);
+    mayStayBox_->setPlainText(words.join(QLatin1Char('\n')));
+    mayStayLabel->setBuddy(mayStayBox_);
+    checkColumn->addWidget(mayStayLabel);
+    checkColumn->addWidget(mayStayBox_);
     column->addWidget(checks);
 
     auto* spelling = new QFormLayout;
@@ -108,5 +119,8 @@ void PreferencesDialog::RestoreDefaultColours() {
 void PreferencesDialog::accept() {
     for (std::size_t i = 0; i < checkBoxes_.size(); ++i) chosen_.checks.set(i, checkBoxes_[i]->isChecked());
     chosen_.spellingLanguage = languageBox_->currentData().toString().toStdString();
+    chosen_.mayStay.clear();
+    for (const QString& line : mayStayBox_->toPlainText().split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty()) chosen_.mayStay.push_back(line.trimmed().toStdString());
     QDialog::accept();
 }

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QPlainTextEdit;
 class QPushButton;
 
 struct Preferences {
@@ -20,6 +21,8 @@ struct Preferences {
     murvo::exchange::QualityCheckSet checks;
     // Empty for no spell checking.
     std::string spellingLanguage;
+    // In UTF-8: the words the unchanged check lets stay as in the source (names).
+    std::vector<std::string> mayStay;
 };
 
 class PreferencesDialog final : public QDialog {
@@ -34,6 +37,7 @@ public:
         return checkBoxes_[static_cast<std::size_t>(check)];
     }
     QComboBox* LanguageBox() const { return languageBox_; }
+    QPlainTextEdit* MayStayBox() const { return mayStayBox_; }
     // Asks for colour `colour` (1 to 9); tests answer through `choose` instead of a colour dialog.
     void ChooseColour(int colour);
     using ColourChooser = std::function<QColor(const QColor& current, const QString& title)>;
@@ -49,5 +53,6 @@ private:
     std::array<QPushButton*, 9> colourButtons_{};
     std::array<QCheckBox*, murvo::exchange::kQualityCheckCount> checkBoxes_{};
     QComboBox* languageBox_ = nullptr;
+    QPlainTextEdit* mayStayBox_ = nullptr;
     ColourChooser choose_;
 };

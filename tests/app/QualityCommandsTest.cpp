@@ -91,6 +91,26 @@ TEST_F(QualityCommandsTest, ChosenChecksMarkRowsAtOnceAndAreKeptForTheNextRun) {
     EXPECT_TRUE(Dlg().Document().Reference()->HasProblems(0));
 }
 
+TEST_F(QualityCommandsTest, WordsThatMayStayLetANameStayUnchanged) {
+    const std::vector<Row> source = {{"PLACE", "Hollowmere"}};
+    WriteBytes(PathIn("MurvoGerman.txt"), LinePairBytes(source));
+    prompts.AnswerFile(PathIn("MurvoGerman.txt"));
+    Dlg().OnOpenTxt();
+    WriteBytes(PathIn("MurvoEnglish.txt"), LinePairBytes(source));
+    prompts.AnswerFile(PathIn("MurvoEnglish.txt"));
+    Dlg().SendCommand(ids::kOpenReference);
+    Preferences([](PreferencesDialog& dialog) { Toggle(dialog.CheckBox(QualityCheck::kUnchanged)); });
+    EXPECT_TRUE(Dlg().Document().Reference()->HasProblems(0));
+    Preferences([](PreferencesDialog& dialog) {
+        PressKey(Qt::Key_W, Qt::AltModifier);
+        ASSERT_EVENTUALLY(QApplication::focusWidget() == dialog.MayStayBox());
+        TypeKeys(QStringLiteral("Hollowmere"));
+        dialog.LanguageBox()->setFocus();
+    });
+    EXPECT_FALSE(Dlg().Document().Reference()->HasProblems(0));
+    EXPECT_EQ(settings::WordsThatMayStay(), std::vector<std::string>{"Hollowmere"});
+}
+
 TEST_F(QualityCommandsTest, TheSpellingUnderlinesInAdvancedEditAndKeepsTheUsersWords) {
     OpenGermanWithReference();
     Preferences([](PreferencesDialog& dialog) {
