@@ -354,6 +354,19 @@ Status TranslationMemory::Add(const std::function<Pull(Segment&)>& next, AddCoun
     const auto languageIds = store.languageIds;
     const auto projectIds = store.projectIds;
     try {
+        // A batch's key index and pages are kept in memory until its commit, not spilled halfway;
+        // after it, the cache is SQLite's usual 2 MB again, so that suggesting stays small.
+        store.db.Execute("PRAGMA cache_size = -65536");
+        struct UsualCache {
+            sql::Database& db;
+            ~UsualCache() {
+                try {
+                    db.Execute("PRAGMA cache_size = -2000");
+                } catch (const sql::Error&) {
+                    // The cache stays larger; nothing is lost.
+                }
+            }
+        } usualCache{store.db};
         sql::Transaction transaction(store.db);
         // New segments are inserted; one already held is updated only when its texts differ.
         sql::Statement insert(store.db, R"(
