@@ -16,6 +16,7 @@
 #include "Dialog.h"
 #include "FileFormat.h"
 #include "FileMessages.h"
+#include "FileStamp.h"
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "LinePairLoader.h"
@@ -216,6 +217,9 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
 void CStringTableDlg::OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write,
                                           bool gameFormat, const murvo::LinePairLayout* layout) {
     GiveUpWorkFileIfChosen(path);
+    // The file as it was before the first byte was read: one changed while it was read is not
+    // the file the table holds, and a save over it asks first.
+    const std::optional<murvo::FileStamp> read = murvo::StampOf(path);
     try {
         ShowLoadingWindow(m_loadingDlg, *this);
         const murvo::Status written = WriteWorkFile(write);
@@ -226,7 +230,9 @@ void CStringTableDlg::OpenThroughWorkFile(const std::string& path, const std::fu
             return;
         }
         const std::uint64_t bytesAfter = gameFormat ? m_fileHandling.m_nBytesAfterValueBlock : 0;
-        if (LoadWorkFileFrom(path, layout, bytesAfter)) TakeAsCurrentFile(path, gameFormat);
+        if (!LoadWorkFileFrom(path, layout, bytesAfter)) return;
+        TakeAsCurrentFile(path, gameFormat);
+        m_document.SetDiskStamp(read);
     } catch (const std::bad_alloc&) {
         m_loadingDlg.DestroyWindow();
         RemoveWorkFile();

@@ -130,6 +130,8 @@ public:
     const std::optional<murvo::FileStamp>& DiskStamp() const { return diskStamp_; }
     // After the document's file was read or written again.
     void TakeDiskStamp() { diskStamp_ = murvo::StampOf(file_); }
+    // The file as it was before a read of it began.
+    void SetDiskStamp(const std::optional<murvo::FileStamp>& stamp) { diskStamp_ = stamp; }
     // A new table (File > New) is "Untitled" until it is saved to a file or another is opened.
     bool IsUntitled() const { return untitled_; }
     void SetUntitled();

@@ -142,6 +142,25 @@ TEST_F(FileOnDiskTest, ASaveOverAnotherProgramsChangeAsksFirst) {
     }
 }
 
+// Another program writes the file while it is being read: the table may hold neither version
+// whole, so a save over the file asks first.
+TEST_F(FileOnDiskTest, AFileChangedWhileItWasReadIsAskedAboutBeforeASave) {
+    bool changed = false;
+    Dlg().m_loadingDlg.m_progress.SetPositionObserver([&](std::uint32_t) {
+        if (changed) return;
+        changed = true;
+        WriteBytes(doc, LinePairBytes(kOtherRows));
+    });
+    Open(Dlg());
+    Dlg().m_loadingDlg.m_progress.SetPositionObserver({});
+    ASSERT_TRUE(changed);
+    prompts.AnswerMessage(IDCANCEL);
+    Dlg().SendCommand(ids::kSaveCurrent);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text.substr(0, prompts.messages[0].text.find('\n')), ChangedBy("another program"));
+    EXPECT_EQ(ReadBytes(doc), LinePairBytes(kOtherRows));
+}
+
 // Two editors on one file: the one that saves second is asked before it replaces the first
 // one's save, and the one that opens second is told the file is open in the other.
 TEST_F(FileOnDiskTest, TwoWindowsOnOneFileNeverLoseASaveWithoutAWord) {
