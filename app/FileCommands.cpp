@@ -276,7 +276,8 @@ void CStringTableDlg::OnOpenTxt() {
 }
 
 void CStringTableDlg::OpenFileAtStart(const std::string& path) {
-    if (murvo::FileFormatOfName(path) == murvo::FileFormat::kGame) OpenGameFile(path);
+    if (std::filesystem::path(path).extension() == ".murvoproject") OpenConfirmedProject(path);
+    else if (murvo::FileFormatOfName(path) == murvo::FileFormat::kGame) OpenGameFile(path);
     else OpenTextFile(path);
 }
 

@@ -12,6 +12,7 @@
 #include "FilterBar.h"
 #include "Project.h"
 #include "QualityCommands.h"
+#include "Settings.h"
 #include "StringTableDlg.h"
 #include "resource.h"
 
@@ -85,7 +86,10 @@ void CStringTableDlg::OnOpenProject() {
 }
 
 void CStringTableDlg::OpenProject(const std::string& path) {
-    if (!ConfirmDiscardChanges()) return;
+    if (ConfirmDiscardChanges()) OpenConfirmedProject(path);
+}
+
+void CStringTableDlg::OpenConfirmedProject(const std::string& path) {
     std::unique_ptr<murvo::project::Project> project;
     if (murvo::Status opened =
             murvo::project::Project::Open(path, murvo::project::ProjectFile::Access::kReadWrite, project);
@@ -109,6 +113,9 @@ void CStringTableDlg::OpenProject(const std::string& path) {
         MessageBox(path + ": " + known.message, {}, MB_OK | MB_ICONWARNING);
     else if (codePage.Name() != m_document.CodePage().Name()) ShowThroughCodePage(codePage);
     m_document.TakeProject(std::move(project));
+    // Reopened from File > Recent Files as the tables are.
+    settings::AddRecentFile(path);
+    ShowRecentFiles();
     if (const std::string changed = ReconcileMessage(report, m_document.CodePage()); !changed.empty())
         MessageBox(path + " was opened.\n" + changed, {}, MB_OK | MB_ICONINFORMATION);
 }

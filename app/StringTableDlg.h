@@ -238,6 +238,9 @@ public:
     // Opens the project at `path`: its translation table as the table, its source table as the
     // reference, and the translation pane under the list. A failure says why.
     void OpenProject(const std::string& path);
+    // The same once the unsaved-changes question is answered: from a recent file or the
+    // command line, through OpenFileAtStart.
+    void OpenConfirmedProject(const std::string& path);
     // Ctrl+J and Ctrl+Shift+J: the next or previous row the list shows that is not approved.
     void OnNextUnapproved();
     void OnPreviousUnapproved();

@@ -17,6 +17,7 @@
 #include "Keyboard.h"
 #include "MainWindowFixture.h"
 #include "Project.h"
+#include "Settings.h"
 #include "TranslationPane.h"
 #include "resource.h"
 
@@ -137,8 +138,13 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     // Closed and reopened: the states and the note are back.
     Dlg().OnSaveCurrent();
     RestartWindow();
-    Dlg().OpenProject(ProjectPath());
+    // The project is among the recent files, after the table saved since, and opens from there.
+    const std::vector<std::string> recent = settings::RecentFiles();
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_EQ(recent[1], ProjectPath());
+    Dlg().SendCommand(ids::kRecentFileFirst + 1);
     ASSERT_NE(Dlg().Document().Project(), nullptr);
+    EXPECT_EQ(Dlg().Document().Project()->File().Path(), ProjectPath());
     EXPECT_EQ(StateOf(1), ReviewState::kApproved);
     EXPECT_EQ(StateOf(0), ReviewState::kDraft);
     EXPECT_EQ(Dlg().Document().NoteOf(2), "Ask");
