@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "FileMessages.h"
+#include "XmlStreamWriter.h"
 
 namespace murvo::exchange {
 
@@ -56,16 +57,6 @@ std::string NameForXml(const std::string& name) {
     }
     return valid;
 }
-
-int WriteToStream(void* context, const char* buffer, int length) {
-    auto* out = static_cast<std::ostream*>(context);
-    out->write(buffer, length);
-    return *out ? length : -1;
-}
-
-struct WriterFree {
-    void operator()(xmlTextWriter* writer) const { xmlFreeTextWriter(writer); }
-};
 
 // XLIFF's target state for a project's review state.
 const char* StateWord(ReviewState review) {
@@ -374,12 +365,8 @@ Status WriteXliff(std::ostream& out, const Catalog& catalog, bool asTemplate, co
     // writer is freed.
     ParseErrors errors;
     const LibraryErrors libraryErrors(errors);
-    xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(WriteToStream, nullptr, &out, nullptr);
-    if (buffer == nullptr) throw std::bad_alloc();
-    std::unique_ptr<xmlTextWriter, WriterFree> writer(xmlNewTextWriter(buffer));
+    const XmlStreamWriter writer = IndentedXmlWriterTo(out);
     if (!writer) throw std::bad_alloc();
-    xmlTextWriterSetIndent(writer.get(), 1);
-    xmlTextWriterSetIndentString(writer.get(), Xml("  "));
     bool ok = xmlTextWriterStartDocument(writer.get(), "1.0", "UTF-8", nullptr) >= 0;
     ok = ok && xmlTextWriterStartElementNS(writer.get(), nullptr, Xml("xliff"), Xml(kNamespace)) >= 0;
     ok = ok && xmlTextWriterWriteAttribute(writer.get(), Xml("version"), Xml("1.2")) >= 0;

@@ -19,6 +19,7 @@
 #include "MatchText.h"
 #include "ReadFile.h"
 #include "TranslationMemory.h"
+#include "XmlStreamWriter.h"
 
 namespace murvo::memory {
 
@@ -200,12 +201,6 @@ Status ReadTbx(const std::string& file, Glossary& glossary) {
 
 namespace {
 
-int WriteToStream(void* context, const char* buffer, int length) {
-    auto* out = static_cast<std::ostream*>(context);
-    out->write(buffer, length);
-    return *out ? length : -1;
-}
-
 bool WriteLangSet(xmlTextWriterPtr writer, const std::string& language, const std::string& text, const Term* flags) {
     bool ok = xmlTextWriterStartElement(writer, Xml("langSet")) >= 0;
     ok = ok && xmlTextWriterWriteAttribute(writer, Xml("xml:lang"), Xml(language)) >= 0;
@@ -227,12 +222,9 @@ bool WriteLangSet(xmlTextWriterPtr writer, const std::string& language, const st
 }
 
 Status WriteTbxTo(std::ostream& out, const Glossary& glossary, const std::string& file) {
-    xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(WriteToStream, nullptr, &out, nullptr);
-    if (!buffer) return Status::Fail(file + ": out of memory.");
-    std::unique_ptr<xmlTextWriter, decltype(&xmlFreeTextWriter)> writer(xmlNewTextWriter(buffer), &xmlFreeTextWriter);
+    const exchange::XmlStreamWriter writer = exchange::IndentedXmlWriterTo(out);
+    if (!writer) return Status::Fail(file + ": out of memory.");
     xmlTextWriterPtr w = writer.get();
-    xmlTextWriterSetIndent(w, 1);
-    xmlTextWriterSetIndentString(w, Xml("  "));
     const std::string target = glossary.targetLanguage.empty() ? "und" : glossary.targetLanguage;
     bool ok = xmlTextWriterStartDocument(w, "1.0", "UTF-8", nullptr) >= 0;
     ok = ok && xmlTextWriterStartElement(w, Xml("martif")) >= 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "XmlStreamWriter.h"
 
 namespace murvo::memory {
 
@@ -348,12 +349,6 @@ Status ImportTmx(TranslationMemory& memory, const std::string& file, AddCounts& 
 
 namespace {
 
-int WriteToStream(void* context, const char* buffer, int length) {
-    auto* out = static_cast<std::ostream*>(context);
-    out->write(buffer, length);
-    return *out ? length : -1;
-}
-
 // Whether XML 1.0 can hold the text: valid UTF-8 without C0 controls but tab and line ends.
 bool XmlHolds(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
@@ -415,12 +410,8 @@ Status WriteTmx(std::ostream& out, const TranslationMemory& memory, const std::s
             memory.ForEachSourceLanguage(project, [&](const std::string& language) { sources.push_back(language); });
         !listed.ok())
         return listed;
-    xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(WriteToStream, nullptr, &out, nullptr);
-    if (!buffer) return Status::Fail(outName + ": out of memory.");
-    std::unique_ptr<xmlTextWriter, decltype(&xmlFreeTextWriter)> writer(xmlNewTextWriter(buffer), &xmlFreeTextWriter);
+    const exchange::XmlStreamWriter writer = exchange::IndentedXmlWriterTo(out);
     if (!writer) return Status::Fail(outName + ": out of memory.");
-    xmlTextWriterSetIndent(writer.get(), 1);
-    xmlTextWriterSetIndentString(writer.get(), Xml("  "));
     bool ok = xmlTextWriterStartDocument(writer.get(), "1.0", "UTF-8", nullptr) >= 0;
     ok = ok && xmlTextWriterWriteDTD(writer.get(), Xml("tmx"), nullptr, Xml("tmx14.dtd"), nullptr) >= 0;
     ok = ok && xmlTextWriterStartElement(writer.get(), Xml("tmx")) >= 0;
