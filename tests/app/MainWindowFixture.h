@@ -197,6 +197,23 @@ protected:
         ASSERT_EVENTUALLY(QApplication::activeWindow() == Dlg().Window());
     }
 
+    // Runs `command` (Advanced or Add), hands its open dialog to `inspect`, then cancels it
+    // unless it has ended.
+    void RunInspecting(int command, const std::function<void(CAdvancedEdit&)>& inspect) {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            CAdvancedEdit& edit = Dlg().m_advancedDlg;
+            opened = edit.Window() != nullptr;
+            if (opened) {
+                edit.Window()->activateWindow();
+                inspect(edit);
+            }
+            if (edit.Window() != nullptr && edit.Window()->isVisible()) edit.EndDialog(IDCANCEL);
+        });
+        Dlg().SendCommand(command);
+        EXPECT_TRUE(opened) << "no Advanced Edit window open";
+    }
+
     ScriptedPrompts prompts;
 
 private:

@@ -39,18 +39,7 @@ protected:
     }
     // Runs Advanced Edit on the marked row, hands its window to `inspect`, then cancels it.
     void InspectAdvancedEdit(const std::function<void(CAdvancedEdit&)>& inspect) {
-        bool opened = false;
-        QTimer::singleShot(0, [&] {
-            CAdvancedEdit& edit = Dlg().m_advancedDlg;
-            opened = edit.Window() != nullptr;
-            if (opened) {
-                edit.Window()->activateWindow();
-                inspect(edit);
-            }
-            if (edit.Window() != nullptr && edit.Window()->isVisible()) edit.EndDialog(IDCANCEL);
-        });
-        Dlg().SendCommand(ids::kAdvanced);
-        EXPECT_TRUE(opened);
+        RunInspecting(ids::kAdvanced, inspect);
     }
     static std::vector<std::string> Suggested(const CAdvancedEdit& edit) {
         std::vector<std::string> rows;

@@ -72,22 +72,6 @@ protected:
         ASSERT_EQ(Dlg().Document().Reference(), nullptr);
     }
 
-    // Runs `command`, hands its open dialog to `inspect`, then cancels it unless it has ended.
-    void RunInspecting(int command, const std::function<void(CAdvancedEdit&)>& inspect) {
-        bool opened = false;
-        QTimer::singleShot(0, [&] {
-            CAdvancedEdit& edit = Dlg().m_advancedDlg;
-            opened = edit.Window() != nullptr;
-            if (opened) {
-                edit.Window()->activateWindow();
-                inspect(edit);
-            }
-            if (edit.Window() != nullptr && edit.Window()->isVisible()) edit.EndDialog(IDCANCEL);
-        });
-        Dlg().SendCommand(command);
-        EXPECT_TRUE(opened) << "no Advanced Edit window open";
-    }
-
     static std::vector<QString> Suggested(const CAdvancedEdit& edit) {
         std::vector<QString> rows;
         const QTreeWidget* list = edit.SuggestionList();
