@@ -78,7 +78,7 @@ void CStringTableDlg::OnCodePage(int index) {
 void CStringTableDlg::ShowThroughCodePage(const exchange::CodePage& codePage) {
     m_document.SetCodePage(codePage);
     // The boxes and the list convert through it.
-    platform::UseCodePage(codePage);
+    widgets::UseCodePage(codePage);
     CheckCodePageItem(*this, codePage.Name());
     m_list.Model()->ShownTextsChanged();
     UpdateData(FALSE);

@@ -91,7 +91,7 @@ bool ChooseChangedSource(CDialog& window, const exchange::Catalog& catalog, cons
                          const std::string& in, exchange::ImportOptions& options) {
     options.source = &reference;
     const std::vector<std::size_t> changed =
-        exchange::ChangedSourceUnits(catalog, reference, platform::CurrentCodePage());
+        exchange::ChangedSourceUnits(catalog, reference, widgets::CurrentCodePage());
     if (changed.empty()) return true;
     std::vector<std::string> names;
     for (const std::size_t index : changed) names.push_back(exchange::UnitName(catalog.units[index], index));

@@ -9,7 +9,7 @@
 void CStringTableDlg::OnFilter() {
     if (Window() == nullptr) return;
     if (!m_filterBar) {
-        m_filterBar = new platform::FilterBar(m_list, *Window(), [this](const std::string& message, bool error) {
+        m_filterBar = new widgets::FilterBar(m_list, *Window(), [this](const std::string& message, bool error) {
             if (Window()) MessageBox(message, {}, MB_OK | (error ? MB_ICONERROR : MB_ICONWARNING));
         });
         m_filterBar->SetStateBoxesShown(m_document.Reference() != nullptr);

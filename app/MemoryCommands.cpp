@@ -213,7 +213,7 @@ void CStringTableDlg::ShowPaneSuggestions() {
         const QString score =
             suggestion.machine ? QStringLiteral("MT") : QString::number(std::lround(suggestion.score * 100)) + "%";
         auto* item = new QListWidgetItem(QString::number(list.count() + 1) + ". " + score + "  " +
-                                             platform::BytesToText(murvo::CodesToTags(suggestion.translation)) + "  (" +
+                                             widgets::BytesToText(murvo::CodesToTags(suggestion.translation)) + "  (" +
                                              QString::fromStdString(suggestion.origin) + ")",
                                          &list);
         item->setData(Qt::UserRole, QByteArray::fromStdString(suggestion.translation));
@@ -225,8 +225,8 @@ void CStringTableDlg::ShowPaneSuggestions() {
 void CStringTableDlg::TakePaneSuggestion(int index) {
     if (!m_translationPane || index < 0 || index >= m_translationPane->Suggestions().count()) return;
     const QByteArray bytes = m_translationPane->Suggestions().item(index)->data(Qt::UserRole).toByteArray();
-    platform::ByteTextEdit& box = m_translationPane->TranslationBox();
-    box.SetText(platform::BytesToText(murvo::CodesToTags(bytes.toStdString())));
+    widgets::ByteTextEdit& box = m_translationPane->TranslationBox();
+    box.SetText(widgets::BytesToText(murvo::CodesToTags(bytes.toStdString())));
     box.setFocus();
 }
 

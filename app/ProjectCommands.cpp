@@ -125,20 +125,20 @@ void CStringTableDlg::ShowProjectState() {
     for (const int item : {ids::kNextUnapproved, ids::kPreviousUnapproved}) EnableMenuItem(item, open ? TRUE : FALSE);
     if (m_filterBar) m_filterBar->SetReviewBoxShown(open);
     if (Window() && open && !m_translationPane) {
-        m_translationPane = new platform::TranslationPane(m_document, Window());
+        m_translationPane = new widgets::TranslationPane(m_document, Window());
         m_translationPane->hide();
         if (auto* column = qobject_cast<QBoxLayout*>(Window()->layout())) column->addWidget(m_translationPane);
-        connect(m_translationPane, &platform::TranslationPane::applyRequested, this, &CStringTableDlg::ApplyFromPane);
-        connect(m_translationPane, &platform::TranslationPane::characterRefused, this,
+        connect(m_translationPane, &widgets::TranslationPane::applyRequested, this, &CStringTableDlg::ApplyFromPane);
+        connect(m_translationPane, &widgets::TranslationPane::characterRefused, this,
                 [this](const QString& character) {
-                    MessageBox(platform::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
+                    MessageBox(widgets::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
                 });
         TakeFileDrops(*m_translationPane);
         FollowPaneSuggestions();
     }
     if (m_translationPane) {
         m_translationPane->ShowCurrentEntry();
-        platform::SetStripShown(m_translationPane, open);
+        widgets::SetStripShown(m_translationPane, open);
     }
     TakeProjectChecks(*this);
     ShowTranslationProgress();

@@ -93,7 +93,7 @@ void UnderlineInPane(CStringTableDlg& window) {
 // Gives the document the checks and spelling of `preferences` (with a project's own words when
 // one is open), and the preview its colours; a spelling language that cannot be had is told.
 void Take(CStringTableDlg& window, const Preferences& preferences) {
-    platform::SetGamePalette(preferences.palette);
+    widgets::SetGamePalette(preferences.palette);
     CheckChoice choice;
     choice.checks = preferences.checks;
     choice.spellingLanguage = preferences.spellingLanguage;
@@ -201,7 +201,7 @@ void TakeProjectChecks(CStringTableDlg& window) {
 
 void TakeSavedPreferences(CStringTableDlg& window) {
     const Preferences saved = SavedPreferences();
-    if (saved.palette == platform::DefaultGamePalette() && !saved.checks.any() && saved.spellingLanguage.empty())
+    if (saved.palette == widgets::DefaultGamePalette() && !saved.checks.any() && saved.spellingLanguage.empty())
         return;
     Take(window, saved);
 }

@@ -108,7 +108,7 @@ void CStringTableDlg::ShowReferenceState() {
     if (m_filterBar) m_filterBar->SetStateBoxesShown(open);
     if (Window() && open && !m_progressLine) m_progressLine = MakeProgressLine(*Window());
     ShowTranslationProgress();
-    if (m_progressLine) platform::SetStripShown(m_progressLine, open);
+    if (m_progressLine) widgets::SetStripShown(m_progressLine, open);
     UpdateTitle();
 }
 
@@ -129,7 +129,7 @@ void CStringTableDlg::GoToProblem(bool forward) {
     const murvo::exchange::ReferenceTable* reference = m_document.Reference();
     if (!reference) return;
     // A translation over one of the project's limits is a problem too.
-    const platform::ToolkitWidth width;
+    const widgets::ToolkitWidth width;
     const auto hasProblem = [&](int row) {
         if (reference->HasProblems(row)) return true;
         const std::vector<murvo::project::LimitFigure> limits =

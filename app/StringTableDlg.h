@@ -154,7 +154,7 @@ public:
     // Clears the filter when it hides `row`, so that the row can be made current in the list.
     void ShowRowThroughFilter(int row);
     // Made at the first OnFilter, a child of this window, which deletes it.
-    QPointer<platform::FilterBar> m_filterBar;
+    QPointer<widgets::FilterBar> m_filterBar;
 
     // The current file, the title, settings, keys and ways out beyond the menu
     // (DesktopCommands.cpp).
@@ -248,7 +248,7 @@ public:
     // `state` taken, and on to the next entry that is not approved.
     void ApplyFromPane(murvo::exchange::ReviewState state);
     // Made when a project is first opened, a child of this window, which deletes it.
-    QPointer<platform::TranslationPane> m_translationPane;
+    QPointer<widgets::TranslationPane> m_translationPane;
     // The document's file on disk (DiskCommands.cpp). On returning to the window, or when the
     // watch sees the file change: a change by another program offers a reload, a deletion is
     // told; each change once.

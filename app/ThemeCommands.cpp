@@ -8,12 +8,12 @@
 #include "Theme.h"
 #include "resource.h"
 
-using platform::Theme;
+using widgets::Theme;
 
 namespace {
 
 void ShowTheme(const CDialog& window, Theme theme) {
-    platform::ApplyTheme(theme);
+    widgets::ApplyTheme(theme);
     if (QAction* item = window.MenuItem(ids::kDarkTheme)) {
         item->setCheckable(true);
         item->setChecked(theme == Theme::kDark);
@@ -26,12 +26,12 @@ void CStringTableDlg::SetUpTheme() {
     const std::string chosen = settings::ThemeName();
     if (chosen == "dark") ShowTheme(*this, Theme::kDark);
     else if (chosen == "light") ShowTheme(*this, Theme::kLight);
-    else ShowTheme(*this, platform::DesktopTheme());
+    else ShowTheme(*this, widgets::DesktopTheme());
 }
 
 void CStringTableDlg::OnDarkTheme() {
-    const Theme theme = platform::CurrentTheme() == Theme::kDark ? Theme::kLight : Theme::kDark;
+    const Theme theme = widgets::CurrentTheme() == Theme::kDark ? Theme::kLight : Theme::kDark;
     ShowTheme(*this, theme);
     // Choosing the desktop's own theme is no override: the editor follows the desktop again.
-    settings::SetThemeName(theme == platform::DesktopTheme() ? "" : theme == Theme::kDark ? "dark" : "light");
+    settings::SetThemeName(theme == widgets::DesktopTheme() ? "" : theme == Theme::kDark ? "dark" : "light");
 }

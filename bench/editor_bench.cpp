@@ -410,7 +410,7 @@ int RunAdvanced(const std::string& kind, const std::string& bytes, const std::st
     TimeAdvanced(dlg, &boxSize);
     TimePlainTextEdit(QStringLiteral("first use"), boxSize);
     TimeCodesToTags(value);
-    Report("plain_edit", TimePlainTextEdit(platform::BytesToText(murvo::CodesToTags(value)), boxSize));
+    Report("plain_edit", TimePlainTextEdit(widgets::BytesToText(murvo::CodesToTags(value)), boxSize));
     Report("codes_to_tags", TimeCodesToTags(value));
     AddMarkedRow(dlg, value);
     const AdvancedTimes advanced = TimeAdvanced(dlg);
@@ -449,8 +449,8 @@ double TimeClick(Editor& editor, int row) {
     QApplication::sendEvent(viewport, &release);
     QApplication::processEvents();
     const auto end = Clock::now();
-    const auto* valueBox = qobject_cast<platform::ByteLineEdit*>(dlg.GetDlgItem(ids::kValueBox));
-    const QString expected = platform::BytesToText(dlg.m_list.GetItemText(row, StringTable::kValueColumn));
+    const auto* valueBox = qobject_cast<widgets::ByteLineEdit*>(dlg.GetDlgItem(ids::kValueBox));
+    const QString expected = widgets::BytesToText(dlg.m_list.GetItemText(row, StringTable::kValueColumn));
     if (valueBox == nullptr || valueBox->text() != expected)
         Fail("the click on row " + std::to_string(row) + " did not fill the Value box");
     return Seconds(start, end);

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::shared_ptr<murvo::exchange::SpellChecker> checker(std::move(opened));
-    platform::ByteTextEdit box(nullptr, {});
+    widgets::ByteTextEdit box(nullptr, {});
     box.resize(600, 300);
     QString text;
     while (text.size() < (1 << 20)) text += QStringLiteral("Das Schwerd ist gut und die Burg steht noch. ");

@@ -59,10 +59,10 @@ CAdvancedEdit::CAdvancedEdit(CDialog* parent) : CSecondaryDialog(ids::kAdvancedE
     });
     m_referenceTimer.setSingleShot(true);
     connect(&m_referenceTimer, &QTimer::timeout, this, [this] {
-        const auto* idBox = qobject_cast<const platform::ByteLineEdit*>(GetDlgItem(ids::kIdBox));
+        const auto* idBox = qobject_cast<const widgets::ByteLineEdit*>(GetDlgItem(ids::kIdBox));
         if (m_pReferenceBox == nullptr || idBox == nullptr) return;
         // An ID the table cannot hold is refused on Apply; the reference shown stays.
-        if (const std::optional<std::string> id = platform::TextToBytes(idBox->text())) ShowReference(*id);
+        if (const std::optional<std::string> id = widgets::TextToBytes(idBox->text())) ShowReference(*id);
     });
 }
 
@@ -140,7 +140,7 @@ void CAdvancedEdit::UseSuggestion(int index) {
     QTextCursor cursor(valueBox->document());
     cursor.select(QTextCursor::Document);
     cursor.insertText(
-        platform::BytesToText(murvo::CodesToTags(m_suggestions[static_cast<std::size_t>(index)].translation)));
+        widgets::BytesToText(murvo::CodesToTags(m_suggestions[static_cast<std::size_t>(index)].translation)));
     valueBox->setFocus();
     valueBox->moveCursor(QTextCursor::End);
 }
@@ -172,7 +172,7 @@ void CAdvancedEdit::AddParts(const std::function<void(QBoxLayout& column, const 
 void CAdvancedEdit::AddPreview() {
     AddParts([this](QBoxLayout& column, const QMargins& besideValueBox) {
         QDialog* window = Window();
-        m_pPreview = new platform::GameTextPreview(window);
+        m_pPreview = new widgets::GameTextPreview(window);
         m_pPreview->setMinimumHeight(DialogUnits(window->font()).Y(kPreviewHeight));
         m_pPreview->setPlaceholderText(QStringLiteral("Preview"));
         // Under the template's controls; the height the window gains goes to the Value box.
@@ -189,10 +189,10 @@ void CAdvancedEdit::AddReferenceParts() {
         QDialog* window = Window();
         const DialogUnits units(window->font());
         // Above the template's controls: the source as tags, and beside it as the game shows it.
-        m_pReferenceBox = new platform::ByteTextEdit(window, {});
+        m_pReferenceBox = new widgets::ByteTextEdit(window, {});
         m_pReferenceBox->setReadOnly(true);
         TakeRoomFromLayout(m_pReferenceBox, units.Y(kReferenceHeight));
-        m_pReferencePreview = new platform::GameTextPreview(window);
+        m_pReferencePreview = new widgets::GameTextPreview(window);
         TakeRoomFromLayout(m_pReferencePreview, units.Y(kReferenceHeight));
         m_pReferencePreview->setPlaceholderText(QStringLiteral("Reference preview"));
         auto* referenceLabel = new QLabel(QStringLiteral("&Reference:"), window);
@@ -260,7 +260,7 @@ void CAdvancedEdit::AddReferenceParts() {
 
 void CAdvancedEdit::ShowReference(const std::string& id) {
     const ReferenceSide side = m_referenceLookup(id);
-    m_pReferenceBox->SetText(side.found ? platform::BytesToText(murvo::CodesToTags(side.source)) : QString());
+    m_pReferenceBox->SetText(side.found ? widgets::BytesToText(murvo::CodesToTags(side.source)) : QString());
     m_pReferenceBox->setPlaceholderText(side.found ? QString() : QStringLiteral("Not in the reference table"));
     m_pReferencePreview->ShowValue(side.source, kPreviewBytes);
     m_suggestions = side.suggestions;
@@ -269,7 +269,7 @@ void CAdvancedEdit::ShowReference(const std::string& id) {
     m_pMatchedSource->clear();
     for (const murvo::exchange::Suggestion& suggestion : m_suggestions)
         new QTreeWidgetItem(m_pSuggestions, {Percentage(suggestion.similarity),
-                                             platform::BytesToText(murvo::CodesToTags(suggestion.translation)),
+                                             widgets::BytesToText(murvo::CodesToTags(suggestion.translation)),
                                              QStringLiteral("this table")});
     for (const MemorySuggestion& suggestion : side.memory) {
         murvo::exchange::Suggestion taken;
@@ -281,7 +281,7 @@ void CAdvancedEdit::ShowReference(const std::string& id) {
         const QString origin =
             (suggestion.machine ? QString() : QStringLiteral("memory: ")) + QString::fromStdString(suggestion.origin);
         auto* item = new QTreeWidgetItem(
-            m_pSuggestions, {score, platform::BytesToText(murvo::CodesToTags(suggestion.translation)), origin});
+            m_pSuggestions, {score, widgets::BytesToText(murvo::CodesToTags(suggestion.translation)), origin});
         if (!suggestion.sourceHtml.empty()) item->setToolTip(1, QString::fromStdString(suggestion.sourceHtml));
     }
     if (m_pSuggestions->topLevelItemCount() > 0) m_pSuggestions->setCurrentItem(m_pSuggestions->topLevelItem(0));
@@ -305,7 +305,7 @@ void CAdvancedEdit::UpdatePreview() {
     }
     // A character the table cannot hold is refused when the Value is applied; the preview
     // keeps what it showed.
-    const std::optional<std::string> bytes = platform::TextToBytes(tagged);
+    const std::optional<std::string> bytes = widgets::TextToBytes(tagged);
     if (!bytes) return;
     m_pPreview->ShowValue(m_bStoredAsTyped ? *bytes : murvo::TagsToCodes(*bytes), kPreviewBytes);
 }

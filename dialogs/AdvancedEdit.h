@@ -22,7 +22,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 
-namespace platform {
+namespace widgets {
 class GameTextPreview;
 }
 
@@ -83,10 +83,10 @@ public:
     void OnApply();
 
     // The preview, while the window is open.
-    platform::GameTextPreview* Preview() const { return m_pPreview; }
+    widgets::GameTextPreview* Preview() const { return m_pPreview; }
     // The reference's parts, while the window is open with a reference.
     QPlainTextEdit* ReferenceBox() const { return m_pReferenceBox; }
-    platform::GameTextPreview* ReferencePreview() const { return m_pReferencePreview; }
+    widgets::GameTextPreview* ReferencePreview() const { return m_pReferencePreview; }
     QTreeWidget* SuggestionList() const { return m_pSuggestions; }
     QPushButton* UseSuggestionButton() const { return m_pUseSuggestion; }
     // The matched source of the memory's suggestion that the list marks, its differences marked.
@@ -113,14 +113,14 @@ private:
     // Shows the reference's side of the entry with ID `id`.
     void ShowReference(const std::string& id);
 
-    platform::GameTextPreview* m_pPreview = nullptr;
+    widgets::GameTextPreview* m_pPreview = nullptr;
     QTimer m_previewTimer;
     ReferenceLookup m_referenceLookup;
     bool m_bReferenceFollowsId = false;
     bool m_bStoredAsTyped = false;
     std::vector<murvo::exchange::Suggestion> m_suggestions;
-    platform::ByteTextEdit* m_pReferenceBox = nullptr;
-    platform::GameTextPreview* m_pReferencePreview = nullptr;
+    widgets::ByteTextEdit* m_pReferenceBox = nullptr;
+    widgets::GameTextPreview* m_pReferencePreview = nullptr;
     QTreeWidget* m_pSuggestions = nullptr;
     QPushButton* m_pUseSuggestion = nullptr;
     // For each suggestion of the list, the matched source's rich text (empty for the table's).

@@ -41,7 +41,7 @@ void CheckResultsWindow::ShowResult(const murvo::exchange::CheckResult& result, 
     QList<QTreeWidgetItem*> items;
     for (const murvo::exchange::CheckProblem& problem : result.problems) {
         const bool error = problem.severity == murvo::exchange::Severity::kError;
-        auto* item = new QTreeWidgetItem(QStringList{error ? "Error" : "Warning", platform::BytesToText(problem.id),
+        auto* item = new QTreeWidgetItem(QStringList{error ? "Error" : "Warning", widgets::BytesToText(problem.id),
                                                      QString::fromStdString(problem.text)});
         item->setData(0, kRowRole, problem.translationRow);
         items.push_back(item);

@@ -112,7 +112,7 @@ void PreferencesDialog::ChooseColour(int colour) {
 }
 
 void PreferencesDialog::RestoreDefaultColours() {
-    chosen_.palette = platform::DefaultGamePalette();
+    chosen_.palette = widgets::DefaultGamePalette();
     for (int colour = 1; colour <= 9; ++colour) ShowColour(colour);
 }
 

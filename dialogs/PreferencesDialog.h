@@ -17,7 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 struct Preferences {
-    platform::GamePalette palette = platform::DefaultGamePalette();
+    widgets::GamePalette palette = widgets::DefaultGamePalette();
     murvo::exchange::QualityCheckSet checks;
     // Empty for no spell checking.
     std::string spellingLanguage;

@@ -50,10 +50,10 @@ CReplaceDialog::CReplaceDialog(TableDocument& document, ReplaceDialogHooks hooks
     BuildLayout();
 
     const auto refused = [this](const QString& character) {
-        Message(platform::RefusalMessage(character), MB_OK | MB_ICONWARNING);
+        Message(widgets::RefusalMessage(character), MB_OK | MB_ICONWARNING);
     };
-    platform::SetUpByteLineEdit(m_findBox, refused);
-    platform::SetUpByteLineEdit(m_replaceBox, refused);
+    widgets::SetUpByteLineEdit(m_findBox, refused);
+    widgets::SetUpByteLineEdit(m_replaceBox, refused);
 
     connect(m_findBox, &QLineEdit::textChanged, this, [this] {
         ForgetCurrentHit();
@@ -123,8 +123,8 @@ murvo::Replacer CReplaceDialog::MakeReplacer() const {
     options.wholeWords = m_wholeWordsCheck->isChecked();
     options.withTags = m_withTagsCheck->isChecked();
     // The boxes refuse what the code page cannot hold, so their texts always have bytes.
-    return murvo::Replacer(platform::TextToBytes(m_findBox->text()).value_or(std::string()),
-                           platform::TextToBytes(m_replaceBox->text()).value_or(std::string()), options);
+    return murvo::Replacer(widgets::TextToBytes(m_findBox->text()).value_or(std::string()),
+                           widgets::TextToBytes(m_replaceBox->text()).value_or(std::string()), options);
 }
 
 void CReplaceDialog::EnableButtons() {

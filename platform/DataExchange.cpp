@@ -24,7 +24,7 @@ namespace {
 
 // The text a control shows, whatever its kind.
 QString ControlText(const QWidget* control) {
-    if (const auto* edit = qobject_cast<const platform::ByteLineEdit*>(control)) return edit->text();
+    if (const auto* edit = qobject_cast<const widgets::ByteLineEdit*>(control)) return edit->text();
     if (const auto* multi = qobject_cast<const QPlainTextEdit*>(control)) {
         // The raw text keeps no-break spaces, which toPlainText turns into spaces.
         QString text = multi->document()->toRawText();
@@ -39,8 +39,8 @@ QString ControlText(const QWidget* control) {
 }
 
 void SetControlText(QWidget* control, const QString& text) {
-    if (auto* edit = qobject_cast<platform::ByteLineEdit*>(control)) edit->setText(text);
-    else if (auto* bytes = qobject_cast<platform::ByteTextEdit*>(control)) bytes->SetText(text);
+    if (auto* edit = qobject_cast<widgets::ByteLineEdit*>(control)) edit->setText(text);
+    else if (auto* bytes = qobject_cast<widgets::ByteTextEdit*>(control)) bytes->SetText(text);
     else if (auto* multi = qobject_cast<QPlainTextEdit*>(control)) multi->setPlainText(text);
     else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(text);
@@ -68,12 +68,12 @@ void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
     const QString shown = ControlText(control);
     if (!pDX->m_bSaveAndValidate) {
         // Replaced only when different, so the caret and the selection stay otherwise.
-        if (platform::TextToBytes(shown) != value) SetControlText(control, platform::BytesToText(value));
+        if (widgets::TextToBytes(shown) != value) SetControlText(control, widgets::BytesToText(value));
         return;
     }
-    std::optional<std::string> bytes = platform::TextToBytes(shown);
+    std::optional<std::string> bytes = widgets::TextToBytes(shown);
     if (!bytes) {
-        pDX->m_pDlgWnd->MessageBox(platform::RefusalMessage(platform::FirstUnencodableCharacter(shown)), {},
+        pDX->m_pDlgWnd->MessageBox(widgets::RefusalMessage(widgets::FirstUnencodableCharacter(shown)), {},
                                    MB_OK | MB_ICONWARNING);
         pDX->Fail();
         return;

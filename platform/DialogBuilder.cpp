@@ -77,16 +77,16 @@ QWidget* NewLabel(const res::ControlTemplate& control, QWidget* client) {
     return label;
 }
 
-QWidget* NewEdit(const res::ControlTemplate& control, QWidget* client, const platform::CharacterRefused& refused) {
-    auto* edit = new platform::ByteLineEdit(client, refused);
+QWidget* NewEdit(const res::ControlTemplate& control, QWidget* client, const widgets::CharacterRefused& refused) {
+    auto* edit = new widgets::ByteLineEdit(client, refused);
     edit->setMaxLength(INT_MAX);
     edit->setFrame((control.style & res::kBorder) != 0);
     return edit;
 }
 
 QWidget* NewMultiLineEdit(const res::ControlTemplate& control, QWidget* client,
-                          const platform::CharacterRefused& refused) {
-    auto* edit = new platform::ByteTextEdit(client, refused);
+                          const widgets::CharacterRefused& refused) {
+    auto* edit = new widgets::ByteTextEdit(client, refused);
     edit->setTabChangesFocus(true);
     // Without sideways scrolling the box wraps at its width and has no horizontal bar.
     const bool scrollsSideways = (control.style & res::kAutoHScroll) != 0;
@@ -327,8 +327,8 @@ QWidget* DialogBuilder::BuildControl(const res::ControlTemplate& control, QWidge
 QWidget* DialogBuilder::NewControl(const res::ControlTemplate& control, QWidget* client) {
     using K = res::ControlKind;
     CDialog* dialog = &dialog_;
-    const platform::CharacterRefused refused = [dialog](const QString& character) {
-        if (dialog->Window()) dialog->MessageBox(platform::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
+    const widgets::CharacterRefused refused = [dialog](const QString& character) {
+        if (dialog->Window()) dialog->MessageBox(widgets::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
     };
     switch (control.kind) {
     case K::Label: return NewLabel(control, client);
@@ -373,8 +373,8 @@ void DialogBuilder::ConnectControl(QWidget* widget, int id, const QDialog* windo
         if (!dialog->InDataExchange() && dialog->Window() == window)
             Dispatch(*dialog, [dialog, id] { dialog->OnEditChange(id); });
     };
-    if (auto* edit = qobject_cast<platform::ByteLineEdit*>(widget))
-        QObject::connect(edit, &platform::ByteLineEdit::textChanged, edit, editChanged);
+    if (auto* edit = qobject_cast<widgets::ByteLineEdit*>(widget))
+        QObject::connect(edit, &widgets::ByteLineEdit::textChanged, edit, editChanged);
     else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget))
         QObject::connect(multi, &QPlainTextEdit::textChanged, multi, editChanged);
 }

@@ -118,7 +118,7 @@ CListCtrl::~CListCtrl() { Detach(); }
 
 int CListCtrl::InsertColumn(int column, const char* heading, int width) {
     if (column < 0 || column >= model_->columnCount()) return -1;
-    model_->SetHeading(column, platform::BytesToText(heading ? heading : ""));
+    model_->SetHeading(column, widgets::BytesToText(heading ? heading : ""));
     widths_[static_cast<std::size_t>(column)] = width;
     if (view_) view_->setColumnWidth(column, width);
     return column;
@@ -209,7 +209,7 @@ void CListCtrl::ShowReference(murvo::exchange::ReferenceTable* reference, const 
     const bool wasShown = model_->Reference() != nullptr;
     // Paired before the model takes it, so that a failure leaves the list as it was.
     if (reference) reference->PairWith(Table());
-    KeepingSelection([&] { model_->SetReference(reference, platform::BytesToText(heading ? heading : "")); });
+    KeepingSelection([&] { model_->SetReference(reference, widgets::BytesToText(heading ? heading : "")); });
     if (view_) widths_[kValue] = view_->columnWidth(kValue);
     if (!reference) {
         if (wasShown) widths_[kValue] = valueWidthAlone_;

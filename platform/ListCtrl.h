@@ -21,7 +21,7 @@
 class QTableView;
 class StringTableModel;
 
-class CListCtrl : public QObject, public platform::FilteredList {
+class CListCtrl : public QObject, public widgets::FilteredList {
     Q_OBJECT
 public:
     // `document` must outlive the list.

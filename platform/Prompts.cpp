@@ -21,7 +21,7 @@ namespace {
 QString MessageText(const std::string& text) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString decoded = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    return utf8.hasError() ? BytesToText(text) : decoded;
+    return utf8.hasError() ? widgets::BytesToText(text) : decoded;
 }
 
 QMessageBox::Icon IconOf(UINT type) {

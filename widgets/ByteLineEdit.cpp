@@ -22,7 +22,7 @@
 #include <string_view>
 #include <utility>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 // The gaps between the frame's inside and the text, as the toolkit's line edit keeps them.
@@ -141,7 +141,7 @@ private:
 };
 
 QAccessibleInterface* AccessibleFor(const QString& className, QObject* object) {
-    if (className == QLatin1String("platform::ByteLineEdit") && object->isWidgetType())
+    if (className == QLatin1String("widgets::ByteLineEdit") && object->isWidgetType())
         return new AccessibleByteLineEdit(static_cast<QWidget*>(object));
     return nullptr;
 }
@@ -1013,4 +1013,4 @@ void ByteLineEdit::RestartBlink() {
     else blink_.stop();
 }
 
-}  // namespace platform
+}  // namespace widgets

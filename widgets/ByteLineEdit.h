@@ -18,7 +18,7 @@
 class QMenu;
 class QStyleOptionFrame;
 
-namespace platform {
+namespace widgets {
 
 class ByteLineEdit final : public QWidget {
     Q_OBJECT
@@ -193,4 +193,4 @@ private:
     bool selecting_ = false;
 };
 
-}  // namespace platform
+}  // namespace widgets

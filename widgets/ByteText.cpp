@@ -10,7 +10,7 @@
 
 #include "CodePage.h"
 
-namespace platform {
+namespace widgets {
 namespace {
 
 struct ShownCodePage {
@@ -91,4 +91,4 @@ QString FirstUnencodableCharacter(const QString& text) {
     return text.mid(at, pair ? 2 : 1);
 }
 
-}  // namespace platform
+}  // namespace widgets

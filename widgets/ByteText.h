@@ -11,7 +11,7 @@ namespace murvo::exchange {
 class CodePage;
 }
 
-namespace platform {
+namespace widgets {
 
 // The code page texts are shown in and read back through.
 const murvo::exchange::CodePage& CurrentCodePage();
@@ -25,4 +25,4 @@ std::optional<std::string> TextToBytes(const QString& text);
 // The first character of `text` that the code page cannot hold, for the refusal message.
 QString FirstUnencodableCharacter(const QString& text);
 
-}  // namespace platform
+}  // namespace widgets

@@ -15,7 +15,7 @@
 #include "ByteText.h"
 #include "CodePage.h"
 
-namespace platform {
+namespace widgets {
 namespace {
 
 // A line edit asks its validator about every edit the user makes, and undoes one found Invalid.
@@ -133,4 +133,4 @@ void ByteTextEdit::insertFromMimeData(const QMimeData* source) {
     QPlainTextEdit::insertFromMimeData(source);
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -10,7 +10,7 @@
 
 class QLineEdit;
 
-namespace platform {
+namespace widgets {
 
 using CharacterRefused = std::function<void(const QString& character)>;
 
@@ -51,4 +51,4 @@ private:
     CharacterRefused refused_;
 };
 
-}  // namespace platform
+}  // namespace widgets

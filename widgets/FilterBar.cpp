@@ -18,7 +18,7 @@
 #include "ByteTextInput.h"
 #include "StringTableModel.h"
 
-namespace platform {
+namespace widgets {
 
 FilterBar::FilterBar(FilteredList& list, QWidget& window, Tell tell)
     : QWidget(&window),
@@ -170,4 +170,4 @@ void SetStripShown(QWidget* strip, bool shown) {
     if (keepsClientArea) window->resize(before.width(), before.height() + (shown ? height : -height));
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -16,7 +16,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 
-namespace platform {
+namespace widgets {
 
 // Shows or hides a strip of a window's column (a bar above the client area, a line below it);
 // a window that is not maximised grows or shrinks by the strip's height, so that the client
@@ -87,4 +87,4 @@ private:
     QLabel* counts_;
 };
 
-}  // namespace platform
+}  // namespace widgets

@@ -8,7 +8,7 @@
 #include "ByteText.h"
 #include "GameText.h"
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -135,4 +135,4 @@ void GameTextPreview::ShowValue(std::string_view value, std::size_t maxBytes) {
     verticalScrollBar()->setValue(scrolled);
 }
 
-}  // namespace platform
+}  // namespace widgets

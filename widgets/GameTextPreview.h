@@ -12,7 +12,7 @@
 
 #include "Theme.h"
 
-namespace platform {
+namespace widgets {
 
 // The colours of the game's colours 1 to 9, in order.
 using GamePalette = std::array<QColor, 9>;
@@ -48,4 +48,4 @@ public:
     QSize sizeHint() const override { return minimumSize(); }
 };
 
-}  // namespace platform
+}  // namespace widgets

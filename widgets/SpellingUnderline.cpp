@@ -56,7 +56,7 @@ void SpellingUnderline::UpdateNow() {
     // A paragraph separator stands for the line break between blocks, one character as the text has.
     QString text = range.selectedText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    const std::optional<std::string> bytes = platform::TextToBytes(text);
+    const std::optional<std::string> bytes = widgets::TextToBytes(text);
     if (!bytes) return;
     QList<QTextEdit::ExtraSelection> selections = box_->extraSelections();
     for (const auto& [wordBegin, wordSize] : spelling_.misspelt(*bytes)) {
@@ -99,7 +99,7 @@ QMenu* SpellingUnderline::MenuAt(const QPoint& at) {
     QTextCursor cursor(box_->document());
     cursor.setPosition(word.first);
     cursor.setPosition(word.first + word.second, QTextCursor::KeepAnchor);
-    const std::optional<std::string> bytes = platform::TextToBytes(cursor.selectedText());
+    const std::optional<std::string> bytes = widgets::TextToBytes(cursor.selectedText());
     if (!bytes) return menu;
     QAction* before = menu->actions().isEmpty() ? nullptr : menu->actions().front();
     std::vector<std::string> suggestions = spelling_.suggest(*bytes);
@@ -110,7 +110,7 @@ QMenu* SpellingUnderline::MenuAt(const QPoint& at) {
         menu->insertAction(before, none);
     }
     for (const std::string& suggestion : suggestions) {
-        const QString shown = platform::BytesToText(suggestion);
+        const QString shown = widgets::BytesToText(suggestion);
         QAction* use = new QAction(shown, menu);
         connect(use, &QAction::triggered, this, [this, word, shown] { Replace(word, shown); });
         menu->insertAction(before, use);

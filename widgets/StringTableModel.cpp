@@ -22,8 +22,8 @@
 namespace {
 
 QString DisplayedText(std::string_view text) {
-    if (text.size() <= StringTableModel::kDisplayedBytes) return platform::BytesToText(text);
-    return platform::BytesToText(text.substr(0, StringTableModel::kDisplayedBytes)) + QChar(0x2026);
+    if (text.size() <= StringTableModel::kDisplayedBytes) return widgets::BytesToText(text);
+    return widgets::BytesToText(text.substr(0, StringTableModel::kDisplayedBytes)) + QChar(0x2026);
 }
 
 }  // namespace
@@ -227,9 +227,9 @@ QVariant StringTableModel::ReferenceData(int tableRow, int role) const {
         QString tip;
         const std::vector<std::string> problems = reference_->ProblemsOf(table_, tableRow);
         for (const std::string& problem : problems)
-            tip += (tip.isEmpty() ? "<p>" : "<br>") + platform::BytesToText(problem).toHtmlEscaped();
+            tip += (tip.isEmpty() ? "<p>" : "<br>") + widgets::BytesToText(problem).toHtmlEscaped();
         if (!tip.isEmpty()) tip += "</p>";
-        if (!source.empty()) tip += platform::GameTextHtml(source, kDisplayedBytes, platform::LongWords::Broken);
+        if (!source.empty()) tip += widgets::GameTextHtml(source, kDisplayedBytes, widgets::LongWords::Broken);
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
     case Qt::DecorationRole:
@@ -282,7 +282,7 @@ QVariant StringTableModel::data(const QModelIndex& index, int role) const {
         // wraps only between words, so long words are broken for it.
         if (index.column() == murvo::StringTable::kValueColumn) {
             const std::string_view value = table_.PeekItemText(TableRow(index.row()), index.column());
-            if (!value.empty()) return platform::GameTextHtml(value, kDisplayedBytes, platform::LongWords::Broken);
+            if (!value.empty()) return widgets::GameTextHtml(value, kDisplayedBytes, widgets::LongWords::Broken);
         }
         return {};
     case Qt::CheckStateRole:

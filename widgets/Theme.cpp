@@ -9,7 +9,7 @@
 #include <QStyleHints>
 #include <cmath>
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -104,4 +104,4 @@ double ContrastRatio(const QColor& first, const QColor& second) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -6,7 +6,7 @@
 #include <QPalette>
 #include <optional>
 
-namespace platform {
+namespace widgets {
 
 enum class Theme { kLight, kDark };
 
@@ -23,4 +23,4 @@ QPalette DarkPalette();
 // The contrast ratio of two colours, 1 to 21, as WCAG defines it from their luminances.
 double ContrastRatio(const QColor& first, const QColor& second);
 
-}  // namespace platform
+}  // namespace widgets

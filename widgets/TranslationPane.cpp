@@ -17,7 +17,7 @@
 #include "Markup.h"
 #include "TableDocument.h"
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -169,4 +169,4 @@ void TranslationPane::ShowLimits() {
     limits_->setStyleSheet(exceeded ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -17,7 +17,7 @@ class QLineEdit;
 class QListWidget;
 class TableDocument;
 
-namespace platform {
+namespace widgets {
 
 class ByteTextEdit;
 class GameTextPreview;
@@ -73,4 +73,4 @@ private:
     int shownRow_ = -1;
 };
 
-}  // namespace platform
+}  // namespace widgets

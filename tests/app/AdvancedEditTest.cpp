@@ -121,7 +121,7 @@ private:
         shown.opened = true;
         shown.caption = window->windowTitle();
         shown.loadingWindowGone = Dlg().m_loadingDlg.Window() == nullptr;
-        auto* idBox = qobject_cast<platform::ByteLineEdit*>(edit.GetDlgItem(1004));
+        auto* idBox = qobject_cast<widgets::ByteLineEdit*>(edit.GetDlgItem(1004));
         auto* valueBox = qobject_cast<QPlainTextEdit*>(edit.GetDlgItem(1006));
         if (idBox == nullptr || valueBox == nullptr) {
             ADD_FAILURE() << "boxes 1004 and 1006 are not a line edit and a plain text edit";
@@ -213,7 +213,7 @@ TEST_F(AdvancedEditTest, ALongValueOfAnyKindShowsWithItsTagsWrappedAtTheBoxWidth
 
         const Shown shown = RunAnswering(ids::kAdvanced, {Close::Apply}, c.shot);
 
-        EXPECT_TRUE(shown.value == platform::BytesToText(murvo::CodesToTags(c.value))) << "the same characters";
+        EXPECT_TRUE(shown.value == widgets::BytesToText(murvo::CodesToTags(c.value))) << "the same characters";
         EXPECT_EQ(shown.wrap, c.wrap);
         EXPECT_TRUE(shown.linesFit);
         EXPECT_TRUE(Dlg().m_list.GetItemText(kGreeting, murvo::StringTable::kValueColumn) == c.value);

@@ -66,11 +66,11 @@ protected:
     // Opens Advanced Edit (`command` kAdvanced) or Add (kAdd); `inside` runs in the dialog, which
     // is then left by Apply.
     void RunEditDialog(int command,
-                       const std::function<void(platform::ByteLineEdit* id, QPlainTextEdit* value)>& inside) {
+                       const std::function<void(widgets::ByteLineEdit* id, QPlainTextEdit* value)>& inside) {
         bool opened = false;
         QTimer::singleShot(0, [&] {
             CAdvancedEdit& edit = Dlg().m_advancedDlg;
-            auto* id = qobject_cast<platform::ByteLineEdit*>(edit.GetDlgItem(ids::kIdBox));
+            auto* id = qobject_cast<widgets::ByteLineEdit*>(edit.GetDlgItem(ids::kIdBox));
             auto* value = qobject_cast<QPlainTextEdit*>(edit.GetDlgItem(ids::kValueBox));
             if (!id || !value) {
                 edit.EndDialog(IDCANCEL);
@@ -144,7 +144,7 @@ TEST_F(CodePageMenuTest, TheSameBytesShowAsTheCodePagesCharactersInTheListAndEve
         EXPECT_EQ(Box(ids::kIdBox)->text(), "id" + shown);
         EXPECT_EQ(Box(ids::kValueBox)->text(), "a" + shown + "b");
         EXPECT_FALSE(Enabled(ids::kApply)) << "the boxes hold the row's bytes";
-        RunEditDialog(ids::kAdvanced, [&](platform::ByteLineEdit* id, QPlainTextEdit* value) {
+        RunEditDialog(ids::kAdvanced, [&](widgets::ByteLineEdit* id, QPlainTextEdit* value) {
             EXPECT_EQ(id->text(), "id" + shown);
             EXPECT_EQ(value->toPlainText(), "a" + shown + "b");
         });
@@ -194,7 +194,7 @@ TEST_F(CodePageMenuTest, TypedCharactersOfTheCodePageAreStoredAsItsBytes) {
     TypeKeys(QString::fromUtf8("Привет"));
     Dlg().SendCommand(ids::kApply);
 
-    RunEditDialog(ids::kAdd, [](platform::ByteLineEdit* id, QPlainTextEdit* value) {
+    RunEditDialog(ids::kAdd, [](widgets::ByteLineEdit* id, QPlainTextEdit* value) {
         id->setText(QString::fromUtf8("ЖУК"));
         value->setPlainText(QString::fromUtf8("жук"));
     });
@@ -202,7 +202,7 @@ TEST_F(CodePageMenuTest, TypedCharactersOfTheCodePageAreStoredAsItsBytes) {
 
     // The search box reads through the code page too, and keeps its bytes across a change.
     Dlg().SendCommand(ids::kSearch);
-    auto* find = qobject_cast<platform::ByteLineEdit*>(Dlg().m_searchDlg.GetDlgItem(ids::kFindBox));
+    auto* find = qobject_cast<widgets::ByteLineEdit*>(Dlg().m_searchDlg.GetDlgItem(ids::kFindBox));
     ASSERT_NE(find, nullptr);
     find->setText(QString::fromUtf8("ЖУ"));
     Choose("windows-1252");

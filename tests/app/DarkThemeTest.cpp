@@ -11,12 +11,12 @@
 
 namespace {
 
-using platform::Theme;
+using widgets::Theme;
 
 class DarkThemeTest : public MainWindowFixture {
 protected:
     void TearDown() override {
-        platform::ApplyTheme(Theme::kLight);
+        widgets::ApplyTheme(Theme::kLight);
         MainWindowFixture::TearDown();
     }
     bool Checked() { return Dlg().MenuItem(ids::kDarkTheme)->isChecked(); }
@@ -24,24 +24,24 @@ protected:
 
 TEST_F(DarkThemeTest, TheChoiceOverTheDesktopIsShownCheckedAndKept) {
     // The test's desktop, offscreen with no portal, is light.
-    ASSERT_EQ(platform::DesktopTheme(), Theme::kLight);
-    EXPECT_EQ(platform::CurrentTheme(), Theme::kLight);
+    ASSERT_EQ(widgets::DesktopTheme(), Theme::kLight);
+    EXPECT_EQ(widgets::CurrentTheme(), Theme::kLight);
     EXPECT_FALSE(Checked());
 
     Dlg().MenuItem(ids::kDarkTheme)->trigger();
-    EXPECT_EQ(platform::CurrentTheme(), Theme::kDark);
+    EXPECT_EQ(widgets::CurrentTheme(), Theme::kDark);
     ASSERT_EVENTUALLY(Dlg().Window()->palette().color(QPalette::Window).lightness() < 128);
     ASSERT_EVENTUALLY(Dlg().m_list.View()->palette().color(QPalette::Base).lightness() < 128) << "the list follows too";
     EXPECT_TRUE(Checked());
     EXPECT_EQ(settings::ThemeName(), "dark");
 
-    platform::ApplyTheme(Theme::kLight);  // as the next run starts, before its window
+    widgets::ApplyTheme(Theme::kLight);  // as the next run starts, before its window
     RestartWindow();
-    EXPECT_EQ(platform::CurrentTheme(), Theme::kDark);
+    EXPECT_EQ(widgets::CurrentTheme(), Theme::kDark);
     EXPECT_TRUE(Checked());
 
     Dlg().MenuItem(ids::kDarkTheme)->trigger();
-    EXPECT_EQ(platform::CurrentTheme(), Theme::kLight);
+    EXPECT_EQ(widgets::CurrentTheme(), Theme::kLight);
     EXPECT_FALSE(Checked());
     EXPECT_EQ(settings::ThemeName(), "") << "the desktop's own theme is followed, not kept";
 }

@@ -140,7 +140,7 @@ TEST_F(DeleteTest, AfterADeletionAddAppendsAfterTheLastRemainingRow) {
     QTimer::singleShot(0, [&] {
         CAdvancedEdit& edit = Dlg().m_advancedDlg;
         ASSERT_NE(edit.Window(), nullptr);
-        qobject_cast<platform::ByteLineEdit*>(edit.GetDlgItem(1004))->setText("added");
+        qobject_cast<widgets::ByteLineEdit*>(edit.GetDlgItem(1004))->setText("added");
         edit.SendCommand(1007);
     });
     Dlg().SendCommand(ids::kAdd);

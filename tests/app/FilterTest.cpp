@@ -37,7 +37,7 @@ protected:
         TypeKeys(text);
     }
 
-    platform::FilterBar* Bar() { return Dlg().m_filterBar; }
+    widgets::FilterBar* Bar() { return Dlg().m_filterBar; }
     // The IDs of the rows the list shows, top to bottom.
     std::vector<std::string> ShownIds() {
         std::vector<std::string> ids;
@@ -59,7 +59,7 @@ protected:
             CAdvancedEdit& edit = Dlg().m_advancedDlg;
             if (edit.Window() == nullptr) return;
             opened = true;
-            qobject_cast<platform::ByteLineEdit*>(edit.GetDlgItem(ids::kIdBox))->setText(id);
+            qobject_cast<widgets::ByteLineEdit*>(edit.GetDlgItem(ids::kIdBox))->setText(id);
             qobject_cast<QPlainTextEdit*>(edit.GetDlgItem(ids::kValueBox))->setPlainText(value);
             edit.SendCommand(ids::kApply);
         });

@@ -127,12 +127,12 @@ protected:
 
     bool Enabled(int id) { return Dlg().GetDlgItem(id)->isEnabled(); }
 
-    platform::ByteLineEdit* Box(int id) { return qobject_cast<platform::ByteLineEdit*>(Dlg().GetDlgItem(id)); }
+    widgets::ByteLineEdit* Box(int id) { return qobject_cast<widgets::ByteLineEdit*>(Dlg().GetDlgItem(id)); }
     // A box's text as the table's bytes.
-    std::string BoxBytes(int id) { return platform::TextToBytes(Box(id)->text()).value_or("(not storable)"); }
+    std::string BoxBytes(int id) { return widgets::TextToBytes(Box(id)->text()).value_or("(not storable)"); }
     // Replaces a box's text as typing does, so the box reports the change.
     void Type(int id, const QString& text) {
-        platform::ByteLineEdit* box = Box(id);
+        widgets::ByteLineEdit* box = Box(id);
         box->setFocus();
         box->selectAll();
         box->insert(text);
@@ -150,7 +150,7 @@ protected:
         QTimer::singleShot(0, [&] {
             CAdvancedEdit& edit = Dlg().m_advancedDlg;
             ASSERT_NE(edit.Window(), nullptr);
-            qobject_cast<platform::ByteLineEdit*>(edit.GetDlgItem(ids::kIdBox))->setText(id);
+            qobject_cast<widgets::ByteLineEdit*>(edit.GetDlgItem(ids::kIdBox))->setText(id);
             qobject_cast<QPlainTextEdit*>(edit.GetDlgItem(ids::kValueBox))->setPlainText(value);
             QTest::mouseClick(qobject_cast<QPushButton*>(edit.GetDlgItem(ids::kApply)), Qt::LeftButton);
         });

@@ -419,7 +419,7 @@ TEST_F(MainWindowTest, AltVPressesAdvancedAndAltWOpensTheViewMenuWhetherAdvanced
     QObject::connect(&closeWhenUp, &QTimer::timeout, [&] {
         QDialog* edit = Dlg().m_advancedDlg.Window();
         if (edit == nullptr || !edit->isVisible()) return;
-        shown = qobject_cast<platform::ByteLineEdit*>(Dlg().m_advancedDlg.GetDlgItem(ids::kIdBox))->text() == "B";
+        shown = qobject_cast<widgets::ByteLineEdit*>(Dlg().m_advancedDlg.GetDlgItem(ids::kIdBox))->text() == "B";
         edit->reject();
     });
     closeWhenUp.start(10);

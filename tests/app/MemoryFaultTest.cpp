@@ -88,7 +88,7 @@ TEST_F(MemoryFaultTest, ReplaceAllStoppedWhileWritingSaysSo) {
 
 TEST_F(MemoryFaultTest, TheFilterKeepsTheRowsItShowed) {
     Dlg().SendCommand(ids::kFilter);
-    QLineEdit* box = Dlg().Window()->findChild<platform::FilterBar*>()->Box();
+    QLineEdit* box = Dlg().Window()->findChild<widgets::FilterBar*>()->Box();
     box->insert("value 1");
     const int shown = Dlg().m_list.GetShownCount();
     ASSERT_LT(shown, kRows);

@@ -26,7 +26,7 @@ protected:
         ASSERT_NE(Dlg().Document().Project(), nullptr);
         ASSERT_TRUE(Dlg().m_translationPane);
     }
-    platform::TranslationPane& Pane() { return *Dlg().m_translationPane; }
+    widgets::TranslationPane& Pane() { return *Dlg().m_translationPane; }
     void FocusTranslation() {
         Dlg().Window()->activateWindow();
         ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());

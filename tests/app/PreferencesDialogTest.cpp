@@ -41,7 +41,7 @@ TEST(PreferencesDialogTest, KeysChooseColoursChecksAndTheSpellingLanguage) {
 
     const Preferences chosen = dialog.Chosen();
     EXPECT_EQ(chosen.palette[2], QColor(0x12, 0x34, 0x56));
-    EXPECT_EQ(chosen.palette[0], platform::DefaultGamePalette()[0]);
+    EXPECT_EQ(chosen.palette[0], widgets::DefaultGamePalette()[0]);
     EXPECT_TRUE(chosen.checks.test(static_cast<std::size_t>(QualityCheck::kEndPunctuation)));
     EXPECT_FALSE(chosen.checks.test(static_cast<std::size_t>(QualityCheck::kNumbers)));
     EXPECT_EQ(chosen.spellingLanguage, "de_DE");
@@ -54,17 +54,17 @@ TEST(PreferencesDialogTest, RestoringTheDefaultsBringsTodaysPaletteBack) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
         if (button->text() == QStringLiteral("&Restore Default Colours")) button->click();
     dialog.accept();
-    EXPECT_EQ(dialog.Chosen().palette, platform::DefaultGamePalette());
+    EXPECT_EQ(dialog.Chosen().palette, widgets::DefaultGamePalette());
     EXPECT_EQ(dialog.Chosen().spellingLanguage, "");
 }
 
 TEST(PreferencesDialogTest, ThePreviewDrawsInThePaletteSet) {
-    platform::GamePalette palette = platform::DefaultGamePalette();
+    widgets::GamePalette palette = widgets::DefaultGamePalette();
     palette[1] = QColor(0x01, 0x02, 0x03);
-    platform::SetGamePalette(palette);
-    EXPECT_TRUE(platform::GameTextHtml("~2red", 100).contains(QStringLiteral("#010203")));
-    platform::SetGamePalette(platform::DefaultGamePalette());
-    EXPECT_FALSE(platform::GameTextHtml("~2red", 100).contains(QStringLiteral("#010203")));
+    widgets::SetGamePalette(palette);
+    EXPECT_TRUE(widgets::GameTextHtml("~2red", 100).contains(QStringLiteral("#010203")));
+    widgets::SetGamePalette(widgets::DefaultGamePalette());
+    EXPECT_FALSE(widgets::GameTextHtml("~2red", 100).contains(QStringLiteral("#010203")));
 }
 
 }  // namespace

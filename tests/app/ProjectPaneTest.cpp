@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(Dlg().m_translationPane);
     }
     std::string ProjectPath() const { return PathIn("German.murvoproject"); }
-    platform::TranslationPane& Pane() { return *Dlg().m_translationPane; }
+    widgets::TranslationPane& Pane() { return *Dlg().m_translationPane; }
     std::string PaneText() { return Pane().TranslationBox().toPlainText().toStdString(); }
     std::optional<ReviewState> StateOf(int row) { return Dlg().Document().ReviewStateOf(row); }
     void FocusTheWindow() {

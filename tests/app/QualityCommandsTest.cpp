@@ -191,12 +191,12 @@ TEST_F(QualityCommandsTest, ThePreviewTakesTheColoursChosen) {
         dialog.ColourButton(1)->setFocus();
         PressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     });
-    EXPECT_EQ(platform::GameColour(1), QColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(widgets::GameColour(1), QColor(0x10, 0x20, 0x30));
     EXPECT_EQ(settings::PreviewColours()[0], "#102030");
-    platform::SetGamePalette(platform::DefaultGamePalette());
+    widgets::SetGamePalette(widgets::DefaultGamePalette());
     RestartWindow();
-    EXPECT_EQ(platform::GameColour(1), QColor(0x10, 0x20, 0x30));
-    platform::SetGamePalette(platform::DefaultGamePalette());
+    EXPECT_EQ(widgets::GameColour(1), QColor(0x10, 0x20, 0x30));
+    widgets::SetGamePalette(widgets::DefaultGamePalette());
 }
 
 }  // namespace

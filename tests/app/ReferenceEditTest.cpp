@@ -55,7 +55,7 @@ const std::vector<Row> kTranslation = {
     {"far", "Etwas ganz anderes"},
 };
 
-QString Text(const std::string& bytes) { return platform::BytesToText(bytes); }
+QString Text(const std::string& bytes) { return widgets::BytesToText(bytes); }
 
 class ReferenceEditTest : public MainWindowFixture {
 protected:

@@ -345,7 +345,7 @@ TEST_F(ReferenceTest, F8AndShiftF8WalkTheRowsWithProblemsAndWrapAround) {
 TEST_F(ReferenceTest, TheFilterKeepsUntranslatedRowsOrRowsWithProblemsWithinItsText) {
     OpenReference();
     Dlg().OnFilter();
-    platform::FilterBar& bar = *Dlg().m_filterBar;
+    widgets::FilterBar& bar = *Dlg().m_filterBar;
     bar.UntranslatedBox()->setChecked(true);
     EXPECT_EQ(ShownIds(), (std::vector<std::string>{"GREET", "EXTRA", "DUP"}));
     bar.ProblemsBox()->setChecked(true);

@@ -76,7 +76,7 @@ const FindCase kFindCases[] = {
 class SearchTest : public MainWindowFixture {
 protected:
     CSearchDialog& Search() { return Dlg().m_searchDlg; }
-    platform::ByteLineEdit* FindBox() { return qobject_cast<platform::ByteLineEdit*>(Search().GetDlgItem(1009)); }
+    widgets::ByteLineEdit* FindBox() { return qobject_cast<widgets::ByteLineEdit*>(Search().GetDlgItem(1009)); }
     QRadioButton* Radio(int id) { return qobject_cast<QRadioButton*>(Search().GetDlgItem(id)); }
     void Press(int button) {
         QTest::mouseClick(qobject_cast<QPushButton*>(Search().GetDlgItem(button)), Qt::LeftButton);

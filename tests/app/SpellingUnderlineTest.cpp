@@ -27,7 +27,7 @@ std::shared_ptr<SpellChecker> German() {
 class SpellingUnderlineTest : public testing::Test {
 protected:
     void SetUp() override {
-        box = new platform::ByteTextEdit(nullptr, {});
+        box = new widgets::ByteTextEdit(nullptr, {});
         box->resize(400, 200);
         box->show();
         box->activateWindow();
@@ -58,7 +58,7 @@ protected:
         return words;
     }
 
-    platform::ByteTextEdit* box = nullptr;
+    widgets::ByteTextEdit* box = nullptr;
     std::shared_ptr<SpellChecker> checker;
     SpellingUnderline* underline = nullptr;
     std::vector<std::string> added;

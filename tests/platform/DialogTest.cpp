@@ -68,7 +68,7 @@ std::vector<QWidget*> TabChain(QWidget* window) {
 QString Text(QWidget* control) {
     if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
-    if (auto* edit = qobject_cast<platform::ByteLineEdit*>(control)) return edit->text();
+    if (auto* edit = qobject_cast<widgets::ByteLineEdit*>(control)) return edit->text();
     if (auto* multi = qobject_cast<QPlainTextEdit*>(control)) return multi->toPlainText();
     return {};
 }
@@ -93,9 +93,9 @@ TEST(DialogTest, MainTemplateBuildsEveryControlWithItsKindTextStateAndTabOrder) 
         {1001, "QPushButton", "&Search...", false},
         {1002, "QPushButton", "&Delete...", false},
         {1003, "QPushButton", "&Add...", false},
-        {1004, "platform::ByteLineEdit", "", false},
+        {1004, "widgets::ByteLineEdit", "", false},
         {1005, "QPushButton", "Ad&vanced...", false},
-        {1006, "platform::ByteLineEdit", "", false},
+        {1006, "widgets::ByteLineEdit", "", false},
         {1007, "QPushButton", "A&pply", false},
         {1008, "QLabel", "0", true},
     };
@@ -181,7 +181,7 @@ TEST(DialogTest, DataExchangeSilencesTheWindowsOwnChangeNotifications) {
         DDX_Text(pDX, 1004, id);
     };
     ASSERT_TRUE(dialog.Create(ids::kMainDialog));
-    auto* box = qobject_cast<platform::ByteLineEdit*>(dialog.GetDlgItem(1004));
+    auto* box = qobject_cast<widgets::ByteLineEdit*>(dialog.GetDlgItem(1004));
     EXPECT_EQ(box->text(), "first");
     EXPECT_EQ(Text(dialog.GetDlgItem(1008)), "42");
     EXPECT_TRUE(dialog.edits.empty()) << "writing through the exchange is not an edit";
@@ -212,12 +212,12 @@ TEST(DialogTest, WritingATextReplacesOnlyATextThatDiffers) {
         DDX_Text(pDX, 1006, value);
     };
     ASSERT_TRUE(dialog.Create(ids::kAdvancedEditDialog));
-    auto* box = qobject_cast<platform::ByteLineEdit*>(dialog.GetDlgItem(1004));
+    auto* box = qobject_cast<widgets::ByteLineEdit*>(dialog.GetDlgItem(1004));
     auto* multi = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(1006));
     ASSERT_NE(multi, nullptr);
     int boxChanges = 0;
     int multiChanges = 0;
-    QObject::connect(box, &platform::ByteLineEdit::textChanged, [&] { ++boxChanges; });
+    QObject::connect(box, &widgets::ByteLineEdit::textChanged, [&] { ++boxChanges; });
     QObject::connect(multi, &QPlainTextEdit::textChanged, [&] { ++multiChanges; });
     box->setCursorPosition(2);
 
@@ -249,7 +249,7 @@ TEST(DialogTest, ATypedCharacterTheTableCannotHoldIsRefusedWithAMessage) {
     std::string id = "kept";
     dialog.exchange = [&](CDataExchange* pDX) { DDX_Text(pDX, 1004, id); };
     ASSERT_TRUE(dialog.Create(ids::kAdvancedEditDialog));
-    qobject_cast<platform::ByteLineEdit*>(dialog.GetDlgItem(1004))->setText(QStringLiteral("kept \u0101"));
+    qobject_cast<widgets::ByteLineEdit*>(dialog.GetDlgItem(1004))->setText(QStringLiteral("kept \u0101"));
     prompts.AnswerMessage(IDOK);
     EXPECT_FALSE(dialog.UpdateData(TRUE));
     EXPECT_EQ(id, "kept");

@@ -233,7 +233,7 @@ TEST_F(ListCtrlTest, ACellShowsAtMostItsFirstKilobyteWhileTheTableKeepsTheWholeT
         const std::string text = bytes(c.length);
         for (int column : {0, 1}) {
             ASSERT_TRUE(window.document.SetItemText(2, column, text));
-            const QString expected = platform::BytesToText(std::string_view(text).substr(0, c.shownBytes)) +
+            const QString expected = widgets::BytesToText(std::string_view(text).substr(0, c.shownBytes)) +
                                      (c.cut ? QString(QChar(0x2026)) : QString());
             EXPECT_EQ(model->data(model->index(2, column)).toString(), expected) << "column " << column;
             EXPECT_TRUE(window.list.GetItemText(2, column) == text) << "column " << column;

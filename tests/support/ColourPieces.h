@@ -24,7 +24,7 @@ struct ColourPiece {
 inline int PaletteNumber(const QTextCharFormat& format) {
     if (!format.hasProperty(QTextFormat::ForegroundBrush)) return 0;
     for (int colour = 1; colour <= 9; ++colour)
-        if (format.foreground().color() == platform::GameColour(colour)) return colour;
+        if (format.foreground().color() == widgets::GameColour(colour)) return colour;
     return -1;
 }
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-using platform::ByteLineEdit;
+using widgets::ByteLineEdit;
 
 // A shown window holding one box of each kind, the same size, with the same font.
 struct Pair {
@@ -32,7 +32,7 @@ struct Pair {
         window.resize(260, 80);
         auto* layout = new QVBoxLayout(&window);
         reference = new QLineEdit(&window);
-        platform::SetUpByteLineEdit(reference, [](const QString&) {});
+        widgets::SetUpByteLineEdit(reference, [](const QString&) {});
         box = new ByteLineEdit(&window, [this](const QString& character) { refused.push_back(character); });
         reference->setMaxLength(INT_MAX);
         box->setMaxLength(INT_MAX);

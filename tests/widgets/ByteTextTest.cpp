@@ -10,10 +10,10 @@
 TEST(ByteTextTest, EveryByteShowsAsItsOwnCharacterAndComesBack) {
     std::string all;
     for (int byte = 0; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
-    const QString shown = platform::BytesToText(all);
+    const QString shown = widgets::BytesToText(all);
     ASSERT_EQ(shown.size(), 256);
     EXPECT_EQ(QSet<QChar>(shown.begin(), shown.end()).size(), 256) << "two bytes show as one character";
-    EXPECT_EQ(platform::TextToBytes(shown), all);
+    EXPECT_EQ(widgets::TextToBytes(shown), all);
 
     // The code page as Qt knows it; the bytes it leaves undefined stand for themselves.
     QStringDecoder decoder("windows-1252");
@@ -37,29 +37,29 @@ TEST(ByteTextTest, ACharacterTheCodePageCannotHoldIsRefusedAndNamed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(platform::FirstUnencodableCharacter(c.text), c.first);
-        EXPECT_EQ(platform::TextToBytes(c.text).has_value(), c.first.isEmpty());
+        EXPECT_EQ(widgets::FirstUnencodableCharacter(c.text), c.first);
+        EXPECT_EQ(widgets::TextToBytes(c.text).has_value(), c.first.isEmpty());
     }
-    EXPECT_EQ(platform::TextToBytes(QStringLiteral("\u20AC")), std::string("\x80"));
+    EXPECT_EQ(widgets::TextToBytes(QStringLiteral("\u20AC")), std::string("\x80"));
 }
 
 TEST(ByteTextTest, UnderEveryCodePageEveryByteShowsAsItsOwnCharacterAndComesBack) {
     std::string all;
     for (int byte = 0; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
-    const QString windows1252 = platform::BytesToText(all);
+    const QString windows1252 = widgets::BytesToText(all);
     for (const std::string& name : murvo::exchange::CodePage::Names()) {
         SCOPED_TRACE(name);
         murvo::exchange::CodePage codePage;
         ASSERT_TRUE(murvo::exchange::CodePage::Open(name, codePage).ok());
-        platform::UseCodePage(codePage);
-        EXPECT_EQ(platform::CurrentCodePage().Name(), name);
-        const QString shown = platform::BytesToText(all);
+        widgets::UseCodePage(codePage);
+        EXPECT_EQ(widgets::CurrentCodePage().Name(), name);
+        const QString shown = widgets::BytesToText(all);
         ASSERT_EQ(shown.size(), 256);
         EXPECT_EQ(QSet<QChar>(shown.begin(), shown.end()).size(), 256) << "two bytes show as one character";
-        EXPECT_EQ(platform::TextToBytes(shown), all);
+        EXPECT_EQ(widgets::TextToBytes(shown), all);
         // The same characters as the exchange files carry.
         EXPECT_EQ(shown.toStdString(), codePage.ToUtf8(all));
     }
-    platform::UseCodePage(murvo::exchange::CodePage());
-    EXPECT_EQ(platform::BytesToText(all), windows1252) << "back to windows-1252 as it was";
+    widgets::UseCodePage(murvo::exchange::CodePage());
+    EXPECT_EQ(widgets::BytesToText(all), windows1252) << "back to windows-1252 as it was";
 }

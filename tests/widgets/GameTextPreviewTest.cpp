@@ -45,22 +45,22 @@ TEST(GameTextPreviewTest, RichTextShowsEachRunInItsColourAndEachBreakAsALine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(Shown(platform::GameTextHtml(c.value, c.maxBytes)), c.shown);
+        EXPECT_EQ(Shown(widgets::GameTextHtml(c.value, c.maxBytes)), c.shown);
     }
 }
 
 TEST(GameTextPreviewTest, NineColoursApart) {
     QSet<QRgb> colours;
     for (int colour = 1; colour <= 9; ++colour) {
-        ASSERT_TRUE(platform::GameColour(colour).isValid());
-        colours.insert(platform::GameColour(colour).rgb());
+        ASSERT_TRUE(widgets::GameColour(colour).isValid());
+        colours.insert(widgets::GameColour(colour).rgb());
     }
     EXPECT_EQ(colours.size(), 9);
-    EXPECT_FALSE(platform::GameColour(0).isValid()) << "the normal colour is the window's";
+    EXPECT_FALSE(widgets::GameColour(0).isValid()) << "the normal colour is the window's";
 }
 
 TEST(GameTextPreviewTest, TheBoxKeepsWhatWasScrolledToWhenTheValueChanges) {
-    platform::GameTextPreview preview(nullptr);
+    widgets::GameTextPreview preview(nullptr);
     preview.resize(200, 80);
     preview.show();
     const std::string lines = std::string(100, '^');
