@@ -636,6 +636,26 @@ Status GameFileConverter::AppendEntries(Slots& slots, StringTable& table) const 
     });
 }
 
+GameFileTexts GameFileConverter::TextsInPlace() const {
+    GameFileTexts texts;
+    if (!bytes_) return texts;
+    texts.header_ = header_;
+    texts.records_ = records_;
+    texts.blocks_ = BlocksOf(*bytes_, header_);
+    texts.idsEndAtLastNul_ = idsEndAtLastNul_;
+    return texts;
+}
+
+std::string_view GameFileTexts::Text(std::size_t row, int column) const {
+    if (row >= Count() || (column != kIds && column != kValues)) return {};
+    const SlotBounds bounds(header_, records_);
+    const auto which = static_cast<Column>(column);
+    const auto k = static_cast<std::uint32_t>(row);
+    const std::size_t block = which == kIds ? 0 : header_.idBlockSize;
+    const std::uint32_t start = bounds.Start(which, k);
+    return TextOfSlot(which, blocks_.substr(block + start, bounds.End(which, k) - start), idsEndAtLastNul_);
+}
+
 std::uint64_t GameFileConverter::BytesAfterValueBlock() {
     if (bytesAfterValueBlock_) return *bytesAfterValueBlock_;
     const std::uint64_t fileEnd = kHeaderSize + EntryTableSize(header_) + BlocksSize(header_);

@@ -25,6 +25,24 @@ struct GameTableHeader {
     std::uint32_t valueBlockSize = 0;
 };
 
+// The texts of a game file held in memory, read where they lie: the rows ReadEntries would
+// make, without a copy of any of them. Valid while the file's bytes are.
+class GameFileTexts {
+public:
+    std::size_t Count() const { return header_.entryCount; }
+    // The text of `column` (StringTable's column numbers) in entry `row`; empty for an entry
+    // or column that does not exist.
+    std::string_view Text(std::size_t row, int column) const;
+
+private:
+    friend class GameFileConverter;
+
+    GameTableHeader header_;
+    std::string_view records_;
+    std::string_view blocks_;
+    bool idsEndAtLastNul_ = false;
+};
+
 // Reads a game file from a stream, in blocks rather than whole, so that a large file costs
 // little memory and time. Refused, with a message naming the file and the problem: a file
 // shorter than its header and entry table say, offsets (after the first record's, which are
@@ -58,6 +76,9 @@ public:
     // After a successful Open: appends the entries to `table` as rows; an empty table of a
     // file held in memory takes them in one step, as ReplaceRows.
     Status ReadEntries(StringTable& table);
+    // After a successful Open of a file in memory: its texts where they lie, checked as
+    // ReadEntries would check them.
+    GameFileTexts TextsInPlace() const;
 
     // After a successful ReadEntries or WriteLinePairs: how many bytes follow the Value block
     // (a second table joined on, say), which no entry takes. A stream of unknown size is read
