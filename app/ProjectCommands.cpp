@@ -139,6 +139,8 @@ void CStringTableDlg::ShowTranslationPane() {
         m_translationPane->hide();
         if (auto* column = qobject_cast<QBoxLayout*>(Window()->layout())) column->addWidget(m_translationPane);
         connect(m_translationPane, &widgets::TranslationPane::applyRequested, this, &CStringTableDlg::ApplyFromPane);
+        connect(m_translationPane, &widgets::TranslationPane::stateChosen, this,
+                [this](ReviewState state) { ApplyPaneTexts(state); });
         connect(m_translationPane, &widgets::TranslationPane::characterRefused, this, [this](const QString& character) {
             MessageBox(widgets::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
         });
@@ -152,31 +154,32 @@ void CStringTableDlg::ShowTranslationPane() {
 }
 
 void CStringTableDlg::ApplyFromPane(ReviewState state) {
+    if (!ApplyPaneTexts(state)) return;
+    OnNextUnapproved();
+    m_translationPane->TranslationBox().setFocus();
+}
+
+bool CStringTableDlg::ApplyPaneTexts(ReviewState state) {
     const int row = m_document.Current();
-    if (row < 0 || !m_translationPane) return;
+    if (row < 0 || !m_translationPane) return false;
     const std::optional<std::string> value = m_translationPane->TranslationBytes();
-    if (!value) return;  // the box refused the character as it was typed
+    if (!value) return false;  // the box refused the character as it was typed
     // Read before the apply, after which the pane shows the document's texts again.
     const std::string note = m_translationPane->Note();
     const std::string id = m_document.Text(row, murvo::StringTable::kIdColumn);
     std::vector<undo::TextChange> before = undo::TextsOfRow(m_document, row);
     if (*value != m_document.Text(row, murvo::StringTable::kValueColumn) && m_document.SetTexts(row, id, *value))
         m_document.PushTextsChanged("Apply", std::move(before));
-    if (!m_document.Project()) {
-        // With a reference alone there is no state to take: on to the next untranslated entry.
-        OnNextUnapproved();
-        m_translationPane->TranslationBox().setFocus();
-        return;
-    }
+    // With a reference alone there is no state to take.
+    if (!m_document.Project()) return true;
     murvo::Status written = m_document.SetReviewState(row, state);
     if (written.ok() && note != m_document.NoteOf(row)) written = m_document.SetNote(row, note);
     if (!written.ok()) {
         MessageBox(written.message, {}, MB_OK | MB_ICONERROR);
-        return;
+        return false;
     }
     if (state == ReviewState::kApproved) FeedApprovedEntry(row);
-    OnNextUnapproved();
-    m_translationPane->TranslationBox().setFocus();
+    return true;
 }
 
 void CStringTableDlg::OnNextUnapproved() { GoToUnapproved(true); }

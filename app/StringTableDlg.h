@@ -251,6 +251,9 @@ public:
     // `state` taken, and on to the next entry that is not approved (with a reference alone, the
     // texts applied and on to the next entry that is not translated).
     void ApplyFromPane(murvo::exchange::ReviewState state);
+    // The pane's texts and note applied to the current entry with `state` (a state chosen in the
+    // pane stays there); false when nothing could be applied, which was told.
+    bool ApplyPaneTexts(murvo::exchange::ReviewState state);
     // Made when a reference or a project is first opened, a child of this window, which deletes it.
     QPointer<widgets::TranslationPane> m_translationPane;
     // The document's file on disk (DiskCommands.cpp). On returning to the window, or when the
