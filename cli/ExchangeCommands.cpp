@@ -25,6 +25,7 @@
 #include "Parts.h"
 #include "PoFile.h"
 #include "ProjectCommands.h"
+#include "ProjectGlossary.h"
 #include "Pseudo.h"
 #include "QualityCommands.h"
 #include "TableCatalog.h"
@@ -676,8 +677,15 @@ int Check(const Parsed& parsed) {
     exchange::CheckOptions options;
     exchange::CheckResult result;
     if (const int checked = ReadAndCheck(parsed, tables, options, result); checked != kSuccess) return checked;
-    const MemoryCheckOptions memoryChecks{parsed.Value("--glossary").value_or(""), parsed.Flag("--consistency")};
-    if (!memoryChecks.glossary.empty() || memoryChecks.consistency) {
+    MemoryCheckOptions memoryChecks{parsed.Value("--glossary").value_or(""), nullptr, parsed.Flag("--consistency")};
+    memory::Glossary projectGlossary;
+    if (tables.fromProject) {
+        if (Status read = project::ReadProjectGlossary(tables.project.project->File(), projectGlossary); !read.ok())
+            return Report(read.message, kReadError);
+        memoryChecks.terms = &projectGlossary;
+    }
+    // The glossary and the consistency take rows: a project's tables are rows already.
+    if (tables.fromProject || !memoryChecks.glossary.empty() || memoryChecks.consistency) {
         if (Status held = tables.HoldRows(); !held.ok()) return Report(held.message, kReadError);
         if (const int added =
                 AddMemoryChecks(memoryChecks, tables.SourceRows(), tables.TranslationRows(), tables.ShownIn(), result);

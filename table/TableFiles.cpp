@@ -10,16 +10,15 @@
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "LinePairLoader.h"
-#include "MappedFile.h"
 #include "ReadFile.h"
 
 namespace murvo {
 
 namespace {
 
-// Opens the game file of `input` for its entries. A regular file is mapped into `map` and its
-// entries taken from memory, without first copying the file into a buffer; one that is not, or
-// cannot be mapped, is read as a stream, whose refusal then names the reason.
+// Opens the game file of `input` for its entries as they lie in memory: a regular file is
+// mapped into `map`; one that is not, or cannot be mapped, is read as a stream, whose refusal
+// then names the reason.
 Status OpenGameFile(const TableInput& input, std::optional<MappedFile>& map, GameFileConverter& converter) {
     if (input.stream != nullptr) return converter.Open(*input.stream, std::nullopt, input.name);
     std::error_code error;
@@ -32,17 +31,23 @@ Status OpenGameFile(const TableInput& input, std::optional<MappedFile>& map, Gam
     return converter.Open(input.file);
 }
 
-// Reads the game file of `input` into a fresh `table`, and its bytes after the Value block into
-// `notes`.
+// Reads the game file of `input` in place of `table`'s rows, and its bytes after the Value
+// block into `notes`. A regular file is read by offset straight into the table; a stream, or a
+// file that is not regular, as it comes.
 Status ReadGameEntries(const TableInput& input, StringTable& table, TableReadNotes* notes) {
-    std::optional<MappedFile> map;
+    std::uint64_t* after = notes != nullptr ? &notes->bytesAfterValueBlock : nullptr;
+    std::error_code error;
+    if (input.stream == nullptr && std::filesystem::is_regular_file(input.file, error))
+        return ReadGameTableFile(input.file, table, after);
     GameFileConverter converter;
-    if (Status opened = OpenGameFile(input, map, converter); !opened.ok()) return opened;
-    const Status read = converter.ReadEntries(table);
-    // A file cut short meanwhile reads as zeros past its new end.
-    if (map && map->Shrank()) return ChangedWhileRead(input.name);
-    if (read.ok() && notes != nullptr) notes->bytesAfterValueBlock = converter.BytesAfterValueBlock();
-    return read;
+    const Status opened =
+        input.stream != nullptr ? converter.Open(*input.stream, std::nullopt, input.name) : converter.Open(input.file);
+    if (!opened.ok()) return opened;
+    StringTable read;
+    if (Status entries = converter.ReadEntries(read); !entries.ok()) return entries;
+    if (after != nullptr) *after = converter.BytesAfterValueBlock();
+    table.ReplaceRows(std::move(read));
+    return Status::Ok();
 }
 
 Status ReadText(const TableInput& input, StringTable& table, TableReadNotes* notes) {
@@ -61,10 +66,7 @@ Status ReadText(const TableInput& input, StringTable& table, TableReadNotes* not
 Status LoadTable(const TableInput& input, FileFormat format, StringTable& table, TableReadNotes* notes) {
     if (notes != nullptr) *notes = {};
     if (format == FileFormat::kText) return ReadText(input, table, notes);
-    StringTable read;
-    if (Status entries = ReadGameEntries(input, read, notes); !entries.ok()) return entries;
-    table.ReplaceRows(std::move(read));
-    return Status::Ok();
+    return ReadGameEntries(input, table, notes);
 }
 
 Status LoadTable(const TableInput& input, FileFormat format, ReadOnlyTable& table, TableReadNotes* notes) {
