@@ -109,10 +109,12 @@ public:
     const ProjectSettings& Settings() const { return settings_; }
     Status SaveSettings(const ProjectSettings& settings);
 
-    // Every stored entry, in no particular order, read in `parts` parts side by side: `each`
-    // is called with the part's number, from that part's thread. Stops with the failure if
-    // the file fails.
-    Status ReadEntries(const std::function<void(std::size_t part, const StoredEntry&)>& each, std::size_t parts = 1);
+    // Every stored entry, in no particular order, read in `parts` parts side by side and
+    // handed over a few hundred at a time: `each` is called with the part's number, from that
+    // part's thread, with entries whose texts are valid during the call. Stops with the
+    // failure if the file fails.
+    using EntryBatch = std::function<void(std::size_t part, std::span<const StoredEntry> entries)>;
+    Status ReadEntries(const EntryBatch& each, std::size_t parts = 1);
     // The writes and the removals in one transaction: all of them or none.
     Status Write(std::span<const EntryWrite> writes,
                  std::span<const std::pair<std::string, std::uint32_t>> removals = {});
@@ -124,7 +126,7 @@ private:
     Status ReadSettings();
     Status Prepare(sqlite3_stmt*& statement, const char* sql);
     Status ReadPart(sqlite3* db, std::size_t first, std::size_t end,
-                    const std::function<void(const StoredEntry&)>& each) const;
+                    const std::function<void(std::span<const StoredEntry>)>& each) const;
 
     std::filesystem::path path_;
     std::string shownName_;
