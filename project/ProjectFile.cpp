@@ -328,10 +328,11 @@ Status ProjectFile::Open(const fs::path& file, Access access, std::unique_ptr<Pr
         return Status::Fail(name + " was made by a newer MurvoEdit (project schema " + std::to_string(version) +
                             "; this one reads up to " + std::to_string(kSchemaVersion) + ").");
     if (version < 1) return Status::Fail(name + " is not a MurvoEdit project file.");
-    // In the write-ahead log a commit is on disk before the write returns (FULL), and a
-    // killed process loses nothing that was committed.
+    // A commit is in the write-ahead log, with the system, when the write returns: a killed
+    // process loses none, and a power cut at most the last ones, never the file as a whole.
+    // Waiting for the disk at each commit too (FULL) costs milliseconds a write on a busy disk.
     if (project->writable_ && (Run(project->db_, "PRAGMA journal_mode = WAL") != SQLITE_OK ||
-                               Run(project->db_, "PRAGMA synchronous = FULL") != SQLITE_OK))
+                               Run(project->db_, "PRAGMA synchronous = NORMAL") != SQLITE_OK))
         return project->Failed("open");
     if (Status read = project->ReadSettings(); !read.ok()) return read;
     opened = std::move(project);
@@ -346,6 +347,10 @@ ProjectFile::~ProjectFile() {
     sqlite3_close(db_);
     // Only once SQLite let go of the file: closing a descriptor drops the process's locks on it.
     if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+Status ProjectFile::SetCommitsWaitForDisk(bool wait) {
+    return Execute(wait ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
 }
 
 Status ProjectFile::Failed(const char* doing) const { return Fail(db_, shownName_, doing); }

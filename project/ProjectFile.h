@@ -115,6 +115,9 @@ public:
     // failure if the file fails.
     using EntryBatch = std::function<void(std::size_t part, std::span<const StoredEntry> entries)>;
     Status ReadEntries(const EntryBatch& each, std::size_t parts = 1);
+    // Whether each commit also waits for the disk (SQLite's synchronous FULL) rather than for
+    // the system only (NORMAL, as opened): for measuring what that costs.
+    Status SetCommitsWaitForDisk(bool wait);
     // The writes and the removals in one transaction: all of them or none.
     Status Write(std::span<const EntryWrite> writes,
                  std::span<const std::pair<std::string, std::uint32_t>> removals = {});
