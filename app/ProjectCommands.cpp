@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FilterBar.h"
+#include "LimitsDialog.h"
 #include "Project.h"
 #include "QualityCommands.h"
 #include "Settings.h"
@@ -122,17 +123,27 @@ void CStringTableDlg::OpenConfirmedProject(const std::string& path) {
 
 void CStringTableDlg::ShowProjectState() {
     const bool open = m_document.Project() != nullptr;
-    for (const int item : {ids::kNextUnapproved, ids::kPreviousUnapproved}) EnableMenuItem(item, open ? TRUE : FALSE);
     if (m_filterBar) m_filterBar->SetReviewBoxShown(open);
+    ShowTranslationPane();
+    TakeProjectChecks(*this);
+    ShowTranslationProgress();
+}
+
+void CStringTableDlg::ShowTranslationPane() {
+    // A project is open over its reference, so the reference decides.
+    const bool open = m_document.Reference() != nullptr;
+    for (const int item : {ids::kNextUnapproved, ids::kPreviousUnapproved}) EnableMenuItem(item, open ? TRUE : FALSE);
+    EnableMenuItem(ids::kProjectLimits, m_document.Project() ? TRUE : FALSE);
     if (Window() && open && !m_translationPane) {
         m_translationPane = new widgets::TranslationPane(m_document, Window());
         m_translationPane->hide();
         if (auto* column = qobject_cast<QBoxLayout*>(Window()->layout())) column->addWidget(m_translationPane);
         connect(m_translationPane, &widgets::TranslationPane::applyRequested, this, &CStringTableDlg::ApplyFromPane);
-        connect(m_translationPane, &widgets::TranslationPane::characterRefused, this,
-                [this](const QString& character) {
-                    MessageBox(widgets::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
-                });
+        connect(m_translationPane, &widgets::TranslationPane::stateChosen, this,
+                [this](ReviewState state) { ApplyPaneTexts(state); });
+        connect(m_translationPane, &widgets::TranslationPane::characterRefused, this, [this](const QString& character) {
+            MessageBox(widgets::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
+        });
         TakeFileDrops(*m_translationPane);
         FollowPaneSuggestions();
     }
@@ -140,30 +151,35 @@ void CStringTableDlg::ShowProjectState() {
         m_translationPane->ShowCurrentEntry();
         widgets::SetStripShown(m_translationPane, open);
     }
-    TakeProjectChecks(*this);
-    ShowTranslationProgress();
 }
 
 void CStringTableDlg::ApplyFromPane(ReviewState state) {
+    if (!ApplyPaneTexts(state)) return;
+    OnNextUnapproved();
+    m_translationPane->TranslationBox().setFocus();
+}
+
+bool CStringTableDlg::ApplyPaneTexts(ReviewState state) {
     const int row = m_document.Current();
-    if (row < 0 || !m_translationPane) return;
+    if (row < 0 || !m_translationPane) return false;
     const std::optional<std::string> value = m_translationPane->TranslationBytes();
-    if (!value) return;  // the box refused the character as it was typed
+    if (!value) return false;  // the box refused the character as it was typed
     // Read before the apply, after which the pane shows the document's texts again.
     const std::string note = m_translationPane->Note();
     const std::string id = m_document.Text(row, murvo::StringTable::kIdColumn);
     std::vector<undo::TextChange> before = undo::TextsOfRow(m_document, row);
     if (*value != m_document.Text(row, murvo::StringTable::kValueColumn) && m_document.SetTexts(row, id, *value))
         m_document.PushTextsChanged("Apply", std::move(before));
+    // With a reference alone there is no state to take.
+    if (!m_document.Project()) return true;
     murvo::Status written = m_document.SetReviewState(row, state);
     if (written.ok() && note != m_document.NoteOf(row)) written = m_document.SetNote(row, note);
     if (!written.ok()) {
         MessageBox(written.message, {}, MB_OK | MB_ICONERROR);
-        return;
+        return false;
     }
     if (state == ReviewState::kApproved) FeedApprovedEntry(row);
-    OnNextUnapproved();
-    m_translationPane->TranslationBox().setFocus();
+    return true;
 }
 
 void CStringTableDlg::OnNextUnapproved() { GoToUnapproved(true); }
@@ -171,10 +187,29 @@ void CStringTableDlg::OnNextUnapproved() { GoToUnapproved(true); }
 void CStringTableDlg::OnPreviousUnapproved() { GoToUnapproved(false); }
 
 void CStringTableDlg::GoToUnapproved(bool forward) {
-    if (!m_document.Project()) return;
+    const murvo::exchange::ReferenceTable* reference = m_document.Reference();
+    if (!reference) return;
+    if (!m_document.Project()) {
+        // Without states, an entry of the reference whose Value is empty or still the source's.
+        const auto untranslated = [reference](int row) {
+            return reference->ReferenceRowOf(row) >= 0 && !reference->IsRowTranslated(row);
+        };
+        if (!GoToRowWhere(forward, untranslated))
+            MessageBox("Every entry of the reference is translated.", {}, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     const auto unapproved = [this](int row) {
         const std::optional<ReviewState> state = m_document.ReviewStateOf(row);
         return state && *state != ReviewState::kApproved;
     };
     if (!GoToRowWhere(forward, unapproved)) MessageBox("Every entry is approved.", {}, MB_OK | MB_ICONINFORMATION);
+}
+
+void CStringTableDlg::OnProjectLimits() {
+    const murvo::project::Project* project = m_document.Project();
+    if (!project) return;
+    LimitsDialog dialog(Window(), project->Settings().maxGrowth, project->Settings().limits);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (murvo::Status saved = m_document.SetProjectLimits(dialog.MaxGrowth(), dialog.Limits()); !saved.ok())
+        MessageBox(saved.message, {}, MB_OK | MB_ICONERROR);
 }

@@ -109,6 +109,7 @@ void CStringTableDlg::ShowReferenceState() {
     if (Window() && open && !m_progressLine) m_progressLine = MakeProgressLine(*Window());
     ShowTranslationProgress();
     if (m_progressLine) widgets::SetStripShown(m_progressLine, open);
+    ShowTranslationPane();
     UpdateTitle();
 }
 

@@ -141,6 +141,7 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kOpenProject: OnOpenProject(); return true;
     case ids::kNextUnapproved: OnNextUnapproved(); return true;
     case ids::kPreviousUnapproved: OnPreviousUnapproved(); return true;
+    case ids::kProjectLimits: OnProjectLimits(); return true;
     default:
         if (id >= ids::kRecentFileFirst && id < ids::kRecentFileFirst + ids::kRecentFileCount) {
             OnRecentFile(id - ids::kRecentFileFirst);

@@ -241,13 +241,20 @@ public:
     // The same once the unsaved-changes question is answered: from a recent file or the
     // command line, through OpenFileAtStart.
     void OpenConfirmedProject(const std::string& path);
-    // Ctrl+J and Ctrl+Shift+J: the next or previous row the list shows that is not approved.
+    // File > Length Limits...: the project's growth and length limits, taken at once.
+    void OnProjectLimits();
+    // Ctrl+J and Ctrl+Shift+J: the next or previous row the list shows that is not approved
+    // (with a reference alone: that is not translated).
     void OnNextUnapproved();
     void OnPreviousUnapproved();
     // Ctrl+Enter and Ctrl+Shift+Enter in the pane: its texts applied to the current entry,
-    // `state` taken, and on to the next entry that is not approved.
+    // `state` taken, and on to the next entry that is not approved (with a reference alone, the
+    // texts applied and on to the next entry that is not translated).
     void ApplyFromPane(murvo::exchange::ReviewState state);
-    // Made when a project is first opened, a child of this window, which deletes it.
+    // The pane's texts and note applied to the current entry with `state` (a state chosen in the
+    // pane stays there); false when nothing could be applied, which was told.
+    bool ApplyPaneTexts(murvo::exchange::ReviewState state);
+    // Made when a reference or a project is first opened, a child of this window, which deletes it.
     QPointer<widgets::TranslationPane> m_translationPane;
     // The document's file on disk (DiskCommands.cpp). On returning to the window, or when the
     // watch sees the file change: a change by another program offers a reload, a deletion is
@@ -358,8 +365,10 @@ private:
     // wrapping; false when none does.
     bool GoToRowWhere(bool forward, const std::function<bool(int)>& wanted);
     void GoToUnapproved(bool forward);
-    // Shows the pane and the project's state items as the document's project is open or not.
+    // Shows the project's state items as the document's project is open or not.
     void ShowProjectState();
+    // Shows the translation pane and its items while a reference (or a project over it) is open.
+    void ShowTranslationPane();
     // The title, the Save to Current File item, the recent files, the place of the window and
     // the drops, at start-up.
     void SetUpDesktopWindow();
