@@ -12,6 +12,7 @@
 #include <string>
 
 #include "FilterBar.h"
+#include "LimitsDialog.h"
 #include "MemoryCommands.h"
 #include "Project.h"
 #include "QualityCommands.h"
@@ -63,6 +64,8 @@ std::string ReconcileMessage(const murvo::project::ReconcileReport& report, cons
 
 ProjectCommands::ProjectCommands(CStringTableDlg& window, ReferenceCommands& references, MemoryCommands& memory)
     : m_window(window), m_document(window.Document()), m_references(references), m_memory(memory) {
+    // After the reference's own state: the pane shows while a reference is open.
+    connect(&m_document, &TableDocument::referenceChanged, this, &ProjectCommands::ShowTranslationPane);
     connect(&m_document, &TableDocument::projectChanged, this, &ProjectCommands::ShowProjectState);
 }
 
@@ -135,9 +138,18 @@ void ProjectCommands::OpenConfirmedProject(const std::string& path) {
 
 void ProjectCommands::ShowProjectState() {
     const bool open = m_document.Project() != nullptr;
+    if (m_window.m_filterBar) m_window.m_filterBar->SetReviewBoxShown(open);
+    ShowTranslationPane();
+    TakeProjectChecks(m_window);
+    m_references.ShowTranslationProgress();
+}
+
+void ProjectCommands::ShowTranslationPane() {
+    // A project is open over its reference, so the reference decides.
+    const bool open = m_document.Reference() != nullptr;
     for (const int item : {ids::kNextUnapproved, ids::kPreviousUnapproved})
         m_window.EnableMenuItem(item, open ? TRUE : FALSE);
-    if (m_window.m_filterBar) m_window.m_filterBar->SetReviewBoxShown(open);
+    m_window.EnableMenuItem(ids::kProjectLimits, m_document.Project() ? TRUE : FALSE);
     if (QDialog* window = m_window.Window(); window && open && !m_pane) {
         m_pane = new widgets::TranslationPane(m_document, window);
         m_pane->hide();
@@ -153,8 +165,6 @@ void ProjectCommands::ShowProjectState() {
         m_pane->ShowCurrentEntry();
         widgets::SetStripShown(m_pane, open);
     }
-    TakeProjectChecks(m_window);
-    m_references.ShowTranslationProgress();
 }
 
 void ProjectCommands::ApplyFromPane(ReviewState state) {
@@ -168,6 +178,12 @@ void ProjectCommands::ApplyFromPane(ReviewState state) {
     std::vector<undo::TextChange> before = undo::TextsOfRow(m_document, row);
     if (*value != m_document.Text(row, murvo::StringTable::kValueColumn) && m_document.SetTexts(row, id, *value))
         m_document.PushTextsChanged("Apply", std::move(before));
+    if (!m_document.Project()) {
+        // With a reference alone there is no state to take: on to the next untranslated entry.
+        OnNextUnapproved();
+        m_pane->TranslationBox().setFocus();
+        return;
+    }
     murvo::Status written = m_document.SetReviewState(row, state);
     if (written.ok() && note != m_document.NoteOf(row)) written = m_document.SetNote(row, note);
     if (!written.ok()) {
@@ -184,11 +200,30 @@ void ProjectCommands::OnNextUnapproved() { GoToUnapproved(true); }
 void ProjectCommands::OnPreviousUnapproved() { GoToUnapproved(false); }
 
 void ProjectCommands::GoToUnapproved(bool forward) {
-    if (!m_document.Project()) return;
+    const murvo::exchange::ReferenceTable* reference = m_document.Reference();
+    if (!reference) return;
+    if (!m_document.Project()) {
+        // Without states, an entry of the reference whose Value is empty or still the source's.
+        const auto untranslated = [reference](int row) {
+            return reference->ReferenceRowOf(row) >= 0 && !reference->IsRowTranslated(row);
+        };
+        if (!m_window.GoToRowWhere(forward, untranslated))
+            m_window.MessageBox("Every entry of the reference is translated.", {}, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     const auto unapproved = [this](int row) {
         const std::optional<ReviewState> state = m_document.ReviewStateOf(row);
         return state && *state != ReviewState::kApproved;
     };
     if (!m_window.GoToRowWhere(forward, unapproved))
         m_window.MessageBox("Every entry is approved.", {}, MB_OK | MB_ICONINFORMATION);
+}
+
+void ProjectCommands::OnProjectLimits() {
+    const murvo::project::Project* project = m_document.Project();
+    if (!project) return;
+    LimitsDialog dialog(m_window.Window(), project->Settings().maxGrowth, project->Settings().limits);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (murvo::Status saved = m_document.SetProjectLimits(dialog.MaxGrowth(), dialog.Limits()); !saved.ok())
+        m_window.MessageBox(saved.message, {}, MB_OK | MB_ICONERROR);
 }

@@ -3,8 +3,8 @@
 // The translation project for the main window: a project file over a source table (opened as
 // the reference) and a translation table (opened as the table), the translation pane under the
 // list, and the walk through the entries that are not approved. Built by the window, which
-// routes File > New Project and Open Project, Ctrl+J and Ctrl+Shift+J here; follows the
-// document's project.
+// routes File > New Project, Open Project and Length Limits, Ctrl+J and Ctrl+Shift+J here;
+// follows the document's reference and project.
 #include <QObject>
 #include <QPointer>
 #include <string>
@@ -34,17 +34,23 @@ public:
     // The same once the unsaved-changes question is answered: from a recent file or the
     // command line.
     void OpenConfirmedProject(const std::string& path);
-    // Ctrl+J and Ctrl+Shift+J: the next or previous row the list shows that is not approved.
+    // File > Length Limits...: the project's growth and length limits, taken at once.
+    void OnProjectLimits();
+    // Ctrl+J and Ctrl+Shift+J: the next or previous row the list shows that is not approved
+    // (with a reference alone: that is not translated).
     void OnNextUnapproved();
     void OnPreviousUnapproved();
-    // Made when a project is first opened, a child of the window, which deletes it.
+    // Shows the translation pane and its items while a reference (or a project over it) is open.
+    void ShowTranslationPane();
+    // Made when a reference or a project is first opened, a child of the window, which deletes it.
     widgets::TranslationPane* Pane() const { return m_pane; }
 
 private:
-    // Shows the pane and the project's state items as the document's project is open or not.
+    // Shows the project's state items as the document's project is open or not.
     void ShowProjectState();
     // Ctrl+Enter and Ctrl+Shift+Enter in the pane: its texts applied to the current entry,
-    // `state` taken, and on to the next entry that is not approved.
+    // `state` taken, and on to the next entry that is not approved (with a reference alone, the
+    // texts applied and on to the next entry that is not translated).
     void ApplyFromPane(murvo::exchange::ReviewState state);
     void GoToUnapproved(bool forward);
 

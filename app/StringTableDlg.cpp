@@ -97,6 +97,7 @@ BOOL CStringTableDlg::OnInitDialog() {
     SetUpDesktopWindow();
     ShowUndoItems();
     m_references.ShowReferenceState();
+    m_projects.ShowTranslationPane();
     return TRUE;
 }
 
@@ -141,6 +142,7 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kOpenProject: m_projects.OnOpenProject(); return true;
     case ids::kNextUnapproved: m_projects.OnNextUnapproved(); return true;
     case ids::kPreviousUnapproved: m_projects.OnPreviousUnapproved(); return true;
+    case ids::kProjectLimits: m_projects.OnProjectLimits(); return true;
     default:
         if (id >= ids::kRecentFileFirst && id < ids::kRecentFileFirst + ids::kRecentFileCount) {
             OnRecentFile(id - ids::kRecentFileFirst);

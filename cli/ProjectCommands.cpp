@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProjectCommands.h"
 
-#include <charconv>
 #include <fstream>
 #include <iostream>
 
 #include "Commands.h"
 #include "ExchangeCommands.h"
+#include "LengthLimits.h"
 #include "QualityChecks.h"
 
 namespace murvo::cli {
@@ -85,27 +85,17 @@ ProjectArguments ParseProjectArguments(const std::vector<std::string>& words) {
 bool ParseCount(const std::optional<std::string>& word, const char* option, std::optional<std::uint32_t>& count,
                 std::string& problem) {
     if (!word) return true;
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(word->data(), word->data() + word->size(), value);
-    if (error != std::errc() || end != word->data() + word->size() || value == 0) {
-        problem = std::string(option) + " takes a whole number greater than 0, not " + *word;
-        return false;
-    }
-    count = value;
-    return true;
+    count = project::ParseLimitCount(*word);
+    if (!count) problem = std::string(option) + " takes a whole number greater than 0, not " + *word;
+    return count.has_value();
 }
 
 bool ParsePositive(const std::optional<std::string>& word, const char* option, std::optional<double>& number,
                    std::string& problem) {
     if (!word) return true;
-    double value = 0;
-    const auto [end, error] = std::from_chars(word->data(), word->data() + word->size(), value);
-    if (error != std::errc() || end != word->data() + word->size() || !(value > 0)) {
-        problem = std::string(option) + " takes a number greater than 0, not " + *word;
-        return false;
-    }
-    number = value;
-    return true;
+    number = project::ParsePositiveNumber(*word);
+    if (!number) problem = std::string(option) + " takes a number greater than 0, not " + *word;
+    return number.has_value();
 }
 
 int NewProject(const ProjectArguments& parsed) {
@@ -152,9 +142,8 @@ int SetLimit(const ProjectArguments& parsed) {
         !status.ok())
         return Report(status.message, kReadError);
     project::ProjectSettings settings = opened->Settings();
-    std::erase_if(settings.limits, [&](const project::LengthLimit& each) { return each.pattern == limit.pattern; });
     // A pattern given no figure is removed.
-    if (limit.bytes || limit.lines || limit.pixels) settings.limits.push_back(limit);
+    project::SetLimit(settings.limits, limit);
     if (Status saved = opened->File().SaveSettings(settings); !saved.ok()) return Report(saved.message, kWriteError);
     return kSuccess;
 }

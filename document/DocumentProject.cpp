@@ -72,6 +72,17 @@ std::vector<murvo::project::LimitFigure> TableDocument::LimitsOf(int row, std::s
                                          reference_->ValueOf(entry), translation, width);
 }
 
+murvo::Status TableDocument::SetProjectLimits(std::optional<double> maxGrowth,
+                                              std::vector<murvo::project::LengthLimit> limits) {
+    if (!project_) return murvo::Status::Fail("No project is open, so there are no limits to set.");
+    murvo::project::ProjectSettings settings = project_->Settings();
+    settings.maxGrowth = maxGrowth;
+    settings.limits = std::move(limits);
+    murvo::Status saved = project_->File().SaveSettings(settings);
+    if (saved.ok()) emit projectLimitsChanged();
+    return saved;
+}
+
 void TableDocument::DraftEditedEntry(int row, int column) {
     if (column != murvo::StringTable::kValueColumn || ReviewStateOf(row) != ReviewState::kApproved) return;
     // A failed write leaves the approval, which the next opening takes back as the texts differ.

@@ -183,6 +183,8 @@ public:
     // only with a `width` to measure them); none without a project or a pair.
     std::vector<murvo::project::LimitFigure> LimitsOf(int row, std::string_view translation,
                                                       const murvo::project::TextWidth* width) const;
+    // Writes the project's growth and length limits to its file, and takes them at once.
+    murvo::Status SetProjectLimits(std::optional<double> maxGrowth, std::vector<murvo::project::LengthLimit> limits);
 
 signals:
     // Each change to the rows as it happens, for the list's model (a batch as one reset).
@@ -211,6 +213,8 @@ signals:
     void projectChanged();
     // The review state or the note of a table row changed.
     void reviewChanged(int row);
+    // The project's limits changed: every entry's figures may differ.
+    void projectLimitsChanged();
 
 private:
     // Holds back rowsChanged and entryChanged until the outermost change is complete.

@@ -81,7 +81,8 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
     grid->addWidget(Heading(tr("Tra&nslation:"), translation_, this), 1, 0);
     grid->addWidget(translation_, 1, 1);
     grid->addWidget(translationPreview_, 1, 2);
-    grid->addWidget(Heading(tr("N&ote:"), note_, this), 2, 0);
+    noteHeading_ = Heading(tr("N&ote:"), note_, this);
+    grid->addWidget(noteHeading_, 2, 0);
     grid->addWidget(note_, 2, 1);
     grid->addWidget(limits_, 2, 2);
     grid->addWidget(state_, 3, 1);
@@ -110,6 +111,8 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
     connect(&document_, &TableDocument::reviewChanged, this, [this](int row) {
         if (row == shownRow_) ShowState();
     });
+    connect(&document_, &TableDocument::projectChanged, this, &TranslationPane::ShowCurrentEntry);
+    connect(&document_, &TableDocument::projectLimitsChanged, this, &TranslationPane::ShowLimits);
     ShowCurrentEntry();
 }
 
@@ -134,6 +137,7 @@ void TranslationPane::ShowCurrentEntry() {
             problems << QString::fromStdString(problem);
     problems_->setText(problems.isEmpty() ? QString() : tr("Problems: %1").arg(problems.join(QStringLiteral("; "))));
     for (QWidget* box : std::initializer_list<QWidget*>{translation_, note_}) box->setEnabled(row >= 0);
+    ShowProjectControls();
     ShowState();
     ShowLimits();
 }
@@ -145,6 +149,11 @@ std::optional<std::string> TranslationPane::TranslationBytes() const {
 }
 
 std::string TranslationPane::Note() const { return note_->text().toStdString(); }
+
+void TranslationPane::ShowProjectControls() {
+    const bool project = document_.Project() != nullptr;
+    for (QWidget* control : std::initializer_list<QWidget*>{noteHeading_, note_, state_}) control->setVisible(project);
+}
 
 void TranslationPane::ShowState() {
     // The counts of every state are on the progress line above; here the entry's own.

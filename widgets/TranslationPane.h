@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The translation pane under the list while a project is open: the current entry's source in
+// The translation pane under the list while a reference is open: the current entry's source in
 // tag form with its coloured preview, read only; its translation in a multi-line box in tag
-// form with its preview; its note, review state and length limits (a counter that turns red);
-// its problems and its suggestions. It follows the document's current entry; what the user
-// asks for (apply and approve, apply as a draft) goes to the window as signals.
+// form with its preview; its problems and its suggestions; with a project, also its note,
+// review state and length limits (a counter that turns red). It follows the document's current
+// entry; what the user asks for (apply and approve, apply as a draft) goes to the window as
+// signals.
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -59,6 +60,8 @@ signals:
 private:
     void ShowLimits();
     void ShowState();
+    // The note and the state only while a project is open.
+    void ShowProjectControls();
 
     TableDocument& document_;
     ByteTextEdit* source_ = nullptr;
@@ -66,6 +69,7 @@ private:
     ByteTextEdit* translation_ = nullptr;
     GameTextPreview* translationPreview_ = nullptr;
     QLineEdit* note_ = nullptr;
+    QLabel* noteHeading_ = nullptr;
     QLabel* state_ = nullptr;
     QLabel* limits_ = nullptr;
     QLabel* problems_ = nullptr;
