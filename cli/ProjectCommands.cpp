@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProjectCommands.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iostream>
 
@@ -52,20 +54,28 @@ void ReportReconcile(const std::string& file, const project::ReconcileReport& re
 struct ProjectArguments {
     std::vector<std::string> positional;
     std::optional<std::string> source, translation, codePage, maxGrowth, bytes, lines, pixels, font, size;
-    std::optional<std::string> checks, spelling, mayStay, words;
+    std::optional<std::string> checks, spelling, mayStay, words, sourceLanguage, targetLanguage;
     std::string problem;
 };
 
 ProjectArguments ParseProjectArguments(const std::vector<std::string>& words) {
     ProjectArguments parsed;
     const std::pair<const char*, std::optional<std::string> ProjectArguments::*> options[] = {
-        {"--source", &ProjectArguments::source},     {"--translation", &ProjectArguments::translation},
-        {"--codepage", &ProjectArguments::codePage}, {"--max-growth", &ProjectArguments::maxGrowth},
-        {"--bytes", &ProjectArguments::bytes},       {"--lines", &ProjectArguments::lines},
-        {"--pixels", &ProjectArguments::pixels},     {"--font", &ProjectArguments::font},
-        {"--size", &ProjectArguments::size},         {"--checks", &ProjectArguments::checks},
-        {"--spelling", &ProjectArguments::spelling}, {"--may-stay", &ProjectArguments::mayStay},
+        {"--source", &ProjectArguments::source},
+        {"--translation", &ProjectArguments::translation},
+        {"--codepage", &ProjectArguments::codePage},
+        {"--max-growth", &ProjectArguments::maxGrowth},
+        {"--bytes", &ProjectArguments::bytes},
+        {"--lines", &ProjectArguments::lines},
+        {"--pixels", &ProjectArguments::pixels},
+        {"--font", &ProjectArguments::font},
+        {"--size", &ProjectArguments::size},
+        {"--checks", &ProjectArguments::checks},
+        {"--spelling", &ProjectArguments::spelling},
+        {"--may-stay", &ProjectArguments::mayStay},
         {"--words", &ProjectArguments::words},
+        {"--source-language", &ProjectArguments::sourceLanguage},
+        {"--target-language", &ProjectArguments::targetLanguage},
     };
     for (std::size_t i = 0; i < words.size() && parsed.problem.empty(); ++i) {
         bool known = false;
@@ -98,6 +108,26 @@ bool ParsePositive(const std::optional<std::string>& word, const char* option, s
     return number.has_value();
 }
 
+// The languages given, over those of `settings`; false with the problem when one is not a
+// language tag ("en", "pt-BR").
+bool TakeLanguages(const ProjectArguments& parsed, project::ProjectSettings& settings, std::string& problem) {
+    const auto valid = [](const std::string& tag) {
+        return !tag.empty() && tag.size() <= 35 && std::all_of(tag.begin(), tag.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+        });
+    };
+    for (const auto& [given, option] : {std::pair{&parsed.sourceLanguage, "--source-language"},
+                                        std::pair{&parsed.targetLanguage, "--target-language"}}) {
+        if (given->has_value() && !valid(**given)) {
+            problem = std::string(option) + " takes a language tag (en, de, pt-BR), not " + **given;
+            return false;
+        }
+    }
+    if (parsed.sourceLanguage) settings.sourceLanguage = *parsed.sourceLanguage;
+    if (parsed.targetLanguage) settings.targetLanguage = *parsed.targetLanguage;
+    return true;
+}
+
 int NewProject(const ProjectArguments& parsed) {
     if (parsed.positional.size() != 2) return UsageProblem("project new takes PROJECT");
     if (!parsed.source || !parsed.translation) return UsageProblem("project new needs --source and --translation");
@@ -106,6 +136,7 @@ int NewProject(const ProjectArguments& parsed) {
     settings.sourceTable = project::StoredTablePath(file, *parsed.source);
     settings.translationTable = project::StoredTablePath(file, *parsed.translation);
     std::string problem;
+    if (!TakeLanguages(parsed, settings, problem)) return UsageProblem(problem);
     if (!ParsePositive(parsed.maxGrowth, "--max-growth", settings.maxGrowth, problem)) return UsageProblem(problem);
     if (parsed.codePage) {
         exchange::CodePage codePage;
@@ -185,6 +216,26 @@ int SetChecks(const ProjectArguments& parsed) {
     return kSuccess;
 }
 
+// Sets the languages given, and shows the project's.
+int SetLanguages(const ProjectArguments& parsed) {
+    if (parsed.positional.size() != 2) return UsageProblem("project languages takes PROJECT");
+    const bool changes = parsed.sourceLanguage || parsed.targetLanguage;
+    std::unique_ptr<project::Project> opened;
+    if (Status status = project::Project::Open(
+            parsed.positional[1], changes ? ProjectFile::Access::kReadWrite : ProjectFile::Access::kReadOnly, opened);
+        !status.ok())
+        return Report(status.message, kReadError);
+    project::ProjectSettings settings = opened->Settings();
+    std::string problem;
+    if (!TakeLanguages(parsed, settings, problem)) return UsageProblem(problem);
+    if (changes) {
+        if (Status saved = opened->File().SaveSettings(settings); !saved.ok())
+            return Report(saved.message, kWriteError);
+    }
+    return WriteStandardOutput(settings.sourceLanguage + " \xE2\x86\x92 " +
+                               (settings.targetLanguage.empty() ? "(none)" : settings.targetLanguage) + "\n");
+}
+
 }  // namespace
 
 int OpenProjectTables(const std::string& file, ProjectFile::Access access, ProjectTables& tables) {
@@ -215,7 +266,8 @@ int RunProjectCommand(const std::vector<std::string>& words) {
     if (verb == "new") return NewProject(parsed);
     if (verb == "limit") return SetLimit(parsed);
     if (verb == "checks") return SetChecks(parsed);
-    return UsageProblem("project takes new, limit or checks");
+    if (verb == "languages") return SetLanguages(parsed);
+    return UsageProblem("project takes new, limit, checks or languages");
 }
 
 }  // namespace murvo::cli
