@@ -155,6 +155,8 @@ void ProjectCommands::ShowTranslationPane() {
         m_pane->hide();
         if (auto* column = qobject_cast<QBoxLayout*>(window->layout())) column->addWidget(m_pane);
         connect(m_pane, &widgets::TranslationPane::applyRequested, this, &ProjectCommands::ApplyFromPane);
+        connect(m_pane, &widgets::TranslationPane::stateChosen, this,
+                [this](ReviewState state) { ApplyPaneTexts(state); });
         connect(m_pane, &widgets::TranslationPane::characterRefused, this, [this](const QString& character) {
             m_window.MessageBox(widgets::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
         });
@@ -168,31 +170,32 @@ void ProjectCommands::ShowTranslationPane() {
 }
 
 void ProjectCommands::ApplyFromPane(ReviewState state) {
+    if (!ApplyPaneTexts(state)) return;
+    OnNextUnapproved();
+    m_pane->TranslationBox().setFocus();
+}
+
+bool ProjectCommands::ApplyPaneTexts(ReviewState state) {
     const int row = m_document.Current();
-    if (row < 0 || !m_pane) return;
+    if (row < 0 || !m_pane) return false;
     const std::optional<std::string> value = m_pane->TranslationBytes();
-    if (!value) return;  // the box refused the character as it was typed
+    if (!value) return false;  // the box refused the character as it was typed
     // Read before the apply, after which the pane shows the document's texts again.
     const std::string note = m_pane->Note();
     const std::string id = m_document.Text(row, murvo::StringTable::kIdColumn);
     std::vector<undo::TextChange> before = undo::TextsOfRow(m_document, row);
     if (*value != m_document.Text(row, murvo::StringTable::kValueColumn) && m_document.SetTexts(row, id, *value))
         m_document.PushTextsChanged("Apply", std::move(before));
-    if (!m_document.Project()) {
-        // With a reference alone there is no state to take: on to the next untranslated entry.
-        OnNextUnapproved();
-        m_pane->TranslationBox().setFocus();
-        return;
-    }
+    // With a reference alone there is no state to take.
+    if (!m_document.Project()) return true;
     murvo::Status written = m_document.SetReviewState(row, state);
     if (written.ok() && note != m_document.NoteOf(row)) written = m_document.SetNote(row, note);
     if (!written.ok()) {
         m_window.MessageBox(written.message, {}, MB_OK | MB_ICONERROR);
-        return;
+        return false;
     }
     if (state == ReviewState::kApproved) m_memory.FeedApprovedEntry(row);
-    OnNextUnapproved();
-    m_pane->TranslationBox().setFocus();
+    return true;
 }
 
 void ProjectCommands::OnNextUnapproved() { GoToUnapproved(true); }

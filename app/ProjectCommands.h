@@ -52,6 +52,9 @@ private:
     // `state` taken, and on to the next entry that is not approved (with a reference alone, the
     // texts applied and on to the next entry that is not translated).
     void ApplyFromPane(murvo::exchange::ReviewState state);
+    // The pane's texts and note applied to the current entry with `state` (a state chosen in the
+    // pane stays there); false when nothing could be applied, which was told.
+    bool ApplyPaneTexts(murvo::exchange::ReviewState state);
     void GoToUnapproved(bool forward);
 
     CStringTableDlg& m_window;

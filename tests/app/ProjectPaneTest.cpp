@@ -102,7 +102,18 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     EXPECT_EQ(Rows()[2].value, "Beenden");
     EXPECT_EQ(StateOf(2), ReviewState::kDraft);
     EXPECT_EQ(Dlg().Document().NoteOf(2), "Ask");
-    EXPECT_EQ(Pane().StateLine().text().toStdString(), "State: draft");
+    EXPECT_EQ(Pane().StateBox().currentText(), "draft");
+    // Marked for review with a note, through the state box's key: it stays on the entry.
+    Pane().NoteBox().setFocus();
+    ASSERT_EVENTUALLY(Pane().NoteBox().hasFocus());
+    TypeKeys("Formal?");
+    PressKey(Qt::Key_K, Qt::AltModifier);
+    ASSERT_EVENTUALLY(Pane().StateBox().hasFocus());
+    PressKey(Qt::Key_Down);
+    EXPECT_EQ(StateOf(3), ReviewState::kNeedsReview);
+    EXPECT_EQ(Dlg().Document().NoteOf(3), "Formal?");
+    EXPECT_EQ(Dlg().Document().Current(), 3);
+    EXPECT_EQ(Pane().StateBox().currentText(), "needs review");
     // The list's state column beside the reference's: the word, an icon, the note as its tip.
     const QAbstractItemModel* model = Dlg().m_list.View()->model();
     ASSERT_EQ(model->columnCount(), 4);
@@ -112,7 +123,7 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     EXPECT_EQ(model->index(2, 3).data().toString(), "draft");
     EXPECT_EQ(model->index(2, 3).data(Qt::ToolTipRole).toString(), "Ask");
     EXPECT_EQ(Dlg().References().ProgressLine()->text().toStdString(),
-              "3 of 4 translated; 2 of 4 approved, 0 need review, 2 draft, 0 untranslated");
+              "3 of 4 translated; 2 of 4 approved, 1 needs review, 1 draft, 0 untranslated");
 
     // The filter keeps only the entries not yet approved, and lets an entry go once approved.
     Dlg().SendCommand(ids::kFilter);
@@ -153,6 +164,8 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     EXPECT_EQ(StateOf(1), ReviewState::kApproved);
     EXPECT_EQ(StateOf(0), ReviewState::kDraft);
     EXPECT_EQ(Dlg().Document().NoteOf(2), "Ask");
+    EXPECT_EQ(StateOf(3), ReviewState::kNeedsReview);
+    EXPECT_EQ(Dlg().Document().NoteOf(3), "Formal?");
 }
 
 TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
@@ -189,7 +202,7 @@ TEST_F(ProjectPaneTest, WithAReferenceAloneThePaneAppliesAndWalksTheUntranslated
     EXPECT_TRUE(Pane().isVisible());
     // No project: no state and no note to keep.
     EXPECT_FALSE(Pane().NoteBox().isVisible());
-    EXPECT_FALSE(Pane().StateLine().isVisible());
+    EXPECT_FALSE(Pane().StateBox().isVisible());
 
     // Ctrl+J stops at the entries still as their source: PLACE, then MENU_QUIT.
     FocusTheWindow();
