@@ -71,7 +71,6 @@ void ReferenceCommands::OpenReference(const std::string& path) {
     progress.SetRange32(0, kOpenSteps);
     // Drawn at once: the read that follows keeps the thread from the event loop.
     progress.SetPos(0);
-    std::unique_ptr<exchange::ReferenceTable> reference;
     murvo::Status opened;
     bool linesLeftOut = false;
     try {
@@ -79,25 +78,21 @@ void ReferenceCommands::OpenReference(const std::string& path) {
         opened = exchange::LoadChosenTable(path, rows, &linesLeftOut);
         if (opened.ok()) {
             progress.SetPos(1);
-            reference = std::make_unique<exchange::ReferenceTable>(std::move(rows), path);
-            reference->SetCheckOptions(m_document.CheckOptions());
+            auto reference = std::make_unique<exchange::ReferenceTable>(std::move(rows), path);
             progress.SetPos(2);
-            m_window.m_list.ShowReference(reference.get(), kReferenceHeading);
+            // Paired by the document, which the list follows; the one open goes with its index.
+            m_document.TakeReference(std::move(reference));
             progress.SetPos(kOpenSteps);
         }
     } catch (const std::bad_alloc&) {
+        // The document keeps the reference it had.
         opened = murvo::Status::Fail(murvo::NotEnoughMemoryMessage("load", path));
-        // The list may have taken the new reference before running out: it goes back to the old.
-        if (reference && m_window.m_list.Model()->Reference() == reference.get())
-            m_window.m_list.ShowReference(m_document.Reference(), m_document.Reference() ? kReferenceHeading : nullptr);
     }
     m_window.m_loadingDlg.DestroyWindow();
     if (!opened.ok()) {
         m_window.MessageBox(opened.message, {}, MB_OK | MB_ICONERROR);
         return;
     }
-    // The list has let go of the reference before, which goes now with its suggestions' index.
-    m_document.TakeReference(std::move(reference));
     if (linesLeftOut)
         m_window.MessageBox(path + " was opened as the reference, but " + murvo::LinesLeftOutProblem(path), {},
                             MB_OK | MB_ICONWARNING);
@@ -105,12 +100,12 @@ void ReferenceCommands::OpenReference(const std::string& path) {
 
 void ReferenceCommands::OnCloseReference() {
     if (!m_document.Reference()) return;
-    m_window.m_list.ShowReference(nullptr, nullptr);
     m_document.CloseReference();
 }
 
 void ReferenceCommands::ShowReferenceState() {
     const bool open = m_document.Reference() != nullptr;
+    m_window.m_list.ShowReference(m_document.Reference(), open ? kReferenceHeading : nullptr);
     for (const int item : {ids::kCloseReference, ids::kNextProblem, ids::kPreviousProblem})
         m_window.EnableMenuItem(item, open ? TRUE : FALSE);
     if (m_window.m_filterBar) m_window.m_filterBar->SetStateBoxesShown(open);
