@@ -33,6 +33,14 @@ public:
     // The text of `column` (StringTable's column numbers) in entry `row`; empty for an entry
     // or column that does not exist.
     std::string_view Text(std::size_t row, int column) const;
+    // Ask the memory early for an entry's record, and once that has come, for its text's bytes,
+    // as StringTable's do.
+    void PrefetchRecord(std::size_t row) const {
+        if (row < Count()) __builtin_prefetch(records_.data() + 8 * row);
+    }
+    void PrefetchText(std::size_t row, int column) const {
+        if (row < Count()) __builtin_prefetch(Text(row, column).data());
+    }
 
 private:
     friend class GameFileConverter;

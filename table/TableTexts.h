@@ -23,6 +23,16 @@ public:
         return row < 0 ? std::string_view() : file_.Text(static_cast<std::size_t>(row), column);
     }
 
+    // Ask the memory early for a row's record, then for its text, as StringTable's do.
+    void PrefetchRecord(int row) const {
+        if (table_ != nullptr) table_->PrefetchRecord(row);
+        else if (row >= 0) file_.PrefetchRecord(static_cast<std::size_t>(row));
+    }
+    void PrefetchText(int row, int column) const {
+        if (table_ != nullptr) table_->PrefetchText(row, column);
+        else if (row >= 0) file_.PrefetchText(static_cast<std::size_t>(row), column);
+    }
+
 private:
     const StringTable* table_ = nullptr;
     GameFileTexts file_;
