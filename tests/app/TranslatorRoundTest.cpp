@@ -58,7 +58,7 @@ protected:
     std::string English() const { return PathIn("MurvoEnglish.bin"); }
     std::string German() const { return PathIn("MurvoGerman.bin"); }
     std::string ProjectFile() const { return PathIn("German.murvoproject"); }
-    widgets::TranslationPane& Pane() { return *Dlg().m_translationPane; }
+    widgets::TranslationPane& Pane() { return *Dlg().Projects().Pane(); }
     std::optional<ReviewState> StateOf(int row) { return Dlg().Document().ReviewStateOf(row); }
     void FocusTranslation() {
         ActivateMainWindow();
@@ -132,7 +132,7 @@ TEST_F(TranslatorRoundTest, FromNewProjectToPoAndBack) {
     // Closed (the table saved) and reopened in a new window: states, notes and limits are back.
     Timed("save", [&] { Dlg().OnSaveCurrent(); });
     Timed("window closed and made again", [&] { RestartWindow(); });
-    Timed("reopen", [&] { Dlg().OpenProject(ProjectFile()); });
+    Timed("reopen", [&] { Dlg().Projects().OpenProject(ProjectFile()); });
     ASSERT_NE(Dlg().Document().Project(), nullptr);
     for (int row = 0; row < 3; ++row) EXPECT_EQ(StateOf(row), ReviewState::kApproved) << row;
     EXPECT_EQ(StateOf(3), ReviewState::kNeedsReview);
@@ -148,7 +148,7 @@ TEST_F(TranslatorRoundTest, FromNewProjectToPoAndBack) {
     ASSERT_TRUE(murvo::SaveTable(English(), murvo::FileFormat::kGame, changed).ok());
     Timed("close", [&] { Dlg().SendCommand(ids::kCloseReference); });
     prompts.AnswerMessage(IDOK);
-    Timed("reopen after a source changed", [&] { Dlg().OpenProject(ProjectFile()); });
+    Timed("reopen after a source changed", [&] { Dlg().Projects().OpenProject(ProjectFile()); });
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_NE(prompts.messages[0].text.find("1 approved entries need review again"), std::string::npos)
         << prompts.messages[0].text;
