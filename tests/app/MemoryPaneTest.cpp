@@ -26,9 +26,9 @@ protected:
         prompts.AnswerFile(PathIn(project));
         Dlg().SendCommand(ids::kNewProject);
         ASSERT_NE(Dlg().Document().Project(), nullptr);
-        ASSERT_TRUE(Dlg().m_translationPane);
+        ASSERT_TRUE(Dlg().Projects().Pane());
     }
-    widgets::TranslationPane& Pane() { return *Dlg().m_translationPane; }
+    widgets::TranslationPane& Pane() { return *Dlg().Projects().Pane(); }
     void FocusTranslation() {
         Dlg().Window()->activateWindow();
         ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());

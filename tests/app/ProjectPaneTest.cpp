@@ -48,10 +48,10 @@ protected:
         prompts.AnswerFile(ProjectPath());
         Dlg().SendCommand(ids::kNewProject);
         ASSERT_NE(Dlg().Document().Project(), nullptr);
-        ASSERT_TRUE(Dlg().m_translationPane);
+        ASSERT_TRUE(Dlg().Projects().Pane());
     }
     std::string ProjectPath() const { return PathIn("German.murvoproject"); }
-    widgets::TranslationPane& Pane() { return *Dlg().m_translationPane; }
+    widgets::TranslationPane& Pane() { return *Dlg().Projects().Pane(); }
     std::string PaneText() { return Pane().TranslationBox().toPlainText().toStdString(); }
     std::optional<ReviewState> StateOf(int row) { return Dlg().Document().ReviewStateOf(row); }
     void FocusTheWindow() {
@@ -122,7 +122,7 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     EXPECT_FALSE(model->index(0, 3).data(Qt::DecorationRole).isNull());
     EXPECT_EQ(model->index(2, 3).data().toString(), "draft");
     EXPECT_EQ(model->index(2, 3).data(Qt::ToolTipRole).toString(), "Ask");
-    EXPECT_EQ(Dlg().m_progressLine->text().toStdString(),
+    EXPECT_EQ(Dlg().References().ProgressLine()->text().toStdString(),
               "3 of 4 translated; 2 of 4 approved, 1 needs review, 1 draft, 0 untranslated");
 
     // The filter keeps only the entries not yet approved, and lets an entry go once approved.
@@ -174,8 +174,8 @@ TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
     settings.translationTable = "MurvoGerman.txt";
     settings.limits = {{"MENU_*", 8, std::nullopt, std::nullopt, "", 0}};
     ASSERT_TRUE(murvo::project::ProjectFile::Create(ProjectPath(), settings).ok());
-    Dlg().OpenProject(ProjectPath());
-    ASSERT_TRUE(Dlg().m_translationPane);
+    Dlg().Projects().OpenProject(ProjectPath());
+    ASSERT_TRUE(Dlg().Projects().Pane());
     ClickRow(0);
     EXPECT_EQ(Pane().LimitCounter().text().toStdString(), "7 of 8 bytes");
     EXPECT_FALSE(Pane().LimitCounter().property("exceeded").toBool());
@@ -195,10 +195,10 @@ TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
 
 TEST_F(ProjectPaneTest, WithAReferenceAloneThePaneAppliesAndWalksTheUntranslated) {
     Dlg().OpenFileAtStart(PathIn("MurvoGerman.txt"));
-    EXPECT_FALSE(Dlg().m_translationPane && Pane().isVisible());
+    EXPECT_FALSE(Dlg().Projects().Pane() && Pane().isVisible());
     prompts.AnswerFile(PathIn("MurvoEnglish.bin"));
     Dlg().SendCommand(ids::kOpenReference);
-    ASSERT_TRUE(Dlg().m_translationPane);
+    ASSERT_TRUE(Dlg().Projects().Pane());
     EXPECT_TRUE(Pane().isVisible());
     // No project: no state and no note to keep.
     EXPECT_FALSE(Pane().NoteBox().isVisible());
@@ -229,7 +229,7 @@ TEST_F(ProjectPaneTest, WithAReferenceAloneThePaneAppliesAndWalksTheUntranslated
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "Every entry of the reference is translated.");
     EXPECT_EQ(Rows()[1].value, "Hohlmeer");
-    EXPECT_EQ(Dlg().m_progressLine->text().toStdString(), "4 of 4 translated");
+    EXPECT_EQ(Dlg().References().ProgressLine()->text().toStdString(), "4 of 4 translated");
 
     // Closing the reference hides the pane again.
     Dlg().SendCommand(ids::kCloseReference);
@@ -346,7 +346,7 @@ TEST_F(ProjectPaneTest, TheTextsShowThroughTheProjectsCodePage) {
     settings.translationTable = "MurvoGerman.txt";
     settings.codePage = "windows-1250";
     ASSERT_TRUE(murvo::project::ProjectFile::Create(ProjectPath(), settings).ok());
-    Dlg().OpenProject(ProjectPath());
+    Dlg().Projects().OpenProject(ProjectPath());
     EXPECT_EQ(Dlg().Document().CodePage().Name(), "windows-1250");
     ClickRow(0);
     EXPECT_EQ(Pane().TranslationBox().toPlainText(), QString::fromUtf8("\u0105"));
@@ -358,12 +358,12 @@ TEST_F(ProjectPaneTest, AProjectOpenElsewhereIsRefusedWithItsName) {
     ASSERT_TRUE(
         murvo::project::Project::Open(ProjectPath(), murvo::project::ProjectFile::Access::kReadWrite, holder).ok());
     prompts.AnswerMessage(IDOK);
-    Dlg().OpenProject(ProjectPath());
+    Dlg().Projects().OpenProject(ProjectPath());
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text,
               ProjectPath() + " is open in another MurvoEdit or murvo: close it there first.");
     EXPECT_EQ(Dlg().Document().Project(), nullptr);
-    EXPECT_FALSE(Dlg().m_translationPane);
+    EXPECT_FALSE(Dlg().Projects().Pane());
 }
 
 }  // namespace
