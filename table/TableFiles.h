@@ -23,6 +23,7 @@ namespace murvo {
 struct TableInput {
     TableInput(const std::filesystem::path& path) : file(path), name(path.string()) {}  // NOLINT
     TableInput(const std::string& path) : TableInput(std::filesystem::path(path)) {}    // NOLINT
+    TableInput(const char* path) : TableInput(std::filesystem::path(path)) {}           // NOLINT
     TableInput(std::istream& in, std::string shownName) : stream(&in), name(std::move(shownName)) {}
 
     std::filesystem::path file;
