@@ -23,13 +23,13 @@
 
 #include "AdvancedEdit.h"
 #include "CheckResultsWindow.h"
-#include "CodePage.h"
+#include "CodePageCommands.h"
 #include "Dialog.h"
 #include "FileHandling.h"
 #include "FileInUse.h"
 #include "FileStamp.h"
-#include "FilterBar.h"
-#include "GuideWindow.h"
+#include "FilterCommands.h"
+#include "HelpCommands.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
 #include "LongWork.h"
@@ -41,6 +41,7 @@
 #include "Search.h"
 #include "SearchDialog.h"
 #include "TableDocument.h"
+#include "ThemeCommands.h"
 #include "TranslationPane.h"
 #include "UndoCommands.h"
 #include "WorkFile.h"
@@ -79,13 +80,6 @@ public:
     void OnApply();
     void OnExit();
     void OnAbout();
-
-    // Help > Help (HelpCommands.cpp): the user guide in the desktop's browser, else in
-    // m_guideWindow, made the first time it is needed.
-    void OnHelp();
-    QPointer<GuideWindow> m_guideWindow;
-    // Where the guide's pages are looked for instead of beside the program; empty: beside it.
-    static void SetGuideFolderForTesting(const std::string& folder);
 
     // File > New (NewTableCommands.cpp): after the unsaved-changes question, an empty table
     // named "Untitled", which Save to Current File saves through the game file's save dialog.
@@ -126,13 +120,6 @@ public:
     // The next hit of the last search text in `direction`, without the search window.
     void FindNext(murvo::SearchDirection direction);
 
-    // The filter bar (FilterCommands.cpp): opened, or focused when open.
-    void OnFilter();
-    // Clears the filter when it hides `row`, so that the row can be made current in the list.
-    void ShowRowThroughFilter(int row);
-    // Made at the first OnFilter, a child of this window, which deletes it.
-    QPointer<widgets::FilterBar> m_filterBar;
-
     // The current file, the title, settings, keys and ways out beyond the menu
     // (DesktopCommands.cpp).
     // After a load of `path` or a save to it: the file Save to Current File writes, in its format.
@@ -140,10 +127,6 @@ public:
     void OnSaveCurrent();
     // File > Save As (Ctrl+Shift+S): the save dialog of the current file's format.
     void OnSaveAs();
-    // View > Dark Theme (ThemeCommands.cpp). At start: the theme chosen last, else the desktop's.
-    void SetUpTheme();
-    // Dark, or light again, over the desktop's colour scheme; kept between runs.
-    void OnDarkTheme();
     void OnKeyboardShortcuts();
     void OnFindNextHit();
     void OnFindPreviousHit();
@@ -173,12 +156,6 @@ public:
     void OnExport();
     void OnImportTranslations();
     void OnCheckAgainstSource();
-    // View > Code Page (CodePageCommands.cpp). At start: the items, and the code page remembered
-    // from the last run (windows-1252 when none or an unknown one is).
-    void SetUpCodePage();
-    // Item `index` of View > Code Page: the table's bytes show through that code page from now
-    // on, in the list and every box; no byte changes.
-    void OnCodePage(int index);
 
     // Makes `row` the current entry as a click does: shown through the filter, selected, in
     // sight, its texts in the boxes; the list takes the focus when `focusList`.
@@ -191,13 +168,14 @@ public:
     ReferenceCommands& References() { return m_references; }
     MemoryCommands& Memory() { return m_memory; }
     ProjectCommands& Projects() { return m_projects; }
+    FilterCommands& Filter() { return m_filter; }
+    CodePageCommands& CodePages() { return m_codePages; }
+    HelpCommands& Help() { return m_help; }
 
     // What the feature classes ask of the window.
     // Makes current the next (or previous) row the list shows for which `wanted` holds,
     // wrapping; false when none does.
     bool GoToRowWhere(bool forward, const std::function<bool(int)>& wanted);
-    // Shows the texts through `codePage`, its item checked; the list and the boxes show again.
-    void ShowThroughCodePage(const murvo::exchange::CodePage& codePage);
     void ShowRecentFiles();
 
     // Runs `work` on a thread of its own while the Loading window shows its progress and offers
@@ -237,6 +215,10 @@ public:
 
 private:
     // After the controls: they are built over the document and the list.
+    FilterCommands m_filter{*this};
+    CodePageCommands m_codePages{*this};
+    ThemeCommands m_theme{*this};
+    HelpCommands m_help{*this};
     ReferenceCommands m_references{*this};
     MemoryCommands m_memory{*this};
     ProjectCommands m_projects{*this, m_references, m_memory};
