@@ -70,7 +70,7 @@ CStringTableDlg::~CStringTableDlg() {
     // Nothing the document says reaches a window that is going.
     disconnect(&m_document, nullptr, this, nullptr);
     disconnect(&m_document.UndoStack(), nullptr, this, nullptr);
-    for (QObject* feature : std::initializer_list<QObject*>{&m_filter, &m_references, &m_memory, &m_projects})
+    for (QObject* feature : std::initializer_list<QObject*>{&m_filter, &m_disk, &m_references, &m_memory, &m_projects})
         disconnect(&m_document, nullptr, feature, nullptr);
     // The window goes while the members its controls are bound to still exist.
     DestroyWindow();

@@ -25,9 +25,8 @@
 #include "CheckResultsWindow.h"
 #include "CodePageCommands.h"
 #include "Dialog.h"
+#include "DiskCommands.h"
 #include "FileHandling.h"
-#include "FileInUse.h"
-#include "FileStamp.h"
 #include "FilterCommands.h"
 #include "HelpCommands.h"
 #include "ListCtrl.h"
@@ -51,7 +50,6 @@ namespace murvo {
 struct LinePairLayout;
 }
 
-class QFileSystemWatcher;
 
 class CStringTableDlg : public CDialog {
     Q_OBJECT
@@ -177,6 +175,9 @@ public:
     // wrapping; false when none does.
     bool GoToRowWhere(bool forward, const std::function<bool(int)>& wanted);
     void ShowRecentFiles();
+    // The two open roads after the file has been chosen.
+    void OpenGameFile(const std::string& path);
+    void OpenTextFile(const std::string& path);
 
     // Runs `work` on a thread of its own while the Loading window shows its progress and offers
     // Cancel, the window's other input held (LongWork.cpp). Its thread is waited for; an end
@@ -185,11 +186,6 @@ public:
     WorkEnd RunShowingProgress(const std::function<void(WorkProgress&)>& work);
     // Set once the editor is ended from outside.
     bool m_bEnding = false;
-
-    // The document's file on disk (DiskCommands.cpp). On returning to the window, or when the
-    // watch sees the file change: a change by another program offers a reload, a deletion is
-    // told; each change once.
-    void CheckFileOnDisk();
 
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
@@ -219,6 +215,7 @@ private:
     CodePageCommands m_codePages{*this};
     ThemeCommands m_theme{*this};
     HelpCommands m_help{*this};
+    DiskCommands m_disk{*this};
     ReferenceCommands m_references{*this};
     MemoryCommands m_memory{*this};
     ProjectCommands m_projects{*this, m_references, m_memory};
@@ -232,25 +229,6 @@ private:
     void RevealEntry(int row);
     // The folder, private to this window, that holds m_strWorkFile; removed with the window.
     WorkFolder m_workFolder;
-
-    // The document's file on disk (DiskCommands.cpp): watched for changes, and marked as open
-    // here for other editors to see.
-    QFileSystemWatcher* m_fileWatch = nullptr;
-    FileInUse m_fileInUse;
-    // The file as it was when the user was last asked about it (none: deleted), so that one
-    // change is asked about once; nothing when not asked since the file was taken.
-    std::optional<std::optional<murvo::FileStamp>> m_toldDiskState;
-    bool m_checkingDisk = false;
-    void SetUpFileOnDisk();
-    void WatchCurrentFile();
-    // After another file became the document's: the watch follows it, and the user hears when
-    // another editor has it open.
-    void FollowFileOnDisk();
-    // Before a save to `target`: when it is the document's file and another program changed or
-    // deleted it since it was read or saved here, the user chooses to overwrite it, to save
-    // under another name, or to cancel.
-    enum class DiskAnswer { kGoOn, kSaveAs, kCancel };
-    DiskAnswer AskBeforeSavingOver(const std::string& target);
 
     // The work folder and the work file (WorkFile.cpp). A new private folder, and
     // m_strWorkFile in it; the previous folder is removed.
@@ -297,10 +275,8 @@ private:
     // The title, the Save to Current File item, the recent files, the place of the window and
     // the drops, at start-up.
     void SetUpDesktopWindow();
-    // The two open roads after the file has been chosen, and what they share: `write` fills
-    // the work file from `path`, which is then loaded; no work file stays behind.
-    void OpenGameFile(const std::string& path);
-    void OpenTextFile(const std::string& path);
+    // What the two open roads share: `write` fills the work file from `path`, which is then
+    // loaded; no work file stays behind.
     void OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write, bool gameFormat,
                              const murvo::LinePairLayout* layout = nullptr);
     // What both saves share: runs `save` for `target`, reports a failure, and records the save.
