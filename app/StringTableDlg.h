@@ -50,7 +50,6 @@ namespace murvo {
 struct LinePairLayout;
 }
 
-
 class CStringTableDlg : public CDialog {
     Q_OBJECT
 public:
