@@ -247,16 +247,26 @@ private:
         return 0;
     }
 
+    // Each target of the unit as a segment of its source; the texts move into the last one.
     void EndUnit() {
         if (tuvs_.size() < 2) return;
         const std::size_t source = SourceTuv();
+        if (tuvs_[source].text.empty()) return;
+        std::size_t lastTarget = tuvs_.size();
+        for (std::size_t i = 0; i < tuvs_.size(); ++i)
+            if (i != source && !tuvs_[i].text.empty()) lastTarget = i;
         for (std::size_t i = 0; i < tuvs_.size(); ++i) {
-            if (i == source || tuvs_[i].text.empty() || tuvs_[source].text.empty()) continue;
+            if (i == source || tuvs_[i].text.empty()) continue;
             Segment segment;
-            segment.source = tuvs_[source].text;
-            segment.translation = tuvs_[i].text;
-            segment.sourceLanguage = tuvs_[source].language;
-            segment.targetLanguage = tuvs_[i].language;
+            if (i == lastTarget) {
+                segment.source = std::move(tuvs_[source].text);
+                segment.sourceLanguage = std::move(tuvs_[source].language);
+            } else {
+                segment.source = tuvs_[source].text;
+                segment.sourceLanguage = tuvs_[source].language;
+            }
+            segment.translation = std::move(tuvs_[i].text);
+            segment.targetLanguage = std::move(tuvs_[i].language);
             segment.project = project_.empty() ? fileName_ : project_;
             segment.entry = entry_;
             segment.changed = changed_;
