@@ -116,11 +116,11 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kAdd: OnAdd(); return true;
     case ids::kAdvanced: OnAdvanced(); return true;
     case ids::kApply: OnApply(); return true;
-    case ids::kExport: OnExport(); return true;
-    case ids::kImportTranslations: OnImportTranslations(); return true;
+    case ids::kExport: m_exchange.OnExport(); return true;
+    case ids::kImportTranslations: m_exchange.OnImportTranslations(); return true;
     case ids::kImportMemory: m_memory.OnImportMemory(); return true;
     case ids::kExportMemory: m_memory.OnExportMemory(); return true;
-    case ids::kCheckAgainstSource: OnCheckAgainstSource(); return true;
+    case ids::kCheckAgainstSource: m_exchange.OnCheckAgainstSource(); return true;
     case ids::kMakePseudoTranslation: OnMakePseudoTranslation(*this); return true;
     case ids::kPreferences: OnPreferences(*this); return true;
     case ids::kSaveCurrent: OnSaveCurrent(); return true;

@@ -22,10 +22,10 @@
 #include <string_view>
 
 #include "AdvancedEdit.h"
-#include "CheckResultsWindow.h"
 #include "CodePageCommands.h"
 #include "Dialog.h"
 #include "DiskCommands.h"
+#include "ExchangeCommands.h"
 #include "FileHandling.h"
 #include "FilterCommands.h"
 #include "HelpCommands.h"
@@ -149,16 +149,9 @@ public:
     // first, until one is restored; each declined copy is removed.
     void OfferRecoveryCopies();
 
-    // The translators' exchange and check (ExchangeCommands.cpp).
-    void OnExport();
-    void OnImportTranslations();
-    void OnCheckAgainstSource();
-
     // Makes `row` the current entry as a click does: shown through the filter, selected, in
     // sight, its texts in the boxes; the list takes the focus when `focusList`.
     void MakeCurrent(int row, bool focusList = true);
-    // Made on the first check, a child of this window, which deletes it.
-    QPointer<CheckResultsWindow> m_checkResults;
 
     // The features beyond the window's own handlers, each a class of its own that the window
     // builds and routes its menu items to.
@@ -168,6 +161,7 @@ public:
     FilterCommands& Filter() { return m_filter; }
     CodePageCommands& CodePages() { return m_codePages; }
     HelpCommands& Help() { return m_help; }
+    ExchangeCommands& Exchange() { return m_exchange; }
 
     // What the feature classes ask of the window.
     // Makes current the next (or previous) row the list shows for which `wanted` holds,
@@ -214,6 +208,7 @@ private:
     CodePageCommands m_codePages{*this};
     ThemeCommands m_theme{*this};
     HelpCommands m_help{*this};
+    ExchangeCommands m_exchange{*this};
     DiskCommands m_disk{*this};
     ReferenceCommands m_references{*this};
     MemoryCommands m_memory{*this};
