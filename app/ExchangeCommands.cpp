@@ -39,7 +39,7 @@ std::optional<std::string> ChooseExchangeFile(CStringTableDlg& window, bool save
     request.save = save;
     request.filter = exchange::ExchangeFileFilter();
     request.confirmOverwrite = save;
-    return window.ChooseFileInLastFolder(request, kExchangeDialogs);
+    return window.Desktop().ChooseFileInLastFolder(request, kExchangeDialogs);
 }
 
 // A table to read beside the open one starts where the tables were opened last.
@@ -49,7 +49,7 @@ std::optional<std::string> ChooseTableFile(CStringTableDlg& window, std::string 
     request.save = false;
     request.filter = kTableFilter;
     request.confirmOverwrite = false;
-    return window.ChooseFile(request, {});
+    return window.Desktop().ChooseFile(request, {});
 }
 
 void Tell(CDialog& window, const std::string& message, UINT icon) { window.MessageBox(message, {}, MB_OK | icon); }

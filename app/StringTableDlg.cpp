@@ -94,7 +94,8 @@ BOOL CStringTableDlg::OnInitDialog() {
     m_theme.SetUpTheme();
     TakeSavedPreferences(*this);
     InitWorkFileAndList();
-    SetUpDesktopWindow();
+    m_desktop.SetUpDesktopWindow();
+    ShowCurrentFile();
     ShowUndoItems();
     m_references.ShowReferenceState();
     m_projects.ShowTranslationPane();
@@ -126,10 +127,10 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kSaveCurrent: OnSaveCurrent(); return true;
     case ids::kSaveAs: OnSaveAs(); return true;
     case ids::kDarkTheme: m_theme.OnDarkTheme(); return true;
-    case ids::kKeyboardShortcuts: OnKeyboardShortcuts(); return true;
-    case ids::kFindNextHit: OnFindNextHit(); return true;
-    case ids::kFindPreviousHit: OnFindPreviousHit(); return true;
-    case ids::kClearRecentFiles: OnClearRecentFiles(); return true;
+    case ids::kKeyboardShortcuts: m_desktop.OnKeyboardShortcuts(); return true;
+    case ids::kFindNextHit: m_desktop.OnFindNextHit(); return true;
+    case ids::kFindPreviousHit: m_desktop.OnFindPreviousHit(); return true;
+    case ids::kClearRecentFiles: m_desktop.OnClearRecentFiles(); return true;
     case ids::kUndo: OnUndo(); return true;
     case ids::kRedo: OnRedo(); return true;
     case ids::kReplace: OnReplace(*this); return true;
@@ -145,7 +146,7 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kProjectLimits: m_projects.OnProjectLimits(); return true;
     default:
         if (id >= ids::kRecentFileFirst && id < ids::kRecentFileFirst + ids::kRecentFileCount) {
-            OnRecentFile(id - ids::kRecentFileFirst);
+            m_desktop.OnRecentFile(id - ids::kRecentFileFirst);
             return true;
         }
         if (id >= ids::kCodePageFirst && id < ids::kCodePageFirst + ids::kCodePageCount) {
@@ -288,6 +289,15 @@ void CStringTableDlg::OnCancel() {
 }
 
 void CStringTableDlg::OnClose() { OnCancel(); }
+
+void CStringTableDlg::OnDestroy() {
+    // The place kept is the window's without the filter bar, which the next start does not show.
+    m_filter.Dismiss();
+    m_references.HideProgressLine();
+    m_desktop.KeepWindowPlace();
+}
+
+void CStringTableDlg::EndWithoutAsking() { CDialog::OnCancel(); }
 
 bool CStringTableDlg::ConfirmDiscardChanges() {
     if (!m_document.IsModified()) return true;
