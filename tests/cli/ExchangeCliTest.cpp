@@ -575,6 +575,26 @@ TEST_F(ExchangeCliTest, APoExportIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(test::NamesIn(folder.Path()), (std::vector<std::string>{"MurvoEnglish.bin", "en.po"}));
 }
 
+// A PO file our reader gives up on only at its last message (a numeric escape) is read by the
+// library from the start: the import into the table takes each translation once, from the
+// file's path or from standard input.
+TEST_F(ExchangeCliTest, AnImportLeftToTheLibraryLateTakesEachTranslationOnce) {
+    test::WriteBytes(folder / "en.txt", "A\r\nB\r\nC\r\nalpha\r\nbeta\r\ngamma\r\n");
+    test::WriteBytes(folder / "de.po",
+                     "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                     "msgctxt \"A\"\nmsgid \"alpha\"\nmsgstr \"Alpha \xC3\xA4\"\n\n"
+                     "msgctxt \"B\"\nmsgid \"beta\"\nmsgstr \"Beta\"\n\n"
+                     "msgctxt \"C\"\nmsgid \"gamma\"\nmsgstr \"\\107amma\"\n");
+    for (const std::string import :
+         {" import --into en.txt de.po out.txt", " import --into en.txt --format po - out.txt <de.po"}) {
+        SCOPED_TRACE(import);
+        const Outcome imported = Run(test::ShellQuoted(MURVO_EXE) + import);
+        EXPECT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(Bytes("out.txt"), "A\r\nB\r\nC\r\nAlpha \xE4\r\nBeta\r\nGamma\r\n");
+        EXPECT_NE(imported.err.find(": 3 translated, 0 untranslated"), std::string::npos) << imported.err;
+    }
+}
+
 // The diff's lines go out as they are made; a standard output that stops taking them is told.
 TEST_F(ExchangeCliTest, ADiffThatCannotBeWrittenExitsThree) {
     if (!test::RunningAsRoot()) GTEST_SKIP() << "making a device node needs root";

@@ -290,6 +290,34 @@ TEST_F(PoFileTest, OurReaderAgreesWithLibgettextpo) {
     }
 }
 
+// A file of many blocks, read a block at a time from a stream and from its path, reads as the
+// library reads it; one that our reader gives up on only at its last message is then read by the
+// library alone, whatever ours had given before.
+TEST_F(PoFileTest, AFileReadABlockAtATimeReadsAsTheLibraryReadsIt) {
+    std::mt19937 random(21);
+    Catalog catalog = RandomCatalog(random, 20'000);
+    // Longer than any block, and a line feed just past where a block would end.
+    catalog.units[7].target = std::string(3 << 20, 'x') + "\n" + RandomText(random);
+    const std::string written = Written(catalog);
+    ASSERT_GT(written.size(), std::size_t{5} << 20);
+    const std::string lastGivesUp = written + "\nmsgctxt \"LAST\"\nmsgid \"\\101\"\nmsgstr \"\"\n";
+    for (const std::string* bytes : {&written, &lastGivesUp}) {
+        SCOPED_TRACE(bytes == &written ? "ours reads it" : "the library reads it");
+        test::WriteBytes(folder / "in.po", *bytes);
+        std::vector<std::string> warnings;
+        Catalog library;
+        ASSERT_TRUE(ReadPoFileWithLibrary(folder / "in.po", "in.po", library, warnings).ok());
+        Catalog fromPath;
+        ASSERT_TRUE(ReadExchangeFile(folder / "in.po", ExchangeFormat::kPo, fromPath, warnings).ok());
+        std::istringstream in(*bytes);
+        Catalog fromStream;
+        ASSERT_TRUE(ReadExchange(in, ExchangeFormat::kPo, "in.po", fromStream, warnings).ok());
+        EXPECT_EQ(TextsOf(fromPath), TextsOf(library));
+        EXPECT_EQ(TextsOf(fromStream), TextsOf(library));
+        EXPECT_EQ(fromStream.language, "de");
+    }
+}
+
 TEST_F(PoFileTest, PluralEntriesAreRefusedNamed) {
     const std::string po =
         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
