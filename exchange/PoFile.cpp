@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PoFile.h"
 
+#include <error.h>
 #include <gettext-po.h>
+#include <pthread.h>
 #include <unicode/ucnv.h>
 #include <unilbrk.h>
 
@@ -786,10 +788,23 @@ struct PoProblems {
     std::string shownName;
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
+    // The library gave up for want of memory.
+    bool outOfMemory = false;
     std::jmp_buf fatal;
 };
 
 PoProblems* g_problems = nullptr;
+
+// The library gives up (out of memory, for one) through glibc's error(), which would end the
+// whole process; error() calls this first, and it goes back to Guarded instead. error() has
+// turned thread cancellation off by then, which is undone here (it locks standard error only
+// after this call).
+void OnLibraryExit() {
+    const bool outOfMemory = errno == ENOMEM;
+    pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, nullptr);
+    g_problems->outOfMemory = outOfMemory;
+    std::longjmp(g_problems->fatal, 1);
+}
 
 void Record(int severity, const char* filename, std::size_t line, const char* text) {
     std::string where = g_problems->shownName;
@@ -816,11 +831,15 @@ const po_xerror_handler kHandler{OnProblem, OnProblemPair};
 template <typename Call>
 bool Guarded(PoProblems& problems, Call call) {
     g_problems = &problems;
+    void (*const printProgramName)() = error_print_progname;
+    error_print_progname = OnLibraryExit;
     if (setjmp(problems.fatal) != 0) {
+        error_print_progname = printProgramName;
         g_problems = nullptr;
         return false;
     }
     call();
+    error_print_progname = printProgramName;
     g_problems = nullptr;
     return true;
 }
@@ -983,6 +1002,7 @@ Status ReadPoFileWithLibrary(const std::filesystem::path& file, const std::strin
     po_file_t read = nullptr;
     errno = 0;
     const bool finished = Guarded(problems, [&] { read = po_file_read(path.c_str(), &kHandler); });
+    if (!finished && problems.outOfMemory) throw std::bad_alloc();
     if (finished && read == nullptr) return CannotRead(inName, SystemReason(errno, "cannot open it"));
     PoFileHandle owned(read);
     if (!finished || !problems.errors.empty()) return Failure(inName, problems);

@@ -41,7 +41,7 @@ Status RefuseWhatPoCannotHold(const Catalog& catalog, bool asTemplate, const std
 // is left out with a warning; a message with plural forms is refused, naming it. The message of
 // a syntax error names the file and the line. Our reader takes the file a block at a time; the
 // library, which holds it whole, reads it from its path (a stream read once, from a copy made
-// while ours read it).
+// while ours read it). The library running out of memory throws std::bad_alloc.
 Status ReadPoFile(const std::filesystem::path& file, const std::string& inName, UnitSink& units,
                   std::vector<std::string>& warnings);
 Status ReadPo(std::istream& in, const std::string& inName, UnitSink& units, std::vector<std::string>& warnings);
