@@ -27,6 +27,7 @@
 #include "Parts.h"
 #include "PoFile.h"
 #include "ProjectCommands.h"
+#include "ProjectGlossary.h"
 #include "Pseudo.h"
 #include "QualityCommands.h"
 #include "TableCatalog.h"
@@ -712,7 +713,13 @@ int Check(const Parsed& parsed) {
     exchange::CheckOptions options;
     exchange::CheckResult result;
     if (const int checked = ReadAndCheck(parsed, tables, options, result); checked != kSuccess) return checked;
-    const MemoryCheckOptions memoryChecks{parsed.Value("--glossary").value_or(""), parsed.Flag("--consistency")};
+    MemoryCheckOptions memoryChecks{parsed.Value("--glossary").value_or(""), nullptr, parsed.Flag("--consistency")};
+    memory::Glossary projectGlossary;
+    if (tables.fromProject) {
+        if (Status read = project::ReadProjectGlossary(tables.project.project->File(), projectGlossary); !read.ok())
+            return Report(read.message, kReadError);
+        memoryChecks.terms = &projectGlossary;
+    }
     if (const int added =
             AddMemoryChecks(memoryChecks, tables.Source(), tables.Translation(), tables.ShownIn(), result);
         added != kSuccess)

@@ -228,6 +228,8 @@ int AddMemoryChecks(const MemoryCheckOptions& options, const StringTable& source
         if (Status read = memory::ReadGlossary(options.glossary, glossary); !read.ok())
             return Report(read.message, kReadError);
         memory::AddGlossaryProblems(glossary, source, translation, codePage, result);
+    } else if (options.terms != nullptr && !options.terms->terms.empty()) {
+        memory::AddGlossaryProblems(*options.terms, source, translation, codePage, result);
     }
     if (options.consistency) memory::AddConsistencyProblems(source, translation, codePage, result);
     return kSuccess;

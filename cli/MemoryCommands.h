@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "Glossary.h"
 #include "StringTable.h"
 #include "TableCheck.h"
 
@@ -29,6 +30,8 @@ inline constexpr const char* kMemoryUsage =
 struct MemoryCheckOptions {
     // A TBX or CSV glossary whose terms' translations the translations must hold.
     std::string glossary;
+    // Without a file, the terms of a project's glossary, when it has any.
+    const memory::Glossary* terms = nullptr;
     // Whether sources translated two ways, and translations shared by two sources, are told.
     bool consistency = false;
 };

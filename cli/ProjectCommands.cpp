@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProjectCommands.h"
 
-#include <charconv>
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iostream>
 
 #include "Commands.h"
 #include "ExchangeCommands.h"
+#include "LengthLimits.h"
 #include "QualityChecks.h"
 
 namespace murvo::cli {
@@ -52,20 +54,28 @@ void ReportReconcile(const std::string& file, const project::ReconcileReport& re
 struct ProjectArguments {
     std::vector<std::string> positional;
     std::optional<std::string> source, translation, codePage, maxGrowth, bytes, lines, pixels, font, size;
-    std::optional<std::string> checks, spelling, mayStay, words;
+    std::optional<std::string> checks, spelling, mayStay, words, sourceLanguage, targetLanguage;
     std::string problem;
 };
 
 ProjectArguments ParseProjectArguments(const std::vector<std::string>& words) {
     ProjectArguments parsed;
     const std::pair<const char*, std::optional<std::string> ProjectArguments::*> options[] = {
-        {"--source", &ProjectArguments::source},     {"--translation", &ProjectArguments::translation},
-        {"--codepage", &ProjectArguments::codePage}, {"--max-growth", &ProjectArguments::maxGrowth},
-        {"--bytes", &ProjectArguments::bytes},       {"--lines", &ProjectArguments::lines},
-        {"--pixels", &ProjectArguments::pixels},     {"--font", &ProjectArguments::font},
-        {"--size", &ProjectArguments::size},         {"--checks", &ProjectArguments::checks},
-        {"--spelling", &ProjectArguments::spelling}, {"--may-stay", &ProjectArguments::mayStay},
+        {"--source", &ProjectArguments::source},
+        {"--translation", &ProjectArguments::translation},
+        {"--codepage", &ProjectArguments::codePage},
+        {"--max-growth", &ProjectArguments::maxGrowth},
+        {"--bytes", &ProjectArguments::bytes},
+        {"--lines", &ProjectArguments::lines},
+        {"--pixels", &ProjectArguments::pixels},
+        {"--font", &ProjectArguments::font},
+        {"--size", &ProjectArguments::size},
+        {"--checks", &ProjectArguments::checks},
+        {"--spelling", &ProjectArguments::spelling},
+        {"--may-stay", &ProjectArguments::mayStay},
         {"--words", &ProjectArguments::words},
+        {"--source-language", &ProjectArguments::sourceLanguage},
+        {"--target-language", &ProjectArguments::targetLanguage},
     };
     for (std::size_t i = 0; i < words.size() && parsed.problem.empty(); ++i) {
         bool known = false;
@@ -85,26 +95,36 @@ ProjectArguments ParseProjectArguments(const std::vector<std::string>& words) {
 bool ParseCount(const std::optional<std::string>& word, const char* option, std::optional<std::uint32_t>& count,
                 std::string& problem) {
     if (!word) return true;
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(word->data(), word->data() + word->size(), value);
-    if (error != std::errc() || end != word->data() + word->size() || value == 0) {
-        problem = std::string(option) + " takes a whole number greater than 0, not " + *word;
-        return false;
-    }
-    count = value;
-    return true;
+    count = project::ParseLimitCount(*word);
+    if (!count) problem = std::string(option) + " takes a whole number greater than 0, not " + *word;
+    return count.has_value();
 }
 
 bool ParsePositive(const std::optional<std::string>& word, const char* option, std::optional<double>& number,
                    std::string& problem) {
     if (!word) return true;
-    double value = 0;
-    const auto [end, error] = std::from_chars(word->data(), word->data() + word->size(), value);
-    if (error != std::errc() || end != word->data() + word->size() || !(value > 0)) {
-        problem = std::string(option) + " takes a number greater than 0, not " + *word;
-        return false;
+    number = project::ParsePositiveNumber(*word);
+    if (!number) problem = std::string(option) + " takes a number greater than 0, not " + *word;
+    return number.has_value();
+}
+
+// The languages given, over those of `settings`; false with the problem when one is not a
+// language tag ("en", "pt-BR").
+bool TakeLanguages(const ProjectArguments& parsed, project::ProjectSettings& settings, std::string& problem) {
+    const auto valid = [](const std::string& tag) {
+        return !tag.empty() && tag.size() <= 35 && std::all_of(tag.begin(), tag.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+        });
+    };
+    for (const auto& [given, option] : {std::pair{&parsed.sourceLanguage, "--source-language"},
+                                        std::pair{&parsed.targetLanguage, "--target-language"}}) {
+        if (given->has_value() && !valid(**given)) {
+            problem = std::string(option) + " takes a language tag (en, de, pt-BR), not " + **given;
+            return false;
+        }
     }
-    number = value;
+    if (parsed.sourceLanguage) settings.sourceLanguage = *parsed.sourceLanguage;
+    if (parsed.targetLanguage) settings.targetLanguage = *parsed.targetLanguage;
     return true;
 }
 
@@ -116,6 +136,7 @@ int NewProject(const ProjectArguments& parsed) {
     settings.sourceTable = project::StoredTablePath(file, *parsed.source);
     settings.translationTable = project::StoredTablePath(file, *parsed.translation);
     std::string problem;
+    if (!TakeLanguages(parsed, settings, problem)) return UsageProblem(problem);
     if (!ParsePositive(parsed.maxGrowth, "--max-growth", settings.maxGrowth, problem)) return UsageProblem(problem);
     if (parsed.codePage) {
         exchange::CodePage codePage;
@@ -152,9 +173,8 @@ int SetLimit(const ProjectArguments& parsed) {
         !status.ok())
         return Report(status.message, kReadError);
     project::ProjectSettings settings = opened->Settings();
-    std::erase_if(settings.limits, [&](const project::LengthLimit& each) { return each.pattern == limit.pattern; });
     // A pattern given no figure is removed.
-    if (limit.bytes || limit.lines || limit.pixels) settings.limits.push_back(limit);
+    project::SetLimit(settings.limits, limit);
     if (Status saved = opened->File().SaveSettings(settings); !saved.ok()) return Report(saved.message, kWriteError);
     return kSuccess;
 }
@@ -196,6 +216,26 @@ int SetChecks(const ProjectArguments& parsed) {
     return kSuccess;
 }
 
+// Sets the languages given, and shows the project's.
+int SetLanguages(const ProjectArguments& parsed) {
+    if (parsed.positional.size() != 2) return UsageProblem("project languages takes PROJECT");
+    const bool changes = parsed.sourceLanguage || parsed.targetLanguage;
+    std::unique_ptr<project::Project> opened;
+    if (Status status = project::Project::Open(
+            parsed.positional[1], changes ? ProjectFile::Access::kReadWrite : ProjectFile::Access::kReadOnly, opened);
+        !status.ok())
+        return Report(status.message, kReadError);
+    project::ProjectSettings settings = opened->Settings();
+    std::string problem;
+    if (!TakeLanguages(parsed, settings, problem)) return UsageProblem(problem);
+    if (changes) {
+        if (Status saved = opened->File().SaveSettings(settings); !saved.ok())
+            return Report(saved.message, kWriteError);
+    }
+    return WriteStandardOutput(settings.sourceLanguage + " \xE2\x86\x92 " +
+                               (settings.targetLanguage.empty() ? "(none)" : settings.targetLanguage) + "\n");
+}
+
 }  // namespace
 
 int OpenProjectTables(const std::string& file, ProjectFile::Access access, ProjectTables& tables) {
@@ -226,7 +266,8 @@ int RunProjectCommand(const std::vector<std::string>& words) {
     if (verb == "new") return NewProject(parsed);
     if (verb == "limit") return SetLimit(parsed);
     if (verb == "checks") return SetChecks(parsed);
-    return UsageProblem("project takes new, limit or checks");
+    if (verb == "languages") return SetLanguages(parsed);
+    return UsageProblem("project takes new, limit, checks or languages");
 }
 
 }  // namespace murvo::cli

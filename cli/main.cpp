@@ -18,6 +18,7 @@
 #include "Commands.h"
 #include "ExchangeCommands.h"
 #include "ExchangeFormat.h"
+#include "GlossaryCommands.h"
 #include "MemoryCommands.h"
 #include "ProjectCommands.h"
 #include "ProjectInfo.h"
@@ -75,7 +76,8 @@ constexpr CommandUsage kCommands[] = {
      "      a term whose translation an entry lacks; --consistency of a source translated two\n"
      "      ways and of one translation of two different sources.\n"
      "  murvo check --project PROJECT [--strict] [--json] [--checks ...] [--spelling LANG]\n"
-     "      The same for the project's tables, with its growth limit and its length limits.\n"},
+     "      The same for the project's tables, with its growth limit, its length limits and the\n"
+     "      glossary of its languages (unless --glossary names another).\n"},
     {"diff",
      "  murvo diff OLD NEW\n"
      "      Entries added, removed and changed, by ID. Exit 4 when the tables differ.\n"},
@@ -89,8 +91,11 @@ constexpr CommandUsage kCommands[] = {
      "      are drafts and are untranslated.\n"},
     {"project",
      "  murvo project new PROJECT --source SOURCE --translation TABLE [--codepage NAME]\n"
-     "                    [--max-growth F]\n"
-     "      Makes a translation project (NAME.murvoproject) over two tables.\n"
+     "                    [--max-growth F] [--source-language LANG] [--target-language LANG]\n"
+     "      Makes a translation project (NAME.murvoproject) over two tables; the languages\n"
+     "      (en unless given, and none) choose the memory's suggestions and the glossary.\n"
+     "  murvo project languages PROJECT [--source-language LANG] [--target-language LANG]\n"
+     "      Sets the project's languages, and shows them (\"en â de\").\n"
      "  murvo project limit PROJECT PATTERN [--bytes N] [--lines N]\n"
      "                    [--pixels N --font FAMILY --size POINTS]\n"
      "      Limits the translations of the IDs PATTERN matches (* any text, ? one character);\n"
@@ -106,6 +111,7 @@ constexpr CommandUsage kCommands[] = {
      "      padded to F times its length (1.3 unless given), with --accents its letters\n"
      "      accented, control codes and tags as they were; to try in the game.\n"},
     {"memory", murvo::cli::kMemoryUsage},
+    {"glossary", murvo::cli::kGlossaryUsage},
 };
 
 constexpr const char* kCodePageOption =
@@ -201,6 +207,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
     }
     if (murvo::cli::IsExchangeCommand(command)) return murvo::cli::RunExchangeCommand(command, words);
     if (command == "project") return murvo::cli::RunProjectCommand(words);
+    if (command == "glossary") return murvo::cli::RunGlossaryCommand(words);
     if (murvo::cli::IsMemoryCommand(command)) return murvo::cli::RunMemoryCommand(words);
     if (command == "tags" || command == "codes") {
         if (!words.empty()) return UsageError(command + " reads standard input and takes no arguments");

@@ -142,10 +142,14 @@ public:
 
     // The source-language table shown beside this one, read only; null while none is open.
     murvo::exchange::ReferenceTable* Reference() const { return reference_.get(); }
-    // Takes `reference` in place of the one open, and starts making its suggestions' index on
-    // a thread of its own, so that the first Advanced Edit need not wait for it.
+    // Pairs `reference` with the table and takes it in place of the one open, then starts
+    // making its suggestions' index on a thread of its own, so that the first Advanced Edit
+    // need not wait for it. Running out of memory while pairing leaves the one open.
     void TakeReference(std::unique_ptr<murvo::exchange::ReferenceTable> reference);
     void CloseReference();
+    // The reference follows every change to the table before the views hear of it. While a
+    // single row's change is told: the other rows whose pair or state it changed.
+    const std::vector<int>& RowsRepaired() const { return rowsRepaired_; }
     // The index of the reference's texts: the one made on the side (waited for if need be),
     // else one made now; null when there was not memory enough, so that the entry is edited
     // without suggestions.
@@ -183,6 +187,15 @@ public:
     // only with a `width` to measure them); none without a project or a pair.
     std::vector<murvo::project::LimitFigure> LimitsOf(int row, std::string_view translation,
                                                       const murvo::project::TextWidth* width) const;
+    // Gives the units of a catalog of the table and the reference their notes and states, as
+    // murvo export --project does; nothing without a project.
+    void AnnotateCatalog(murvo::exchange::Catalog& catalog) const;
+    // Takes the notes and states of an imported catalog into the project, the table holding its
+    // translations already; `changed` receives how many entries changed. Call it inside Edit, so
+    // that the views hear of the states with the texts.
+    murvo::Status ImportReview(const murvo::exchange::Catalog& catalog, std::size_t& changed);
+    // Writes the project's growth and length limits to its file, and takes them at once.
+    murvo::Status SetProjectLimits(std::optional<double> maxGrowth, std::vector<murvo::project::LengthLimit> limits);
 
 signals:
     // Each change to the rows as it happens, for the list's model (a batch as one reset).
@@ -211,6 +224,8 @@ signals:
     void projectChanged();
     // The review state or the note of a table row changed.
     void reviewChanged(int row);
+    // The project's limits changed: every entry's figures may differ.
+    void projectLimitsChanged();
 
 private:
     // Holds back rowsChanged and entryChanged until the outermost change is complete.
@@ -233,6 +248,9 @@ private:
     murvo::Status MakeCheckers();
     // The reference's rows checked again with the options now, heard as one reset.
     void CheckReferenceAnew();
+    // Tells the views of a change to one row, after the reference has followed it.
+    template <class Signal>
+    void TellRowChange(std::vector<int> repaired, Signal signal);
 
     murvo::StringTable table_;
     int selectionMark_ = -1;
@@ -245,6 +263,7 @@ private:
     std::optional<murvo::FileStamp> diskStamp_;
     murvo::exchange::CodePage codePage_;
     std::unique_ptr<murvo::exchange::ReferenceTable> reference_;
+    std::vector<int> rowsRepaired_;
     std::unique_ptr<murvo::exchange::SuggestionIndex> suggestionIndex_;
     // Declared after reference_, whose table it reads, so that it is waited for before that goes.
     std::future<std::unique_ptr<murvo::exchange::SuggestionIndex>> suggestionIndexBuild_;

@@ -95,6 +95,24 @@ std::vector<std::size_t> MissingTerms(const Glossary& glossary, std::string_view
     return missing;
 }
 
+GlossaryMerge MergeGlossary(Glossary& into, const Glossary& from) {
+    GlossaryMerge counts;
+    for (const Term& term : from.terms) {
+        const auto same = std::find_if(into.terms.begin(), into.terms.end(),
+                                       [&](const Term& held) { return held.term == term.term; });
+        if (same == into.terms.end()) {
+            into.terms.push_back(term);
+            ++counts.added;
+        } else if (*same != term) {
+            *same = term;
+            ++counts.updated;
+        } else {
+            ++counts.unchanged;
+        }
+    }
+    return counts;
+}
+
 std::string GlossaryProblem(const Term& term) { return "glossary: " + term.term + " \xE2\x86\x92 " + term.Wanted(); }
 
 namespace {
@@ -170,10 +188,15 @@ Status ReadTbx(const std::string& file, Glossary& glossary) {
     Glossary read;
     if (const std::string language = LanguageOf(root); !language.empty()) read.sourceLanguage = language;
     xmlNodePtr body = FindElement(root, {"body"});
+    // The language asked for, where an entry holds it; else the first other the file holds.
+    const auto preferred = [&](const std::string& language) {
+        return !glossary.targetLanguage.empty() && SameLanguage(glossary.targetLanguage, language);
+    };
     for (xmlNodePtr entry = body ? body->children : nullptr; entry; entry = entry->next) {
         if (!IsElement(entry, "termEntry") && !IsElement(entry, "conceptEntry")) continue;
         Term term;
         bool hasSource = false;
+        bool hasPreferred = false;
         for (xmlNodePtr set = entry->children; set; set = set->next) {
             if (!IsElement(set, "langSet") && !IsElement(set, "langSec")) continue;
             const std::string language = LanguageOf(set);
@@ -185,10 +208,16 @@ Status ReadTbx(const std::string& file, Glossary& glossary) {
                 term.term = Content(termNode);
                 term.caseSensitive = IsYes(NoteOf(set, kCaseSensitiveNote));
                 term.doNotTranslate = IsYes(NoteOf(set, kDoNotTranslateNote));
-            } else if (!isSource && term.translation.empty() &&
-                       (read.targetLanguage.empty() || SameLanguage(read.targetLanguage, language))) {
-                read.targetLanguage = language;
-                term.translation = Content(termNode);
+            } else if (!isSource && !hasPreferred) {
+                if (preferred(language)) {
+                    hasPreferred = true;
+                    read.targetLanguage = language;
+                    term.translation = Content(termNode);
+                } else if (term.translation.empty() &&
+                           (read.targetLanguage.empty() || SameLanguage(read.targetLanguage, language))) {
+                    read.targetLanguage = language;
+                    term.translation = Content(termNode);
+                }
             }
         }
         term.note = NoteOf(entry, "definition");

@@ -48,11 +48,21 @@ std::vector<TermFound> FindTerms(const Glossary& glossary, std::string_view sour
 // The terms found in `source` whose wanted text `translation` lacks, each once.
 std::vector<std::size_t> MissingTerms(const Glossary& glossary, std::string_view source, std::string_view translation);
 
+struct GlossaryMerge {
+    std::size_t added = 0;
+    std::size_t updated = 0;
+    std::size_t unchanged = 0;
+};
+// Adds the terms of `from` to `into`; a term `into` holds already (the same text) takes the
+// translation, note and flags of `from`'s.
+GlossaryMerge MergeGlossary(Glossary& into, const Glossary& from);
+
 // "glossary: Ember Crown → Glutkrone".
 std::string GlossaryProblem(const Term& term);
 
 // By the file's extension: .tbx, else CSV. A TBX file's source language is its root's
-// xml:lang (else "en"); its target, the first other language it holds.
+// xml:lang (else "en"); its target, `glossary`'s target language where the file holds it,
+// else the first other language it holds.
 Status ReadGlossary(const std::string& file, Glossary& glossary);
 Status WriteGlossary(const std::string& file, const Glossary& glossary);
 

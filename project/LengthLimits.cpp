@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LengthLimits.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -107,6 +109,41 @@ std::vector<LimitFigure> MeasureLimits(const ProjectSettings& settings, std::str
                            width->WidestLine(GameLines(translation), pixels->font, pixels->fontSize), *pixels->pixels,
                            pixels->font + " " + Number(pixels->fontSize)});
     return figures;
+}
+
+std::optional<std::uint32_t> ParseLimitCount(std::string_view word) {
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size() || value == 0) return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParsePositiveNumber(std::string_view word) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size() || !(value > 0) || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string InvalidLimitReason(const LengthLimit& limit) {
+    if (limit.pattern.empty()) return "a limit needs an ID pattern";
+    if (limit.pixels && (limit.font.empty() || !(limit.fontSize > 0)))
+        return "a limit in pixels needs a font and a size";
+    return {};
+}
+
+void SetLimit(std::vector<LengthLimit>& limits, const LengthLimit& limit) {
+    const auto same = std::find_if(limits.begin(), limits.end(),
+                                   [&](const LengthLimit& each) { return each.pattern == limit.pattern; });
+    const bool kept = limit.bytes || limit.lines || limit.pixels;
+    if (same == limits.end()) {
+        if (kept) limits.push_back(limit);
+    } else if (kept) {
+        *same = limit;
+    } else {
+        limits.erase(same);
+    }
 }
 
 }  // namespace murvo::project

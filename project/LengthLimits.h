@@ -3,6 +3,7 @@
 // How a translation measures against its project's limits: its growth over its source, and the
 // bytes, lines and pixels that the limits whose pattern matches its ID allow.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,15 @@ std::vector<LimitFigure> MeasureLimits(const ProjectSettings& settings, std::str
 
 // The lines of a text as the game breaks them.
 std::vector<std::string_view> GameLines(std::string_view text);
+
+// A limit's figure as a user gives it: a whole number greater than 0, or none.
+std::optional<std::uint32_t> ParseLimitCount(std::string_view word);
+// A growth limit or a font size as a user gives it: a number greater than 0, or none.
+std::optional<double> ParsePositiveNumber(std::string_view word);
+// Why a limit cannot be kept ("a limit in pixels needs a font and a size"), or empty.
+std::string InvalidLimitReason(const LengthLimit& limit);
+// Puts `limit` in place of the one with its pattern, or after the others; a limit with no
+// figure removes its pattern's.
+void SetLimit(std::vector<LengthLimit>& limits, const LengthLimit& limit);
 
 }  // namespace murvo::project

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "FileMessages.h"
 #include "Parts.h"
@@ -36,6 +39,15 @@ constexpr const char* kSchema =
     " approved_translation_hash INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(part, id, occurrence)) WITHOUT ROWID;"
     "CREATE TABLE approvals(id BLOB NOT NULL, occurrence INTEGER NOT NULL, source BLOB NOT NULL,"
     " translation BLOB NOT NULL, PRIMARY KEY(id, occurrence)) WITHOUT ROWID;";
+
+// What each schema adds to the one before it, from version 2 on: a new file is made by the
+// first schema and these, an older file brought up by those it lacks.
+constexpr const char* kMigrations[] = {
+    "CREATE TABLE glossary(source_language TEXT NOT NULL, target_language TEXT NOT NULL, position INTEGER NOT NULL,"
+    " term TEXT NOT NULL, translation TEXT NOT NULL, note TEXT NOT NULL, case_sensitive INTEGER NOT NULL,"
+    " do_not_translate INTEGER NOT NULL, PRIMARY KEY(source_language, target_language, position)) WITHOUT ROWID;",
+};
+static_assert(std::size(kMigrations) == kSchemaVersion - 1);
 
 constexpr const char* kUpsert =
     "INSERT INTO entries(id, occurrence, state, note, approved_source_hash, approved_translation_hash, part)"
@@ -179,6 +191,7 @@ Status WriteSettings(sqlite3* db, const ProjectSettings& settings, const std::st
     };
     bool ok = put("source", settings.sourceTable) && put("translation", settings.translationTable) &&
               put("codepage", settings.codePage) && put("checks", settings.checks) &&
+              put("source_language", settings.sourceLanguage) && put("target_language", settings.targetLanguage) &&
               put("spelling", settings.spellingLanguage) && put("may_stay", lines(settings.mayStay)) &&
               put("words", lines(settings.dictionaryWords));
     if (ok && settings.maxGrowth) {
@@ -225,6 +238,8 @@ Status BuildNew(const fs::path& file, const ProjectSettings& settings, const std
     if (built.ok() && (Run(db, "PRAGMA journal_mode = WAL") != SQLITE_OK || Run(db, "BEGIN") != SQLITE_OK ||
                        Run(db, kSchema) != SQLITE_OK || Run(db, version.c_str()) != SQLITE_OK))
         built = Fail(db, name, "write");
+    for (const char* migration : kMigrations)
+        if (built.ok() && Run(db, migration) != SQLITE_OK) built = Fail(db, name, "write");
     if (built.ok()) built = WriteSettings(db, settings, name);
     if (built.ok() && Run(db, "COMMIT") != SQLITE_OK) built = Fail(db, name, "write");
     if (sqlite3_close(db) != SQLITE_OK && built.ok()) built = CannotWrite(name, "it could not be closed");
@@ -250,8 +265,8 @@ std::uint64_t TextHash(std::string_view text) {
     std::size_t at = 0;
     for (; at + 8 <= text.size(); at += 8) {
         std::uint64_t word = 0;
-        for (int i = 7; i >= 0; --i)
-            word = word << 8 | static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
         mix(word);
     }
     std::uint64_t tail = 0;
@@ -326,11 +341,15 @@ Status ProjectFile::Open(const fs::path& file, Access access, std::unique_ptr<Pr
         return Status::Fail(name + " was made by a newer MurvoEdit (project schema " + std::to_string(version) +
                             "; this one reads up to " + std::to_string(kSchemaVersion) + ").");
     if (version < 1) return Status::Fail(name + " is not a MurvoEdit project file.");
-    // In the write-ahead log a commit is on disk before the write returns (FULL), and a
-    // killed process loses nothing that was committed.
+    // A commit is in the write-ahead log, with the system, when the write returns: a killed
+    // process loses none, and a power cut at most the last ones, never the file as a whole.
+    // Waiting for the disk at each commit too (FULL) costs milliseconds a write on a busy disk.
     if (project->writable_ && (Run(project->db_, "PRAGMA journal_mode = WAL") != SQLITE_OK ||
-                               Run(project->db_, "PRAGMA synchronous = FULL") != SQLITE_OK))
+                               Run(project->db_, "PRAGMA synchronous = NORMAL") != SQLITE_OK))
         return project->Failed("open");
+    project->schema_ = version;
+    if (project->writable_ && version < kSchemaVersion)
+        if (Status migrated = project->Migrate(version); !migrated.ok()) return migrated;
     if (Status read = project->ReadSettings(); !read.ok()) return read;
     opened = std::move(project);
     return Status::Ok();
@@ -344,6 +363,10 @@ ProjectFile::~ProjectFile() {
     sqlite3_close(db_);
     // Only once SQLite let go of the file: closing a descriptor drops the process's locks on it.
     if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+Status ProjectFile::SetCommitsWaitForDisk(bool wait) {
+    return Execute(wait ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
 }
 
 Status ProjectFile::Failed(const char* doing) const { return Fail(db_, shownName_, doing); }
@@ -368,6 +391,8 @@ Status ProjectFile::ReadSettings() {
         else if (key == "codepage") settings.codePage = ColumnText(query.statement, 1);
         else if (key == "max_growth") settings.maxGrowth = sqlite3_column_double(query.statement, 1);
         else if (key == "checks") settings.checks = ColumnText(query.statement, 1);
+        else if (key == "source_language") settings.sourceLanguage = ColumnText(query.statement, 1);
+        else if (key == "target_language") settings.targetLanguage = ColumnText(query.statement, 1);
         else if (key == "spelling") settings.spellingLanguage = ColumnText(query.statement, 1);
         else if (key == "may_stay") settings.mayStay = Lines(ColumnText(query.statement, 1));
         else if (key == "words") settings.dictionaryWords = Lines(ColumnText(query.statement, 1));
@@ -392,6 +417,83 @@ Status ProjectFile::ReadSettings() {
     return Status::Ok();
 }
 
+Status ProjectFile::Migrate(std::int64_t from) {
+    if (Status begun = Execute("BEGIN IMMEDIATE"); !begun.ok()) return begun;
+    bool ok = true;
+    for (std::int64_t version = from + 1; ok && version <= kSchemaVersion; ++version)
+        ok = Run(db_, kMigrations[version - 2]) == SQLITE_OK;
+    const std::string mark = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+    Status migrated = ok && Run(db_, mark.c_str()) == SQLITE_OK ? Execute("COMMIT") : Failed("write");
+    if (!migrated.ok()) Run(db_, "ROLLBACK");
+    else schema_ = kSchemaVersion;
+    return migrated;
+}
+
+Status ProjectFile::ReadGlossary(const std::string& sourceLanguage, const std::string& targetLanguage,
+                                 memory::Glossary& glossary) {
+    glossary = {};
+    glossary.sourceLanguage = sourceLanguage;
+    glossary.targetLanguage = targetLanguage;
+    // A file of the first schema, opened for reading only, has no glossary to read.
+    if (schema_ < 2) return Status::Ok();
+    Statement query;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT term, translation, note, case_sensitive, do_not_translate FROM glossary"
+                           " WHERE source_language = ?1 AND target_language = ?2 ORDER BY position",
+                           -1, &query.statement, nullptr) != SQLITE_OK)
+        return Failed("read");
+    sqlite3_bind_text(query.statement, 1, sourceLanguage.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(query.statement, 2, targetLanguage.c_str(), -1, SQLITE_TRANSIENT);
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(query.statement)) == SQLITE_ROW) {
+        memory::Term term;
+        term.term = ColumnText(query.statement, 0);
+        term.translation = ColumnText(query.statement, 1);
+        term.note = ColumnText(query.statement, 2);
+        term.caseSensitive = sqlite3_column_int(query.statement, 3) != 0;
+        term.doNotTranslate = sqlite3_column_int(query.statement, 4) != 0;
+        glossary.terms.push_back(std::move(term));
+    }
+    return step == SQLITE_DONE ? Status::Ok() : Failed("read");
+}
+
+Status ProjectFile::SaveGlossary(const memory::Glossary& glossary) {
+    if (!writable_) return CannotWrite(shownName_, "it is open for reading only");
+    if (Status begun = Execute("BEGIN IMMEDIATE"); !begun.ok()) return begun;
+    Statement clear;
+    Statement insert;
+    bool ok = sqlite3_prepare_v2(db_, "DELETE FROM glossary WHERE source_language = ?1 AND target_language = ?2", -1,
+                                 &clear.statement, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db_,
+                                 "INSERT INTO glossary(source_language, target_language, position, term, translation,"
+                                 " note, case_sensitive, do_not_translate) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                                 -1, &insert.statement, nullptr) == SQLITE_OK;
+    const auto bindText = [](sqlite3_stmt* statement, int index, const std::string& text) {
+        sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    };
+    if (ok) {
+        bindText(clear.statement, 1, glossary.sourceLanguage);
+        bindText(clear.statement, 2, glossary.targetLanguage);
+        ok = sqlite3_step(clear.statement) == SQLITE_DONE;
+    }
+    for (std::size_t i = 0; ok && i < glossary.terms.size(); ++i) {
+        const memory::Term& term = glossary.terms[i];
+        bindText(insert.statement, 1, glossary.sourceLanguage);
+        bindText(insert.statement, 2, glossary.targetLanguage);
+        sqlite3_bind_int64(insert.statement, 3, static_cast<sqlite3_int64>(i));
+        bindText(insert.statement, 4, term.term);
+        bindText(insert.statement, 5, term.translation);
+        bindText(insert.statement, 6, term.note);
+        sqlite3_bind_int(insert.statement, 7, term.caseSensitive ? 1 : 0);
+        sqlite3_bind_int(insert.statement, 8, term.doNotTranslate ? 1 : 0);
+        ok = sqlite3_step(insert.statement) == SQLITE_DONE;
+        sqlite3_reset(insert.statement);
+    }
+    Status written = ok ? Execute("COMMIT") : Failed("write");
+    if (!written.ok()) Run(db_, "ROLLBACK");
+    return written;
+}
+
 Status ProjectFile::SaveSettings(const ProjectSettings& settings) {
     if (Status begun = Execute("BEGIN IMMEDIATE"); !begun.ok()) return begun;
     Status written = WriteSettings(db_, settings, shownName_);
@@ -401,7 +503,7 @@ Status ProjectFile::SaveSettings(const ProjectSettings& settings) {
     return written;
 }
 
-Status ProjectFile::ReadEntries(const std::function<void(std::size_t, const StoredEntry&)>& each, std::size_t parts) {
+Status ProjectFile::ReadEntries(const EntryBatch& each, std::size_t parts) {
     parts = std::clamp<std::size_t>(parts, 1, kEntryParts);
     std::vector<Status> read(parts);
     InParts(parts, [&](std::size_t part) {
@@ -415,7 +517,7 @@ Status ProjectFile::ReadEntries(const std::function<void(std::size_t, const Stor
             return;
         }
         read[part] = ReadPart(db, kEntryParts * part / parts, kEntryParts * (part + 1) / parts,
-                              [&](const StoredEntry& entry) { each(part, entry); });
+                              [&](std::span<const StoredEntry> entries) { each(part, entries); });
         if (db != db_) sqlite3_close(db);
     });
     for (Status& status : read)
@@ -424,7 +526,7 @@ Status ProjectFile::ReadEntries(const std::function<void(std::size_t, const Stor
 }
 
 Status ProjectFile::ReadPart(sqlite3* db, std::size_t first, std::size_t end,
-                             const std::function<void(const StoredEntry&)>& each) const {
+                             const std::function<void(std::span<const StoredEntry>)>& each) const {
     Statement query;
     if (sqlite3_prepare_v2(db,
                            "SELECT id, occurrence, state, note, approved_source_hash, approved_translation_hash"
@@ -433,19 +535,46 @@ Status ProjectFile::ReadPart(sqlite3* db, std::size_t first, std::size_t end,
         return Fail(db, shownName_, "read");
     sqlite3_bind_int64(query.statement, 1, static_cast<sqlite3_int64>(first));
     sqlite3_bind_int64(query.statement, 2, static_cast<sqlite3_int64>(end));
+    // A row's texts last only until the next step, so a batch keeps copies of them in one
+    // buffer, and points the entries' views into it once the batch is full and the buffer
+    // moves no more.
+    constexpr std::size_t kBatch = 256;
+    std::vector<StoredEntry> batch;
+    std::vector<std::pair<std::size_t, std::size_t>> lengths;
+    batch.reserve(kBatch);
+    lengths.reserve(kBatch);
+    std::string texts;
+    const auto handOver = [&] {
+        const std::string_view all(texts);
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            batch[i].id = all.substr(at, lengths[i].first);
+            at += lengths[i].first;
+            batch[i].note = all.substr(at, lengths[i].second);
+            at += lengths[i].second;
+        }
+        each(batch);
+        batch.clear();
+        lengths.clear();
+        texts.clear();
+    };
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(query.statement)) == SQLITE_ROW) {
-        StoredEntry entry;
-        entry.id = ColumnBytes(query.statement, 0);
+        const std::string_view id = ColumnBytes(query.statement, 0);
+        const std::string_view note = ColumnBytes(query.statement, 3);
+        texts.append(id).append(note);
+        lengths.emplace_back(id.size(), note.size());
+        StoredEntry& entry = batch.emplace_back();
         entry.occurrence = static_cast<std::uint32_t>(sqlite3_column_int64(query.statement, 1));
         const std::int64_t state = sqlite3_column_int64(query.statement, 2);
         entry.state = state >= 0 && state <= 3 ? static_cast<ReviewState>(state) : ReviewState::kNeedsReview;
-        entry.note = ColumnBytes(query.statement, 3);
         entry.approvedSource = static_cast<std::uint64_t>(sqlite3_column_int64(query.statement, 4));
         entry.approvedTranslation = static_cast<std::uint64_t>(sqlite3_column_int64(query.statement, 5));
-        each(entry);
+        if (batch.size() == kBatch) handOver();
     }
-    return step == SQLITE_DONE ? Status::Ok() : Fail(db, shownName_, "read");
+    if (step != SQLITE_DONE) return Fail(db, shownName_, "read");
+    if (!batch.empty()) handOver();
+    return Status::Ok();
 }
 
 Status ProjectFile::Write(std::span<const EntryWrite> writes,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Catalog.h"
+#include "Glossary.h"
 #include "Status.h"
 
 struct sqlite3;
@@ -23,8 +24,9 @@ namespace murvo::project {
 
 using exchange::ReviewState;
 
-// The schema this build reads and writes.
-inline constexpr int kSchemaVersion = 1;
+// The schema this build reads and writes; a file of an older one is brought up to it when it is
+// opened for writing (2 added the glossary).
+inline constexpr int kSchemaVersion = 2;
 // How many key ranges the entries are kept in, the most an opening reads side by side.
 inline constexpr std::size_t kEntryParts = 16;
 
@@ -47,6 +49,10 @@ struct ProjectSettings {
     std::string sourceTable;
     std::string translationTable;
     std::string codePage = "windows-1252";
+    // The tables' languages ("en", "de"), which the memory's suggestions and the glossary are
+    // kept by; an empty target is not known yet.
+    std::string sourceLanguage = "en";
+    std::string targetLanguage;
     // The longest a translation may grow, as a multiple of its source's length.
     std::optional<double> maxGrowth;
     std::vector<LengthLimit> limits;
@@ -109,10 +115,22 @@ public:
     const ProjectSettings& Settings() const { return settings_; }
     Status SaveSettings(const ProjectSettings& settings);
 
-    // Every stored entry, in no particular order, read in `parts` parts side by side: `each`
-    // is called with the part's number, from that part's thread. Stops with the failure if
-    // the file fails.
-    Status ReadEntries(const std::function<void(std::size_t part, const StoredEntry&)>& each, std::size_t parts = 1);
+    // The glossary of a language pair, its terms in the order they were kept; empty when the
+    // project has none for the pair.
+    Status ReadGlossary(const std::string& sourceLanguage, const std::string& targetLanguage,
+                        memory::Glossary& glossary);
+    // Keeps `glossary` as its language pair's, in place of what the pair had, in one transaction.
+    Status SaveGlossary(const memory::Glossary& glossary);
+
+    // Every stored entry, in no particular order, read in `parts` parts side by side and
+    // handed over a few hundred at a time: `each` is called with the part's number, from that
+    // part's thread, with entries whose texts are valid during the call. Stops with the
+    // failure if the file fails.
+    using EntryBatch = std::function<void(std::size_t part, std::span<const StoredEntry> entries)>;
+    Status ReadEntries(const EntryBatch& each, std::size_t parts = 1);
+    // Whether each commit also waits for the disk (SQLite's synchronous FULL) rather than for
+    // the system only (NORMAL, as opened): for measuring what that costs.
+    Status SetCommitsWaitForDisk(bool wait);
     // The writes and the removals in one transaction: all of them or none.
     Status Write(std::span<const EntryWrite> writes,
                  std::span<const std::pair<std::string, std::uint32_t>> removals = {});
@@ -122,15 +140,18 @@ private:
     Status Execute(const char* sql);
     Status Failed(const char* doing) const;
     Status ReadSettings();
+    // Brings a file of an older schema up to this one, in one transaction.
+    Status Migrate(std::int64_t from);
     Status Prepare(sqlite3_stmt*& statement, const char* sql);
     Status ReadPart(sqlite3* db, std::size_t first, std::size_t end,
-                    const std::function<void(const StoredEntry&)>& each) const;
+                    const std::function<void(std::span<const StoredEntry>)>& each) const;
 
     std::filesystem::path path_;
     std::string shownName_;
     sqlite3* db_ = nullptr;
     int lockFd_ = -1;
     bool writable_ = false;
+    std::int64_t schema_ = kSchemaVersion;
     ProjectSettings settings_;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* approve_ = nullptr;

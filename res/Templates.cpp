@@ -165,6 +165,7 @@ const std::vector<MenuItem>& MainMenu() {
              {"", 0, {}},
              {"New &Project...", ids::kNewProject, {}},
              {"Open Pro&ject...", ids::kOpenProject, {}},
+             {"Length &Limits...", ids::kProjectLimits, {}},
          }},
         {"&Edit",
          0,
@@ -228,8 +229,10 @@ const std::vector<Accelerator>& MainAccelerators() {
          "Go to the next entry with a problem, from the top after the last (View > Next Problem)"},
         {"Shift+F8", ids::kPreviousProblem, 0, "Go to the previous entry with a problem (View > Previous Problem)"},
         {"F1", ids::kHelp, 0, "Open the user guide (Help > Help)"},
-        {"Ctrl+J", ids::kNextUnapproved, 0, "Go to the next entry of the project that is not approved"},
-        {"Ctrl+Shift+J", ids::kPreviousUnapproved, 0, "Go to the previous entry of the project that is not approved"},
+        {"Ctrl+J", ids::kNextUnapproved, 0,
+         "Go to the next entry of the project that is not approved (with a reference alone: not translated)"},
+        {"Ctrl+Shift+J", ids::kPreviousUnapproved, 0,
+         "Go to the previous entry of the project that is not approved (with a reference alone: not translated)"},
     };
     return keys;
 }

@@ -100,11 +100,12 @@ inline constexpr int kImportMemory = 33501;
 inline constexpr int kExportMemory = 33502;
 
 // The File menu's translation project (a project file over a source and a translation table),
-// and the walk through the entries that are not approved.
+// its length limits, and the walk through the entries that are not approved.
 inline constexpr int kNewProject = 33601;
 inline constexpr int kOpenProject = 33602;
 inline constexpr int kNextUnapproved = 33603;
 inline constexpr int kPreviousUnapproved = 33604;
+inline constexpr int kProjectLimits = 33605;
 
 // The main window's timer, which polls the search dialog.
 inline constexpr int kSearchTimer = 1;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TranslationPane.h"
 
+#include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -62,8 +63,10 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
     note_ = new QLineEdit(this);
     note_->setObjectName(QStringLiteral("paneNote"));
     note_->setPlaceholderText(tr("A note to the next translator"));
-    state_ = new QLabel(this);
+    state_ = new QComboBox(this);
     state_->setObjectName(QStringLiteral("paneState"));
+    for (const ReviewState state : murvo::project::kReviewStates)
+        state_->addItem(tr(murvo::project::ReviewStateName(state)), static_cast<int>(state));
     limits_ = new QLabel(this);
     limits_->setObjectName(QStringLiteral("paneLimits"));
     problems_ = new QLabel(this);
@@ -81,10 +84,13 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
     grid->addWidget(Heading(tr("Tra&nslation:"), translation_, this), 1, 0);
     grid->addWidget(translation_, 1, 1);
     grid->addWidget(translationPreview_, 1, 2);
-    grid->addWidget(Heading(tr("N&ote:"), note_, this), 2, 0);
+    noteHeading_ = Heading(tr("N&ote:"), note_, this);
+    grid->addWidget(noteHeading_, 2, 0);
     grid->addWidget(note_, 2, 1);
     grid->addWidget(limits_, 2, 2);
-    grid->addWidget(state_, 3, 1);
+    stateHeading_ = Heading(tr("Mar&k as:"), state_, this);
+    grid->addWidget(stateHeading_, 3, 0);
+    grid->addWidget(state_, 3, 1, Qt::AlignLeft);
     grid->addWidget(problems_, 3, 2);
     grid->addWidget(Heading(tr("Suggestions:"), suggestions_, this), 4, 0);
     grid->addWidget(suggestions_, 4, 1, 1, 2);
@@ -105,11 +111,16 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
         translationPreview_->ShowValue(TranslationBytes().value_or(std::string()), kPreviewBytes);
         ShowLimits();
     });
+    // Only the user's choice: the pane's own showing of the state asks for nothing.
+    connect(state_, &QComboBox::activated, this,
+            [this](int index) { emit stateChosen(static_cast<ReviewState>(state_->itemData(index).toInt())); });
     connect(&document_, &TableDocument::currentChanged, this, &TranslationPane::ShowCurrentEntry);
     connect(&document_, &TableDocument::entryChanged, this, &TranslationPane::ShowCurrentEntry);
     connect(&document_, &TableDocument::reviewChanged, this, [this](int row) {
         if (row == shownRow_) ShowState();
     });
+    connect(&document_, &TableDocument::projectChanged, this, &TranslationPane::ShowCurrentEntry);
+    connect(&document_, &TableDocument::projectLimitsChanged, this, &TranslationPane::ShowLimits);
     ShowCurrentEntry();
 }
 
@@ -134,6 +145,7 @@ void TranslationPane::ShowCurrentEntry() {
             problems << QString::fromStdString(problem);
     problems_->setText(problems.isEmpty() ? QString() : tr("Problems: %1").arg(problems.join(QStringLiteral("; "))));
     for (QWidget* box : std::initializer_list<QWidget*>{translation_, note_}) box->setEnabled(row >= 0);
+    ShowProjectControls();
     ShowState();
     ShowLimits();
 }
@@ -146,11 +158,18 @@ std::optional<std::string> TranslationPane::TranslationBytes() const {
 
 std::string TranslationPane::Note() const { return note_->text().toStdString(); }
 
+void TranslationPane::ShowProjectControls() {
+    const bool project = document_.Project() != nullptr;
+    for (QWidget* control : std::initializer_list<QWidget*>{noteHeading_, note_, stateHeading_, state_})
+        control->setVisible(project);
+}
+
 void TranslationPane::ShowState() {
     // The counts of every state are on the progress line above; here the entry's own.
     const std::optional<ReviewState> state = document_.ReviewStateOf(shownRow_);
-    state_->setText(state ? tr("State: %1").arg(QString::fromUtf8(murvo::project::ReviewStateName(*state)))
-                          : QString());
+    const QSignalBlocker quiet(state_);
+    state_->setCurrentIndex(state ? state_->findData(static_cast<int>(*state)) : -1);
+    state_->setEnabled(state.has_value());
 }
 
 void TranslationPane::ShowLimits() {

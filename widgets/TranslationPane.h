@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The translation pane under the list while a project is open: the current entry's source in
+// The translation pane under the list while a reference is open: the current entry's source in
 // tag form with its coloured preview, read only; its translation in a multi-line box in tag
-// form with its preview; its note, review state and length limits (a counter that turns red);
-// its problems and its suggestions. It follows the document's current entry; what the user
-// asks for (apply and approve, apply as a draft) goes to the window as signals.
+// form with its preview; its problems and its suggestions; with a project, also its note,
+// review state (a box to choose another) and length limits (a counter that turns red). It follows the document's
+// current entry; what the user asks for (apply and approve, apply as a draft) goes to the window as signals.
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -12,6 +12,7 @@
 #include "LengthLimits.h"
 #include "ReviewStates.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -44,7 +45,8 @@ public:
     QLineEdit& NoteBox() { return *note_; }
     // The limits' figures ("42 of 32 bytes"), red when one is exceeded.
     const QLabel& LimitCounter() const { return *limits_; }
-    const QLabel& StateLine() const { return *state_; }
+    // The entry's review state; choosing one applies the pane's texts with it, staying there.
+    QComboBox& StateBox() { return *state_; }
     // The suggestions for the current entry: each source of them (the reference's likely
     // texts, a translation memory, a glossary) adds its rows here.
     QListWidget& Suggestions() { return *suggestions_; }
@@ -53,12 +55,16 @@ signals:
     // Ctrl+Enter (approved) and Ctrl+Shift+Enter (a draft): apply the pane's texts, take the
     // state and move on to the next entry that is not approved.
     void applyRequested(murvo::project::ReviewState state);
+    // A state chosen in the pane's state box: apply the pane's texts and take it.
+    void stateChosen(murvo::project::ReviewState state);
     // A typed character the code page cannot hold, refused.
     void characterRefused(const QString& character);
 
 private:
     void ShowLimits();
     void ShowState();
+    // The note and the state only while a project is open.
+    void ShowProjectControls();
 
     TableDocument& document_;
     ByteTextEdit* source_ = nullptr;
@@ -66,7 +72,9 @@ private:
     ByteTextEdit* translation_ = nullptr;
     GameTextPreview* translationPreview_ = nullptr;
     QLineEdit* note_ = nullptr;
-    QLabel* state_ = nullptr;
+    QLabel* noteHeading_ = nullptr;
+    QComboBox* state_ = nullptr;
+    QLabel* stateHeading_ = nullptr;
     QLabel* limits_ = nullptr;
     QLabel* problems_ = nullptr;
     QListWidget* suggestions_ = nullptr;

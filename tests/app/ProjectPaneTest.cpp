@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A translation project in the editor: File > New Project over a source and a half-translated
 // table, the translation pane under the list, Ctrl+Enter and Ctrl+Shift+Enter through it,
-// Ctrl+J, the live length limit, and the states and notes back after reopening.
+// Ctrl+J, the live length limit, the limits dialog, and the states, notes and limits back after
+// reopening; the pane with a reference alone.
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "Eventually.h"
 #include "FilterBar.h"
 #include "Keyboard.h"
+#include "LimitsDialog.h"
 #include "MainWindowFixture.h"
 #include "Project.h"
 #include "Settings.h"
@@ -43,10 +48,10 @@ protected:
         prompts.AnswerFile(ProjectPath());
         Dlg().SendCommand(ids::kNewProject);
         ASSERT_NE(Dlg().Document().Project(), nullptr);
-        ASSERT_TRUE(Dlg().m_translationPane);
+        ASSERT_TRUE(Dlg().Projects().Pane());
     }
     std::string ProjectPath() const { return PathIn("German.murvoproject"); }
-    widgets::TranslationPane& Pane() { return *Dlg().m_translationPane; }
+    widgets::TranslationPane& Pane() { return *Dlg().Projects().Pane(); }
     std::string PaneText() { return Pane().TranslationBox().toPlainText().toStdString(); }
     std::optional<ReviewState> StateOf(int row) { return Dlg().Document().ReviewStateOf(row); }
     void FocusTheWindow() {
@@ -97,7 +102,18 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     EXPECT_EQ(Rows()[2].value, "Beenden");
     EXPECT_EQ(StateOf(2), ReviewState::kDraft);
     EXPECT_EQ(Dlg().Document().NoteOf(2), "Ask");
-    EXPECT_EQ(Pane().StateLine().text().toStdString(), "State: draft");
+    EXPECT_EQ(Pane().StateBox().currentText(), "draft");
+    // Marked for review with a note, through the state box's key: it stays on the entry.
+    Pane().NoteBox().setFocus();
+    ASSERT_EVENTUALLY(Pane().NoteBox().hasFocus());
+    TypeKeys("Formal?");
+    PressKey(Qt::Key_K, Qt::AltModifier);
+    ASSERT_EVENTUALLY(Pane().StateBox().hasFocus());
+    PressKey(Qt::Key_Down);
+    EXPECT_EQ(StateOf(3), ReviewState::kNeedsReview);
+    EXPECT_EQ(Dlg().Document().NoteOf(3), "Formal?");
+    EXPECT_EQ(Dlg().Document().Current(), 3);
+    EXPECT_EQ(Pane().StateBox().currentText(), "needs review");
     // The list's state column beside the reference's: the word, an icon, the note as its tip.
     const QAbstractItemModel* model = Dlg().m_list.View()->model();
     ASSERT_EQ(model->columnCount(), 4);
@@ -106,8 +122,8 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     EXPECT_FALSE(model->index(0, 3).data(Qt::DecorationRole).isNull());
     EXPECT_EQ(model->index(2, 3).data().toString(), "draft");
     EXPECT_EQ(model->index(2, 3).data(Qt::ToolTipRole).toString(), "Ask");
-    EXPECT_EQ(Dlg().m_progressLine->text().toStdString(),
-              "3 of 4 translated; 2 of 4 approved, 0 need review, 2 draft, 0 untranslated");
+    EXPECT_EQ(Dlg().References().ProgressLine()->text().toStdString(),
+              "3 of 4 translated; 2 of 4 approved, 1 needs review, 1 draft, 0 untranslated");
 
     // The filter keeps only the entries not yet approved, and lets an entry go once approved.
     Dlg().SendCommand(ids::kFilter);
@@ -148,6 +164,8 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     EXPECT_EQ(StateOf(1), ReviewState::kApproved);
     EXPECT_EQ(StateOf(0), ReviewState::kDraft);
     EXPECT_EQ(Dlg().Document().NoteOf(2), "Ask");
+    EXPECT_EQ(StateOf(3), ReviewState::kNeedsReview);
+    EXPECT_EQ(Dlg().Document().NoteOf(3), "Formal?");
 }
 
 TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
@@ -156,8 +174,8 @@ TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
     settings.translationTable = "MurvoGerman.txt";
     settings.limits = {{"MENU_*", 8, std::nullopt, std::nullopt, "", 0}};
     ASSERT_TRUE(murvo::project::ProjectFile::Create(ProjectPath(), settings).ok());
-    Dlg().OpenProject(ProjectPath());
-    ASSERT_TRUE(Dlg().m_translationPane);
+    Dlg().Projects().OpenProject(ProjectPath());
+    ASSERT_TRUE(Dlg().Projects().Pane());
     ClickRow(0);
     EXPECT_EQ(Pane().LimitCounter().text().toStdString(), "7 of 8 bytes");
     EXPECT_FALSE(Pane().LimitCounter().property("exceeded").toBool());
@@ -175,6 +193,151 @@ TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
     ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 0);
 }
 
+TEST_F(ProjectPaneTest, WithAReferenceAloneThePaneAppliesAndWalksTheUntranslated) {
+    Dlg().OpenFileAtStart(PathIn("MurvoGerman.txt"));
+    EXPECT_FALSE(Dlg().Projects().Pane() && Pane().isVisible());
+    prompts.AnswerFile(PathIn("MurvoEnglish.bin"));
+    Dlg().SendCommand(ids::kOpenReference);
+    ASSERT_TRUE(Dlg().Projects().Pane());
+    EXPECT_TRUE(Pane().isVisible());
+    // No project: no state and no note to keep.
+    EXPECT_FALSE(Pane().NoteBox().isVisible());
+    EXPECT_FALSE(Pane().StateBox().isVisible());
+
+    // Ctrl+J stops at the entries still as their source: PLACE, then MENU_QUIT.
+    FocusTheWindow();
+    Dlg().m_list.SetFocus();
+    PressKey(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 1);
+    EXPECT_EQ(Pane().findChild<QWidget*>("paneSource")->property("plainText").toString(), "Hollowmere");
+    PressKey(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 2);
+
+    // Ctrl+Enter applies what was typed and goes on to the next untranslated entry, round the end.
+    FocusTranslation();
+    Pane().TranslationBox().selectAll();
+    TypeKeys("Beenden");
+    PressKey(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 1);
+    EXPECT_EQ(Rows()[2].value, "Beenden");
+    EXPECT_TRUE(Pane().TranslationBox().hasFocus());
+    // The last one translated: nothing is left to go to, which is told.
+    prompts.AnswerMessage(IDOK);
+    Pane().TranslationBox().selectAll();
+    TypeKeys("Hohlmeer");
+    PressKey(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, "Every entry of the reference is translated.");
+    EXPECT_EQ(Rows()[1].value, "Hohlmeer");
+    EXPECT_EQ(Dlg().References().ProgressLine()->text().toStdString(), "4 of 4 translated");
+
+    // Closing the reference hides the pane again.
+    Dlg().SendCommand(ids::kCloseReference);
+    EXPECT_FALSE(Pane().isVisible());
+}
+
+TEST_F(ProjectPaneTest, TheLimitsDialogChecksAsTypedAndTheCounterFollows) {
+    EXPECT_FALSE(Dlg().MenuItem(ids::kProjectLimits)->isEnabled());
+    NewProject();
+    EXPECT_TRUE(Dlg().MenuItem(ids::kProjectLimits)->isEnabled());
+    ClickRow(0);
+    EXPECT_EQ(Pane().LimitCounter().text().toStdString(), "");
+    QString problemSeen;
+    bool okWhileWrong = true;
+    WhileModal(
+        [&] {
+            auto* dialog = qobject_cast<LimitsDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            PressKey(Qt::Key_G, Qt::AltModifier);
+            TypeKeys("1.5");
+            PressKey(Qt::Key_A, Qt::AltModifier);
+            ASSERT_EVENTUALLY_EQ(dialog->LimitRows(), 1);
+            ASSERT_EVENTUALLY(dialog->Field(0, LimitsDialog::kPattern)->hasFocus());
+            TypeKeys("MENU_*");
+            PressKey(Qt::Key_Tab);
+            TypeKeys("5x");
+            problemSeen = dialog->Problem();
+            okWhileWrong = dialog->OkButton()->isEnabled();
+            PressKey(Qt::Key_Backspace);
+            PressKey(Qt::Key_Return);
+        },
+        [&] { Dlg().SendCommand(ids::kProjectLimits); });
+    EXPECT_EQ(problemSeen, "Limit 1: bytes take a whole number greater than 0, not \"5x\".");
+    EXPECT_FALSE(okWhileWrong);
+    // Taken at once: the pane's counter, and F8, which now stops at the entry over its limit.
+    EXPECT_EQ(Pane().LimitCounter().text().toStdString(), "7 of 7 bytes, 1.5 times its source; 7 of 5 bytes");
+    EXPECT_TRUE(Pane().LimitCounter().property("exceeded").toBool());
+    ClickRow(3);
+    FocusTheWindow();
+    Dlg().m_list.SetFocus();
+    PressKey(Qt::Key_F8);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 0);
+
+    // Kept in the project, as murvo project limit keeps them.
+    Dlg().SendCommand(ids::kCloseReference);
+    std::unique_ptr<murvo::project::Project> reopened;
+    ASSERT_TRUE(
+        murvo::project::Project::Open(ProjectPath(), murvo::project::ProjectFile::Access::kReadOnly, reopened).ok());
+    EXPECT_EQ(reopened->Settings().maxGrowth, 1.5);
+    const std::vector<murvo::project::LengthLimit> expected = {{"MENU_*", 5, std::nullopt, std::nullopt, "", 0}};
+    EXPECT_EQ(reopened->Settings().limits, expected);
+}
+
+TEST_F(ProjectPaneTest, TheLimitsDialogTellsWhatDoesNotHold) {
+    struct Case {
+        const char* pattern;
+        const char* bytes;
+        const char* pixels;
+        const char* font;
+        const char* size;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"", "4", "", "", "", "Limit 1: a limit needs an ID pattern."},
+        {"MENU_*", "", "", "", "", "Limit 1: give the most bytes, lines or pixels the IDs may take."},
+        {"MENU_*", "0", "", "", "", "Limit 1: bytes take a whole number greater than 0, not \"0\"."},
+        {"MENU_*", "", "200", "", "", "Limit 1: a limit in pixels needs a font and a size."},
+        {"MENU_*", "", "200", "Sans", "-3", "Limit 1: the size takes a number of points greater than 0, not \"-3\"."},
+        {"MENU_*", "", "200", "Sans", "10", ""},
+        {"", "", "", "", "", ""},
+    };
+    for (const Case& each : cases) {
+        LimitsDialog dialog(nullptr, std::nullopt, {{"OTHER_*", 3, std::nullopt, std::nullopt, "", 0}});
+        dialog.AddButton()->click();
+        ASSERT_EQ(dialog.LimitRows(), 2);
+        dialog.Field(1, LimitsDialog::kPattern)->setText(each.pattern);
+        dialog.Field(1, LimitsDialog::kBytes)->setText(each.bytes);
+        dialog.Field(1, LimitsDialog::kPixels)->setText(each.pixels);
+        dialog.FontBox(1)->setCurrentText(each.font);
+        dialog.Field(1, LimitsDialog::kSize)->setText(each.size);
+        QString expected = QString::fromUtf8(each.problem);
+        expected.replace("Limit 1", "Limit 2");
+        EXPECT_EQ(dialog.Problem(), expected) << each.pattern << " " << each.bytes << " " << each.size;
+        EXPECT_EQ(dialog.OkButton()->isEnabled(), expected.isEmpty());
+    }
+    // The same pattern twice, and a growth that is no number.
+    LimitsDialog dialog(nullptr, 2.0, {{"A*", 3, std::nullopt, std::nullopt, "", 0}});
+    dialog.AddButton()->click();
+    dialog.Field(1, LimitsDialog::kPattern)->setText("A*");
+    dialog.Field(1, LimitsDialog::kLines)->setText("2");
+    EXPECT_EQ(dialog.Problem(), "Limit 2: A* has a limit above already.");
+    dialog.Field(1, LimitsDialog::kPattern)->setText("B*");
+    EXPECT_EQ(dialog.Problem(), "");
+    dialog.GrowthBox()->setText("much");
+    EXPECT_EQ(dialog.Problem(), "The growth takes a number greater than 0, such as 1.5, not \"much\".");
+    EXPECT_TRUE(dialog.GrowthBox()->property("wrong").toBool());
+    dialog.GrowthBox()->clear();
+    dialog.accept();
+    EXPECT_EQ(dialog.MaxGrowth(), std::nullopt);
+    ASSERT_EQ(dialog.Limits().size(), 2u);
+    EXPECT_EQ(dialog.Limits()[1].lines, 2u);
+    // Remove takes its row away.
+    QTest::mouseClick(qobject_cast<QPushButton*>(dialog.LimitTable()->cellWidget(0, LimitsDialog::kRemove)),
+                      Qt::LeftButton);
+    EXPECT_EQ(dialog.LimitRows(), 1);
+    EXPECT_EQ(dialog.Field(0, LimitsDialog::kPattern)->text(), "B*");
+}
+
 TEST_F(ProjectPaneTest, TheTextsShowThroughTheProjectsCodePage) {
     // 0xB9 is ą in windows-1250 and ¹ in windows-1252.
     WriteBytes(PathIn("MurvoGerman.txt"), LinePairBytes({{"MENU_START", "\xB9"}}));
@@ -183,7 +346,7 @@ TEST_F(ProjectPaneTest, TheTextsShowThroughTheProjectsCodePage) {
     settings.translationTable = "MurvoGerman.txt";
     settings.codePage = "windows-1250";
     ASSERT_TRUE(murvo::project::ProjectFile::Create(ProjectPath(), settings).ok());
-    Dlg().OpenProject(ProjectPath());
+    Dlg().Projects().OpenProject(ProjectPath());
     EXPECT_EQ(Dlg().Document().CodePage().Name(), "windows-1250");
     ClickRow(0);
     EXPECT_EQ(Pane().TranslationBox().toPlainText(), QString::fromUtf8("\u0105"));
@@ -195,12 +358,12 @@ TEST_F(ProjectPaneTest, AProjectOpenElsewhereIsRefusedWithItsName) {
     ASSERT_TRUE(
         murvo::project::Project::Open(ProjectPath(), murvo::project::ProjectFile::Access::kReadWrite, holder).ok());
     prompts.AnswerMessage(IDOK);
-    Dlg().OpenProject(ProjectPath());
+    Dlg().Projects().OpenProject(ProjectPath());
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text,
               ProjectPath() + " is open in another MurvoEdit or murvo: close it there first.");
     EXPECT_EQ(Dlg().Document().Project(), nullptr);
-    EXPECT_FALSE(Dlg().m_translationPane);
+    EXPECT_FALSE(Dlg().Projects().Pane());
 }
 
 }  // namespace

@@ -110,6 +110,45 @@ TEST_F(MemoryCliTest, CheckTellsGlossaryTermsLeftOutAndInconsistentTranslations)
     EXPECT_NE(missing.err.find("none.tbx"), std::string::npos);
 }
 
+TEST_F(MemoryCliTest, AProjectKeepsItsLanguagesAndAGlossaryThatCheckUses) {
+    WriteGameFile("English.bin", {{"A", "The ~1Ember Crown~9"}, {"B", "The smith"}});
+    WriteGameFile("German.bin", {{"A", "Die ~1Feuerkrone~9"}, {"B", "Der Schmied"}});
+    ASSERT_EQ(Murvo({"project", "new", "German.murvoproject", "--source", "English.bin", "--translation", "German.bin",
+                     "--target-language", "de"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(Murvo({"project", "languages", "German.murvoproject"}).out, "en \xE2\x86\x92 de\n");
+    EXPECT_EQ(Murvo({"project", "languages", "German.murvoproject", "--target-language", "de/x"}).exitCode, 1);
+
+    // csv2tbx.tbx is what translate-toolkit's csv2tbx wrote.
+    const Outcome imported = Murvo({"glossary", "import", "--project", "German.murvoproject", kData + "/csv2tbx.tbx"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(imported.err, "murvo: " + kData +
+                                "/csv2tbx.tbx: 3 terms added, 0 updated, 0 already held, in the glossary en "
+                                "\xE2\x86\x92 de.\n");
+    const Outcome checked = Murvo({"check", "--project", "German.murvoproject"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.err;
+    EXPECT_EQ(checked.out,
+              "Warnings:\n"
+              "A: glossary: Ember Crown \xE2\x86\x92 Glutkrone\n"
+              "0 errors, 1 warning; 2 entries in the source, 2 in the translation\n");
+
+    // What the project exports, translate-toolkit's tbx2po reads back.
+    const Outcome exported = Murvo({"glossary", "export", "--project", "German.murvoproject", "out.tbx"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(exported.err, "murvo: out.tbx: 3 terms written (en \xE2\x86\x92 de).\n");
+    const Outcome po = Run("tbx2po out.tbx out.po && msgfmt --check -o /dev/null out.po && cat out.po");
+    ASSERT_EQ(po.exitCode, 0) << po.err;
+    EXPECT_NE(po.out.find("msgid \"Ember Crown\"\nmsgstr \"Glutkrone\""), std::string::npos) << po.out;
+    EXPECT_NE(po.out.find("msgid \"smith\"\nmsgstr \"Schmied\""), std::string::npos) << po.out;
+    // Imported again, nothing changes; into the other pair the glossary is apart.
+    EXPECT_NE(Murvo({"glossary", "import", "--project", "German.murvoproject", "out.tbx"}).err.find("3 already held"),
+              std::string::npos);
+    EXPECT_EQ(Murvo({"glossary", "export", "--project", "German.murvoproject"}).exitCode, 1);
+    EXPECT_EQ(Murvo({"glossary", "import", "--project", "German.murvoproject", "none.tbx"}).exitCode, 2);
+    EXPECT_EQ(Murvo({"glossary", "import", kData + "/csv2tbx.tbx"}).exitCode, 1);
+}
+
 TEST_F(MemoryCliTest, RefusesBadUseAndBadFilesWithTheirExitCodes) {
     EXPECT_EQ(Murvo({"memory"}).exitCode, 1);
     EXPECT_EQ(Murvo({"memory", "forget"}).exitCode, 1);

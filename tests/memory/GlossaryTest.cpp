@@ -75,6 +75,43 @@ TEST(GlossaryTest, ReadsWhatCsv2tbxWrote) {
     EXPECT_EQ(glossary.terms[2].Wanted(), "Brannox");
 }
 
+TEST(GlossaryTest, ATbxOfManyLanguagesGivesTheOneAskedFor) {
+    test::TempFolder folder;
+    const std::string file = (folder / "many.tbx").string();
+    test::WriteBytes(file, R"(<?xml version="1.0" encoding="UTF-8"?>
+<martif type="TBX-Basic" xml:lang="en"><text><body>
+  <termEntry><langSet xml:lang="en"><tig><term>Ember Crown</term></tig></langSet>
+    <langSet xml:lang="fr"><tig><term>Couronne de braise</term></tig></langSet>
+    <langSet xml:lang="de-DE"><tig><term>Glutkrone</term></tig></langSet></termEntry>
+  <termEntry><langSet xml:lang="en"><tig><term>smith</term></tig></langSet>
+    <langSet xml:lang="fr"><tig><term>forgeron</term></tig></langSet></termEntry>
+</body></text></martif>
+)");
+    Glossary glossary;
+    ASSERT_TRUE(ReadGlossary(file, glossary).ok());
+    EXPECT_EQ(glossary.targetLanguage, "fr");
+    EXPECT_EQ(glossary.terms[0].translation, "Couronne de braise");
+    Glossary german;
+    german.targetLanguage = "de";
+    ASSERT_TRUE(ReadGlossary(file, german).ok());
+    EXPECT_EQ(german.targetLanguage, "de-DE");
+    EXPECT_EQ(german.terms[0].translation, "Glutkrone");
+}
+
+TEST(GlossaryTest, MergingUpdatesTheTermsHeldAndAddsTheOthers) {
+    Glossary held;
+    held.terms = {{"Ember Crown", "Krone", "", false, false}, {"smith", "Schmied", "", false, false}};
+    Glossary file;
+    file.terms = {{"Ember Crown", "Glutkrone", "", false, false},
+                  {"smith", "Schmied", "", false, false},
+                  {"ash", "Asche", "", false, false}};
+    const GlossaryMerge counts = MergeGlossary(held, file);
+    EXPECT_EQ(counts.added, 1u);
+    EXPECT_EQ(counts.updated, 1u);
+    EXPECT_EQ(counts.unchanged, 1u);
+    EXPECT_EQ(held.terms, file.terms);
+}
+
 TEST(GlossaryTest, ReadsTbxThreeCore) {
     test::TempFolder folder;
     const std::string file = (folder / "v3.tbx").string();

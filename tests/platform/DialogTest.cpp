@@ -154,7 +154,7 @@ TEST(DialogTest, MenuBarFollowsTheMenuAndItsItemsRunCommands) {
               "&File [&New..., &Open [&Murvo*.bin..., &Txt...], &Save [&Txt..., &Murvo*.bin...], -, E&xit\tALT+F4, -, "
               "Save to &Current File\tCtrl+S, Save &As...\tCtrl+Shift+S, &Export..., &Import Translations..., &Recent "
               "Files [&Clear Recent Files], &Translation Memory [&Import TMX..., &Export TMX...], -, New "
-              "&Project..., Open Pro&ject...] | "
+              "&Project..., Open Pro&ject..., Length &Limits...] | "
               "&Edit [&Undo\tCtrl+Z, &Redo\tCtrl+Y, -, R&eplace...\tCtrl+H, &Filter\tCtrl+L] | "
               "Vie&w [Code &Page [windows-1252, windows-1250, windows-1251, windows-1253, windows-1254, "
               "windows-1255, windows-1256, windows-1257, windows-1258, iso-8859-1, iso-8859-2, iso-8859-3, "

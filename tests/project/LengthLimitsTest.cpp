@@ -74,5 +74,34 @@ TEST(LengthLimitsTest, LinesBreakAtCaretsAndLineFeeds) {
     EXPECT_EQ(GameLines("a^bb\nccc"), (std::vector<std::string_view>{"a", "bb", "ccc"}));
 }
 
+TEST(LengthLimitsTest, FiguresAreReadAsGiven) {
+    const std::pair<const char*, std::optional<std::uint32_t>> counts[] = {
+        {"32", 32u},        {"0", std::nullopt},           {"-1", std::nullopt},        {"3x", std::nullopt},
+        {"", std::nullopt}, {"99999999999", std::nullopt}, {"4294967295", 4294967295u},
+    };
+    for (const auto& [word, count] : counts) EXPECT_EQ(ParseLimitCount(word), count) << word;
+    const std::pair<const char*, std::optional<double>> numbers[] = {
+        {"1.5", 1.5},          {"2", 2.0},
+        {"0", std::nullopt},   {"-1.5", std::nullopt},
+        {"inf", std::nullopt}, {"nan", std::nullopt},
+        {"1,5", std::nullopt},
+    };
+    for (const auto& [word, number] : numbers) EXPECT_EQ(ParsePositiveNumber(word), number) << word;
+}
+
+TEST(LengthLimitsTest, ALimitTakesItsPatternsPlaceAndNoFigureRemovesIt) {
+    std::vector<LengthLimit> limits = {{"MENU_*", 32, {}, {}, "", 0}, {"HUD_*", {}, 2, {}, "", 0}};
+    SetLimit(limits, {"MENU_*", 20, 1, {}, "", 0});
+    SetLimit(limits, {"TIP_*", 80, {}, {}, "", 0});
+    EXPECT_EQ(limits, (std::vector<LengthLimit>{
+                          {"MENU_*", 20, 1, {}, "", 0}, {"HUD_*", {}, 2, {}, "", 0}, {"TIP_*", 80, {}, {}, "", 0}}));
+    SetLimit(limits, {"HUD_*", {}, {}, {}, "", 0});
+    SetLimit(limits, {"NONE_*", {}, {}, {}, "", 0});
+    EXPECT_EQ(limits, (std::vector<LengthLimit>{{"MENU_*", 20, 1, {}, "", 0}, {"TIP_*", 80, {}, {}, "", 0}}));
+    EXPECT_EQ(InvalidLimitReason({"", 4, {}, {}, "", 0}), "a limit needs an ID pattern");
+    EXPECT_EQ(InvalidLimitReason({"A", {}, {}, 200, "Sans", 0}), "a limit in pixels needs a font and a size");
+    EXPECT_EQ(InvalidLimitReason({"A", {}, {}, 200, "Sans", 9.5}), "");
+}
+
 }  // namespace
 }  // namespace murvo::project

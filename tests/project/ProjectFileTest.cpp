@@ -62,6 +62,8 @@ ProjectSettings SomeSettings() {
     settings.sourceTable = "MurvoEnglish.bin";
     settings.translationTable = "/elsewhere/MurvoGerman.bin";
     settings.codePage = "windows-1250";
+    settings.sourceLanguage = "en-GB";
+    settings.targetLanguage = "de";
     settings.maxGrowth = 1.5;
     settings.limits = {{"MENU_*", 32, 2, std::nullopt, "", 0},
                        {"HUD_?", std::nullopt, std::nullopt, 200, "DejaVu Sans", 10.5}};
@@ -125,6 +127,20 @@ TEST_F(ProjectFileTest, StatesAndNotesComeBackAfterReopening) {
     EXPECT_EQ(open.project->Note(0), "");
     EXPECT_EQ(open.report.sourceChanged + open.report.translationChanged + open.report.removed.size(), 0u);
     EXPECT_EQ(ProgressLine(open.project->Counts()), "1 of 4 approved, 1 needs review, 1 draft, 1 untranslated");
+}
+
+// The hashes of approved texts are kept in files, so they stay what the first builds wrote.
+TEST(TextHashTest, StaysTheSameOnEveryBuild) {
+    const std::pair<std::string_view, std::uint64_t> kCases[] = {
+        {"", 0x1006cc9a3fec0d7eull},
+        {"a", 0x8aca55fc531c82daull},
+        {"Hollowe!", 0xc414df1ffa839642ull},
+        {"Die Br\xfc"
+         "cke von Hollowmere^",
+         0xc7fde7dda794f18cull},
+        {std::string_view("\xff\x00\x80 bytes", 9), 0xd0b8d8859b2c5c83ull},
+    };
+    for (const auto& [text, hash] : kCases) EXPECT_EQ(TextHash(text), hash) << text;
 }
 
 TEST_F(ProjectFileTest, TablesChangedOutsideAreReconciledById) {
@@ -384,6 +400,98 @@ TEST_F(ProjectFileTest, ANewProjectTakesNothingOfTheOneItReplaces) {
     ASSERT_TRUE(open.status.ok()) << open.status.message;
     EXPECT_EQ(open.project->Settings(), SomeSettings());
     EXPECT_EQ(open.project->State(0), ReviewState::kUntranslated);
+}
+
+std::int64_t SchemaOf(const fs::path& file) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &query, nullptr);
+    sqlite3_step(query);
+    const std::int64_t version = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return version;
+}
+
+// A project as the first schema made it: no glossary.
+void MakeFirstSchema(const fs::path& file, const StringTable& table) {
+    ASSERT_TRUE(ProjectFile::Create(file, SomeSettings()).ok());
+    {
+        OpenProject open(file, table, table);
+        ASSERT_TRUE(open.status.ok());
+        ASSERT_TRUE(open.project->SetNote(1, "kept").ok());
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE glossary; PRAGMA user_version = 1;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+memory::Glossary GermanGlossary() {
+    memory::Glossary glossary;
+    glossary.sourceLanguage = "en-GB";
+    glossary.targetLanguage = "de";
+    glossary.terms = {{"Ember Crown", "Glutkrone", "the queen's", false, false},
+                      {"Brannox", "", "", true, true},
+                      {"ash", "Asche", "", false, false}};
+    return glossary;
+}
+
+TEST_F(ProjectFileTest, KeepsAGlossaryForEachLanguagePair) {
+    ASSERT_TRUE(ProjectFile::Create(file, SomeSettings()).ok());
+    std::unique_ptr<Project> project;
+    ASSERT_TRUE(Project::Open(file, Access::kReadWrite, project).ok());
+    memory::Glossary french = GermanGlossary();
+    french.targetLanguage = "fr";
+    french.terms.resize(1);
+    french.terms[0].translation = "Couronne de braise";
+    ASSERT_TRUE(project->File().SaveGlossary(GermanGlossary()).ok());
+    ASSERT_TRUE(project->File().SaveGlossary(french).ok());
+    // Saving a pair again replaces its terms.
+    memory::Glossary shorter = GermanGlossary();
+    shorter.terms.pop_back();
+    ASSERT_TRUE(project->File().SaveGlossary(shorter).ok());
+    project.reset();
+
+    ASSERT_TRUE(Project::Open(file, Access::kReadOnly, project).ok());
+    memory::Glossary read;
+    ASSERT_TRUE(project->File().ReadGlossary("en-GB", "de", read).ok());
+    EXPECT_EQ(read.terms, shorter.terms);
+    EXPECT_EQ(read.targetLanguage, "de");
+    ASSERT_TRUE(project->File().ReadGlossary("en-GB", "fr", read).ok());
+    EXPECT_EQ(read.terms, french.terms);
+    ASSERT_TRUE(project->File().ReadGlossary("en-GB", "es", read).ok());
+    EXPECT_TRUE(read.terms.empty());
+    const Status refused = project->File().SaveGlossary(french);
+    EXPECT_EQ(refused.message, "Cannot write " + file.string() + ": it is open for reading only.");
+}
+
+TEST_F(ProjectFileTest, AFileOfTheFirstSchemaIsBroughtUpWhenOpenedForWriting) {
+    const StringTable table = NumberedTable(3);
+    MakeFirstSchema(file, table);
+    {
+        // Read only, it stays as it is and has no glossary.
+        OpenProject open(file, table, table, Access::kReadOnly);
+        ASSERT_TRUE(open.status.ok()) << open.status.message;
+        memory::Glossary glossary;
+        ASSERT_TRUE(open.project->File().ReadGlossary("en-GB", "de", glossary).ok());
+        EXPECT_TRUE(glossary.terms.empty());
+    }
+    EXPECT_EQ(SchemaOf(file), 1);
+    {
+        OpenProject open(file, table, table);
+        ASSERT_TRUE(open.status.ok()) << open.status.message;
+        EXPECT_EQ(SchemaOf(file), kSchemaVersion);
+        ASSERT_TRUE(open.project->File().SaveGlossary(GermanGlossary()).ok());
+    }
+    OpenProject open(file, table, table, Access::kReadOnly);
+    ASSERT_TRUE(open.status.ok());
+    EXPECT_EQ(open.project->Settings(), SomeSettings());
+    EXPECT_EQ(open.project->Note(1), "kept");
+    memory::Glossary glossary;
+    ASSERT_TRUE(open.project->File().ReadGlossary("en-GB", "de", glossary).ok());
+    EXPECT_EQ(glossary.terms, GermanGlossary().terms);
 }
 
 TEST_F(ProjectFileTest, AReadOnlyProjectIsNotWritten) {
