@@ -127,7 +127,7 @@ void ProjectCommands::OpenConfirmedProject(const std::string& path) {
     murvo::exchange::CodePage codePage;
     if (murvo::Status known = murvo::exchange::CodePage::Open(project->Settings().codePage, codePage); !known.ok())
         m_window.MessageBox(path + ": " + known.message, {}, MB_OK | MB_ICONWARNING);
-    else if (codePage.Name() != m_document.CodePage().Name()) m_window.ShowThroughCodePage(codePage);
+    else if (codePage.Name() != m_document.CodePage().Name()) m_window.CodePages().ShowThroughCodePage(codePage);
     m_document.TakeProject(std::move(project));
     // Reopened from File > Recent Files as the tables are.
     settings::AddRecentFile(path);
@@ -137,8 +137,6 @@ void ProjectCommands::OpenConfirmedProject(const std::string& path) {
 }
 
 void ProjectCommands::ShowProjectState() {
-    const bool open = m_document.Project() != nullptr;
-    if (m_window.m_filterBar) m_window.m_filterBar->SetReviewBoxShown(open);
     ShowTranslationPane();
     TakeProjectChecks(m_window);
     m_references.ShowTranslationProgress();
@@ -156,7 +154,9 @@ void ProjectCommands::ShowTranslationPane() {
         if (auto* column = qobject_cast<QBoxLayout*>(window->layout())) column->addWidget(m_pane);
         connect(m_pane, &widgets::TranslationPane::applyRequested, this, &ProjectCommands::ApplyFromPane);
         connect(m_pane, &widgets::TranslationPane::stateChosen, this,
-                [this](ReviewState state) { ApplyPaneTexts(state); });
+                [this](ReviewState state) { ApplyPaneTexts(m_document.Current(), state); });
+        connect(m_pane, &widgets::TranslationPane::editsLeft, this,
+                [this](int row) { ApplyPaneTexts(row, std::nullopt); });
         connect(m_pane, &widgets::TranslationPane::characterRefused, this, [this](const QString& character) {
             m_window.MessageBox(widgets::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
         });
@@ -170,13 +170,12 @@ void ProjectCommands::ShowTranslationPane() {
 }
 
 void ProjectCommands::ApplyFromPane(ReviewState state) {
-    if (!ApplyPaneTexts(state)) return;
+    if (!ApplyPaneTexts(m_document.Current(), state)) return;
     OnNextUnapproved();
     m_pane->TranslationBox().setFocus();
 }
 
-bool ProjectCommands::ApplyPaneTexts(ReviewState state) {
-    const int row = m_document.Current();
+bool ProjectCommands::ApplyPaneTexts(int row, std::optional<ReviewState> state) {
     if (row < 0 || !m_pane) return false;
     const std::optional<std::string> value = m_pane->TranslationBytes();
     if (!value) return false;  // the box refused the character as it was typed
@@ -184,11 +183,13 @@ bool ProjectCommands::ApplyPaneTexts(ReviewState state) {
     const std::string note = m_pane->Note();
     const std::string id = m_document.Text(row, murvo::StringTable::kIdColumn);
     std::vector<undo::TextChange> before = undo::TextsOfRow(m_document, row);
-    if (*value != m_document.Text(row, murvo::StringTable::kValueColumn) && m_document.SetTexts(row, id, *value))
-        m_document.PushTextsChanged("Apply", std::move(before));
+    const bool changed = *value != m_document.Text(row, murvo::StringTable::kValueColumn);
+    if (changed && m_document.SetTexts(row, id, *value)) m_document.PushTextsChanged("Apply", std::move(before));
     // With a reference alone there is no state to take.
     if (!m_document.Project()) return true;
-    murvo::Status written = m_document.SetReviewState(row, state);
+    if (!state && changed && !value->empty() && m_document.ReviewStateOf(row) == ReviewState::kUntranslated)
+        state = ReviewState::kDraft;
+    murvo::Status written = state ? m_document.SetReviewState(row, *state) : murvo::Status::Ok();
     if (written.ok() && note != m_document.NoteOf(row)) written = m_document.SetNote(row, note);
     if (!written.ok()) {
         m_window.MessageBox(written.message, {}, MB_OK | MB_ICONERROR);
