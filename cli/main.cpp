@@ -95,7 +95,7 @@ constexpr CommandUsage kCommands[] = {
      "      Makes a translation project (NAME.murvoproject) over two tables; the languages\n"
      "      (en unless given, and none) choose the memory's suggestions and the glossary.\n"
      "  murvo project languages PROJECT [--source-language LANG] [--target-language LANG]\n"
-     "      Sets the project's languages, and shows them (\"en â de\").\n"
+     "      Sets the project's languages, and shows them (\"en → de\").\n"
      "  murvo project limit PROJECT PATTERN [--bytes N] [--lines N]\n"
      "                    [--pixels N --font FAMILY --size POINTS]\n"
      "      Limits the translations of the IDs PATTERN matches (* any text, ? one character);\n"
