@@ -167,35 +167,29 @@ std::optional<TableArgument> TableOf(const std::string& argument, std::string& p
     return TableArgument{argument, *format};
 }
 
-Status Load(const TableArgument& table, StringTable& into) {
-    bool linesLeftOut = false;
-    Status loaded = exchange::LoadTable(table.path, table.format, into, &linesLeftOut);
-    if (loaded.ok() && linesLeftOut) std::cerr << "murvo: warning: " << LinesLeftOutProblem(table.path) << '\n';
+// Reads a table argument into rows, or into a table only read (which leaves a game file's texts
+// where they lie in the mapped file), warning of a last line that no entry took.
+template <class Table>
+Status Load(const TableArgument& table, Table& into) {
+    TableReadNotes notes;
+    Status loaded = LoadTable(table.path, table.format, into, &notes);
+    if (loaded.ok() && notes.linesLeftOut) std::cerr << "murvo: warning: " << LinesLeftOutProblem(table.path) << '\n';
     return loaded;
-}
-
-// The same for a command that holds two tables at once: a game file is read front to back into
-// its table, its bytes never held beside it as the mapped file's pages would be.
-Status LoadLean(const TableArgument& table, StringTable& into) {
-    if (table.format != FileFormat::kGame) return Load(table, into);
-    GameFileConverter converter;
-    if (Status opened = converter.Open(table.path); !opened.ok()) return opened;
-    return converter.ReadEntries(into);
 }
 
 // Two tables read side by side, the second on a thread of its own where one can be had;
 // `thenFirst`, when given, runs once the first table is read, while the second may still be
-// loading. `lean` reads them as LoadLean does.
-Status LoadBoth(const TableArgument& first, StringTable& firstTable, const TableArgument& second,
-                StringTable& secondTable, const std::function<void()>& thenFirst = {}, bool lean = false) {
+// loading.
+template <class Table>
+Status LoadBoth(const TableArgument& first, Table& firstTable, const TableArgument& second, Table& secondTable,
+                const std::function<void()>& thenFirst = {}) {
     Status loaded[2];
-    const auto load = lean ? LoadLean : Load;
     InParts(2, [&](std::size_t part) {
         if (part == 1) {
-            loaded[1] = load(second, secondTable);
+            loaded[1] = Load(second, secondTable);
             return;
         }
-        loaded[0] = load(first, firstTable);
+        loaded[0] = Load(first, firstTable);
         if (loaded[0].ok() && thenFirst) thenFirst();
     });
     return loaded[0].ok() ? loaded[1] : loaded[0];
@@ -601,23 +595,29 @@ std::string CheckAsJson(const exchange::CheckResult& result, const CodePage& cod
     return json;
 }
 
-// The two tables check and diff compare, and the code page they are shown in.
+// The two tables check and diff compare, and the code page they are shown in. A game file's
+// texts are read where they lie in the mapped file: neither table is copied.
 struct ComparedTables {
     CodePage codePage;
-    StringTable first;
-    StringTable second;
+    ReadOnlyTable first;
+    ReadOnlyTable second;
+
+    // Fails when either mapped file was cut short meanwhile, what was read of it then untrue.
+    Status StillWhole() const {
+        const Status first = this->first.StillWhole();
+        return first.ok() ? second.StillWhole() : first;
+    }
 };
 
-// Reads the tables the two positional arguments name, side by side and lean (check, stats and
-// diff hold both at once): kSuccess, or the exit code of what failed. `thenFirst` runs once the
-// first is read, as LoadBoth runs it.
-int ReadComparedTables(const Parsed& parsed, ComparedTables& tables, const std::function<void()>& thenFirst = {}) {
+// Reads the tables the two positional arguments name, side by side: kSuccess, or the exit code
+// of what failed.
+int ReadComparedTables(const Parsed& parsed, ComparedTables& tables) {
     std::string problem;
     const std::optional<TableArgument> first = TableOf(parsed.positional[0], problem);
     const std::optional<TableArgument> second = first ? TableOf(parsed.positional[1], problem) : std::nullopt;
     if (!problem.empty()) return UsageProblem(problem);
     if (!ChooseCodePage(parsed, tables.codePage)) return kUsageError;
-    if (Status loaded = LoadBoth(*first, tables.first, *second, tables.second, thenFirst, true); !loaded.ok())
+    if (Status loaded = LoadBoth(*first, tables.first, *second, tables.second); !loaded.ok())
         return Report(loaded.message, kReadError);
     return kSuccess;
 }
@@ -643,8 +643,16 @@ struct CheckedTables {
     bool fromProject = false;
 
     const CodePage& ShownIn() const { return fromProject ? project.codePage : compared.codePage; }
-    const StringTable& Source() const { return fromProject ? project.source : compared.first; }
-    const StringTable& Translation() const { return fromProject ? project.translation : compared.second; }
+    TableTexts Source() const { return fromProject ? TableTexts(project.source) : compared.first.Texts(); }
+    TableTexts Translation() const { return fromProject ? TableTexts(project.translation) : compared.second.Texts(); }
+    // The rows, for what needs a StringTable: made from the texts the first time they are asked for.
+    Status HoldRows() {
+        if (fromProject) return Status::Ok();
+        const Status first = compared.first.HoldRows();
+        return first.ok() ? compared.second.HoldRows() : first;
+    }
+    const StringTable& SourceRows() const { return fromProject ? project.source : compared.first.Rows(); }
+    const StringTable& TranslationRows() const { return fromProject ? project.translation : compared.second.Rows(); }
 };
 
 // The project's limits on bytes, lines and pixels as errors of the check.
@@ -664,9 +672,8 @@ void AddLimitProblems(const ProjectTables& tables, exchange::CheckResult& result
     }
 }
 
-// Reads the two tables, from the positional arguments or the project; `sourceRows` receives
-// the source's rows by ID.
-int ReadCheckedTables(const Parsed& parsed, CheckedTables& tables, std::optional<exchange::RowsById>& sourceRows) {
+// Reads the two tables, from the positional arguments or the project.
+int ReadCheckedTables(const Parsed& parsed, CheckedTables& tables) {
     if (const std::optional<std::string> projectFile = parsed.Value("--project")) {
         tables.fromProject = true;
         ProjectTables& opened = tables.project;
@@ -675,17 +682,13 @@ int ReadCheckedTables(const Parsed& parsed, CheckedTables& tables, std::optional
             return read;
         return ChooseCodePage(parsed, opened.codePage) ? kSuccess : kUsageError;
     }
-    // The source's IDs are found while the translation may still be loading.
-    ComparedTables& compared = tables.compared;
-    return ReadComparedTables(parsed, compared, [&] { sourceRows.emplace(compared.first); });
+    return ReadComparedTables(parsed, tables.compared);
 }
 
 int ReadAndCheck(const Parsed& parsed, CheckedTables& tables, exchange::CheckOptions& options,
                  exchange::CheckResult& result) {
     if (!ReadCheckOptions(parsed, options)) return kUsageError;
-    std::optional<exchange::RowsById> readRows;
-    if (const int read = ReadCheckedTables(parsed, tables, readRows); read != kSuccess) return read;
-    const exchange::RowsById& sourceRows = tables.fromProject ? *tables.project.sourceRows : *readRows;
+    if (const int read = ReadCheckedTables(parsed, tables); read != kSuccess) return read;
     if (tables.fromProject && !options.maxGrowth) options.maxGrowth = tables.project.project->Settings().maxGrowth;
     QualityRequest request{parsed.Value("--checks"), parsed.Value("--spelling"), parsed.Value("--may-stay"), {}, {}};
     // A project's own choices hold unless the command line makes others.
@@ -701,9 +704,12 @@ int ReadAndCheck(const Parsed& parsed, CheckedTables& tables, exchange::CheckOpt
         return made;
     options.quality = tools.quality.get();
     options.spelling = tools.spelling.get();
-    result = exchange::CheckTranslation(tables.Source(), sourceRows, tables.Translation(), options);
+    result = tables.fromProject ? exchange::CheckTranslation(tables.Source(), *tables.project.sourceRows,
+                                                             tables.Translation(), options)
+                                : exchange::CheckTranslation(tables.Source(), tables.Translation(), options);
     options.quality = nullptr;
     options.spelling = nullptr;
+    if (Status whole = tables.compared.StillWhole(); !whole.ok()) return Report(whole.message, kReadError);
     if (tables.fromProject) AddLimitProblems(tables.project, result);
     return kSuccess;
 }
@@ -720,10 +726,14 @@ int Check(const Parsed& parsed) {
             return Report(read.message, kReadError);
         memoryChecks.terms = &projectGlossary;
     }
-    if (const int added =
-            AddMemoryChecks(memoryChecks, tables.Source(), tables.Translation(), tables.ShownIn(), result);
-        added != kSuccess)
-        return added;
+    // The glossary and the consistency take rows: a project's tables are rows already.
+    if (tables.fromProject || !memoryChecks.glossary.empty() || memoryChecks.consistency) {
+        if (Status held = tables.HoldRows(); !held.ok()) return Report(held.message, kReadError);
+        if (const int added =
+                AddMemoryChecks(memoryChecks, tables.SourceRows(), tables.TranslationRows(), tables.ShownIn(), result);
+            added != kSuccess)
+            return added;
+    }
     const std::string shown =
         parsed.Flag("--json")
             ? CheckAsJson(result, tables.ShownIn())
@@ -799,51 +809,67 @@ int Pseudo(const Parsed& parsed) {
     return SaveOutput(*out, values);
 }
 
-// Appends the line of the diff's report for `change`.
-void AppendChange(const exchange::TableChange& change, const ComparedTables& tables, std::string& text) {
+// Appends the line of the diff's report for `change` between `old` and `now`.
+void AppendChange(const exchange::TableChange& change, TableTexts old, TableTexts now, const CodePage& codePage,
+                  std::string& text) {
     // Kept from line to line, so that a million lines make no allocation each.
     thread_local std::string tagged;
     thread_local std::string utf8;
-    const auto appendValue = [&](const StringTable& table, int row) {
+    const auto appendValue = [&](TableTexts table, int row) {
         CodesToTags(table.PeekItemText(row, StringTable::kValueColumn), tagged);
         utf8.clear();
-        tables.codePage.AppendUtf8(tagged, utf8);
+        codePage.AppendUtf8(tagged, utf8);
         AppendQuoted(utf8, text);
     };
-    const StringTable& idTable = change.newRow >= 0 ? tables.second : tables.first;
+    const TableTexts idTable = change.newRow >= 0 ? now : old;
     const int idRow = change.newRow >= 0 ? change.newRow : change.oldRow;
     text += change.kind == exchange::ChangeKind::kAdded     ? "added: "
             : change.kind == exchange::ChangeKind::kRemoved ? "removed: "
                                                             : "changed: ";
-    tables.codePage.AppendUtf8(idTable.PeekItemText(idRow, StringTable::kIdColumn), text);
+    codePage.AppendUtf8(idTable.PeekItemText(idRow, StringTable::kIdColumn), text);
     text += ": ";
-    if (change.kind != exchange::ChangeKind::kAdded) appendValue(tables.first, change.oldRow);
+    if (change.kind != exchange::ChangeKind::kAdded) appendValue(old, change.oldRow);
     if (change.kind == exchange::ChangeKind::kChanged) text += " -> ";
-    if (change.kind != exchange::ChangeKind::kRemoved) appendValue(tables.second, change.newRow);
+    if (change.kind != exchange::ChangeKind::kRemoved) appendValue(now, change.newRow);
     text += '\n';
 }
 
 int Diff(const Parsed& parsed) {
     ComparedTables tables;
     if (const int read = ReadComparedTables(parsed, tables); read != kSuccess) return read;
-    const std::vector<exchange::TableChange> changes = exchange::DiffTables(tables.first, tables.second);
+    const TableTexts old = tables.first.Texts();
+    const TableTexts now = tables.second.Texts();
+    const std::vector<exchange::TableChange> changes = exchange::DiffTables(old, now);
     std::size_t counts[3] = {};
     for (const exchange::TableChange& change : changes) ++counts[static_cast<int>(change.kind)];
     // The lines are made in rounds, a slice of each round on each thread, and written in their
-    // order; a round's text is all that is held.
-    constexpr std::size_t kChangesPerSlice = std::size_t{1} << 14;
+    // order while the next round is made; two rounds' text is all that is held.
+    constexpr std::size_t kChangesPerSlice = std::size_t{1} << 12;
     const std::size_t parts = PartsFor(changes.size());
-    std::vector<std::string> texts(parts);
-    for (std::size_t round = 0; round < changes.size(); round += parts * kChangesPerSlice) {
-        InParts(parts, [&](std::size_t part) {
+    std::vector<std::string> texts[2] = {std::vector<std::string>(parts), std::vector<std::string>(parts)};
+    int written = kSuccess;
+    const auto write = [&](const std::vector<std::string>& round) {
+        for (const std::string& text : round)
+            if (written == kSuccess) written = WriteStandardOutput(text);
+    };
+    std::size_t made = 0;
+    for (std::size_t round = 0; round < changes.size() && written == kSuccess; round += parts * kChangesPerSlice) {
+        std::vector<std::string>& making = texts[made++ % 2];
+        InParts(parts + 1, [&](std::size_t part) {
+            if (part == parts) {
+                if (made > 1) write(texts[made % 2]);
+                return;
+            }
             const std::size_t begin = std::min(changes.size(), round + part * kChangesPerSlice);
             const std::size_t end = std::min(changes.size(), begin + kChangesPerSlice);
-            texts[part].clear();
-            for (std::size_t at = begin; at < end; ++at) AppendChange(changes[at], tables, texts[part]);
+            making[part].clear();
+            for (std::size_t at = begin; at < end; ++at)
+                AppendChange(changes[at], old, now, tables.codePage, making[part]);
         });
-        for (const std::string& text : texts)
-            if (const int written = WriteStandardOutput(text); written != kSuccess) return written;
     }
+    if (made > 0) write(texts[(made - 1) % 2]);
+    if (written != kSuccess) return written;
+    if (Status whole = tables.StillWhole(); !whole.ok()) return Report(whole.message, kReadError);
     const std::string summary = std::to_string(counts[0]) + " added, " + std::to_string(counts[1]) + " removed, " +
                                 std::to_string(counts[2]) + " changed\n";
     if (const int written = WriteStandardOutput(summary); written != kSuccess) return written;
