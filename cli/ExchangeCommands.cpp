@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <new>
 #include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 
 #include "AtomicFile.h"
@@ -219,6 +221,9 @@ std::string FileNameOf(const std::string& path) {
 }
 
 std::string Quoted(std::string_view text);
+std::string OutName(const std::string& out) { return IsStandardStream(out) ? "standard output" : out; }
+int WriteUnits(const Parsed& parsed, const exchange::CatalogHeader& header, exchange::UnitSource& units,
+               ExchangeFormat format, const std::string& out, std::vector<std::string>& warnings);
 int WriteCatalog(const Parsed& parsed, const Catalog& catalog, ExchangeFormat format, const std::string& out,
                  std::vector<std::string>& warnings);
 
@@ -246,16 +251,27 @@ int Export(const Parsed& parsed) {
 
     StringTable translation;
     StringTable sourceTable;
-    const Status loaded = source ? LoadBoth(*table, translation, *source, sourceTable) : Load(*table, translation);
+    const Status loaded =
+        source ? LoadBoth(*table, translation, *source, sourceTable, {}, true) : LoadLean(*table, translation);
     if (!loaded.ok()) return Report(loaded.message, kReadError);
     Status exportable = exchange::RefuseUnexportableTable(translation, table->path);
     if (exportable.ok() && source) exportable = exchange::RefuseUnexportableTable(sourceTable, source->path);
     if (!exportable.ok()) return Report(exportable.message, kReadError);
     std::vector<std::string> warnings;
-    Catalog catalog = exchange::CatalogOfTables(translation, source ? &sourceTable : nullptr, codePage, warnings);
-    catalog.language = language;
-    catalog.sourceName = FileNameOf(source ? source->path : table->path);
-    return WriteCatalog(parsed, catalog, *format, out, warnings);
+    // The units are made from the tables as the file is written, never held all at once.
+    exchange::TableUnits units(translation, source ? &sourceTable : nullptr, codePage, warnings);
+    if (format == ExchangeFormat::kPo || format == ExchangeFormat::kPot) {
+        const bool asTemplate = format == ExchangeFormat::kPot;
+        if (auto holding = units.FirstUnitHolding('\x04', !asTemplate)) {
+            const Status refused = exchange::RefuseWhatPoCannotHold(std::span(&holding->second, 1), holding->first,
+                                                                    asTemplate, OutName(out));
+            return Report(refused.message, kReadError);
+        }
+    }
+    exchange::CatalogHeader header;
+    header.language = language;
+    header.sourceName = FileNameOf(source ? source->path : table->path);
+    return WriteUnits(parsed, header, units, *format, out, warnings);
 }
 
 // The project's translation with its source, each entry's note and state beside it.
@@ -289,28 +305,34 @@ exchange::ExchangeOptions FileOptionsOf(const Parsed& parsed) {
     return options;
 }
 
-int WriteCatalog(const Parsed& parsed, const Catalog& catalog, ExchangeFormat format, const std::string& out,
-                 std::vector<std::string>& warnings) {
+int WriteUnits(const Parsed& parsed, const exchange::CatalogHeader& header, exchange::UnitSource& units,
+               ExchangeFormat format, const std::string& out, std::vector<std::string>& warnings) {
     const exchange::ExchangeOptions options = FileOptionsOf(parsed);
-    // A text the format cannot hold is a format error, told before anything is written.
-    if (format == ExchangeFormat::kPo || format == ExchangeFormat::kPot) {
-        const std::string outName = IsStandardStream(out) ? "standard output" : out;
-        const Status refused = exchange::RefuseWhatPoCannotHold(catalog, format == ExchangeFormat::kPot, outName);
-        if (!refused.ok()) return Report(refused.message, kReadError);
-    }
+    const exchange::ExchangeFormatEntry& entry = exchange::EntryOf(format);
     Status written;
     if (IsStandardStream(out)) {
         std::ostringstream result;
-        written = exchange::WriteExchange(result, catalog, format, "standard output", warnings, options);
+        written = exchange::WriteExchange(result, header, units, entry, OutName(out), warnings, options);
         if (written.ok()) {
             ReportWarnings(warnings);
             return WriteStandardOutput(result.view());
         }
     } else {
-        written = exchange::WriteExchangeFile(out, catalog, format, warnings, options);
+        written = exchange::WriteExchangeFile(out, header, units, entry, warnings, options);
     }
     ReportWarnings(warnings);
     return written.ok() ? kSuccess : Report(written.message, kWriteError);
+}
+
+int WriteCatalog(const Parsed& parsed, const Catalog& catalog, ExchangeFormat format, const std::string& out,
+                 std::vector<std::string>& warnings) {
+    // A text the format cannot hold is a format error, told before anything is written.
+    if (format == ExchangeFormat::kPo || format == ExchangeFormat::kPot) {
+        const Status refused = exchange::RefuseWhatPoCannotHold(catalog, format == ExchangeFormat::kPot, OutName(out));
+        if (!refused.ok()) return Report(refused.message, kReadError);
+    }
+    exchange::HeldUnits units(catalog);
+    return WriteUnits(parsed, catalog, units, format, out, warnings);
 }
 
 // The IDs as MarkerName shows them, a list worth reading.
@@ -348,16 +370,25 @@ int SaveOutput(const TableArgument& out, const StringTable& table) {
     return Report(saved.message, unwritable >= 0 ? kReadError : kWriteError);
 }
 
-// Reads the catalog IN names, standard input for "-": kSuccess or the failure, reported.
-int ReadCatalog(const Parsed& parsed, const std::string& in, ExchangeFormat format, Catalog& catalog) {
+// Reads IN, standard input for "-", giving its units to `units`: kSuccess or the failure,
+// reported.
+int ReadUnits(const Parsed& parsed, const std::string& in, ExchangeFormat format, exchange::UnitSink& units) {
     const std::string inName = IsStandardStream(in) ? "standard input" : in;
     const exchange::ExchangeOptions options = FileOptionsOf(parsed);
+    const exchange::ExchangeFormatEntry& entry = exchange::EntryOf(format);
     std::vector<std::string> warnings;
-    const Status read = IsStandardStream(in)
-                            ? exchange::ReadExchange(std::cin, format, inName, catalog, warnings, options)
-                            : exchange::ReadExchangeFile(in, format, catalog, warnings, options);
+    const Status read = IsStandardStream(in) ? exchange::ReadExchange(std::cin, entry, inName, units, warnings, options)
+                                             : exchange::ReadExchangeFile(in, entry, units, warnings, options);
     ReportWarnings(warnings);
     return read.ok() ? kSuccess : Report(read.message, kReadError);
+}
+
+int ReadCatalog(const Parsed& parsed, const std::string& in, ExchangeFormat format, Catalog& catalog) {
+    Catalog read;
+    exchange::CatalogFiller filler(read);
+    const int outcome = ReadUnits(parsed, in, format, filler);
+    if (outcome == kSuccess) catalog = std::move(read);
+    return outcome;
 }
 
 bool ReadChangedSource(const Parsed& parsed, exchange::ImportOptions& options);
@@ -441,19 +472,30 @@ int Import(const Parsed& parsed) {
     if (!ChooseCodePage(parsed, codePage)) return kUsageError;
 
     const std::string inName = IsStandardStream(in) ? "standard input" : in;
-    Catalog catalog;
-    if (const int read = ReadCatalog(parsed, in, *format, catalog); read != kSuccess) return read;
     StringTable table;
     StringTable sourceTable;
     Status loaded;
-    if (into && source) loaded = LoadBoth(*into, table, *source, sourceTable);
-    else if (into) loaded = Load(*into, table);
-    else if (source) loaded = Load(*source, sourceTable);
+    if (into && source) loaded = LoadBoth(*into, table, *source, sourceTable, {}, true);
+    else if (into) loaded = LoadLean(*into, table);
+    else if (source) loaded = LoadLean(*source, sourceTable);
     if (!loaded.ok()) return Report(loaded.message, kReadError);
     if (source) options.source = &sourceTable;
+    // The units go into the table as the file is read, never held all at once; a failed import
+    // writes nothing, so the table may take them at once.
+    if (into)
+        options.readTableAgain = [&](StringTable& again) {
+            again = StringTable();
+            return LoadLean(*into, again);
+        };
+    std::error_code noSize;
+    if (!IsStandardStream(in) && std::filesystem::is_regular_file(in, noSize)) {
+        const std::uintmax_t size = std::filesystem::file_size(in, noSize);
+        if (!noSize) options.expectedTextBytes = size;
+    }
     exchange::ImportCounts counts;
-    if (Status imported = exchange::ImportCatalog(catalog, codePage, options, inName, table, counts); !imported.ok())
-        return Report(imported.message, kReadError);
+    exchange::TableImport import(codePage, options, inName, table, counts);
+    if (const int read = ReadUnits(parsed, in, *format, import); read != kSuccess) return read;
+    if (Status imported = import.Finish(); !imported.ok()) return Report(imported.message, kReadError);
     if (counts.matched == 0 && (into || source)) {
         ReportImport(inName, counts, options, intoArgument);
         return Report("nothing in " + inName + " matched an entry of " + (into ? into->path : source->path) + "; " +
