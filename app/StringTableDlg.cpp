@@ -3,6 +3,7 @@
 #include "StringTableDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <algorithm>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "StringTableModel.h"
 #include "Templates.h"
 #include "TranslationMemory.h"
+#include "TranslationPane.h"
 #include "resource.h"
 
 namespace {
@@ -254,10 +256,13 @@ bool CStringTableDlg::GoToRowWhere(bool forward, const std::function<bool(int)>&
             if (forward && (at == filtered->end() || *at != current)) --position;
         }
     }
+    // A walk from the translation pane leaves the focus there, for the next entry's translation.
+    const QWidget* pane = m_projects.Pane();
+    const bool fromPane = pane != nullptr && pane->isAncestorOf(QApplication::focusWidget());
     for (int step = 1; step <= count; ++step) {
         const int next = ((position + (forward ? step : -step)) % count + count) % count;
         if (wanted(rowAt(next))) {
-            MakeCurrent(rowAt(next));
+            MakeCurrent(rowAt(next), !fromPane);
             return true;
         }
     }
