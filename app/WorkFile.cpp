@@ -295,7 +295,7 @@ void EditorWorkFile::SetFolderForTesting(const std::string& folder) { WorkFolder
 murvo::Status EditorWorkFile::Make() {
     const murvo::Status made = folder_.Make(WorkFolderParents(WorkFolderOverride()));
     path_ = folder_.WorkFile();
-    handling_.path_ = folder_.WorkFileAccess();
+    handling_.m_strWorkFile = folder_.WorkFileAccess();
     return made;
 }
 
@@ -322,7 +322,7 @@ bool EditorWorkFile::MoveAfterFailure() {
 murvo::Status EditorWorkFile::WriteOnce(const std::function<murvo::Status()>& write) {
     if (path_.empty())
         if (murvo::Status made = Make(); !made.ok()) return made;
-    handling_.path_ = folder_.WorkFileAccess();
+    handling_.m_strWorkFile = folder_.WorkFileAccess();
     if (murvo::Status prepared = folder_.PrepareWorkFile(); !prepared.ok()) return prepared;
     murvo::Status written = write();
     if (!written.ok()) written.message = folder_.Shown(written.message);
