@@ -118,6 +118,12 @@ public:
                     std::string(QualityCheckName(finding.check)) + ": " + finding.text);
         }
         if (options_.spelling != nullptr) CheckSpelling(id, translation, row);
+        if (options_.glossary != nullptr && IsTranslated(translation, source)) {
+            glossaryProblems_.clear();
+            options_.glossary->Check(source, translation, glossaryProblems_);
+            for (std::string& problem : glossaryProblems_)
+                Add(Severity::kWarning, ProblemKind::kGlossary, id, row, std::move(problem));
+        }
     }
 
 private:
@@ -134,6 +140,7 @@ private:
     const CheckOptions& options_;
     CheckResult& result_;
     std::vector<QualityFinding> findings_;
+    std::vector<std::string> glossaryProblems_;
 };
 
 // Whether the two tables hold the same IDs in the same order, the parts compared side by side.

@@ -81,16 +81,23 @@ std::vector<Segment> TranslatedSegments(const StringTable& source, const StringT
     return segments;
 }
 
+void GlossaryCheck::Check(std::string_view source, std::string_view translation,
+                          std::vector<std::string>& problems) const {
+    for (const std::size_t term :
+         MissingTerms(glossary_, MemoryTextOf(source, codePage_), MemoryTextOf(translation, codePage_)))
+        problems.push_back(GlossaryProblem(glossary_.terms[term]));
+}
+
 void AddGlossaryProblems(const Glossary& glossary, const StringTable& source, const StringTable& translation,
                          const exchange::CodePage& codePage, exchange::CheckResult& result) {
+    const GlossaryCheck check(glossary, codePage);
+    std::vector<std::string> problems;
     for (const Pair& pair : TranslatedPairs(source, translation)) {
-        const std::string sourceText =
-            MemoryTextOf(source.PeekItemText(pair.sourceRow, StringTable::kValueColumn), codePage);
-        const std::string translated =
-            MemoryTextOf(translation.PeekItemText(pair.translationRow, StringTable::kValueColumn), codePage);
-        for (const std::size_t term : MissingTerms(glossary, sourceText, translated))
-            AddWarning(result, translation, pair.translationRow, GlossaryProblem(glossary.terms[term]),
-                       exchange::ProblemKind::kGlossary);
+        problems.clear();
+        check.Check(source.PeekItemText(pair.sourceRow, StringTable::kValueColumn),
+                    translation.PeekItemText(pair.translationRow, StringTable::kValueColumn), problems);
+        for (std::string& problem : problems)
+            AddWarning(result, translation, pair.translationRow, std::move(problem), exchange::ProblemKind::kGlossary);
     }
 }
 
