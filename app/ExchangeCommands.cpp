@@ -249,7 +249,10 @@ void CStringTableDlg::OnCheckAgainstSource() {
     const std::optional<StringTable> source =
         ChooseTable(*this, sourcePath, &linesLeftOut, "Choose the Source Table (or Cancel for a Template)");
     if (!source) return;
-    const exchange::CheckResult result = exchange::CheckTranslation(*source, m_document.Table(), {});
+    // The codes' check, and the open project's glossary.
+    exchange::CheckOptions options;
+    options.glossary = m_document.CheckOptions().glossary;
+    const exchange::CheckResult result = exchange::CheckTranslation(*source, m_document.Table(), options);
     if (!m_checkResults) {
         m_checkResults = new CheckResultsWindow(Window());
         m_checkResults->SetOnActivated([this](int row) { MakeCurrent(row); });

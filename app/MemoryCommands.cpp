@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <tuple>
 
 #include "ByteText.h"
 #include "ByteTextInput.h"
@@ -74,8 +75,7 @@ std::vector<CAdvancedEdit::MemorySuggestion> CStringTableDlg::MemorySuggestionsF
     const murvo::exchange::CodePage& codePage = m_document.CodePage();
     murvo::memory::MemoryQuery query;
     query.source = murvo::memory::MemoryTextOf(source, codePage);
-    query.sourceLanguage = settings::MemorySourceLanguage();
-    query.targetLanguage = settings::MemoryTargetLanguage();
+    std::tie(query.sourceLanguage, query.targetLanguage) = MemoryLanguages();
     // The memory is looked in only once it is there: a user who never made one is not asked.
     std::string path = settings::MemoryPath();
     if (path.empty()) path = murvo::memory::DefaultMemoryPath();
@@ -240,8 +240,7 @@ void CStringTableDlg::FeedApprovedEntry(int row) {
     murvo::memory::Segment segment;
     segment.source = murvo::memory::MemoryTextOf(*source, codePage);
     segment.translation = murvo::memory::MemoryTextOf(m_document.Text(row, murvo::StringTable::kValueColumn), codePage);
-    segment.sourceLanguage = settings::MemorySourceLanguage();
-    segment.targetLanguage = settings::MemoryTargetLanguage();
+    std::tie(segment.sourceLanguage, segment.targetLanguage) = MemoryLanguages();
     segment.project = project->File().Path().stem().string();
     segment.entry = codePage.ToUtf8(m_document.Text(row, murvo::StringTable::kIdColumn));
     murvo::memory::AddCounts counts;

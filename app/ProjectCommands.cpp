@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FilterBar.h"
+#include "LanguagesDialog.h"
 #include "LimitsDialog.h"
 #include "Project.h"
 #include "QualityCommands.h"
@@ -74,6 +75,10 @@ void CStringTableDlg::OnNewProject() {
     settings.sourceTable = murvo::project::StoredTablePath(*file, *source);
     settings.translationTable = murvo::project::StoredTablePath(*file, *translation);
     settings.codePage = m_document.CodePage().Name();
+    LanguagesDialog languages(Window(), settings::MemorySourceLanguage(), settings::MemoryTargetLanguage());
+    if (languages.exec() != QDialog::Accepted) return;
+    settings.sourceLanguage = languages.Source();
+    settings.targetLanguage = languages.Target();
     if (murvo::Status created = murvo::project::ProjectFile::Create(*file, settings); !created.ok()) {
         MessageBox(created.message, {}, MB_OK | MB_ICONERROR);
         return;
@@ -113,7 +118,8 @@ void CStringTableDlg::OpenConfirmedProject(const std::string& path) {
     if (murvo::Status known = murvo::exchange::CodePage::Open(project->Settings().codePage, codePage); !known.ok())
         MessageBox(path + ": " + known.message, {}, MB_OK | MB_ICONWARNING);
     else if (codePage.Name() != m_document.CodePage().Name()) ShowThroughCodePage(codePage);
-    m_document.TakeProject(std::move(project));
+    if (murvo::Status glossary = m_document.TakeProject(std::move(project)); !glossary.ok())
+        MessageBox(glossary.message, {}, MB_OK | MB_ICONWARNING);
     // Reopened from File > Recent Files as the tables are.
     settings::AddRecentFile(path);
     ShowRecentFiles();
@@ -133,7 +139,8 @@ void CStringTableDlg::ShowTranslationPane() {
     // A project is open over its reference, so the reference decides.
     const bool open = m_document.Reference() != nullptr;
     for (const int item : {ids::kNextUnapproved, ids::kPreviousUnapproved}) EnableMenuItem(item, open ? TRUE : FALSE);
-    EnableMenuItem(ids::kProjectLimits, m_document.Project() ? TRUE : FALSE);
+    for (const int item : {ids::kProjectLimits, ids::kProjectLanguages, ids::kImportGlossary, ids::kExportGlossary})
+        EnableMenuItem(item, m_document.Project() ? TRUE : FALSE);
     if (Window() && open && !m_translationPane) {
         m_translationPane = new widgets::TranslationPane(m_document, Window());
         m_translationPane->hide();

@@ -142,6 +142,9 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kNextUnapproved: OnNextUnapproved(); return true;
     case ids::kPreviousUnapproved: OnPreviousUnapproved(); return true;
     case ids::kProjectLimits: OnProjectLimits(); return true;
+    case ids::kProjectLanguages: OnProjectLanguages(); return true;
+    case ids::kImportGlossary: OnImportGlossary(); return true;
+    case ids::kExportGlossary: OnExportGlossary(); return true;
     default:
         if (id >= ids::kRecentFileFirst && id < ids::kRecentFileFirst + ids::kRecentFileCount) {
             OnRecentFile(id - ids::kRecentFileFirst);

@@ -243,6 +243,12 @@ public:
     void OpenConfirmedProject(const std::string& path);
     // File > Length Limits...: the project's growth and length limits, taken at once.
     void OnProjectLimits();
+    // Project Languages and File > Glossary (GlossaryCommands.cpp).
+    void OnProjectLanguages();
+    void OnImportGlossary();
+    void OnExportGlossary();
+    // The languages the memory is asked in: the open project's, else the settings'.
+    std::pair<std::string, std::string> MemoryLanguages() const;
     // Ctrl+J and Ctrl+Shift+J: the next or previous row the list shows that is not approved
     // (with a reference alone: that is not translated).
     void OnNextUnapproved();
