@@ -276,7 +276,7 @@ void CStringTableDlg::OnOpenTxt() {
 }
 
 void CStringTableDlg::OpenFileAtStart(const std::string& path) {
-    if (std::filesystem::path(path).extension() == ".murvoproject") OpenConfirmedProject(path);
+    if (std::filesystem::path(path).extension() == ".murvoproject") m_projects.OpenConfirmedProject(path);
     else if (murvo::FileFormatOfName(path) == murvo::FileFormat::kGame) OpenGameFile(path);
     else OpenTextFile(path);
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The open project's languages and its glossary: File > Project Languages, and File > Glossary,
-// which merges TBX and CSV files into the glossary of the project's language pair and writes it
-// out again.
+#include "GlossaryCommands.h"
+
 #include <QDialog>
 #include <optional>
 #include <string>
@@ -9,7 +8,6 @@
 #include "LanguagesDialog.h"
 #include "LongWork.h"
 #include "ProjectGlossary.h"
-#include "Settings.h"
 #include "StringTableDlg.h"
 
 namespace {
@@ -25,51 +23,46 @@ std::string PairText(const murvo::project::ProjectSettings& settings) {
 
 }  // namespace
 
-std::pair<std::string, std::string> CStringTableDlg::MemoryLanguages() const {
-    if (const murvo::project::Project* project = m_document.Project())
-        return {project->Settings().sourceLanguage, project->Settings().targetLanguage};
-    return {settings::MemorySourceLanguage(), settings::MemoryTargetLanguage()};
-}
+GlossaryCommands::GlossaryCommands(CStringTableDlg& window) : m_window(window), m_document(window.Document()) {}
 
-void CStringTableDlg::OnProjectLanguages() {
+void GlossaryCommands::OnProjectLanguages() {
     const murvo::project::Project* project = m_document.Project();
     if (!project) return;
-    LanguagesDialog dialog(Window(), project->Settings().sourceLanguage, project->Settings().targetLanguage);
+    LanguagesDialog dialog(m_window.Window(), project->Settings().sourceLanguage, project->Settings().targetLanguage);
     if (dialog.exec() != QDialog::Accepted) return;
     if (murvo::Status saved = m_document.SetProjectLanguages(dialog.Source(), dialog.Target()); !saved.ok())
-        MessageBox(saved.message, {}, MB_OK | MB_ICONERROR);
-    ShowPaneSuggestions();
+        m_window.MessageBox(saved.message, {}, MB_OK | MB_ICONERROR);
 }
 
-void CStringTableDlg::OnImportGlossary() {
+void GlossaryCommands::OnImportGlossary() {
     murvo::project::Project* project = m_document.Project();
     if (!project) return;
     platform::FileDialogRequest request;
     request.save = false;
     request.filter = kGlossaryFilter;
     request.confirmOverwrite = false;
-    const std::optional<std::string> in = ChooseFileInLastFolder(request, kGlossaryFolder);
+    const std::optional<std::string> in = m_window.ChooseFileInLastFolder(request, kGlossaryFolder);
     if (!in) return;
     murvo::memory::Glossary read;
     murvo::Status status = murvo::RefuseSpecialSource(*in);
     // Read beside the window; a cancel leaves the glossary as it was.
-    if (status.ok() && RunShowingProgress([&](WorkProgress&) {
-                           status = murvo::project::ReadGlossaryFor(project->File(), *in, read);
-                       }) != WorkEnd::kFinished)
+    if (status.ok() && m_window.RunShowingProgress([&](WorkProgress&) {
+            status = murvo::project::ReadGlossaryFor(project->File(), *in, read);
+        }) != WorkEnd::kFinished)
         return;
     murvo::memory::GlossaryMerge counts;
     if (status.ok()) status = m_document.MergeIntoGlossary(read, counts);
     if (!status.ok()) {
-        MessageBox(status.message, {}, MB_OK | MB_ICONERROR);
+        m_window.MessageBox(status.message, {}, MB_OK | MB_ICONERROR);
         return;
     }
-    MessageBox("Imported " + *in + " into the glossary " + PairText(project->Settings()) + ": " +
-                   std::to_string(counts.added) + " terms added, " + std::to_string(counts.updated) + " updated, " +
-                   std::to_string(counts.unchanged) + " already held.",
-               {}, MB_OK | MB_ICONINFORMATION);
+    m_window.MessageBox("Imported " + *in + " into the glossary " + PairText(project->Settings()) + ": " +
+                            std::to_string(counts.added) + " terms added, " + std::to_string(counts.updated) +
+                            " updated, " + std::to_string(counts.unchanged) + " already held.",
+                        {}, MB_OK | MB_ICONINFORMATION);
 }
 
-void CStringTableDlg::OnExportGlossary() {
+void GlossaryCommands::OnExportGlossary() {
     murvo::project::Project* project = m_document.Project();
     if (!project) return;
     platform::FileDialogRequest request;
@@ -77,15 +70,15 @@ void CStringTableDlg::OnExportGlossary() {
     request.filter = kGlossaryFilter;
     request.initialName = project->File().Path().stem().string() + ".tbx";
     request.confirmOverwrite = true;
-    const std::optional<std::string> out = ChooseFileInLastFolder(request, kGlossaryFolder);
+    const std::optional<std::string> out = m_window.ChooseFileInLastFolder(request, kGlossaryFolder);
     if (!out) return;
     std::size_t written = 0;
     if (murvo::Status exported = murvo::project::ExportProjectGlossary(project->File(), *out, written);
         !exported.ok()) {
-        MessageBox(exported.message, {}, MB_OK | MB_ICONERROR);
+        m_window.MessageBox(exported.message, {}, MB_OK | MB_ICONERROR);
         return;
     }
-    MessageBox("Exported the glossary " + PairText(project->Settings()) + " to " + *out + ": " +
-                   std::to_string(written) + " terms.",
-               {}, MB_OK | MB_ICONINFORMATION);
+    m_window.MessageBox("Exported the glossary " + PairText(project->Settings()) + " to " + *out + ": " +
+                            std::to_string(written) + " terms.",
+                        {}, MB_OK | MB_ICONINFORMATION);
 }

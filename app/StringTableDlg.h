@@ -8,8 +8,9 @@
 // work file), EditCommands.cpp (Advanced, Add), DeleteCommands.cpp, SearchCommands.cpp,
 // DesktopCommands.cpp (the current file, the title, recent files, keys, drops, ends by the
 // session or a signal), CodePageCommands.cpp (the code page texts show through),
-// FilterCommands.cpp (the filter bar), ReferenceCommands.cpp (the reference table beside the
-// open one, the translated count, the walk through the rows with problems).
+// FilterCommands.cpp (the filter bar). The reference, the translation memory and the project
+// are classes of their own (ReferenceCommands, MemoryCommands, ProjectCommands, and
+// GlossaryCommands for the project's languages and glossary).
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
@@ -29,11 +30,15 @@
 #include "FileInUse.h"
 #include "FileStamp.h"
 #include "FilterBar.h"
+#include "GlossaryCommands.h"
 #include "GuideWindow.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
 #include "LongWork.h"
+#include "MemoryCommands.h"
+#include "ProjectCommands.h"
 #include "Prompts.h"
+#include "ReferenceCommands.h"
 #include "ReferenceTable.h"
 #include "Search.h"
 #include "SearchDialog.h"
@@ -46,11 +51,6 @@
 namespace murvo {
 struct LinePairLayout;
 }
-
-namespace murvo::memory {
-class TranslationMemory;
-struct MemoryQuery;
-}  // namespace murvo::memory
 
 class QFileSystemWatcher;
 
@@ -114,27 +114,6 @@ public:
     // Makes the private work folders of the main windows built afterwards under `folder`
     // (empty: the usual places), so tests running side by side keep to their own folders.
     static void SetWorkFolderForTesting(const std::string& folder);
-
-    // File > Translation Memory (MemoryCommands.cpp): TMX files into and out of the user's
-    // memory, and the memory's suggestions for a source text.
-    void OnImportMemory();
-    void OnExportMemory();
-    // The user's memory, opened the first time it is needed (at the path of the settings, else
-    // in the data folder); null, after telling why, when it cannot be opened.
-    murvo::memory::TranslationMemory* UserMemory();
-    std::vector<CAdvancedEdit::MemorySuggestion> MemorySuggestionsFor(const std::string& source);
-    // Where Apertium is installed with a pair for the memory's languages, its translation of the
-    // query's source as one more suggestion.
-    void AddMachineTranslation(const murvo::memory::MemoryQuery& query,
-                               std::vector<CAdvancedEdit::MemorySuggestion>& suggestions);
-    std::unique_ptr<murvo::memory::TranslationMemory> m_memory;
-    // The translation pane's suggestions from the memory follow the current entry; Ctrl+1..9
-    // or a double click take one into the pane's translation box.
-    void FollowPaneSuggestions();
-    void ShowPaneSuggestions();
-    void TakePaneSuggestion(int index);
-    // An entry approved in the pane goes into the memory, with its project and ID.
-    void FeedApprovedEntry(int row);
 
     // Advanced Edit and Add (EditCommands.cpp).
     void OnAdvanced();
@@ -209,19 +188,20 @@ public:
     // Made on the first check, a child of this window, which deletes it.
     QPointer<CheckResultsWindow> m_checkResults;
 
-    // The reference table (ReferenceCommands.cpp). View > Reference Table: a game file or a
-    // line-pair text chosen, then opened as the reference.
-    void OnOpenReference();
-    // Reads `path` as the reference in place of the one open; a failure leaves everything as it
-    // was and says why.
-    void OpenReference(const std::string& path);
-    void OnCloseReference();
-    // F8 and Shift+F8: the next or previous row the list shows that has a problem, wrapping
-    // past the last or first; made current as a click does.
-    void OnNextProblem();
-    void OnPreviousProblem();
-    // "N of M translated" below the list while a reference is open; null until one first is.
-    QPointer<QLabel> m_progressLine;
+    // The features beyond the window's own handlers, each a class of its own that the window
+    // builds and routes its menu items to.
+    ReferenceCommands& References() { return m_references; }
+    MemoryCommands& Memory() { return m_memory; }
+    ProjectCommands& Projects() { return m_projects; }
+    GlossaryCommands& Glossary() { return m_glossary; }
+
+    // What the feature classes ask of the window.
+    // Makes current the next (or previous) row the list shows for which `wanted` holds,
+    // wrapping; false when none does.
+    bool GoToRowWhere(bool forward, const std::function<bool(int)>& wanted);
+    // Shows the texts through `codePage`, its item checked; the list and the boxes show again.
+    void ShowThroughCodePage(const murvo::exchange::CodePage& codePage);
+    void ShowRecentFiles();
 
     // Runs `work` on a thread of its own while the Loading window shows its progress and offers
     // Cancel, the window's other input held (LongWork.cpp). Its thread is waited for; an end
@@ -231,34 +211,6 @@ public:
     // Set once the editor is ended from outside.
     bool m_bEnding = false;
 
-    // The translation project (ProjectCommands.cpp). File > New Project: a source table, a
-    // translation table and the project file chosen, then opened as Open Project opens one.
-    void OnNewProject();
-    void OnOpenProject();
-    // Opens the project at `path`: its translation table as the table, its source table as the
-    // reference, and the translation pane under the list. A failure says why.
-    void OpenProject(const std::string& path);
-    // The same once the unsaved-changes question is answered: from a recent file or the
-    // command line, through OpenFileAtStart.
-    void OpenConfirmedProject(const std::string& path);
-    // File > Length Limits...: the project's growth and length limits, taken at once.
-    void OnProjectLimits();
-    // Project Languages and File > Glossary (GlossaryCommands.cpp).
-    void OnProjectLanguages();
-    void OnImportGlossary();
-    void OnExportGlossary();
-    // The languages the memory is asked in: the open project's, else the settings'.
-    std::pair<std::string, std::string> MemoryLanguages() const;
-    // Ctrl+J and Ctrl+Shift+J: the next or previous row the list shows that is not approved
-    // (with a reference alone: that is not translated).
-    void OnNextUnapproved();
-    void OnPreviousUnapproved();
-    // Ctrl+Enter and Ctrl+Shift+Enter in the pane: its texts applied to the current entry,
-    // `state` taken, and on to the next entry that is not approved (with a reference alone, the
-    // texts applied and on to the next entry that is not translated).
-    void ApplyFromPane(murvo::exchange::ReviewState state);
-    // Made when a reference or a project is first opened, a child of this window, which deletes it.
-    QPointer<widgets::TranslationPane> m_translationPane;
     // The document's file on disk (DiskCommands.cpp). On returning to the window, or when the
     // watch sees the file change: a change by another program offers a reload, a deletion is
     // told; each change once.
@@ -287,6 +239,12 @@ public:
     CAdvancedEdit m_advancedDlg;
 
 private:
+    // After the controls: they are built over the document and the list.
+    ReferenceCommands m_references{*this};
+    MemoryCommands m_memory{*this};
+    ProjectCommands m_projects{*this, m_references, m_memory};
+    GlossaryCommands m_glossary{*this};
+
     // The boxes, Apply and Advanced after another entry (or none) became current.
     void FollowCurrentChange(int row);
     // The current entry's texts changed by a command: the boxes take them unless they hold
@@ -353,25 +311,11 @@ private:
     void UpdateTitle();
     // The title and the Save to Current File item after the document's file changed.
     void ShowCurrentFile();
-    void ShowRecentFiles();
     // Ends the window without the unsaved-changes question.
     void EndWithoutAsking();
     // F3 and Shift+F3: the last search again in `direction`, or the search window when there
     // was none yet.
     void FindAgain(murvo::SearchDirection direction);
-    // After a reference opened or closed: its menu items, the filter's boxes, the progress line
-    // and the title.
-    void ShowReferenceState();
-    void ShowTranslationProgress();
-    void GoToProblem(bool forward);
-    // Makes current the next (or previous) row the list shows for which `wanted` holds,
-    // wrapping; false when none does.
-    bool GoToRowWhere(bool forward, const std::function<bool(int)>& wanted);
-    void GoToUnapproved(bool forward);
-    // Shows the project's state items as the document's project is open or not.
-    void ShowProjectState();
-    // Shows the translation pane and its items while a reference (or a project over it) is open.
-    void ShowTranslationPane();
     // The title, the Save to Current File item, the recent files, the place of the window and
     // the drops, at start-up.
     void SetUpDesktopWindow();
@@ -381,8 +325,6 @@ private:
     void OpenTextFile(const std::string& path);
     void OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write, bool gameFormat,
                              const murvo::LinePairLayout* layout = nullptr);
-    // Shows the texts through `codePage`, its item checked; the list and the boxes show again.
-    void ShowThroughCodePage(const murvo::exchange::CodePage& codePage);
     // What both saves share: runs `save` for `target`, reports a failure, and records the save.
     bool SaveTo(const std::string& target, const std::function<murvo::Status()>& save, bool gameFormat);
 };

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the translation memory at a size a studio reaches: N segments (1,000,000 unless
 // told) of game-like texts. Prints one line per figure, "name: value (goal G) ok|MISSES":
-// - TMX import time over `xmllint --stream` of the same file (interleaved pairs, medians);
+// - TMX import time over `xmllint --stream` of the same file (the median ratio of interleaved
+//   pairs after a warm-up pair, and their spread);
 // - the memory file's size over its texts' bytes (sources and translations);
 // - the mean time of one entry's suggestions over 200 entries, and its ratio to one
 //   find-next with no hit over a table of the same N sources;
@@ -103,7 +104,7 @@ void Figure(const char* name, double value, double goal, const char* unit = "") 
 
 int main(int argc, char** argv) {
     std::size_t segments = 1000000;
-    int runs = 3;
+    int runs = 5;
     fs::path folder = fs::temp_directory_path() / "murvo-memory-bench";
     bool keep = false;
     for (int i = 1; i < argc; ++i)
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
         else if (option == "--runs") runs = std::stoi(argv[i + 1]);
         else if (option == "--folder") folder = argv[i + 1];
     }
+    runs = std::max(runs, 1);
     fs::create_directories(folder);
     const fs::path tmx = folder / "memory.tmx";
     const fs::path db = folder / "memory.db";
@@ -145,26 +147,34 @@ int main(int argc, char** argv) {
         out << "</body>\n</tmx>\n";
     }
 
-    // Import against xmllint --stream, in interleaved pairs.
+    // Import against xmllint --stream, in interleaved pairs after one pair that warms the
+    // system's cache: the ratio of each pair, their median and spread.
     std::vector<double> imports;
     std::vector<double> streams;
+    std::vector<double> ratios;
     const bool reuse = keep && fs::exists(db);
-    for (int run = 0; run < runs && !reuse; ++run) {
+    for (int run = 0; run <= runs && !reuse; ++run) {
         const std::string stream = "xmllint --stream --noout '" + tmx.string() + "'";
         auto started = Clock::now();
         if (std::system(stream.c_str()) != 0) return 2;
-        streams.push_back(Seconds(started));
+        const double streamed = Seconds(started);
         fs::remove(db);
         started = Clock::now();
         murvo::memory::TranslationMemory memory;
         murvo::memory::AddCounts counts;
         if (!memory.Open(db.string()).ok() || !murvo::memory::ImportTmx(memory, tmx.string(), counts).ok()) return 2;
-        imports.push_back(Seconds(started));
+        const double imported = Seconds(started);
+        if (run == 0) continue;
+        streams.push_back(streamed);
+        imports.push_back(imported);
+        ratios.push_back(imported / streamed);
     }
     if (!reuse) {
-        std::printf("TMX of %zu segments: %.1f MB; xmllint --stream %.2f s, import %.2f s\n", segments,
-                    static_cast<double>(fs::file_size(tmx)) / 1e6, Median(streams), Median(imports));
-        Figure("memory import / xmllint --stream", Median(imports) / Median(streams), 2.0);
+        std::printf("TMX of %zu segments: %.1f MB; xmllint --stream %.2f s, import %.2f s (medians of %d pairs)\n",
+                    segments, static_cast<double>(fs::file_size(tmx)) / 1e6, Median(streams), Median(imports), runs);
+        std::printf("import / xmllint --stream by pair: %.3f to %.3f\n",
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+        Figure("memory import / xmllint --stream", Median(ratios), 2.0);
     }
     Figure("memory file / texts' bytes", static_cast<double>(fs::file_size(db)) / static_cast<double>(textBytes), 2.0);
 

@@ -226,8 +226,9 @@ murvo::Status TableDocument::MakeCheckers() {
 void TableDocument::CheckReferenceAnew() {
     if (!reference_) return;
     reference_->SetCheckOptions(checkOptions_);
-    // The list's model pairs the reference again on a reset, and every mark and count follows.
+    // The views hear of it as a reset of the rows, which keep their texts.
     emit tableAboutToReset();
+    reference_->PairWith(table_);
     emit tableReset();
 }
 
@@ -239,10 +240,15 @@ void TableDocument::AddSpellingWord(std::string_view word) {
 }
 
 void TableDocument::TakeReference(std::unique_ptr<murvo::exchange::ReferenceTable> reference) {
+    if (reference) {
+        reference->SetCheckOptions(checkOptions_);
+        reference->PairWith(table_);
+    }
     // The project's states are keyed by the reference's rows.
     CloseProject();
     ForgetSuggestionIndex();
-    reference_ = std::move(reference);
+    // The one open goes once the views have let go of it.
+    const std::unique_ptr<murvo::exchange::ReferenceTable> closed = std::exchange(reference_, std::move(reference));
     if (reference_) {
         try {
             suggestionIndexBuild_ = std::async(std::launch::async, [&sources = reference_->Table()] {
@@ -280,15 +286,25 @@ void TableDocument::TableAboutToReset() { emit tableAboutToReset(); }
 
 void TableDocument::TableReset() {
     Change change(*this);
+    rowsRepaired_.clear();
+    if (reference_) reference_->PairWith(table_);
     emit tableReset();
     Touch(0, std::max(table_.GetItemCount() - 1, 0), true);
 }
 
 void TableDocument::RowAboutToBeInserted(int row) { emit rowAboutToBeInserted(row); }
 
+template <class Signal>
+void TableDocument::TellRowChange(std::vector<int> repaired, Signal signal) {
+    rowsRepaired_ = std::move(repaired);
+    signal();
+    rowsRepaired_.clear();
+}
+
 void TableDocument::RowInserted(int row) {
     Change change(*this);
-    emit rowInserted(row);
+    TellRowChange(reference_ ? reference_->RowInserted(table_, row) : std::vector<int>(),
+                  [&] { emit rowInserted(row); });
     Touch(row, std::max(table_.GetItemCount() - 1, row), true);
 }
 
@@ -296,13 +312,14 @@ void TableDocument::RowAboutToBeRemoved(int row) { emit rowAboutToBeRemoved(row)
 
 void TableDocument::RowRemoved(int row) {
     Change change(*this);
-    emit rowRemoved(row);
+    TellRowChange(reference_ ? reference_->RowRemoved(table_, row) : std::vector<int>(), [&] { emit rowRemoved(row); });
     Touch(row, std::max(table_.GetItemCount(), row), true);
 }
 
 void TableDocument::RowChanged(int row, int column) {
     Change change(*this);
-    emit textChanged(row, column);
+    TellRowChange(reference_ ? reference_->TextChanged(table_, row, column) : std::vector<int>(),
+                  [&] { emit textChanged(row, column); });
     Touch(row, row, false);
 }
 

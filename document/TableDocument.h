@@ -144,10 +144,14 @@ public:
 
     // The source-language table shown beside this one, read only; null while none is open.
     murvo::exchange::ReferenceTable* Reference() const { return reference_.get(); }
-    // Takes `reference` in place of the one open, and starts making its suggestions' index on
-    // a thread of its own, so that the first Advanced Edit need not wait for it.
+    // Pairs `reference` with the table and takes it in place of the one open, then starts
+    // making its suggestions' index on a thread of its own, so that the first Advanced Edit
+    // need not wait for it. Running out of memory while pairing leaves the one open.
     void TakeReference(std::unique_ptr<murvo::exchange::ReferenceTable> reference);
     void CloseReference();
+    // The reference follows every change to the table before the views hear of it. While a
+    // single row's change is told: the other rows whose pair or state it changed.
+    const std::vector<int>& RowsRepaired() const { return rowsRepaired_; }
     // The index of the reference's texts: the one made on the side (waited for if need be),
     // else one made now; null when there was not memory enough, so that the entry is edited
     // without suggestions.
@@ -256,6 +260,9 @@ private:
     // Takes `glossary` as the project's, checking the rows anew when its terms changed; the
     // caller tells the views.
     void TakeGlossary(murvo::memory::Glossary glossary);
+    // Tells the views of a change to one row, after the reference has followed it.
+    template <class Signal>
+    void TellRowChange(std::vector<int> repaired, Signal signal);
 
     murvo::StringTable table_;
     int selectionMark_ = -1;
@@ -268,6 +275,7 @@ private:
     std::optional<murvo::FileStamp> diskStamp_;
     murvo::exchange::CodePage codePage_;
     std::unique_ptr<murvo::exchange::ReferenceTable> reference_;
+    std::vector<int> rowsRepaired_;
     std::unique_ptr<murvo::exchange::SuggestionIndex> suggestionIndex_;
     // Declared after reference_, whose table it reads, so that it is waited for before that goes.
     std::future<std::unique_ptr<murvo::exchange::SuggestionIndex>> suggestionIndexBuild_;

@@ -13,8 +13,9 @@ ReferenceTable::ReferenceTable(StringTable&& rows, std::filesystem::path file)
 
 void ReferenceTable::PairWith(const StringTable& table) {
     const auto count = static_cast<std::size_t>(table.GetItemCount());
-    const RowsById tableRows(table);
-    referenceRowOf_.resize(count);
+    // Matched through the reference's index alone: an index of the table would cost as much
+    // memory as the reference's.
+    referenceRowOf_ = rowsById_->MatchRows(table);
     states_.resize(count);
     // The pairs are found and checked in parts side by side; each part counts its own rows.
     const std::size_t parts = PartsFor(count);
@@ -25,12 +26,11 @@ void ReferenceTable::PairWith(const StringTable& table) {
     InParts(parts, [&](std::size_t part) {
         for (std::size_t row = count * part / parts; row < count * (part + 1) / parts; ++row) {
             const auto tableRow = static_cast<int>(row);
-            const std::string_view id = table.PeekItemText(tableRow, StringTable::kIdColumn);
-            const std::size_t occurrence = tableRows.OccurrenceOf(tableRow);
-            referenceRowOf_[row] = rowsById_->Find(id, occurrence);
-            // An ID's first row finds no pair only when the reference lacks the ID.
-            if (referenceRowOf_[row] < 0 && occurrence > 0)
-                if (const int first = rowsById_->Find(id, 0); first >= 0) beyond[part].push_back(first);
+            // A row finds no pair when the reference lacks its ID, or holds fewer of it.
+            if (referenceRowOf_[row] < 0)
+                if (const int first = rowsById_->Find(table.PeekItemText(tableRow, StringTable::kIdColumn), 0);
+                    first >= 0)
+                    beyond[part].push_back(first);
             const State state = StateFor(table, tableRow);
             states_[row] = state;
             if (state & kTranslated) ++translated[part];

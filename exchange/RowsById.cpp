@@ -14,7 +14,8 @@ RowsById::RowsById(const StringTable& table) : table_(table) {
     const std::size_t threads = PartsFor(count);
     partBits_ = std::bit_width(threads) - 1;
     const std::size_t parts = std::size_t{1} << partBits_;
-    const std::size_t slotCount = std::bit_ceil(count * 2 + 2 * parts);
+    // At most two slots of three taken: probes stay short, and the slots take little memory.
+    const std::size_t slotCount = std::bit_ceil(count + count / 2 + 2 * parts);
     partMask_ = slotCount / parts - 1;
     slots_ = std::make_unique_for_overwrite<Rows[]>(slotCount);
     next_ = std::make_unique_for_overwrite<int[]>(count);
@@ -32,7 +33,9 @@ RowsById::RowsById(const StringTable& table) : table_(table) {
 
 void RowsById::PlacePart(std::size_t part, const std::size_t* hashes, std::size_t count) {
     const std::size_t partStart = part * (partMask_ + 1);
-    std::fill(&slots_[partStart], &slots_[partStart + partMask_ + 1], Rows{0, -1, -1, 0});
+    std::fill(&slots_[partStart], &slots_[partStart + partMask_ + 1], Rows{0, -1, 0});
+    // Each slot's last row so far, while the part is placed.
+    std::vector<int> last(partMask_ + 1, -1);
     std::vector<int> partRows;
     for (std::size_t index = 0; index < count; ++index)
         if (PartOf(hashes[index]) == part) partRows.push_back(static_cast<int>(index));
@@ -44,14 +47,16 @@ void RowsById::PlacePart(std::size_t part, const std::size_t* hashes, std::size_
             __builtin_prefetch(&slots_[partStart + (hashes[partRows[at + kAhead]] & partMask_)]);
         const int row = partRows[at];
         const std::size_t hash = hashes[row];
-        Rows& rows = slots_[SlotOf(table_.PeekItemText(row, StringTable::kIdColumn), hash)];
+        const std::size_t slot = SlotOf(table_.PeekItemText(row, StringTable::kIdColumn), hash);
+        Rows& rows = slots_[slot];
+        int& lastRow = last[slot - partStart];
         if (rows.first < 0) {
             rows.tag = TagOf(hash);
             rows.first = row;
         } else {
-            next_[static_cast<std::size_t>(rows.last)] = row;
+            next_[static_cast<std::size_t>(lastRow)] = row;
         }
-        rows.last = row;
+        lastRow = row;
         occurrence_[static_cast<std::size_t>(row)] = rows.count++;
     }
 }

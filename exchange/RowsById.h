@@ -37,11 +37,11 @@ private:
     // slots are split into parts by the hash's top bits, each probed within itself, so that
     // the parts of a large table are filled side by side. A slot is left unset when made, so
     // that each part's thread is the first to write its own slots' pages.
+    // Twelve bytes, so that the slots of a million IDs take 24 MiB.
     struct Rows {
         // Bits of the ID's hash that neither its part nor its place in the part tell.
         std::uint32_t tag;
         int first;
-        int last;
         std::uint32_t count;
     };
     // The slot of `id`: its own, or the empty one where it would go.

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "Sqlite.h"
+#include "TranslationMemoryIndex.h"
 
 namespace murvo::memory {
 
@@ -18,8 +19,6 @@ namespace {
 // "MRM1": tells a memory from any other SQLite file.
 constexpr std::int64_t kApplicationId = 0x4D524D31;
 constexpr std::int64_t kSchemaVersion = 1;
-// A chunk of postings stays within one database page.
-constexpr std::size_t kChunkBytes = 3000;
 // What one query may read: postings of the rarest keys first, then the segments sharing most.
 constexpr std::size_t kMostPostings = 150000;
 constexpr std::size_t kMostCandidates = 200;
@@ -59,41 +58,6 @@ std::string Normalized(std::string_view language) {
 std::string PrimaryOf(std::string_view language) {
     const std::string code = Normalized(language);
     return code.substr(0, code.find_first_of("-@."));
-}
-
-void AppendVarint(std::string& bytes, std::uint64_t value) {
-    while (value >= 0x80) {
-        bytes += static_cast<char>(value | 0x80);
-        value >>= 7;
-    }
-    bytes += static_cast<char>(value);
-}
-
-// A signed difference as an unsigned number with its sign in the lowest bit.
-std::uint64_t ZigZag(std::int64_t value) {
-    return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
-}
-std::int64_t UnZigZag(std::uint64_t value) {
-    return static_cast<std::int64_t>(value >> 1) ^ -static_cast<std::int64_t>(value & 1);
-}
-
-// Each posting of a chunk, the segment ids as differences from the one before (from 0).
-template <typename Take>
-void DecodeChunk(std::string_view bytes, Take take) {
-    std::int64_t id = 0;
-    std::uint64_t value = 0;
-    int shift = 0;
-    for (const char byte : bytes) {
-        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(byte) & 0x7F) << shift;
-        if (static_cast<unsigned char>(byte) & 0x80) {
-            shift += 7;
-            continue;
-        }
-        id += UnZigZag(value);
-        take(id);
-        value = 0;
-        shift = 0;
-    }
 }
 
 std::uint64_t HashOf(std::initializer_list<std::string_view> fields) {
@@ -278,71 +242,6 @@ private:
     std::size_t used_ = 0;
 };
 
-// The postings a batch adds, by token, until they are written at its end.
-class PendingPostings {
-public:
-    void Add(std::int64_t token, std::int64_t id) {
-        Pending& pending = byToken_[token];
-        AppendVarint(pending.deltas, ZigZag(id - pending.last));
-        pending.last = id;
-    }
-
-    // Appends each token's postings to its last chunk, in new chunks when that one is full.
-    void Write(sql::Database& db) {
-        sql::Statement lastChunk(db,
-                                 "SELECT id, chunk, count, last, postings FROM words WHERE token = ?1 "
-                                 "ORDER BY chunk DESC LIMIT 1");
-        sql::Statement update(db, "UPDATE words SET count = ?2, last = ?3, postings = ?4 WHERE id = ?1");
-        sql::Statement insert(db, "INSERT INTO words(token, chunk, count, last, postings) VALUES(?1, ?2, ?3, ?4, ?5)");
-        for (const auto& [token, pending] : byToken_) {
-            std::optional<std::int64_t> rowId;
-            std::int64_t chunk = 0;
-            std::int64_t count = 0;
-            std::int64_t last = 0;
-            std::string bytes;
-            lastChunk.Bind(1, token);
-            if (lastChunk.Step()) {
-                rowId = lastChunk.Integer(0);
-                chunk = lastChunk.Integer(1);
-                count = lastChunk.Integer(2);
-                last = lastChunk.Integer(3);
-                bytes = lastChunk.Blob(4);
-            }
-            lastChunk.Reset();
-            const auto writeChunk = [&] {
-                if (rowId) update.Bind(1, *rowId).Bind(2, count).Bind(3, last).BindBlob(4, bytes).Run();
-                else insert.Bind(1, token).Bind(2, chunk).Bind(3, count).Bind(4, last).BindBlob(5, bytes).Run();
-            };
-            std::string encoded;
-            DecodeChunk(pending.deltas, [&](std::int64_t id) {
-                encoded.clear();
-                AppendVarint(encoded, ZigZag(id - last));
-                if (bytes.size() + encoded.size() > kChunkBytes && !bytes.empty()) {
-                    writeChunk();
-                    rowId.reset();
-                    ++chunk;
-                    count = 0;
-                    bytes.clear();
-                    encoded.clear();
-                    AppendVarint(encoded, ZigZag(id));
-                }
-                bytes += encoded;
-                last = id;
-                ++count;
-            });
-            writeChunk();
-        }
-        byToken_.clear();
-    }
-
-private:
-    struct Pending {
-        std::int64_t last = 0;
-        std::string deltas;
-    };
-    std::unordered_map<std::int64_t, Pending> byToken_;
-};
-
 }  // namespace
 
 Status TranslationMemory::Add(const std::function<Pull(Segment&)>& next, AddCounts& counts) {
@@ -372,11 +271,11 @@ Status TranslationMemory::Add(const std::function<Pull(Segment&)>& next, AddCoun
         sql::Statement insert(store.db, R"(
 INSERT INTO segments(key, source_language, target_language, project, entry, changed, source, translation)
 VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(key) DO NOTHING)");
+        sql::Statement held(store.db, "SELECT id, source, translation FROM segments WHERE key = ?1");
         sql::Statement update(store.db, R"(
 UPDATE segments SET source_language = ?2, target_language = ?3, changed = ?6, source = ?7, translation = ?8
-WHERE key = ?1 AND (source IS NOT ?7 OR translation IS NOT ?8) RETURNING id)");
-        PendingPostings postings;
-        std::vector<std::uint64_t> keys;
+WHERE key = ?1)");
+        PendingIndex index;
         Segment segment;
         // The languages of the segment before, which the next one most often shares.
         std::string sourceSeen = "\xFF";
@@ -427,25 +326,31 @@ WHERE key = ?1 AND (source IS NOT ?7 OR translation IS NOT ?8) RETURNING id)");
             };
             bind(insert);
             insert.Run();
-            std::int64_t id = 0;
             if (store.db.Changes() == 1) {
-                id = store.db.LastInsertRowId();
                 ++made.added;
-            } else {
-                bind(update);
-                const bool updated = update.Step();
-                if (updated) id = update.Integer(0);
-                update.Reset();
-                if (!updated) {
-                    ++made.unchanged;
-                    continue;
-                }
-                ++made.updated;
+                index.Change({store.db.LastInsertRowId(), primary, std::move(segment.source), std::nullopt});
+                continue;
             }
-            IndexKeyHashes(segment.source, primary, keys);
-            for (const std::uint64_t key : keys) postings.Add(static_cast<std::int64_t>(key), id);
+            // The segment is held: its texts as they were tell whether it changed, and which
+            // keys its old source leaves behind.
+            held.Bind(1, KeyOf(segment, source, target));
+            if (!held.Step()) throw sql::Error("a segment held is missing");
+            const std::int64_t id = held.Integer(0);
+            const bool sameSource = held.Text(1) == segment.source;
+            const bool sameTranslation = held.Text(2) == segment.translation;
+            std::optional<std::string> replacedSource;
+            if (!sameSource) replacedSource = std::string(held.Text(1));
+            held.Reset();
+            if (sameSource && sameTranslation) {
+                ++made.unchanged;
+                continue;
+            }
+            bind(update);
+            update.Run();
+            ++made.updated;
+            if (replacedSource) index.Change({id, primary, std::move(segment.source), std::move(replacedSource)});
         }
-        postings.Write(store.db);
+        index.Write(store.db);
         transaction.Commit();
     } catch (const sql::Error& error) {
         store.languageIds = languageIds;
@@ -498,7 +403,7 @@ std::vector<MemoryMatch> TranslationMemory::Suggest(const MemoryQuery& query) co
         for (std::uint32_t index = 0; index < keys.size() && read < kMostPostings; ++index) {
             chunks.Bind(1, keys[index].token);
             while (read < kMostPostings && chunks.Step())
-                DecodeChunk(chunks.Blob(0), [&](std::int64_t id) {
+                ForEachPosting(chunks.Blob(0), [&](std::int64_t id) {
                     shared.Count(id, index);
                     ++read;
                 });

@@ -206,9 +206,8 @@ void CListCtrl::KeepingSelection(const std::function<void()>& change) {
 void CListCtrl::ShowReference(murvo::exchange::ReferenceTable* reference, const char* heading) {
     constexpr int kValue = murvo::StringTable::kValueColumn;
     constexpr int kReference = StringTableModel::kReferenceColumn;
+    if (reference == model_->Reference()) return;
     const bool wasShown = model_->Reference() != nullptr;
-    // Paired before the model takes it, so that a failure leaves the list as it was.
-    if (reference) reference->PairWith(Table());
     KeepingSelection([&] { model_->SetReference(reference, widgets::BytesToText(heading ? heading : "")); });
     if (view_) widths_[kValue] = view_->columnWidth(kValue);
     if (!reference) {

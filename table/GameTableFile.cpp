@@ -13,6 +13,7 @@
 #include "FileMessages.h"
 #include "GameTableLayout.h"
 #include "LinePairLoader.h"
+#include "LinePairToGame.h"
 #include "Parts.h"
 #include "ReadFile.h"
 
@@ -441,7 +442,7 @@ Status WriteCheckedLines(const SlotBounds& bounds, std::string_view blocks, bool
 // is longer than a placed text can be. Takes no memory and throws nothing, so that it can run
 // on a thread of its own.
 bool PlaceSlots(std::string_view blocks, const SlotBounds& bounds, bool idsEndAtLastNul, std::uint32_t first,
-                std::uint32_t end, StringTable& table, std::uint64_t& used) {
+                std::uint32_t end, StringTable& table, std::uint64_t& used, bool bytesInPlace = false) {
     // Summed here, apart from `used`, which the parts keep side by side.
     std::uint64_t textBytes = 0;
     for (Column column : {kIds, kValues}) {
@@ -451,7 +452,7 @@ bool PlaceSlots(std::string_view blocks, const SlotBounds& bounds, bool idsEndAt
             const std::string_view slot = blocks.substr(block + start, bounds.End(column, k) - start);
             if (slot.size() > StringTable::kLongestPlacedText) return false;
             const std::string_view text = TextOfSlot(column, slot, idsEndAtLastNul);
-            table.WritePlacedBytes(block + start, text);
+            if (!bytesInPlace) table.WritePlacedBytes(block + start, text);
             table.PlaceText(k, column, block + start, text.size());
             textBytes += text.size();
         }
@@ -460,26 +461,51 @@ bool PlaceSlots(std::string_view blocks, const SlotBounds& bounds, bool idsEndAt
     return true;
 }
 
-// The entries of a file in memory, whose texts were checked, as a table made in parts side by
-// side. Each text goes where its slot lies in the blocks, so that no part waits to learn how
-// long the texts before its own are. None when a slot is too long for a placed text.
-std::optional<StringTable> PlacedEntries(std::string_view blocks, const SlotBounds& bounds, bool idsEndAtLastNul) {
+// Places every text of `table`, prepared for `blocks`, in parts side by side: each text goes
+// where its slot lies in the blocks, so that no part waits to learn how long the texts before
+// its own are. `bytesInPlace` when the blocks were read into the table's own bytes. False when
+// a slot is too long for a placed text.
+bool PlaceEntries(std::string_view blocks, const SlotBounds& bounds, bool idsEndAtLastNul, StringTable& table,
+                  bool bytesInPlace) {
     const std::uint32_t n = bounds.Count();
     const std::size_t parts = PartsFor(n);
     std::vector<std::uint64_t> used(parts);
     const std::unique_ptr<bool[]> placed(new bool[parts]());
-    StringTable table;
-    table.PrepareForPlacing(n, blocks.size());
     InParts(parts, [&](std::size_t part) {
         const auto first = static_cast<std::uint32_t>(std::uint64_t{n} * part / parts);
         const auto end = static_cast<std::uint32_t>(std::uint64_t{n} * (part + 1) / parts);
-        placed[part] = PlaceSlots(blocks, bounds, idsEndAtLastNul, first, end, table, used[part]);
+        placed[part] = PlaceSlots(blocks, bounds, idsEndAtLastNul, first, end, table, used[part], bytesInPlace);
     });
-    if (!std::all_of(placed.get(), placed.get() + parts, [](bool ok) { return ok; })) return std::nullopt;
+    if (!std::all_of(placed.get(), placed.get() + parts, [](bool ok) { return ok; })) return false;
     std::uint64_t usedBytes = 0;
     for (const std::uint64_t bytes : used) usedBytes += bytes;
     table.FinishPlacing(usedBytes);
+    return true;
+}
+
+// The entries of a file in memory, whose texts were checked, as a table made in parts side by
+// side. None when a slot is too long for a placed text.
+std::optional<StringTable> PlacedEntries(std::string_view blocks, const SlotBounds& bounds, bool idsEndAtLastNul) {
+    StringTable table;
+    table.PrepareForPlacing(bounds.Count(), blocks.size());
+    if (!PlaceEntries(blocks, bounds, idsEndAtLastNul, table, false)) return std::nullopt;
     return table;
+}
+
+// Refuses a text of the blocks of a file in memory that the text form cannot hold; tells
+// whether each ID ends at its slot's last NUL.
+Status CheckTextsOf(std::string_view blocks, const SlotBounds& bounds, const std::string& fileName,
+                    bool& idsEndAtLastNul) {
+    MemorySlots slots(blocks, bounds);
+    idsEndAtLastNul = slots.IdsEndAtLastNul();
+    if (slots.Clean()) return Status::Ok();
+    // Every slot of a file in memory is there: the walk never ends early.
+    const auto ended = [&] { return CannotRead(fileName, "the file ended early"); };
+    for (Column column : {kIds, kValues}) {
+        Status walked = WalkColumn(bounds, column, slots, fileName, ended, [](std::uint32_t, std::string_view) {});
+        if (!walked.ok()) return walked;
+    }
+    return Status::Ok();
 }
 
 // Runs a read, turning a lack of memory into a refusal that names the file.
@@ -571,16 +597,7 @@ Status GameFileConverter::Open(std::string_view bytes, const std::string& fileNa
 }
 
 Status GameFileConverter::CheckTexts() {
-    MemorySlots slots = SlotsOf(*bytes_, header_, records_);
-    idsEndAtLastNul_ = slots.IdsEndAtLastNul();
-    if (slots.Clean()) return Status::Ok();
-    const SlotBounds bounds(header_, records_);
-    const auto ended = [this] { return Ended(); };
-    for (Column column : {kIds, kValues}) {
-        Status walked = WalkColumn(bounds, column, slots, fileName_, ended, [](std::uint32_t, std::string_view) {});
-        if (!walked.ok()) return walked;
-    }
-    return Status::Ok();
+    return CheckTextsOf(BlocksOf(*bytes_, header_), SlotBounds(header_, records_), fileName_, idsEndAtLastNul_);
 }
 
 Status GameFileConverter::WriteLinePairs(std::ostream& out, const std::string& outName, LinePairLayout* layout) {
@@ -655,6 +672,57 @@ Status GameFileConverter::Ended() const {
         if (Status checked = CheckLength(header_, hasHeader_, taken_, fileName_); !checked.ok()) return checked;
     }
     return CannotRead(fileName_, "the file ended early");
+}
+
+namespace {
+
+// A read that failed, or fell short of a file that shrank meanwhile.
+Status ReadFailure(const TextFile& in, const std::string& name) {
+    if (const int error = in.Error(); error != 0) return CannotRead(name, SystemReason(error, "read error"));
+    return CannotRead(name, "it changed while it was read");
+}
+
+}  // namespace
+
+Status ReadGameTableFile(const std::filesystem::path& file, StringTable& table) {
+    const std::string name = file.string();
+    StringTable read;
+    const Status placed = RefuseWhenOutOfMemory(name, [&] {
+        TextFile in;
+        if (Status opened = in.Open(file, name); !opened.ok()) return opened;
+        std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(in.Size(), kHeaderSize)), '\0');
+        if (!in.ReadAt(0, head.data(), head.size())) return ReadFailure(in, name);
+        const bool hasHeader = head.size() == kHeaderSize;
+        const GameTableHeader header = hasHeader ? HeaderOf(head) : GameTableHeader{};
+        if (Status checked = CheckLength(header, hasHeader, in.Size(), name); !checked.ok()) return checked;
+        std::string records(static_cast<std::size_t>(EntryTableSize(header)), '\0');
+        if (!in.ReadAt(kHeaderSize, records.data(), records.size())) return ReadFailure(in, name);
+        const SlotBounds bounds(header, records);
+        if (Status checked = bounds.Check(name); !checked.ok()) return checked;
+        // The blocks are read straight into the table's bytes, where the texts then lie.
+        read.PrepareForPlacing(header.entryCount, static_cast<std::size_t>(BlocksSize(header)));
+        const std::span<char> blocks = read.PlacingBytes();
+        const std::uint64_t blocksStart = kHeaderSize + records.size();
+        const std::size_t parts = PartsFor(header.entryCount);
+        InParts(parts, [&](std::size_t part) {
+            const std::size_t from = blocks.size() * part / parts;
+            const std::size_t to = blocks.size() * (part + 1) / parts;
+            in.ReadAt(blocksStart + from, blocks.data() + from, to - from);
+        });
+        if (in.Shrank()) return ReadFailure(in, name);
+        const std::string_view bytes(blocks.data(), blocks.size());
+        bool idsEndAtLastNul = false;
+        if (Status checked = CheckTextsOf(bytes, bounds, name, idsEndAtLastNul); !checked.ok()) return checked;
+        if (PlaceEntries(bytes, bounds, idsEndAtLastNul, read, true)) return Status::Ok();
+        // A text longer than a placed one can be: the file is read again as a stream.
+        read = StringTable();
+        GameFileConverter converter;
+        if (Status opened = converter.Open(file); !opened.ok()) return opened;
+        return converter.ReadEntries(read);
+    });
+    if (!placed.ok()) return placed;
+    table.ReplaceRows(std::move(read));
+    return Status::Ok();
 }
 
 }  // namespace murvo

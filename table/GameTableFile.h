@@ -89,6 +89,12 @@ private:
     std::optional<std::uint64_t> bytesAfterValueBlock_;
 };
 
+// Reads the regular game file `file` in place of `table`'s rows, which stay as they were on
+// failure. The file's texts are read by offset straight into the table's memory, in parts side
+// by side, so that no mapping of the file sits beside the copy. The message names the file and
+// the reason: what GameFileConverter refuses, a lack of memory, or a file that shrank meanwhile.
+Status ReadGameTableFile(const std::filesystem::path& file, StringTable& table);
+
 // Checks rows in table order for what a game file cannot hold, so that whatever the writer
 // writes, the reader opens again as the same entries.
 class GameRowCheck {

@@ -642,7 +642,7 @@ bool TextFile::Shrank() const {
 }
 
 Status TextFile::Failure(const std::string& shownName) const {
-    if (const int error = error_.load(); error != 0) return CannotRead(shownName, SystemReason(error, "read error"));
+    if (const int error = Error(); error != 0) return CannotRead(shownName, SystemReason(error, "read error"));
     return ChangedWhileConverted(shownName);
 }
 

@@ -120,6 +120,8 @@ public:
     bool ReadAt(std::uint64_t offset, char* into, std::size_t count) const;
     // Whether a read fell short or the file is shorter now than when it was opened.
     bool Shrank() const;
+    // The error number of the first read that failed, 0 when none did.
+    int Error() const { return error_.load(); }
     // What went wrong: the read error's message, else that the file changed.
     Status Failure(const std::string& shownName) const;
 

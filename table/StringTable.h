@@ -116,6 +116,8 @@ public:
     // use the table until every row has them, so no view may watch it. Memory is only claimed
     // here, and first touched where the texts are written.
     void PrepareForPlacing(std::size_t rows, std::size_t textBytes);
+    // The texts' bytes being placed, for a loader that reads them in place.
+    std::span<char> PlacingBytes() { return {arena_.data(), arena_.size()}; }
     // Copies `bytes` to offset `at` of the texts' bytes; the caller keeps within `textBytes`.
     void WritePlacedBytes(std::size_t at, std::string_view bytes) {
         if (!bytes.empty()) std::memcpy(arena_.data() + at, bytes.data(), bytes.size());

@@ -9,29 +9,24 @@
 #include "GameTableFile.h"
 #include "LinePairFile.h"
 #include "LinePairLoader.h"
-#include "MappedFile.h"
 #include "ReadFile.h"
 
 namespace murvo {
 
 namespace {
 
-// Appends the entries of the game file `file` to `table`. A regular file is mapped and its
-// entries taken from memory, without first copying the file into a buffer; one that is not,
-// or cannot be mapped, is read as a stream, whose refusal then names the reason.
+// Reads the game file `file` in place of `table`'s rows. A regular file is read by offset
+// straight into the table; one that is not is read as a stream, whose refusal then names the
+// reason.
 Status ReadGameEntries(const std::filesystem::path& file, StringTable& table) {
-    GameFileConverter converter;
     std::error_code error;
-    MappedFile map;
-    if (std::filesystem::is_regular_file(file, error) && map.Map(file, file.string()).ok()) {
-        const Status opened = converter.Open(map.Bytes(), file.string());
-        const Status read = opened.ok() ? converter.ReadEntries(table) : opened;
-        // A file cut short meanwhile reads as zeros past its new end.
-        if (map.Shrank()) return CannotRead(file.string(), "it changed while it was read");
-        return read;
-    }
+    if (std::filesystem::is_regular_file(file, error)) return ReadGameTableFile(file, table);
+    GameFileConverter converter;
     if (Status opened = converter.Open(file); !opened.ok()) return opened;
-    return converter.ReadEntries(table);
+    StringTable read;
+    if (Status entries = converter.ReadEntries(read); !entries.ok()) return entries;
+    table.ReplaceRows(std::move(read));
+    return Status::Ok();
 }
 
 }  // namespace
@@ -42,9 +37,7 @@ Status LoadTable(const std::filesystem::path& file, FileFormat format, StringTab
         if (Status read = ReadWholeFile(file, bytes); !read.ok()) return read;
         return LoadLinePairs(std::move(bytes), file.string(), table, linesLeftOut);
     }
-    StringTable read;
-    if (Status entries = ReadGameEntries(file, read); !entries.ok()) return entries;
-    table.ReplaceRows(std::move(read));
+    if (Status entries = ReadGameEntries(file, table); !entries.ok()) return entries;
     if (linesLeftOut != nullptr) *linesLeftOut = false;
     return Status::Ok();
 }

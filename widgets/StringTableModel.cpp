@@ -324,7 +324,6 @@ void StringTableModel::TableAboutToReset() {
 }
 
 void StringTableModel::TableReset() {
-    if (reference_) reference_->PairWith(table_);
     if (filtered_) shown_ = RowsPassing(nullptr);
     endResetModel();
     emit CountsChanged();
@@ -336,8 +335,8 @@ void StringTableModel::RowAboutToBeInserted(int row) {
 }
 
 void StringTableModel::RowInserted(int row) {
-    // The reference learns of the row first, so that the filter sees the row's state.
-    const std::vector<int> others = reference_ ? reference_->RowInserted(table_, row) : std::vector<int>();
+    // The document's reference has followed the row, so that the filter sees the row's state.
+    const std::vector<int> others = document_.RowsRepaired();
     if (!filtered_) {
         endInsertRows();
     } else {
@@ -362,7 +361,7 @@ void StringTableModel::RowAboutToBeRemoved(int row) {
 }
 
 void StringTableModel::RowRemoved(int row) {
-    const std::vector<int> others = reference_ ? reference_->RowRemoved(table_, row) : std::vector<int>();
+    const std::vector<int> others = document_.RowsRepaired();
     if (filtered_) {
         if (removing_ != -1) shown_.erase(shown_.begin() + removing_);
         ShiftShownRows(ShownPosition(row), -1);
@@ -379,7 +378,7 @@ void StringTableModel::RowChanged(int row, int column) {
         FollowRow(row, column, column);
         return;
     }
-    const std::vector<int> others = reference_->TextChanged(table_, row, column);
+    const std::vector<int> others = document_.RowsRepaired();
     FollowRow(row, 0, columnCount() - 1);
     FollowRows(others, row);
     emit TranslationChanged();

@@ -5,8 +5,9 @@
 // change to the rows; a batch arrives as one reset. With a filter set it shows only the rows whose ID or
 // Value contains the filter's text: its rows are then a list of the table's rows, kept right
 // as the table changes. While a reference table is shown, column 2 holds each row's source
-// text with an icon for its problems, the reference follows every change before the view
-// hears of it, and the filter may also keep only untranslated rows or rows with problems.
+// text with an icon for its problems (the document's reference, which the document pairs with
+// every change before the model hears of it), and the filter may also keep only untranslated
+// rows or rows with problems.
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
@@ -43,10 +44,9 @@ public:
     // While a project is open over the reference: each row's review state, as an icon and a
     // word, with its note as the tooltip.
     static constexpr int kStateColumn = 3;
-    // Shows `reference`'s texts in a third column headed `heading`; the reference has been
-    // paired with the table and follows it from now on. Null takes the column away and ends
-    // the filter by translation state. The reference must outlive the model or be taken away
-    // first.
+    // Shows `reference`'s texts in a third column headed `heading`: the document's reference,
+    // which it pairs with the table. Null takes the column away and ends the filter by
+    // translation state. The reference must outlive the model or be taken away first.
     void SetReference(murvo::exchange::ReferenceTable* reference, const QString& heading);
     const murvo::exchange::ReferenceTable* Reference() const { return reference_; }
 

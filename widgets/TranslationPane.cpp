@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TranslationPane.h"
 
+#include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -62,8 +63,10 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
     note_ = new QLineEdit(this);
     note_->setObjectName(QStringLiteral("paneNote"));
     note_->setPlaceholderText(tr("A note to the next translator"));
-    state_ = new QLabel(this);
+    state_ = new QComboBox(this);
     state_->setObjectName(QStringLiteral("paneState"));
+    for (const ReviewState state : murvo::project::kReviewStates)
+        state_->addItem(tr(murvo::project::ReviewStateName(state)), static_cast<int>(state));
     limits_ = new QLabel(this);
     limits_->setObjectName(QStringLiteral("paneLimits"));
     problems_ = new QLabel(this);
@@ -89,7 +92,9 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
     grid->addWidget(noteHeading_, 2, 0);
     grid->addWidget(note_, 2, 1);
     grid->addWidget(limits_, 2, 2);
-    grid->addWidget(state_, 3, 1);
+    stateHeading_ = Heading(tr("Mar&k as:"), state_, this);
+    grid->addWidget(stateHeading_, 3, 0);
+    grid->addWidget(state_, 3, 1, Qt::AlignLeft);
     grid->addWidget(problems_, 3, 2);
     grid->addWidget(Heading(tr("Suggestions:"), suggestions_, this), 4, 0);
     grid->addWidget(suggestions_, 4, 1, 1, 2);
@@ -113,6 +118,9 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
         translationPreview_->ShowValue(TranslationBytes().value_or(std::string()), kPreviewBytes);
         ShowLimits();
     });
+    // Only the user's choice: the pane's own showing of the state asks for nothing.
+    connect(state_, &QComboBox::activated, this,
+            [this](int index) { emit stateChosen(static_cast<ReviewState>(state_->itemData(index).toInt())); });
     connect(&document_, &TableDocument::currentChanged, this, &TranslationPane::ShowCurrentEntry);
     connect(&document_, &TableDocument::entryChanged, this, &TranslationPane::ShowCurrentEntry);
     connect(&document_, &TableDocument::reviewChanged, this, [this](int row) {
@@ -178,14 +186,16 @@ std::string TranslationPane::Note() const { return note_->text().toStdString(); 
 
 void TranslationPane::ShowProjectControls() {
     const bool project = document_.Project() != nullptr;
-    for (QWidget* control : std::initializer_list<QWidget*>{noteHeading_, note_, state_}) control->setVisible(project);
+    for (QWidget* control : std::initializer_list<QWidget*>{noteHeading_, note_, stateHeading_, state_})
+        control->setVisible(project);
 }
 
 void TranslationPane::ShowState() {
     // The counts of every state are on the progress line above; here the entry's own.
     const std::optional<ReviewState> state = document_.ReviewStateOf(shownRow_);
-    state_->setText(state ? tr("State: %1").arg(QString::fromUtf8(murvo::project::ReviewStateName(*state)))
-                          : QString());
+    const QSignalBlocker quiet(state_);
+    state_->setCurrentIndex(state ? state_->findData(static_cast<int>(*state)) : -1);
+    state_->setEnabled(state.has_value());
 }
 
 void TranslationPane::ShowLimits() {

@@ -3,10 +3,9 @@
 // The translation pane under the list while a reference is open: the current entry's source in
 // tag form with its coloured preview, read only; its translation in a multi-line box in tag
 // form with its preview; its problems and its suggestions; with a project, also its note,
-// review state and length limits (a counter that turns red), and the glossary's terms its
-// source holds. It follows the document's current
-// entry; what the user asks for (apply and approve, apply as a draft) goes to the window as
-// signals.
+// review state (a box to choose another) and length limits (a counter that turns red), and the
+// glossary's terms its source holds. It follows the document's current entry; what the user
+// asks for (apply and approve, apply as a draft) goes to the window as signals.
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "LengthLimits.h"
 #include "ReviewStates.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -46,7 +46,8 @@ public:
     QLineEdit& NoteBox() { return *note_; }
     // The limits' figures ("42 of 32 bytes"), red when one is exceeded.
     const QLabel& LimitCounter() const { return *limits_; }
-    const QLabel& StateLine() const { return *state_; }
+    // The entry's review state; choosing one applies the pane's texts with it, staying there.
+    QComboBox& StateBox() { return *state_; }
     // The suggestions for the current entry: each source of them (the reference's likely
     // texts, a translation memory, a glossary) adds its rows here.
     QListWidget& Suggestions() { return *suggestions_; }
@@ -57,6 +58,8 @@ signals:
     // Ctrl+Enter (approved) and Ctrl+Shift+Enter (a draft): apply the pane's texts, take the
     // state and move on to the next entry that is not approved.
     void applyRequested(murvo::project::ReviewState state);
+    // A state chosen in the pane's state box: apply the pane's texts and take it.
+    void stateChosen(murvo::project::ReviewState state);
     // A typed character the code page cannot hold, refused.
     void characterRefused(const QString& character);
 
@@ -74,7 +77,8 @@ private:
     GameTextPreview* translationPreview_ = nullptr;
     QLineEdit* note_ = nullptr;
     QLabel* noteHeading_ = nullptr;
-    QLabel* state_ = nullptr;
+    QComboBox* state_ = nullptr;
+    QLabel* stateHeading_ = nullptr;
     QLabel* limits_ = nullptr;
     QLabel* problems_ = nullptr;
     QListWidget* suggestions_ = nullptr;

@@ -35,7 +35,7 @@ protected:
         MakeNewProject("MurvoEnglish.bin", "MurvoGerman.txt", "German.murvoproject");
         ASSERT_NE(Dlg().Document().Project(), nullptr);
     }
-    widgets::TranslationPane& Pane() { return *Dlg().m_translationPane; }
+    widgets::TranslationPane& Pane() { return *Dlg().Projects().Pane(); }
     bool HasProblems(int row) { return Dlg().Document().Reference()->HasProblems(row); }
     std::string Shown(const QLabel& label) { return label.text().toStdString(); }
     std::string LastMessage() const { return prompts.messages.empty() ? "" : prompts.messages.back().text; }

@@ -21,9 +21,9 @@ protected:
     void NewProject(const std::string& source, const std::string& translation, const std::string& project) {
         MakeNewProject(source, translation, project);
         ASSERT_NE(Dlg().Document().Project(), nullptr);
-        ASSERT_TRUE(Dlg().m_translationPane);
+        ASSERT_TRUE(Dlg().Projects().Pane());
     }
-    widgets::TranslationPane& Pane() { return *Dlg().m_translationPane; }
+    widgets::TranslationPane& Pane() { return *Dlg().Projects().Pane(); }
     void FocusTranslation() {
         Dlg().Window()->activateWindow();
         ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());

@@ -45,10 +45,10 @@ protected:
     void NewProject() {
         MakeNewProject("MurvoEnglish.bin", "MurvoGerman.txt", "German.murvoproject");
         ASSERT_NE(Dlg().Document().Project(), nullptr);
-        ASSERT_TRUE(Dlg().m_translationPane);
+        ASSERT_TRUE(Dlg().Projects().Pane());
     }
     std::string ProjectPath() const { return PathIn("German.murvoproject"); }
-    widgets::TranslationPane& Pane() { return *Dlg().m_translationPane; }
+    widgets::TranslationPane& Pane() { return *Dlg().Projects().Pane(); }
     std::string PaneText() { return Pane().TranslationBox().toPlainText().toStdString(); }
     std::optional<ReviewState> StateOf(int row) { return Dlg().Document().ReviewStateOf(row); }
     void FocusTheWindow() {
@@ -99,7 +99,18 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     EXPECT_EQ(Rows()[2].value, "Beenden");
     EXPECT_EQ(StateOf(2), ReviewState::kDraft);
     EXPECT_EQ(Dlg().Document().NoteOf(2), "Ask");
-    EXPECT_EQ(Pane().StateLine().text().toStdString(), "State: draft");
+    EXPECT_EQ(Pane().StateBox().currentText(), "draft");
+    // Marked for review with a note, through the state box's key: it stays on the entry.
+    Pane().NoteBox().setFocus();
+    ASSERT_EVENTUALLY(Pane().NoteBox().hasFocus());
+    TypeKeys("Formal?");
+    PressKey(Qt::Key_K, Qt::AltModifier);
+    ASSERT_EVENTUALLY(Pane().StateBox().hasFocus());
+    PressKey(Qt::Key_Down);
+    EXPECT_EQ(StateOf(3), ReviewState::kNeedsReview);
+    EXPECT_EQ(Dlg().Document().NoteOf(3), "Formal?");
+    EXPECT_EQ(Dlg().Document().Current(), 3);
+    EXPECT_EQ(Pane().StateBox().currentText(), "needs review");
     // The list's state column beside the reference's: the word, an icon, the note as its tip.
     const QAbstractItemModel* model = Dlg().m_list.View()->model();
     ASSERT_EQ(model->columnCount(), 4);
@@ -108,8 +119,8 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     EXPECT_FALSE(model->index(0, 3).data(Qt::DecorationRole).isNull());
     EXPECT_EQ(model->index(2, 3).data().toString(), "draft");
     EXPECT_EQ(model->index(2, 3).data(Qt::ToolTipRole).toString(), "Ask");
-    EXPECT_EQ(Dlg().m_progressLine->text().toStdString(),
-              "3 of 4 translated; 2 of 4 approved, 0 need review, 2 draft, 0 untranslated");
+    EXPECT_EQ(Dlg().References().ProgressLine()->text().toStdString(),
+              "3 of 4 translated; 2 of 4 approved, 1 needs review, 1 draft, 0 untranslated");
 
     // The filter keeps only the entries not yet approved, and lets an entry go once approved.
     Dlg().SendCommand(ids::kFilter);
@@ -150,6 +161,8 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     EXPECT_EQ(StateOf(1), ReviewState::kApproved);
     EXPECT_EQ(StateOf(0), ReviewState::kDraft);
     EXPECT_EQ(Dlg().Document().NoteOf(2), "Ask");
+    EXPECT_EQ(StateOf(3), ReviewState::kNeedsReview);
+    EXPECT_EQ(Dlg().Document().NoteOf(3), "Formal?");
 }
 
 TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
@@ -158,8 +171,8 @@ TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
     settings.translationTable = "MurvoGerman.txt";
     settings.limits = {{"MENU_*", 8, std::nullopt, std::nullopt, "", 0}};
     ASSERT_TRUE(murvo::project::ProjectFile::Create(ProjectPath(), settings).ok());
-    Dlg().OpenProject(ProjectPath());
-    ASSERT_TRUE(Dlg().m_translationPane);
+    Dlg().Projects().OpenProject(ProjectPath());
+    ASSERT_TRUE(Dlg().Projects().Pane());
     ClickRow(0);
     EXPECT_EQ(Pane().LimitCounter().text().toStdString(), "7 of 8 bytes");
     EXPECT_FALSE(Pane().LimitCounter().property("exceeded").toBool());
@@ -179,14 +192,14 @@ TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
 
 TEST_F(ProjectPaneTest, WithAReferenceAloneThePaneAppliesAndWalksTheUntranslated) {
     Dlg().OpenFileAtStart(PathIn("MurvoGerman.txt"));
-    EXPECT_FALSE(Dlg().m_translationPane && Pane().isVisible());
+    EXPECT_FALSE(Dlg().Projects().Pane() && Pane().isVisible());
     prompts.AnswerFile(PathIn("MurvoEnglish.bin"));
     Dlg().SendCommand(ids::kOpenReference);
-    ASSERT_TRUE(Dlg().m_translationPane);
+    ASSERT_TRUE(Dlg().Projects().Pane());
     EXPECT_TRUE(Pane().isVisible());
     // No project: no state and no note to keep.
     EXPECT_FALSE(Pane().NoteBox().isVisible());
-    EXPECT_FALSE(Pane().StateLine().isVisible());
+    EXPECT_FALSE(Pane().StateBox().isVisible());
 
     // Ctrl+J stops at the entries still as their source: PLACE, then MENU_QUIT.
     FocusTheWindow();
@@ -213,7 +226,7 @@ TEST_F(ProjectPaneTest, WithAReferenceAloneThePaneAppliesAndWalksTheUntranslated
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "Every entry of the reference is translated.");
     EXPECT_EQ(Rows()[1].value, "Hohlmeer");
-    EXPECT_EQ(Dlg().m_progressLine->text().toStdString(), "4 of 4 translated");
+    EXPECT_EQ(Dlg().References().ProgressLine()->text().toStdString(), "4 of 4 translated");
 
     // Closing the reference hides the pane again.
     Dlg().SendCommand(ids::kCloseReference);
@@ -330,7 +343,7 @@ TEST_F(ProjectPaneTest, TheTextsShowThroughTheProjectsCodePage) {
     settings.translationTable = "MurvoGerman.txt";
     settings.codePage = "windows-1250";
     ASSERT_TRUE(murvo::project::ProjectFile::Create(ProjectPath(), settings).ok());
-    Dlg().OpenProject(ProjectPath());
+    Dlg().Projects().OpenProject(ProjectPath());
     EXPECT_EQ(Dlg().Document().CodePage().Name(), "windows-1250");
     ClickRow(0);
     EXPECT_EQ(Pane().TranslationBox().toPlainText(), QString::fromUtf8("\u0105"));
@@ -342,12 +355,12 @@ TEST_F(ProjectPaneTest, AProjectOpenElsewhereIsRefusedWithItsName) {
     ASSERT_TRUE(
         murvo::project::Project::Open(ProjectPath(), murvo::project::ProjectFile::Access::kReadWrite, holder).ok());
     prompts.AnswerMessage(IDOK);
-    Dlg().OpenProject(ProjectPath());
+    Dlg().Projects().OpenProject(ProjectPath());
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text,
               ProjectPath() + " is open in another MurvoEdit or murvo: close it there first.");
     EXPECT_EQ(Dlg().Document().Project(), nullptr);
-    EXPECT_FALSE(Dlg().m_translationPane);
+    EXPECT_FALSE(Dlg().Projects().Pane());
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ protected:
         return ids;
     }
     std::string Progress() {
-        return Dlg().m_progressLine ? Dlg().m_progressLine->text().toStdString() : "(no progress line)";
+        return Dlg().References().ProgressLine() ? Dlg().References().ProgressLine()->text().toStdString()
+                                                 : "(no progress line)";
     }
     std::string Title() { return Dlg().Window()->windowHandle()->title().toStdString(); }
     void ApplyValue(int row, const QString& value) {
@@ -112,7 +113,7 @@ TEST_F(ReferenceTest, ShowsTheSourceOfEachRowByIdAndMarksTheRowsItLacks) {
     EXPECT_TRUE(Cell(1, 2, Qt::BackgroundRole).isNull());
     EXPECT_FALSE(Cell(2, 2, Qt::BackgroundRole).isNull()) << "the row the reference lacks is marked";
     EXPECT_EQ(Progress(), "3 of 6 translated");
-    EXPECT_TRUE(Dlg().m_progressLine->isVisible());
+    EXPECT_TRUE(Dlg().References().ProgressLine()->isVisible());
     EXPECT_EQ(Title(), "Brannox Text Editor version 1.2 - MurvoGerman.txt (reference: MurvoEnglish.bin)");
     EXPECT_TRUE(Dlg().MenuItem(ids::kCloseReference)->isEnabled());
     ClickRow(4);
@@ -150,7 +151,7 @@ TEST_F(ReferenceTest, AFailedOpenSaysWhyAndLeavesEverythingAsItWas) {
         }
         EXPECT_EQ(Dlg().Document().Reference(), nullptr);
         EXPECT_EQ(Model()->columnCount(), 2);
-        EXPECT_EQ(Dlg().m_progressLine, nullptr);
+        EXPECT_EQ(Dlg().References().ProgressLine(), nullptr);
         EXPECT_EQ(Title(), "Brannox Text Editor version 1.2 - MurvoGerman.txt");
         EXPECT_EQ(Dlg().m_loadingDlg.Window(), nullptr);
     }
@@ -194,7 +195,7 @@ TEST_F(ReferenceTest, ClosingTheReferenceLeavesTheWindowAsItWasWithoutOne) {
     ClickRow(1);
     const std::vector<std::string> before = WindowAsSeen(Dlg());
     ASSERT_EQ(Model()->columnCount(), 2);
-    EXPECT_EQ(Dlg().m_progressLine, nullptr) << "no progress line without a reference";
+    EXPECT_EQ(Dlg().References().ProgressLine(), nullptr) << "no progress line without a reference";
     OpenReference();
     EXPECT_NE(WindowAsSeen(Dlg()), before);
     Dlg().OnFilter();
@@ -203,7 +204,7 @@ TEST_F(ReferenceTest, ClosingTheReferenceLeavesTheWindowAsItWasWithoutOne) {
     Dlg().SendCommand(ids::kCloseReference);
     EXPECT_EQ(Dlg().Document().Reference(), nullptr);
     EXPECT_EQ(WindowAsSeen(Dlg()), before);
-    EXPECT_FALSE(Dlg().m_progressLine->isVisible());
+    EXPECT_FALSE(Dlg().References().ProgressLine()->isVisible());
     EXPECT_FALSE(Dlg().MenuItem(ids::kCloseReference)->isEnabled());
     Dlg().OnFilter();
     EXPECT_FALSE(Dlg().m_filterBar->UntranslatedBox()->isVisible());

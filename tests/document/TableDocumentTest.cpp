@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <memory>
 #include <vector>
 
 #include "TableDocument.h"
@@ -141,6 +142,44 @@ TEST(TableDocumentTest, TheSuggestionsIndexMadeOnItsThreadIsWaitedFor) {
     }
     document.CloseReference();
     EXPECT_EQ(document.SuggestionIndex(), nullptr);
+}
+
+// The document pairs its reference with the table and keeps the pairs through every change,
+// with no view watching; while a row's change is told, it names the other rows it re-paired.
+TEST(TableDocumentTest, TheReferenceFollowsEveryChangeWithoutAView) {
+    TableDocument document;
+    Fill(document, 3);  // id0 id1 id2, every Value "value"
+    StringTable sources;
+    for (const char* id : {"id1", "id2", "id2"}) sources.AppendRow(id, "value");
+    document.TakeReference(std::make_unique<murvo::exchange::ReferenceTable>(std::move(sources), "MurvoEnglish.bin"));
+    const murvo::exchange::ReferenceTable& reference = *document.Reference();
+    const auto pairs = [&] {
+        std::vector<int> rows;
+        for (int row = 0; row < static_cast<int>(document.Count()); ++row)
+            rows.push_back(reference.ReferenceRowOf(row));
+        return rows;
+    };
+    EXPECT_EQ(pairs(), (std::vector<int>{-1, 0, 1}));
+    EXPECT_EQ(reference.TranslatedCount(), 0u);
+
+    std::vector<int> repairedWhenTold;
+    QObject::connect(&document, &TableDocument::textChanged, [&] { repairedWhenTold = document.RowsRepaired(); });
+    // id0 becomes a second id2: it takes the ID's first occurrence, and row 2 moves to the next.
+    document.SetItemText(0, StringTable::kIdColumn, "id2");
+    EXPECT_EQ(pairs(), (std::vector<int>{1, 0, 2}));
+    EXPECT_EQ(repairedWhenTold, (std::vector<int>{0, 2}));
+    EXPECT_TRUE(document.RowsRepaired().empty());
+
+    document.SetItemText(1, StringTable::kValueColumn, "translated");
+    EXPECT_EQ(reference.TranslatedCount(), 1u);
+    document.DeleteItem(0);
+    EXPECT_EQ(pairs(), (std::vector<int>{0, 1}));
+    document.InsertItem(0, "id1");
+    EXPECT_EQ(pairs(), (std::vector<int>{0, -1, 1}));
+    // A batch is paired anew as a whole.
+    Fill(document, 3);
+    EXPECT_EQ(pairs(), (std::vector<int>{-1, 0, 1}));
+    EXPECT_EQ(reference.TranslatedCount(), 0u);
 }
 
 }  // namespace

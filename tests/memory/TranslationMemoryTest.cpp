@@ -4,9 +4,13 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <set>
+#include <utility>
 
 #include "FileTestSupport.h"
+#include "MatchText.h"
 #include "TranslationMemory.h"
+#include "TranslationMemoryIndex.h"
 
 namespace murvo::memory {
 namespace {
@@ -22,6 +26,47 @@ Segment SegmentOf(std::string source, std::string translation, std::string proje
     segment.entry = std::move(entry);
     segment.changed = 1700000000;
     return segment;
+}
+
+// The (key, segment id) pairs the index holds, and those it should: the keys of each segment's
+// source as it is now. Each chunk's count and last id are checked against its postings.
+struct IndexPostings {
+    std::multiset<std::pair<std::int64_t, std::int64_t>> held;
+    std::multiset<std::pair<std::int64_t, std::int64_t>> wanted;
+};
+
+IndexPostings ReadIndex(const std::string& path) {
+    IndexPostings postings;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* chunks = nullptr;
+    sqlite3_prepare_v2(db, "SELECT token, count, last, postings FROM words", -1, &chunks, nullptr);
+    while (sqlite3_step(chunks) == SQLITE_ROW) {
+        const std::int64_t token = sqlite3_column_int64(chunks, 0);
+        const std::string_view bytes(static_cast<const char*>(sqlite3_column_blob(chunks, 3)),
+                                     static_cast<std::size_t>(sqlite3_column_bytes(chunks, 3)));
+        std::int64_t count = 0;
+        std::int64_t last = 0;
+        ForEachPosting(bytes, [&](std::int64_t id) {
+            postings.held.insert({token, id});
+            ++count;
+            last = id;
+        });
+        EXPECT_EQ(sqlite3_column_int64(chunks, 1), count);
+        EXPECT_EQ(sqlite3_column_int64(chunks, 2), last);
+    }
+    sqlite3_finalize(chunks);
+    sqlite3_stmt* segments = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id, source FROM segments", -1, &segments, nullptr);
+    std::vector<std::uint64_t> keys;
+    while (sqlite3_step(segments) == SQLITE_ROW) {
+        IndexKeyHashes(reinterpret_cast<const char*>(sqlite3_column_text(segments, 1)), "en", keys);
+        for (const std::uint64_t key : keys)
+            postings.wanted.insert({static_cast<std::int64_t>(key), sqlite3_column_int64(segments, 0)});
+    }
+    sqlite3_finalize(segments);
+    sqlite3_close(db);
+    return postings;
 }
 
 class TranslationMemoryTest : public testing::Test {
@@ -84,6 +129,62 @@ TEST_F(TranslationMemoryTest, AnEntryIsUpdatedInPlaceAndTextsWithoutOneAreHeldOn
     ASSERT_EQ(matches.size(), 1u);
     EXPECT_EQ(matches[0].translation, "Öffne das Tor!");
     EXPECT_DOUBLE_EQ(matches[0].score, 1.0);
+}
+
+TEST_F(TranslationMemoryTest, AReplacedSourceLeavesNoKeysBehindInTheIndex) {
+    const Segment gate = SegmentOf("Open the gate", "Öffne das Tor", "P", "GATE");
+    const Segment torch = SegmentOf("Light the torch", "Entzünde die Fackel", "P", "GATE");
+    Segment retranslated = torch;
+    retranslated.translation = "Zünde die Fackel an";
+    const Segment other = SegmentOf("Open the chest", "Öffne die Truhe", "P", "CHEST");
+    // Each case: the batches added in turn, and the source the entry holds at the end.
+    const struct {
+        const char* name;
+        std::vector<std::vector<Segment>> batches;
+        std::string source;
+    } cases[] = {
+        {"replaced in a later batch", {{gate, other}, {torch}}, torch.source},
+        {"replaced in the same batch", {{gate, other, torch}}, torch.source},
+        {"replaced and back in one batch", {{gate, other}, {torch, other, gate}}, gate.source},
+        {"its translation alone replaced", {{torch, other}, {retranslated}}, torch.source},
+        {"replaced twice in the same batch", {{gate, torch, other, retranslated, gate}}, gate.source},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::string casePath = (folder / (std::string(each.name) + ".db")).string();
+        TranslationMemory fresh;
+        ASSERT_TRUE(fresh.Open(casePath).ok());
+        for (const std::vector<Segment>& batch : each.batches) {
+            AddCounts counts;
+            ASSERT_TRUE(fresh.Add(batch, counts).ok());
+        }
+        EXPECT_EQ(fresh.Count(), 2);
+        const IndexPostings postings = ReadIndex(casePath);
+        EXPECT_EQ(postings.held, postings.wanted);
+        const std::vector<MemoryMatch> matches = fresh.Suggest({each.source, "en", "de"});
+        ASSERT_FALSE(matches.empty());
+        EXPECT_EQ(matches[0].segment.source, each.source);
+    }
+}
+
+TEST_F(TranslationMemoryTest, ALargeBatchReplacingSourcesKeepsTheIndexExact) {
+    // More segments than one hand-over to the index's thread, replaced across hand-overs.
+    const auto batch = [](int count, const std::string& word) {
+        std::vector<Segment> segments;
+        for (int i = 0; i < count; ++i)
+            segments.push_back(SegmentOf(
+                word + " number " + std::to_string(i) + " w" + std::to_string(i % 97) + " v" + std::to_string(i % 13),
+                "Text " + std::to_string(i), "Big", "ID_" + std::to_string(i % 6000)));
+        return segments;
+    };
+    EXPECT_EQ(Add(batch(9000, "Crown")).updated, 3000u);
+    const AddCounts replaced = Add(batch(7000, "Sword"));
+    EXPECT_EQ(replaced.added, 0u);
+    EXPECT_EQ(replaced.updated, 7000u);
+    EXPECT_EQ(memory.Count(), 6000);
+    const IndexPostings postings = ReadIndex(path);
+    EXPECT_EQ(postings.held.size(), postings.wanted.size());
+    EXPECT_TRUE(postings.held == postings.wanted);
 }
 
 TEST_F(TranslationMemoryTest, TheIndexIsKeptInTheFileAndFoundAgainAfterReopening) {

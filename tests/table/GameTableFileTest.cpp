@@ -214,8 +214,20 @@ Status ConvertInMemory(const std::string& bytes, std::string& text) {
     return converted;
 }
 
-// A file in memory reads as a stream of known size: the same entries and text, or the same
-// refusal, which then comes before the first row or byte.
+// The bytes of a game file on disk, read by offset into a table that held a row before.
+Status ReadOnDisk(const std::string& bytes, Entries& entries, std::string& shownName) {
+    const test::TempFolder folder;
+    const std::filesystem::path file = folder / kName;
+    test::WriteBytes(file, bytes);
+    shownName = file.string();
+    StringTable table = test::TableOf({{"kept", "on failure"}});
+    Status read = ReadGameTableFile(file, table);
+    entries = test::EntriesOf(table);
+    return read;
+}
+
+// A file in memory, and one on disk, read as a stream of known size: the same entries and text,
+// or the same refusal, which then comes before the first row or byte.
 void ExpectInMemoryAgrees(const std::string& bytes) {
     Entries fromStream;
     Entries fromMemory;
@@ -223,6 +235,15 @@ void ExpectInMemoryAgrees(const std::string& bytes) {
     EXPECT_EQ(ReadInMemory(bytes, fromMemory).message, streamRead.message);
     // A refused file leaves no rows in memory, where a stream may leave the rows read first.
     EXPECT_EQ(fromMemory, streamRead.ok() ? fromStream : Entries{});
+    Entries fromDisk;
+    std::string shownName;
+    std::string diskMessage = ReadOnDisk(bytes, fromDisk, shownName).message;
+    if (const std::size_t at = diskMessage.find(shownName); at != std::string::npos)
+        diskMessage.replace(at, shownName.size(), kName);
+    EXPECT_EQ(diskMessage, streamRead.message);
+    // A refused file leaves the table as it was.
+    const Entries kept = {{"kept", "on failure"}};
+    EXPECT_EQ(fromDisk, streamRead.ok() ? fromStream : kept);
     std::string streamText;
     std::string memoryText;
     const Status streamConverted = Convert(bytes, streamText);
