@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <system_error>
-#include <tuple>
 
 #include "ByteText.h"
 #include "ByteTextInput.h"
@@ -56,11 +55,19 @@ std::string SourceHtml(const std::vector<murvo::memory::DiffPiece>& pieces) {
     return html.toStdString();
 }
 
-// The languages the memory is asked in and fed with: the open project's, else the settings'.
-std::pair<std::string, std::string> MemoryLanguages(const TableDocument& document) {
-    if (const murvo::project::Project* project = document.Project())
-        return {project->Settings().sourceLanguage, project->Settings().targetLanguage};
-    return {settings::MemorySourceLanguage(), settings::MemoryTargetLanguage()};
+struct MemoryLanguages {
+    std::string source;
+    std::string target;
+};
+
+// The languages the memory is fed and asked in: the open project's where it names them, else
+// the user's settings.
+MemoryLanguages MemoryLanguagesOf(const murvo::project::Project* project) {
+    MemoryLanguages languages{settings::MemorySourceLanguage(), settings::MemoryTargetLanguage()};
+    if (project == nullptr) return languages;
+    if (!project->Settings().sourceLanguage.empty()) languages.source = project->Settings().sourceLanguage;
+    if (!project->Settings().targetLanguage.empty()) languages.target = project->Settings().targetLanguage;
+    return languages;
 }
 
 }  // namespace
@@ -88,7 +95,9 @@ std::vector<CAdvancedEdit::MemorySuggestion> MemoryCommands::MemorySuggestionsFo
     const murvo::exchange::CodePage& codePage = m_document.CodePage();
     murvo::memory::MemoryQuery query;
     query.source = murvo::memory::MemoryTextOf(source, codePage);
-    std::tie(query.sourceLanguage, query.targetLanguage) = MemoryLanguages(m_document);
+    const MemoryLanguages languages = MemoryLanguagesOf(m_document.Project());
+    query.sourceLanguage = languages.source;
+    query.targetLanguage = languages.target;
     // The memory is looked in only once it is there: a user who never made one is not asked.
     std::string path = settings::MemoryPath();
     if (path.empty()) path = murvo::memory::DefaultMemoryPath();
@@ -254,7 +263,9 @@ void MemoryCommands::FeedApprovedEntry(int row) {
     murvo::memory::Segment segment;
     segment.source = murvo::memory::MemoryTextOf(*source, codePage);
     segment.translation = murvo::memory::MemoryTextOf(m_document.Text(row, murvo::StringTable::kValueColumn), codePage);
-    std::tie(segment.sourceLanguage, segment.targetLanguage) = MemoryLanguages(m_document);
+    const MemoryLanguages languages = MemoryLanguagesOf(project);
+    segment.sourceLanguage = languages.source;
+    segment.targetLanguage = languages.target;
     segment.project = project->File().Path().stem().string();
     segment.entry = codePage.ToUtf8(m_document.Text(row, murvo::StringTable::kIdColumn));
     murvo::memory::AddCounts counts;

@@ -2,6 +2,7 @@
 #include "RowsById.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <functional>
 
@@ -41,7 +42,7 @@ void RowsById::PlacePart(std::size_t part, const std::size_t* hashes, std::size_
         if (PartOf(hashes[index]) == part) partRows.push_back(static_cast<int>(index));
     // The slots lie all over a large table: asking for the slot of a row some rows ahead lets
     // the memory fetch them while the rows between are placed.
-    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kAhead = 8;
     for (std::size_t at = 0; at < partRows.size(); ++at) {
         if (at + kAhead < partRows.size())
             __builtin_prefetch(&slots_[partStart + (hashes[partRows[at + kAhead]] & partMask_)]);
@@ -85,9 +86,13 @@ void RowsById::GroupRows() const {
 }
 
 int RowsById::Find(std::string_view id, std::size_t occurrence) const {
+    return FindHashed(id, std::hash<std::string_view>{}(id), occurrence);
+}
+
+int RowsById::FindHashed(std::string_view id, std::size_t hash, std::size_t occurrence) const {
     // Walking the chain is quicker than the grouped rows' first making, up to a few steps.
     constexpr std::size_t kWalkedSteps = 8;
-    const Rows& rows = slots_[SlotOf(id, std::hash<std::string_view>{}(id))];
+    const Rows& rows = slots_[SlotOf(id, hash)];
     if (rows.first < 0 || occurrence >= rows.count) return -1;
     int row = rows.first;
     if (occurrence > kWalkedSteps) {
@@ -96,6 +101,38 @@ int RowsById::Find(std::string_view id, std::size_t occurrence) const {
     }
     for (std::size_t i = 0; i < occurrence; ++i) row = next_[static_cast<std::size_t>(row)];
     return row;
+}
+
+void RowsById::FindAll(std::span<const Key> keys, std::span<int> rows) const {
+    // Each key's memory comes in three waits: its slot, then the record of the slot's first
+    // row, then that row's ID bytes. Three keys apart by kAhead each, one wait is asked for
+    // at each stage, so that the waits of a dozen keys overlap.
+    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kWindow = 4 * kAhead;
+    std::array<std::size_t, kWindow> hashes{};
+    const auto homeOf = [&](std::size_t hash) -> const Rows& {
+        return slots_[PartOf(hash) * (partMask_ + 1) + (hash & partMask_)];
+    };
+    const std::size_t count = std::min(keys.size(), rows.size());
+    for (std::size_t at = 0; at < count + 3 * kAhead; ++at) {
+        if (at < count) {
+            const std::size_t hash = std::hash<std::string_view>{}(keys[at].id);
+            hashes[at % kWindow] = hash;
+            __builtin_prefetch(&homeOf(hash));
+        }
+        if (at >= kAhead && at - kAhead < count) {
+            const Rows& home = homeOf(hashes[(at - kAhead) % kWindow]);
+            table_.PrefetchRecord(home.first);
+        }
+        if (at >= 2 * kAhead && at - 2 * kAhead < count) {
+            const Rows& home = homeOf(hashes[(at - 2 * kAhead) % kWindow]);
+            table_.PrefetchText(home.first, StringTable::kIdColumn);
+        }
+        if (at >= 3 * kAhead && at - 3 * kAhead < count) {
+            const std::size_t key = at - 3 * kAhead;
+            rows[key] = FindHashed(keys[key].id, hashes[key % kWindow], keys[key].occurrence);
+        }
+    }
 }
 
 std::size_t RowsById::CountOf(std::string_view id) const {
@@ -122,7 +159,7 @@ std::vector<int> RowsById::MatchRows(const StringTable& from) const {
         std::vector<int> partRows;
         for (std::size_t row = 0; row < count; ++row)
             if (PartOf(hashes[row]) == part) partRows.push_back(static_cast<int>(row));
-        constexpr std::size_t kAhead = 16;
+        constexpr std::size_t kAhead = 8;
         for (std::size_t at = 0; at < partRows.size(); ++at) {
             if (at + kAhead < partRows.size())
                 __builtin_prefetch(&slots_[part * (partMask_ + 1) + (hashes[partRows[at + kAhead]] & partMask_)]);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,14 @@ public:
     // The row of `id`'s occurrence `occurrence`, or -1; in constant time, however often the ID
     // repeats.
     int Find(std::string_view id, std::size_t occurrence) const;
+    struct Key {
+        std::string_view id;
+        std::size_t occurrence = 0;
+    };
+    // The row of each key, as Find gives it, into `rows` (as long as `keys`). Quicker than
+    // Find one by one for keys in an order unlike the table's: the memory for several keys
+    // ahead is asked for while the current one is looked up.
+    void FindAll(std::span<const Key> keys, std::span<int> rows) const;
     std::size_t CountOf(std::string_view id) const;
     std::size_t OccurrenceOf(int row) const { return occurrence_[static_cast<std::size_t>(row)]; }
     // The next row with the same ID as `row`, or -1.
@@ -46,6 +55,7 @@ private:
     };
     // The slot of `id`: its own, or the empty one where it would go.
     std::size_t SlotOf(std::string_view id, std::size_t hash) const;
+    int FindHashed(std::string_view id, std::size_t hash, std::size_t occurrence) const;
     std::size_t PartOf(std::size_t hash) const { return partBits_ == 0 ? 0 : hash >> (kHashBits - partBits_); }
     static std::uint32_t TagOf(std::size_t hash) { return static_cast<std::uint32_t>(hash >> (kHashBits / 2)); }
     // Places the rows whose IDs fall in `part`, in table order.
