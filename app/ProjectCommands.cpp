@@ -72,10 +72,10 @@ ProjectCommands::ProjectCommands(CStringTableDlg& window, ReferenceCommands& ref
 
 void ProjectCommands::OnNewProject() {
     const std::optional<std::string> source =
-        m_window.ChooseFileInLastFolder(OpenRequest(kTableFilter), kProjectFolder);
+        m_window.Desktop().ChooseFileInLastFolder(OpenRequest(kTableFilter), kProjectFolder);
     if (!source) return;
     const std::optional<std::string> translation =
-        m_window.ChooseFileInLastFolder(OpenRequest(kTableFilter), kProjectFolder);
+        m_window.Desktop().ChooseFileInLastFolder(OpenRequest(kTableFilter), kProjectFolder);
     if (!translation) return;
     platform::FileDialogRequest save;
     save.save = true;
@@ -83,7 +83,7 @@ void ProjectCommands::OnNewProject() {
     save.initialName = (std::filesystem::path(*translation).parent_path() /
                         (std::filesystem::path(*translation).stem().string() + ".murvoproject"))
                            .string();
-    const std::optional<std::string> file = m_window.ChooseFileInLastFolder(save, kProjectFolder);
+    const std::optional<std::string> file = m_window.Desktop().ChooseFileInLastFolder(save, kProjectFolder);
     if (!file) return;
     murvo::project::ProjectSettings settings;
     settings.sourceTable = murvo::project::StoredTablePath(*file, *source);
@@ -102,7 +102,7 @@ void ProjectCommands::OnNewProject() {
 
 void ProjectCommands::OnOpenProject() {
     const std::optional<std::string> file =
-        m_window.ChooseFileInLastFolder(OpenRequest(kProjectFilter), kProjectFolder);
+        m_window.Desktop().ChooseFileInLastFolder(OpenRequest(kProjectFilter), kProjectFolder);
     if (file) OpenProject(*file);
 }
 
@@ -132,19 +132,17 @@ void ProjectCommands::OpenConfirmedProject(const std::string& path) {
     murvo::exchange::CodePage codePage;
     if (murvo::Status known = murvo::exchange::CodePage::Open(project->Settings().codePage, codePage); !known.ok())
         m_window.MessageBox(path + ": " + known.message, {}, MB_OK | MB_ICONWARNING);
-    else if (codePage.Name() != m_document.CodePage().Name()) m_window.ShowThroughCodePage(codePage);
+    else if (codePage.Name() != m_document.CodePage().Name()) m_window.CodePages().ShowThroughCodePage(codePage);
     if (murvo::Status glossary = m_document.TakeProject(std::move(project)); !glossary.ok())
         m_window.MessageBox(glossary.message, {}, MB_OK | MB_ICONWARNING);
     // Reopened from File > Recent Files as the tables are.
     settings::AddRecentFile(path);
-    m_window.ShowRecentFiles();
+    m_window.Desktop().ShowRecentFiles();
     if (const std::string changed = ReconcileMessage(report, m_document.CodePage()); !changed.empty())
         m_window.MessageBox(path + " was opened.\n" + changed, {}, MB_OK | MB_ICONINFORMATION);
 }
 
 void ProjectCommands::ShowProjectState() {
-    const bool open = m_document.Project() != nullptr;
-    if (m_window.m_filterBar) m_window.m_filterBar->SetReviewBoxShown(open);
     ShowTranslationPane();
     TakeProjectChecks(m_window);
     m_references.ShowTranslationProgress();
@@ -163,11 +161,13 @@ void ProjectCommands::ShowTranslationPane() {
         if (auto* column = qobject_cast<QBoxLayout*>(window->layout())) column->addWidget(m_pane);
         connect(m_pane, &widgets::TranslationPane::applyRequested, this, &ProjectCommands::ApplyFromPane);
         connect(m_pane, &widgets::TranslationPane::stateChosen, this,
-                [this](ReviewState state) { ApplyPaneTexts(state); });
+                [this](ReviewState state) { ApplyPaneTexts(m_document.Current(), state); });
+        connect(m_pane, &widgets::TranslationPane::editsLeft, this,
+                [this](int row) { ApplyPaneTexts(row, std::nullopt); });
         connect(m_pane, &widgets::TranslationPane::characterRefused, this, [this](const QString& character) {
             m_window.MessageBox(widgets::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
         });
-        m_window.TakeFileDrops(*m_pane);
+        m_window.Desktop().TakeFileDrops(*m_pane);
         m_memory.FollowPaneSuggestions(*m_pane);
     }
     if (m_pane) {
@@ -177,13 +177,12 @@ void ProjectCommands::ShowTranslationPane() {
 }
 
 void ProjectCommands::ApplyFromPane(ReviewState state) {
-    if (!ApplyPaneTexts(state)) return;
+    if (!ApplyPaneTexts(m_document.Current(), state)) return;
     OnNextUnapproved();
     m_pane->TranslationBox().setFocus();
 }
 
-bool ProjectCommands::ApplyPaneTexts(ReviewState state) {
-    const int row = m_document.Current();
+bool ProjectCommands::ApplyPaneTexts(int row, std::optional<ReviewState> state) {
     if (row < 0 || !m_pane) return false;
     const std::optional<std::string> value = m_pane->TranslationBytes();
     if (!value) return false;  // the box refused the character as it was typed
@@ -191,11 +190,13 @@ bool ProjectCommands::ApplyPaneTexts(ReviewState state) {
     const std::string note = m_pane->Note();
     const std::string id = m_document.Text(row, murvo::StringTable::kIdColumn);
     std::vector<undo::TextChange> before = undo::TextsOfRow(m_document, row);
-    if (*value != m_document.Text(row, murvo::StringTable::kValueColumn) && m_document.SetTexts(row, id, *value))
-        m_document.PushTextsChanged("Apply", std::move(before));
+    const bool changed = *value != m_document.Text(row, murvo::StringTable::kValueColumn);
+    if (changed && m_document.SetTexts(row, id, *value)) m_document.PushTextsChanged("Apply", std::move(before));
     // With a reference alone there is no state to take.
     if (!m_document.Project()) return true;
-    murvo::Status written = m_document.SetReviewState(row, state);
+    if (!state && changed && !value->empty() && m_document.ReviewStateOf(row) == ReviewState::kUntranslated)
+        state = ReviewState::kDraft;
+    murvo::Status written = state ? m_document.SetReviewState(row, *state) : murvo::Status::Ok();
     if (written.ok() && note != m_document.NoteOf(row)) written = m_document.SetNote(row, note);
     if (!written.ok()) {
         m_window.MessageBox(written.message, {}, MB_OK | MB_ICONERROR);

@@ -3,6 +3,7 @@
 #include "StringTableDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <algorithm>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "StringTableModel.h"
 #include "Templates.h"
 #include "TranslationMemory.h"
+#include "TranslationPane.h"
 #include "resource.h"
 
 namespace {
@@ -70,7 +72,7 @@ CStringTableDlg::~CStringTableDlg() {
     // Nothing the document says reaches a window that is going.
     disconnect(&m_document, nullptr, this, nullptr);
     disconnect(&m_document.UndoStack(), nullptr, this, nullptr);
-    for (QObject* feature : std::initializer_list<QObject*>{&m_references, &m_memory, &m_projects})
+    for (QObject* feature : std::initializer_list<QObject*>{&m_filter, &m_disk, &m_references, &m_memory, &m_projects})
         disconnect(&m_document, nullptr, feature, nullptr);
     // The window goes while the members its controls are bound to still exist.
     DestroyWindow();
@@ -90,11 +92,12 @@ BOOL CStringTableDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     // The platform gives the application no window menu, so there is no About item to add to it.
     Window()->setWindowIcon(m_hIcon);
-    SetUpCodePage();
-    SetUpTheme();
+    m_codePages.SetUpCodePage();
+    m_theme.SetUpTheme();
     TakeSavedPreferences(*this);
     InitWorkFileAndList();
-    SetUpDesktopWindow();
+    m_desktop.SetUpDesktopWindow();
+    ShowCurrentFile();
     ShowUndoItems();
     m_references.ShowReferenceState();
     m_projects.ShowTranslationPane();
@@ -104,7 +107,7 @@ BOOL CStringTableDlg::OnInitDialog() {
 bool CStringTableDlg::OnCommand(int id) {
     switch (id) {
     case ids::kFileNew: OnFileNew(); return true;
-    case ids::kHelp: OnHelp(); return true;
+    case ids::kHelp: m_help.OnHelp(); return true;
     case ids::kOpenBin: OnOpenBin(); return true;
     case ids::kOpenTxt: OnOpenTxt(); return true;
     case ids::kSaveTxt: OnSaveTxt(); return true;
@@ -116,24 +119,24 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kAdd: OnAdd(); return true;
     case ids::kAdvanced: OnAdvanced(); return true;
     case ids::kApply: OnApply(); return true;
-    case ids::kExport: OnExport(); return true;
-    case ids::kImportTranslations: OnImportTranslations(); return true;
+    case ids::kExport: m_exchange.OnExport(); return true;
+    case ids::kImportTranslations: m_exchange.OnImportTranslations(); return true;
     case ids::kImportMemory: m_memory.OnImportMemory(); return true;
     case ids::kExportMemory: m_memory.OnExportMemory(); return true;
-    case ids::kCheckAgainstSource: OnCheckAgainstSource(); return true;
+    case ids::kCheckAgainstSource: m_exchange.OnCheckAgainstSource(); return true;
     case ids::kMakePseudoTranslation: OnMakePseudoTranslation(*this); return true;
     case ids::kPreferences: OnPreferences(*this); return true;
     case ids::kSaveCurrent: OnSaveCurrent(); return true;
     case ids::kSaveAs: OnSaveAs(); return true;
-    case ids::kDarkTheme: OnDarkTheme(); return true;
-    case ids::kKeyboardShortcuts: OnKeyboardShortcuts(); return true;
-    case ids::kFindNextHit: OnFindNextHit(); return true;
-    case ids::kFindPreviousHit: OnFindPreviousHit(); return true;
-    case ids::kClearRecentFiles: OnClearRecentFiles(); return true;
+    case ids::kDarkTheme: m_theme.OnDarkTheme(); return true;
+    case ids::kKeyboardShortcuts: m_desktop.OnKeyboardShortcuts(); return true;
+    case ids::kFindNextHit: m_desktop.OnFindNextHit(); return true;
+    case ids::kFindPreviousHit: m_desktop.OnFindPreviousHit(); return true;
+    case ids::kClearRecentFiles: m_desktop.OnClearRecentFiles(); return true;
     case ids::kUndo: OnUndo(); return true;
     case ids::kRedo: OnRedo(); return true;
     case ids::kReplace: OnReplace(*this); return true;
-    case ids::kFilter: OnFilter(); return true;
+    case ids::kFilter: m_filter.OnFilter(); return true;
     case ids::kOpenReference: m_references.OnOpenReference(); return true;
     case ids::kCloseReference: m_references.OnCloseReference(); return true;
     case ids::kNextProblem: m_references.OnNextProblem(); return true;
@@ -148,11 +151,11 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kExportGlossary: m_glossary.OnExportGlossary(); return true;
     default:
         if (id >= ids::kRecentFileFirst && id < ids::kRecentFileFirst + ids::kRecentFileCount) {
-            OnRecentFile(id - ids::kRecentFileFirst);
+            m_desktop.OnRecentFile(id - ids::kRecentFileFirst);
             return true;
         }
         if (id >= ids::kCodePageFirst && id < ids::kCodePageFirst + ids::kCodePageCount) {
-            OnCodePage(id - ids::kCodePageFirst);
+            m_codePages.OnCodePage(id - ids::kCodePageFirst);
             return true;
         }
         return CDialog::OnCommand(id);
@@ -234,7 +237,7 @@ void CStringTableDlg::OnRedo() { m_document.UndoStack().redo(); }
 
 void CStringTableDlg::MakeCurrent(int row, bool focusList) {
     if (row < 0 || row >= m_list.GetItemCount()) return;
-    ShowRowThroughFilter(row);
+    m_filter.ShowRowThroughFilter(row);
     if (focusList) m_list.SetFocus();
     m_document.MakeCurrent(row);
 }
@@ -257,10 +260,13 @@ bool CStringTableDlg::GoToRowWhere(bool forward, const std::function<bool(int)>&
             if (forward && (at == filtered->end() || *at != current)) --position;
         }
     }
+    // A walk from the translation pane leaves the focus there, for the next entry's translation.
+    const QWidget* pane = m_projects.Pane();
+    const bool fromPane = pane != nullptr && pane->isAncestorOf(QApplication::focusWidget());
     for (int step = 1; step <= count; ++step) {
         const int next = ((position + (forward ? step : -step)) % count + count) % count;
         if (wanted(rowAt(next))) {
-            MakeCurrent(rowAt(next));
+            MakeCurrent(rowAt(next), !fromPane);
             return true;
         }
     }
@@ -291,6 +297,15 @@ void CStringTableDlg::OnCancel() {
 }
 
 void CStringTableDlg::OnClose() { OnCancel(); }
+
+void CStringTableDlg::OnDestroy() {
+    // The place kept is the window's without the filter bar, which the next start does not show.
+    m_filter.Dismiss();
+    m_references.HideProgressLine();
+    m_desktop.KeepWindowPlace();
+}
+
+void CStringTableDlg::EndWithoutAsking() { CDialog::OnCancel(); }
 
 bool CStringTableDlg::ConfirmDiscardChanges() {
     if (!m_document.IsModified()) return true;

@@ -23,15 +23,14 @@
 #include <string_view>
 
 #include "AdvancedEdit.h"
-#include "CheckResultsWindow.h"
-#include "CodePage.h"
+#include "CodePageCommands.h"
+#include "DesktopCommands.h"
 #include "Dialog.h"
-#include "FileHandling.h"
-#include "FileInUse.h"
-#include "FileStamp.h"
-#include "FilterBar.h"
+#include "DiskCommands.h"
+#include "ExchangeCommands.h"
+#include "FilterCommands.h"
 #include "GlossaryCommands.h"
-#include "GuideWindow.h"
+#include "HelpCommands.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
 #include "LongWork.h"
@@ -43,6 +42,7 @@
 #include "Search.h"
 #include "SearchDialog.h"
 #include "TableDocument.h"
+#include "ThemeCommands.h"
 #include "TranslationPane.h"
 #include "UndoCommands.h"
 #include "WorkFile.h"
@@ -51,8 +51,6 @@
 namespace murvo {
 struct LinePairLayout;
 }
-
-class QFileSystemWatcher;
 
 class CStringTableDlg : public CDialog {
     Q_OBJECT
@@ -82,13 +80,6 @@ public:
     void OnExit();
     void OnAbout();
 
-    // Help > Help (HelpCommands.cpp): the user guide in the desktop's browser, else in
-    // m_guideWindow, made the first time it is needed.
-    void OnHelp();
-    QPointer<GuideWindow> m_guideWindow;
-    // Where the guide's pages are looked for instead of beside the program; empty: beside it.
-    static void SetGuideFolderForTesting(const std::string& folder);
-
     // File > New (NewTableCommands.cpp): after the unsaved-changes question, an empty table
     // named "Untitled", which Save to Current File saves through the game file's save dialog.
     void OnFileNew();
@@ -111,9 +102,6 @@ public:
     // Opens a file by its extension, without a dialog: one named on the command line, a recent
     // file, a dropped file.
     void OpenFileAtStart(const std::string& path);
-    // Makes the private work folders of the main windows built afterwards under `folder`
-    // (empty: the usual places), so tests running side by side keep to their own folders.
-    static void SetWorkFolderForTesting(const std::string& folder);
 
     // Advanced Edit and Add (EditCommands.cpp).
     void OnAdvanced();
@@ -128,65 +116,16 @@ public:
     // The next hit of the last search text in `direction`, without the search window.
     void FindNext(murvo::SearchDirection direction);
 
-    // The filter bar (FilterCommands.cpp): opened, or focused when open.
-    void OnFilter();
-    // Clears the filter when it hides `row`, so that the row can be made current in the list.
-    void ShowRowThroughFilter(int row);
-    // Made at the first OnFilter, a child of this window, which deletes it.
-    QPointer<widgets::FilterBar> m_filterBar;
-
-    // The current file, the title, settings, keys and ways out beyond the menu
-    // (DesktopCommands.cpp).
-    // After a load of `path` or a save to it: the file Save to Current File writes, in its format.
+    // The current file (FileCommands.cpp). After a load of `path` or a save to it: the file
+    // Save to Current File writes, in its format.
     void TakeAsCurrentFile(const std::string& path, bool gameFormat);
     void OnSaveCurrent();
     // File > Save As (Ctrl+Shift+S): the save dialog of the current file's format.
     void OnSaveAs();
-    // View > Dark Theme (ThemeCommands.cpp). At start: the theme chosen last, else the desktop's.
-    void SetUpTheme();
-    // Dark, or light again, over the desktop's colour scheme; kept between runs.
-    void OnDarkTheme();
-    void OnKeyboardShortcuts();
-    void OnFindNextHit();
-    void OnFindPreviousHit();
-    void OnRecentFile(int index);
-    void OnClearRecentFiles();
-    // Shows a file dialog that starts where the same kind of dialog was left (a save dialog: at
-    // the current file's name with `saveExtension`), and remembers the folder chosen.
-    std::optional<std::string> ChooseFile(platform::FileDialogRequest request, std::string_view saveExtension);
-    // Shows a file dialog that starts in the folder where the last dialog of `kind` was left, and
-    // remembers the folder chosen.
-    std::optional<std::string> ChooseFileInLastFolder(platform::FileDialogRequest request, const std::string& kind);
-    // A file dropped on the window: a game or text file opens after the unsaved-changes
-    // question; anything else is refused with a message.
-    void OnDropFile(const std::string& path);
-    // Files dropped on `area` or its controls go to OnDropFile instead of into a box as text.
-    void TakeFileDrops(QWidget& area);
-    // The desktop session is ending: asks about unsaved changes when the session lets it,
-    // else keeps them in a recovery copy; true when the window has ended.
-    bool OnEndSession(bool mayAsk);
-    // Ended from outside (a signal): unsaved changes go to a recovery copy, then the window ends.
-    void OnEndRequest();
-    // At start: the recovery copies left by editors that were ended are offered, the newest
-    // first, until one is restored; each declined copy is removed.
-    void OfferRecoveryCopies();
-
-    // The translators' exchange and check (ExchangeCommands.cpp).
-    void OnExport();
-    void OnImportTranslations();
-    void OnCheckAgainstSource();
-    // View > Code Page (CodePageCommands.cpp). At start: the items, and the code page remembered
-    // from the last run (windows-1252 when none or an unknown one is).
-    void SetUpCodePage();
-    // Item `index` of View > Code Page: the table's bytes show through that code page from now
-    // on, in the list and every box; no byte changes.
-    void OnCodePage(int index);
 
     // Makes `row` the current entry as a click does: shown through the filter, selected, in
     // sight, its texts in the boxes; the list takes the focus when `focusList`.
     void MakeCurrent(int row, bool focusList = true);
-    // Made on the first check, a child of this window, which deletes it.
-    QPointer<CheckResultsWindow> m_checkResults;
 
     // The features beyond the window's own handlers, each a class of its own that the window
     // builds and routes its menu items to.
@@ -194,27 +133,28 @@ public:
     MemoryCommands& Memory() { return m_memory; }
     ProjectCommands& Projects() { return m_projects; }
     GlossaryCommands& Glossary() { return m_glossary; }
+    FilterCommands& Filter() { return m_filter; }
+    CodePageCommands& CodePages() { return m_codePages; }
+    HelpCommands& Help() { return m_help; }
+    ExchangeCommands& Exchange() { return m_exchange; }
+    DesktopCommands& Desktop() { return m_desktop; }
 
     // What the feature classes ask of the window.
     // Makes current the next (or previous) row the list shows for which `wanted` holds,
     // wrapping; false when none does.
     bool GoToRowWhere(bool forward, const std::function<bool(int)>& wanted);
-    // Shows the texts through `codePage`, its item checked; the list and the boxes show again.
-    void ShowThroughCodePage(const murvo::exchange::CodePage& codePage);
-    void ShowRecentFiles();
+    // Ends the window without the unsaved-changes question.
+    void EndWithoutAsking();
+    // The two open roads after the file has been chosen.
+    void OpenGameFile(const std::string& path);
+    void OpenTextFile(const std::string& path);
 
     // Runs `work` on a thread of its own while the Loading window shows its progress and offers
-    // Cancel, the window's other input held (LongWork.cpp). Its thread is waited for; an end
-    // from outside (OnEndRequest) cancels it and is told as kEditorEnded, so that nothing more
-    // is asked or told.
-    WorkEnd RunShowingProgress(const std::function<void(WorkProgress&)>& work);
-    // Set once the editor is ended from outside.
-    bool m_bEnding = false;
-
-    // The document's file on disk (DiskCommands.cpp). On returning to the window, or when the
-    // watch sees the file change: a change by another program offers a reload, a deletion is
-    // told; each change once.
-    void CheckFileOnDisk();
+    // Cancel (LongWork).
+    WorkEnd RunShowingProgress(const std::function<void(WorkProgress&)>& work) { return m_longWork.Run(work); }
+    LongWork& LongWorks() { return m_longWork; }
+    // The work file an open or a save passes through (WorkFile).
+    EditorWorkFile& Work() { return m_workFile; }
 
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
@@ -227,10 +167,6 @@ private:
 public:
     QIcon m_hIcon;
     CListCtrl m_list;
-    std::string m_strExePath;
-    std::string m_strExeDir;
-    std::string m_strWorkFile;
-    murvo::FileHandling m_fileHandling;
     // What the ID and Value boxes hold: the current entry's texts, or the user's edit of them.
     std::string m_strID;
     std::string m_strValue;
@@ -240,6 +176,15 @@ public:
 
 private:
     // After the controls: they are built over the document and the list.
+    LongWork m_longWork{*this, m_loadingDlg};
+    EditorWorkFile m_workFile{*this, m_loadingDlg};
+    FilterCommands m_filter{*this};
+    CodePageCommands m_codePages{*this};
+    ThemeCommands m_theme{*this};
+    HelpCommands m_help{*this};
+    ExchangeCommands m_exchange{*this};
+    DesktopCommands m_desktop{*this};
+    DiskCommands m_disk{*this};
     ReferenceCommands m_references{*this};
     MemoryCommands m_memory{*this};
     ProjectCommands m_projects{*this, m_references, m_memory};
@@ -252,42 +197,7 @@ private:
     void FollowEntryChange();
     // The list selects the row a command made current and brings it into sight.
     void RevealEntry(int row);
-    // The folder, private to this window, that holds m_strWorkFile; removed with the window.
-    WorkFolder m_workFolder;
 
-    // The document's file on disk (DiskCommands.cpp): watched for changes, and marked as open
-    // here for other editors to see.
-    QFileSystemWatcher* m_fileWatch = nullptr;
-    FileInUse m_fileInUse;
-    // The file as it was when the user was last asked about it (none: deleted), so that one
-    // change is asked about once; nothing when not asked since the file was taken.
-    std::optional<std::optional<murvo::FileStamp>> m_toldDiskState;
-    bool m_checkingDisk = false;
-    void SetUpFileOnDisk();
-    void WatchCurrentFile();
-    // After another file became the document's: the watch follows it, and the user hears when
-    // another editor has it open.
-    void FollowFileOnDisk();
-    // Before a save to `target`: when it is the document's file and another program changed or
-    // deleted it since it was read or saved here, the user chooses to overwrite it, to save
-    // under another name, or to cancel.
-    enum class DiskAnswer { kGoOn, kSaveAs, kCancel };
-    DiskAnswer AskBeforeSavingOver(const std::string& target);
-
-    // The work folder and the work file (WorkFile.cpp). A new private folder, and
-    // m_strWorkFile in it; the previous folder is removed.
-    murvo::Status MakeWorkFolder();
-    // When `chosen` (a file to open or to save) is the work file, leaves that file to the user
-    // and takes a new work folder, so the file is never deleted or emptied as the work file.
-    void GiveUpWorkFileIfChosen(const std::string& chosen);
-    // When the work file's folder is gone or can no longer be written, moves to a new work
-    // folder and says so; true when the caller should try once more.
-    bool MoveWorkFileAfterFailure();
-    // Runs `write` on a freshly made work file (exclusive create, mode 0600), once more in a new
-    // work folder when the old one was lost.
-    murvo::Status WriteWorkFile(const std::function<murvo::Status()>& write);
-    murvo::Status WriteWorkFileOnce(const std::function<murvo::Status()>& write);
-    void RemoveWorkFile() const;
     // The current entry's texts into the boxes, Apply off and Advanced on.
     void ShowCurrentEntry();
     // The Undo and Redo items name the steps they would take, and are off when there is none.
@@ -311,18 +221,8 @@ private:
     void UpdateTitle();
     // The title and the Save to Current File item after the document's file changed.
     void ShowCurrentFile();
-    // Ends the window without the unsaved-changes question.
-    void EndWithoutAsking();
-    // F3 and Shift+F3: the last search again in `direction`, or the search window when there
-    // was none yet.
-    void FindAgain(murvo::SearchDirection direction);
-    // The title, the Save to Current File item, the recent files, the place of the window and
-    // the drops, at start-up.
-    void SetUpDesktopWindow();
-    // The two open roads after the file has been chosen, and what they share: `write` fills
-    // the work file from `path`, which is then loaded; no work file stays behind.
-    void OpenGameFile(const std::string& path);
-    void OpenTextFile(const std::string& path);
+    // What the two open roads share: `write` fills the work file from `path`, which is then
+    // loaded; no work file stays behind.
     void OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write, bool gameFormat,
                              const murvo::LinePairLayout* layout = nullptr);
     // What both saves share: runs `save` for `target`, reports a failure, and records the save.

@@ -124,16 +124,16 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
 
     // The filter keeps only the entries not yet approved, and lets an entry go once approved.
     Dlg().SendCommand(ids::kFilter);
-    ASSERT_TRUE(Dlg().m_filterBar);
-    EXPECT_TRUE(Dlg().m_filterBar->NotApprovedBox()->isVisible());
-    Dlg().m_filterBar->NotApprovedBox()->setChecked(true);
+    ASSERT_TRUE(Dlg().Filter().Bar());
+    EXPECT_TRUE(Dlg().Filter().Bar()->NotApprovedBox()->isVisible());
+    Dlg().Filter().Bar()->NotApprovedBox()->setChecked(true);
     EXPECT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->index(0, 0).data().toString(), "MENU_QUIT");
     ASSERT_TRUE(Dlg().Document().SetReviewState(3, ReviewState::kApproved).ok());
     EXPECT_EQ(model->rowCount(), 1);
     ASSERT_TRUE(Dlg().Document().SetReviewState(3, ReviewState::kNeedsReview).ok());
     EXPECT_EQ(model->rowCount(), 2);
-    Dlg().m_filterBar->Dismiss();
+    Dlg().Filter().Bar()->Dismiss();
     EXPECT_EQ(model->rowCount(), 4);
 
     // Editing an approved entry makes it a draft again.
@@ -231,6 +231,70 @@ TEST_F(ProjectPaneTest, WithAReferenceAloneThePaneAppliesAndWalksTheUntranslated
     // Closing the reference hides the pane again.
     Dlg().SendCommand(ids::kCloseReference);
     EXPECT_FALSE(Pane().isVisible());
+}
+
+TEST_F(ProjectPaneTest, WhatIsTypedInThePaneIsKeptWhenAnotherEntryIsChosen) {
+    NewProject();
+    ClickRow(1);
+    FocusTranslation();
+    Pane().TranslationBox().selectAll();
+    TypeKeys("Hohlmeer");
+    Pane().NoteBox().setFocus();
+    ASSERT_EVENTUALLY(Pane().NoteBox().hasFocus());
+    TypeKeys("Or keep the name?");
+    // Another entry chosen in the list: the untranslated entry keeps its translation as a draft.
+    ClickRow(3);
+    ASSERT_EQ(Dlg().Document().Current(), 3);
+    EXPECT_EQ(Rows()[1].value, "Hohlmeer");
+    EXPECT_EQ(StateOf(1), ReviewState::kDraft);
+    EXPECT_EQ(Dlg().Document().NoteOf(1), "Or keep the name?");
+    EXPECT_EQ(PaneText(), "Hallo");
+    // Undone like an Apply.
+    Dlg().SendCommand(ids::kUndo);
+    EXPECT_EQ(Rows()[1].value, "Hollowmere");
+
+    // An approved entry typed in and left with Ctrl+J is a draft again; one only looked at is as it was.
+    ASSERT_TRUE(Dlg().Document().SetReviewState(0, ReviewState::kApproved).ok());
+    ClickRow(0);
+    FocusTranslation();
+    Pane().TranslationBox().moveCursor(QTextCursor::End);
+    TypeKeys("!");
+    PressKey(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_EVENTUALLY(Dlg().Document().Current() != 0);
+    EXPECT_EQ(Rows()[0].value, "Starten!");
+    EXPECT_EQ(StateOf(0), ReviewState::kDraft);
+    const std::size_t steps = Dlg().Document().UndoStack().count();
+    ClickRow(2);
+    ClickRow(3);
+    EXPECT_EQ(Dlg().Document().UndoStack().count(), steps);
+}
+
+TEST_F(ProjectPaneTest, TheWalkFromThePaneKeepsTheFocusThereAndTheNoteShown) {
+    NewProject();
+    ClickRow(0);
+    FocusTranslation();
+    // Ctrl+J and F8 from the pane: the next translation can be typed at once.
+    PressKey(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 1);
+    EXPECT_TRUE(Pane().TranslationBox().hasFocus());
+    // A translation and a note typed, then marked for review: both kept and shown.
+    Pane().TranslationBox().selectAll();
+    TypeKeys("Hohlmeer");
+    Pane().NoteBox().setFocus();
+    ASSERT_EVENTUALLY(Pane().NoteBox().hasFocus());
+    TypeKeys("Keep the name?");
+    PressKey(Qt::Key_K, Qt::AltModifier);
+    ASSERT_EVENTUALLY(Pane().StateBox().hasFocus());
+    TypeKeys("n");
+    EXPECT_EQ(StateOf(1), ReviewState::kNeedsReview);
+    EXPECT_EQ(Dlg().Document().NoteOf(1), "Keep the name?");
+    EXPECT_EQ(Pane().NoteBox().text(), "Keep the name?");
+    // Approved afterwards, the note stays the project's.
+    FocusTranslation();
+    PressKey(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 2);
+    EXPECT_EQ(StateOf(1), ReviewState::kApproved);
+    EXPECT_EQ(Dlg().Document().NoteOf(1), "Keep the name?");
 }
 
 TEST_F(ProjectPaneTest, TheLimitsDialogChecksAsTypedAndTheCounterFollows) {
