@@ -41,7 +41,7 @@ void GlossaryCommands::OnImportGlossary() {
     request.save = false;
     request.filter = kGlossaryFilter;
     request.confirmOverwrite = false;
-    const std::optional<std::string> in = m_window.ChooseFileInLastFolder(request, kGlossaryFolder);
+    const std::optional<std::string> in = m_window.Desktop().ChooseFileInLastFolder(request, kGlossaryFolder);
     if (!in) return;
     murvo::memory::Glossary read;
     murvo::Status status = murvo::RefuseSpecialSource(*in);
@@ -70,7 +70,7 @@ void GlossaryCommands::OnExportGlossary() {
     request.filter = kGlossaryFilter;
     request.initialName = project->File().Path().stem().string() + ".tbx";
     request.confirmOverwrite = true;
-    const std::optional<std::string> out = m_window.ChooseFileInLastFolder(request, kGlossaryFolder);
+    const std::optional<std::string> out = m_window.Desktop().ChooseFileInLastFolder(request, kGlossaryFolder);
     if (!out) return;
     std::size_t written = 0;
     if (murvo::Status exported = murvo::project::ExportProjectGlossary(project->File(), *out, written);
