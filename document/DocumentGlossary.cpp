@@ -7,7 +7,7 @@
 #include "TableDocument.h"
 
 void TableDocument::TakeGlossary(murvo::memory::Glossary glossary) {
-    const bool same = glossary.terms == glossary_.terms;
+    const bool same = glossary.terms == glossary_.terms && checkOptions_.consistency == (project_ != nullptr);
     glossary_ = std::move(glossary);
     if (same) return;
     (void)MakeCheckers();

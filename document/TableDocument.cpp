@@ -220,6 +220,8 @@ murvo::Status TableDocument::MakeCheckers() {
     checkOptions_.quality = quality_.get();
     checkOptions_.spelling = spelling_.get();
     checkOptions_.glossary = glossaryCheck_.get();
+    // A project's translator is told of texts translated two ways across the table.
+    checkOptions_.consistency = project_ != nullptr;
     return opened;
 }
 

@@ -181,6 +181,14 @@ bool IsTranslated(std::string_view value, std::string_view referenceValue) {
     return !value.empty() && value != referenceValue;
 }
 
+std::string OtherTranslationProblem(const std::string& others) {
+    return "consistency: the same source is translated otherwise in " + others;
+}
+
+std::string SharedTranslationProblem(const std::string& others) {
+    return "consistency: the same translation stands for another source in " + others;
+}
+
 std::vector<CheckProblem> CheckEntry(std::string_view id, std::string_view source, std::string_view translation,
                                      int row, const CheckOptions& options) {
     CheckResult result;

@@ -75,7 +75,14 @@ struct CheckOptions {
     const SpellChecker* spelling = nullptr;
     // With it, each translated entry is warned of what it finds, as a glossary problem.
     const PairCheck* glossary = nullptr;
+    // Where the whole table is at hand (the reference's pairs): warns of one source translated
+    // two ways, and of one translation of two different sources.
+    bool consistency = false;
 };
+
+// The consistency problems, naming the other entries ("A, B and 3 more").
+std::string OtherTranslationProblem(const std::string& others);
+std::string SharedTranslationProblem(const std::string& others);
 
 struct CheckResult {
     // In the source's order, then the translation's entries that the source lacks.

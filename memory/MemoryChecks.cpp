@@ -146,15 +146,12 @@ void AddConsistencyProblems(const StringTable& source, const StringTable& transl
     for (const Pair& pair : pairs) {
         const int row = pair.translationRow;
         if (const Group& group = bySource[sourceOf(pair)]; group.size() > 1)
-            AddWarning(
-                result, translation, row,
-                "consistency: the same source is translated otherwise in " + othersOf(group, translationOf(pair)),
-                exchange::ProblemKind::kConsistency);
+            AddWarning(result, translation, row,
+                       exchange::OtherTranslationProblem(othersOf(group, translationOf(pair))),
+                       exchange::ProblemKind::kConsistency);
         if (const Group& group = byTranslation[translationOf(pair)]; group.size() > 1)
-            AddWarning(
-                result, translation, row,
-                "consistency: the same translation stands for another source in " + othersOf(group, sourceOf(pair)),
-                exchange::ProblemKind::kConsistency);
+            AddWarning(result, translation, row, exchange::SharedTranslationProblem(othersOf(group, sourceOf(pair))),
+                       exchange::ProblemKind::kConsistency);
     }
 }
 

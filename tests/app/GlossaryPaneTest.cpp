@@ -116,6 +116,14 @@ TEST_F(GlossaryPaneTest, ThePairsGlossaryFollowsTheLanguagesAndIsWrittenOut) {
     EXPECT_FALSE(HasProblems(0));
     EXPECT_TRUE(Dlg().Document().ProjectGlossary().terms.empty());
 
+    // With a project open, two sources that share a translation are problems too, naming each other.
+    ASSERT_TRUE(Dlg().Document().SetTexts(3, "QUIT", "Frag den Schmied"));
+    EXPECT_TRUE(HasProblems(1));
+    EXPECT_EQ(Dlg().Document().Reference()->ProblemsOf(Dlg().Document().Table(), 3),
+              std::vector<std::string>{"consistency: the same translation stands for another source in SMITH"});
+    ASSERT_TRUE(Dlg().Document().SetTexts(3, "QUIT", "Beenden"));
+    EXPECT_FALSE(HasProblems(1));
+
     // Back to German, whose terms are written out as CSV that Python's csv reads.
     ASSERT_TRUE(Dlg().Document().SetProjectLanguages("en", "de").ok());
     EXPECT_TRUE(HasProblems(0));
