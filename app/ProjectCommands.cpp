@@ -67,6 +67,8 @@ ProjectCommands::ProjectCommands(CStringTableDlg& window, ReferenceCommands& ref
     // After the reference's own state: the pane shows while a reference is open.
     connect(&m_document, &TableDocument::referenceChanged, this, &ProjectCommands::ShowTranslationPane);
     connect(&m_document, &TableDocument::projectChanged, this, &ProjectCommands::ShowProjectState);
+    connect(&m_document, &TableDocument::projectWriteFailed, this,
+            [this](const QString& message) { m_window.MessageBox(message.toStdString(), {}, MB_OK | MB_ICONERROR); });
 }
 
 void ProjectCommands::OnNewProject() {
@@ -182,15 +184,7 @@ bool ProjectCommands::ApplyPaneTexts(ReviewState state) {
     if (!value) return false;  // the box refused the character as it was typed
     // Read before the apply, after which the pane shows the document's texts again.
     const std::string note = m_pane->Note();
-    const std::string id = m_document.Text(row, murvo::StringTable::kIdColumn);
-    std::vector<undo::TextChange> before = undo::TextsOfRow(m_document, row);
-    if (*value != m_document.Text(row, murvo::StringTable::kValueColumn) && m_document.SetTexts(row, id, *value))
-        m_document.PushTextsChanged("Apply", std::move(before));
-    // With a reference alone there is no state to take.
-    if (!m_document.Project()) return true;
-    murvo::Status written = m_document.SetReviewState(row, state);
-    if (written.ok() && note != m_document.NoteOf(row)) written = m_document.SetNote(row, note);
-    if (!written.ok()) {
+    if (murvo::Status written = m_document.ApplyReviewed(row, *value, state, note); !written.ok()) {
         m_window.MessageBox(written.message, {}, MB_OK | MB_ICONERROR);
         return false;
     }

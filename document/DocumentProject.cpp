@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document's translation project: the review state and note of each row, through the
 // reference entry it translates, written to the project file as they change.
+#include <utility>
 #include <vector>
 
 #include "TableDocument.h"
+#include "UndoCommands.h"
 
 using murvo::exchange::ReviewState;
 
@@ -62,6 +64,38 @@ murvo::Status TableDocument::SetNote(int row, std::string note) {
     murvo::Status written = project_->SetNote(entry, std::move(note));
     if (written.ok()) emit reviewChanged(row);
     return written;
+}
+
+murvo::Status TableDocument::WriteReview(int row, ReviewState state, const std::string& note) {
+    murvo::Status written = SetReviewState(row, state);
+    if (written.ok() && note != NoteOf(row)) written = SetNote(row, note);
+    return written;
+}
+
+murvo::Status TableDocument::ApplyReviewed(int row, std::string_view value, ReviewState state, std::string note) {
+    const CurrentEntry current = CurrentEntryNow();
+    const std::optional<ReviewState> stateBefore = ReviewStateOf(row);
+    undo::Review before{stateBefore.value_or(ReviewState::kUntranslated), NoteOf(row)};
+    murvo::TextChanges texts;
+    if (value != table_.PeekItemText(row, murvo::StringTable::kValueColumn)) {
+        std::vector<undo::TextChange> textsBefore = undo::TextsOfRow(*this, row);
+        if (SetTexts(row, textsBefore[0].before, value)) texts = std::move(textsBefore);
+    }
+    // Without a state to keep, or when it cannot be written, the Value is a step of its own.
+    murvo::Status written = stateBefore ? WriteReview(row, state, note) : murvo::Status::Ok();
+    if (!stateBefore || !written.ok()) {
+        if (!texts.empty()) PushTextsChanged("Apply", std::move(texts), current);
+        return project_ && !stateBefore ? Unpaired(row) : written;
+    }
+    if (texts.empty() && before.state == state && before.note == note) return written;
+    PushStep(new undo::ReviewedStep(*this, undo::ReviewStepName(state), std::move(texts), row, std::move(before),
+                                    {state, std::move(note)}, current));
+    return written;
+}
+
+void TableDocument::RestoreReview(int row, ReviewState state, const std::string& note) {
+    if (murvo::Status written = WriteReview(row, state, note); !written.ok())
+        emit projectWriteFailed(QString::fromStdString(written.message));
 }
 
 std::vector<murvo::project::LimitFigure> TableDocument::LimitsOf(int row, std::string_view translation,

@@ -28,7 +28,8 @@ private:
 
 TableDocument::TableDocument() {
     table_.SetListener(this);
-    connect(&undoStack_, &QUndoStack::cleanChanged, this, [this](bool clean) { SetModified(!clean); });
+    connect(&undoStack_, &QUndoStack::cleanChanged, this, &TableDocument::FollowUndoStack);
+    connect(&undoStack_, &QUndoStack::indexChanged, this, &TableDocument::FollowUndoStack);
     connect(this, &TableDocument::textChanged, this, &TableDocument::DraftEditedEntry);
 }
 
@@ -150,6 +151,16 @@ void TableDocument::SetModified(bool modified) {
     // no state of it is.
     if (!modified) undoStack_.setClean();
     else if (undoStack_.isClean()) undoStack_.resetClean();
+    const bool was = std::exchange(modified_, modified);
+    if (was != modified) emit modifiedChanged(modified);
+}
+
+void TableDocument::FollowUndoStack() {
+    const int clean = undoStack_.cleanIndex();
+    const int now = undoStack_.index();
+    bool modified = clean < 0;
+    for (int step = std::min(clean, now); !modified && step < std::max(clean, now); ++step)
+        modified = static_cast<const undo::TableStep*>(undoStack_.command(step))->ChangesTable();
     const bool was = std::exchange(modified_, modified);
     if (was != modified) emit modifiedChanged(modified);
 }

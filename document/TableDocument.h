@@ -183,6 +183,13 @@ public:
     // at once; a row without a pair is refused.
     murvo::Status SetReviewState(int row, murvo::exchange::ReviewState state);
     murvo::Status SetNote(int row, std::string note);
+    // Takes a row's Value as typed in the translation pane and, with a project, its review
+    // state and note, as one undo step (none when nothing changes). Without a project only the
+    // Value is taken; a failed write of the project keeps the Value's step and says why.
+    murvo::Status ApplyReviewed(int row, std::string_view value, murvo::exchange::ReviewState state, std::string note);
+    // Writes a row's state and note back as an undo or redo step had them; a failed write is
+    // told through projectWriteFailed, since the step cannot fail.
+    void RestoreReview(int row, murvo::exchange::ReviewState state, const std::string& note);
     // How `translation`, typed for a table row, measures against the project's limits (pixels
     // only with a `width` to measure them); none without a project or a pair.
     std::vector<murvo::project::LimitFigure> LimitsOf(int row, std::string_view translation,
@@ -219,6 +226,8 @@ signals:
     void reviewChanged(int row);
     // The project's limits changed: every entry's figures may differ.
     void projectLimitsChanged();
+    // An undo or redo could not write a state or note to the project: the message says why.
+    void projectWriteFailed(const QString& message);
 
 private:
     // Holds back rowsChanged and entryChanged until the outermost change is complete.
@@ -237,6 +246,11 @@ private:
     void ForgetSuggestionIndex();
     // A Value typed over an approved translation makes it a draft again.
     void DraftEditedEntry(int row, int column);
+    // Writes the state, and the note when it differs.
+    murvo::Status WriteReview(int row, murvo::exchange::ReviewState state, const std::string& note);
+    // The table differs from the one saved when a step between the saved one and now changed
+    // its rows; steps that changed only review states leave it as saved.
+    void FollowUndoStack();
     // Makes the checkers for the choice and the code page; the spelling's failure, if any.
     murvo::Status MakeCheckers();
     // The reference's rows checked again with the options now, heard as one reset.
