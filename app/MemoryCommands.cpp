@@ -55,6 +55,21 @@ std::string SourceHtml(const std::vector<murvo::memory::DiffPiece>& pieces) {
     return html.toStdString();
 }
 
+struct MemoryLanguages {
+    std::string source;
+    std::string target;
+};
+
+// The languages the memory is fed and asked in: the open project's where it names them, else
+// the user's settings.
+MemoryLanguages MemoryLanguagesOf(const murvo::project::Project* project) {
+    MemoryLanguages languages{settings::MemorySourceLanguage(), settings::MemoryTargetLanguage()};
+    if (project == nullptr) return languages;
+    if (!project->Settings().sourceLanguage.empty()) languages.source = project->Settings().sourceLanguage;
+    if (!project->Settings().targetLanguage.empty()) languages.target = project->Settings().targetLanguage;
+    return languages;
+}
+
 }  // namespace
 
 MemoryCommands::MemoryCommands(CStringTableDlg& window) : m_window(window), m_document(window.Document()) {}
@@ -80,8 +95,9 @@ std::vector<CAdvancedEdit::MemorySuggestion> MemoryCommands::MemorySuggestionsFo
     const murvo::exchange::CodePage& codePage = m_document.CodePage();
     murvo::memory::MemoryQuery query;
     query.source = murvo::memory::MemoryTextOf(source, codePage);
-    query.sourceLanguage = settings::MemorySourceLanguage();
-    query.targetLanguage = settings::MemoryTargetLanguage();
+    const MemoryLanguages languages = MemoryLanguagesOf(m_document.Project());
+    query.sourceLanguage = languages.source;
+    query.targetLanguage = languages.target;
     // The memory is looked in only once it is there: a user who never made one is not asked.
     std::string path = settings::MemoryPath();
     if (path.empty()) path = murvo::memory::DefaultMemoryPath();
@@ -245,8 +261,9 @@ void MemoryCommands::FeedApprovedEntry(int row) {
     murvo::memory::Segment segment;
     segment.source = murvo::memory::MemoryTextOf(*source, codePage);
     segment.translation = murvo::memory::MemoryTextOf(m_document.Text(row, murvo::StringTable::kValueColumn), codePage);
-    segment.sourceLanguage = settings::MemorySourceLanguage();
-    segment.targetLanguage = settings::MemoryTargetLanguage();
+    const MemoryLanguages languages = MemoryLanguagesOf(project);
+    segment.sourceLanguage = languages.source;
+    segment.targetLanguage = languages.target;
     segment.project = project->File().Path().stem().string();
     segment.entry = codePage.ToUtf8(m_document.Text(row, murvo::StringTable::kIdColumn));
     murvo::memory::AddCounts counts;

@@ -283,9 +283,10 @@ void WriteMessages(const Catalog& catalog, bool asTemplate, std::size_t begin, s
         const ExchangeUnit& unit = catalog.units[index];
         context = OccurrenceMarker(unit.id, unit.occurrence);
         bool cut = false;
-        // An approved translation that stays as its source is a translation all the same.
-        const bool untranslated =
-            asTemplate || (unit.target == unit.source && unit.review != ReviewState::kApproved) || unit.target.empty();
+        // A translation that stays as its source is one all the same when a project gave its
+        // entry a state beyond untranslated (approved, a draft, needs review).
+        const bool stated = unit.review && *unit.review != ReviewState::kUntranslated;
+        const bool untranslated = asTemplate || (unit.target == unit.source && !stated) || unit.target.empty();
         text += '\n';
         WriteTranslatorComment(unit.note, text);
         WriteTagComments(unit.source, text);
