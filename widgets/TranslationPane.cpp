@@ -31,11 +31,24 @@ constexpr std::size_t kPreviewBytes = 4096;
 
 std::uint32_t ToolkitWidth::WidestLine(const std::vector<std::string_view>& lines, const std::string& font,
                                        double size) const {
-    QFont shown(QString::fromStdString(font));
-    shown.setPointSizeF(size);
-    const QFontMetrics metrics(shown);
+    if (!metrics_ || font != font_ || size != size_) {
+        QFont shown(QString::fromStdString(font));
+        shown.setPointSizeF(size);
+        metrics_.emplace(shown);
+        font_ = font;
+        size_ = size;
+        advances_.fill(-1);
+    }
     int widest = 0;
-    for (const std::string_view line : lines) widest = std::max(widest, metrics.horizontalAdvance(BytesToText(line)));
+    for (const std::string_view line : lines) {
+        int width = 0;
+        for (const char byte : line) {
+            int& advance = advances_[static_cast<unsigned char>(byte)];
+            if (advance < 0) advance = metrics_->horizontalAdvance(BytesToText(std::string_view(&byte, 1)));
+            width += advance;
+        }
+        widest = std::max(widest, width);
+    }
     return static_cast<std::uint32_t>(widest);
 }
 

@@ -5,7 +5,9 @@
 // form with its preview; its problems and its suggestions; with a project, also its note,
 // review state (a box to choose another) and length limits (a counter that turns red). It follows the document's
 // current entry; what the user asks for (apply and approve, apply as a draft) goes to the window as signals.
+#include <QFontMetrics>
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -23,11 +25,20 @@ namespace widgets {
 class ByteTextEdit;
 class GameTextPreview;
 
-// Measures lines as the toolkit draws them, for the limits in pixels.
+// Measures lines for the limits in pixels as the game draws them, one character after
+// another: each byte's advance in the font, by the toolkit's metrics, kept once measured. A walk
+// over every entry so costs a look-up a byte rather than a shaping of each line.
 class ToolkitWidth final : public murvo::project::TextWidth {
 public:
     std::uint32_t WidestLine(const std::vector<std::string_view>& lines, const std::string& font,
                              double size) const override;
+
+private:
+    mutable std::string font_;
+    mutable double size_ = 0;
+    mutable std::optional<QFontMetrics> metrics_;
+    // Each byte's advance, or -1 until measured.
+    mutable std::array<int, 256> advances_{};
 };
 
 class TranslationPane final : public QWidget {
