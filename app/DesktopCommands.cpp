@@ -148,7 +148,7 @@ void CStringTableDlg::SetUpDesktopWindow() {
 
 void CStringTableDlg::OnDestroy() {
     // The place kept is the window's without the filter bar, which the next start does not show.
-    if (m_filterBar) m_filterBar->Dismiss();
+    m_filter.Dismiss();
     m_references.HideProgressLine();
     settings::SetMainWindowGeometry(Window()->saveGeometry());
 }

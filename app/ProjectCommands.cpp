@@ -129,7 +129,7 @@ void ProjectCommands::OpenConfirmedProject(const std::string& path) {
     murvo::exchange::CodePage codePage;
     if (murvo::Status known = murvo::exchange::CodePage::Open(project->Settings().codePage, codePage); !known.ok())
         m_window.MessageBox(path + ": " + known.message, {}, MB_OK | MB_ICONWARNING);
-    else if (codePage.Name() != m_document.CodePage().Name()) m_window.ShowThroughCodePage(codePage);
+    else if (codePage.Name() != m_document.CodePage().Name()) m_window.CodePages().ShowThroughCodePage(codePage);
     m_document.TakeProject(std::move(project));
     // Reopened from File > Recent Files as the tables are.
     settings::AddRecentFile(path);
@@ -139,8 +139,6 @@ void ProjectCommands::OpenConfirmedProject(const std::string& path) {
 }
 
 void ProjectCommands::ShowProjectState() {
-    const bool open = m_document.Project() != nullptr;
-    if (m_window.m_filterBar) m_window.m_filterBar->SetReviewBoxShown(open);
     ShowTranslationPane();
     TakeProjectChecks(m_window);
     m_references.ShowTranslationProgress();

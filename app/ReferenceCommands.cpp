@@ -108,7 +108,6 @@ void ReferenceCommands::ShowReferenceState() {
     m_window.m_list.ShowReference(m_document.Reference(), open ? kReferenceHeading : nullptr);
     for (const int item : {ids::kCloseReference, ids::kNextProblem, ids::kPreviousProblem})
         m_window.EnableMenuItem(item, open ? TRUE : FALSE);
-    if (m_window.m_filterBar) m_window.m_filterBar->SetStateBoxesShown(open);
     if (m_window.Window() && open && !m_progressLine) m_progressLine = MakeProgressLine(*m_window.Window());
     ShowTranslationProgress();
     if (m_progressLine) widgets::SetStripShown(m_progressLine, open);

@@ -70,7 +70,7 @@ CStringTableDlg::~CStringTableDlg() {
     // Nothing the document says reaches a window that is going.
     disconnect(&m_document, nullptr, this, nullptr);
     disconnect(&m_document.UndoStack(), nullptr, this, nullptr);
-    for (QObject* feature : std::initializer_list<QObject*>{&m_references, &m_memory, &m_projects})
+    for (QObject* feature : std::initializer_list<QObject*>{&m_filter, &m_disk, &m_references, &m_memory, &m_projects})
         disconnect(&m_document, nullptr, feature, nullptr);
     // The window goes while the members its controls are bound to still exist.
     DestroyWindow();
@@ -90,8 +90,8 @@ BOOL CStringTableDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     // The platform gives the application no window menu, so there is no About item to add to it.
     Window()->setWindowIcon(m_hIcon);
-    SetUpCodePage();
-    SetUpTheme();
+    m_codePages.SetUpCodePage();
+    m_theme.SetUpTheme();
     TakeSavedPreferences(*this);
     InitWorkFileAndList();
     SetUpDesktopWindow();
@@ -104,7 +104,7 @@ BOOL CStringTableDlg::OnInitDialog() {
 bool CStringTableDlg::OnCommand(int id) {
     switch (id) {
     case ids::kFileNew: OnFileNew(); return true;
-    case ids::kHelp: OnHelp(); return true;
+    case ids::kHelp: m_help.OnHelp(); return true;
     case ids::kOpenBin: OnOpenBin(); return true;
     case ids::kOpenTxt: OnOpenTxt(); return true;
     case ids::kSaveTxt: OnSaveTxt(); return true;
@@ -125,7 +125,7 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kPreferences: OnPreferences(*this); return true;
     case ids::kSaveCurrent: OnSaveCurrent(); return true;
     case ids::kSaveAs: OnSaveAs(); return true;
-    case ids::kDarkTheme: OnDarkTheme(); return true;
+    case ids::kDarkTheme: m_theme.OnDarkTheme(); return true;
     case ids::kKeyboardShortcuts: OnKeyboardShortcuts(); return true;
     case ids::kFindNextHit: OnFindNextHit(); return true;
     case ids::kFindPreviousHit: OnFindPreviousHit(); return true;
@@ -133,7 +133,7 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kUndo: OnUndo(); return true;
     case ids::kRedo: OnRedo(); return true;
     case ids::kReplace: OnReplace(*this); return true;
-    case ids::kFilter: OnFilter(); return true;
+    case ids::kFilter: m_filter.OnFilter(); return true;
     case ids::kOpenReference: m_references.OnOpenReference(); return true;
     case ids::kCloseReference: m_references.OnCloseReference(); return true;
     case ids::kNextProblem: m_references.OnNextProblem(); return true;
@@ -149,7 +149,7 @@ bool CStringTableDlg::OnCommand(int id) {
             return true;
         }
         if (id >= ids::kCodePageFirst && id < ids::kCodePageFirst + ids::kCodePageCount) {
-            OnCodePage(id - ids::kCodePageFirst);
+            m_codePages.OnCodePage(id - ids::kCodePageFirst);
             return true;
         }
         return CDialog::OnCommand(id);
@@ -231,7 +231,7 @@ void CStringTableDlg::OnRedo() { m_document.UndoStack().redo(); }
 
 void CStringTableDlg::MakeCurrent(int row, bool focusList) {
     if (row < 0 || row >= m_list.GetItemCount()) return;
-    ShowRowThroughFilter(row);
+    m_filter.ShowRowThroughFilter(row);
     if (focusList) m_list.SetFocus();
     m_document.MakeCurrent(row);
 }

@@ -23,13 +23,12 @@
 
 #include "AdvancedEdit.h"
 #include "CheckResultsWindow.h"
-#include "CodePage.h"
+#include "CodePageCommands.h"
 #include "Dialog.h"
+#include "DiskCommands.h"
 #include "FileHandling.h"
-#include "FileInUse.h"
-#include "FileStamp.h"
-#include "FilterBar.h"
-#include "GuideWindow.h"
+#include "FilterCommands.h"
+#include "HelpCommands.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
 #include "LongWork.h"
@@ -41,6 +40,7 @@
 #include "Search.h"
 #include "SearchDialog.h"
 #include "TableDocument.h"
+#include "ThemeCommands.h"
 #include "TranslationPane.h"
 #include "UndoCommands.h"
 #include "WorkFile.h"
@@ -49,8 +49,6 @@
 namespace murvo {
 struct LinePairLayout;
 }
-
-class QFileSystemWatcher;
 
 class CStringTableDlg : public CDialog {
     Q_OBJECT
@@ -79,13 +77,6 @@ public:
     void OnApply();
     void OnExit();
     void OnAbout();
-
-    // Help > Help (HelpCommands.cpp): the user guide in the desktop's browser, else in
-    // m_guideWindow, made the first time it is needed.
-    void OnHelp();
-    QPointer<GuideWindow> m_guideWindow;
-    // Where the guide's pages are looked for instead of beside the program; empty: beside it.
-    static void SetGuideFolderForTesting(const std::string& folder);
 
     // File > New (NewTableCommands.cpp): after the unsaved-changes question, an empty table
     // named "Untitled", which Save to Current File saves through the game file's save dialog.
@@ -126,13 +117,6 @@ public:
     // The next hit of the last search text in `direction`, without the search window.
     void FindNext(murvo::SearchDirection direction);
 
-    // The filter bar (FilterCommands.cpp): opened, or focused when open.
-    void OnFilter();
-    // Clears the filter when it hides `row`, so that the row can be made current in the list.
-    void ShowRowThroughFilter(int row);
-    // Made at the first OnFilter, a child of this window, which deletes it.
-    QPointer<widgets::FilterBar> m_filterBar;
-
     // The current file, the title, settings, keys and ways out beyond the menu
     // (DesktopCommands.cpp).
     // After a load of `path` or a save to it: the file Save to Current File writes, in its format.
@@ -140,10 +124,6 @@ public:
     void OnSaveCurrent();
     // File > Save As (Ctrl+Shift+S): the save dialog of the current file's format.
     void OnSaveAs();
-    // View > Dark Theme (ThemeCommands.cpp). At start: the theme chosen last, else the desktop's.
-    void SetUpTheme();
-    // Dark, or light again, over the desktop's colour scheme; kept between runs.
-    void OnDarkTheme();
     void OnKeyboardShortcuts();
     void OnFindNextHit();
     void OnFindPreviousHit();
@@ -173,12 +153,6 @@ public:
     void OnExport();
     void OnImportTranslations();
     void OnCheckAgainstSource();
-    // View > Code Page (CodePageCommands.cpp). At start: the items, and the code page remembered
-    // from the last run (windows-1252 when none or an unknown one is).
-    void SetUpCodePage();
-    // Item `index` of View > Code Page: the table's bytes show through that code page from now
-    // on, in the list and every box; no byte changes.
-    void OnCodePage(int index);
 
     // Makes `row` the current entry as a click does: shown through the filter, selected, in
     // sight, its texts in the boxes; the list takes the focus when `focusList`.
@@ -191,14 +165,18 @@ public:
     ReferenceCommands& References() { return m_references; }
     MemoryCommands& Memory() { return m_memory; }
     ProjectCommands& Projects() { return m_projects; }
+    FilterCommands& Filter() { return m_filter; }
+    CodePageCommands& CodePages() { return m_codePages; }
+    HelpCommands& Help() { return m_help; }
 
     // What the feature classes ask of the window.
     // Makes current the next (or previous) row the list shows for which `wanted` holds,
     // wrapping; false when none does.
     bool GoToRowWhere(bool forward, const std::function<bool(int)>& wanted);
-    // Shows the texts through `codePage`, its item checked; the list and the boxes show again.
-    void ShowThroughCodePage(const murvo::exchange::CodePage& codePage);
     void ShowRecentFiles();
+    // The two open roads after the file has been chosen.
+    void OpenGameFile(const std::string& path);
+    void OpenTextFile(const std::string& path);
 
     // Runs `work` on a thread of its own while the Loading window shows its progress and offers
     // Cancel, the window's other input held (LongWork.cpp). Its thread is waited for; an end
@@ -207,11 +185,6 @@ public:
     WorkEnd RunShowingProgress(const std::function<void(WorkProgress&)>& work);
     // Set once the editor is ended from outside.
     bool m_bEnding = false;
-
-    // The document's file on disk (DiskCommands.cpp). On returning to the window, or when the
-    // watch sees the file change: a change by another program offers a reload, a deletion is
-    // told; each change once.
-    void CheckFileOnDisk();
 
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
@@ -237,6 +210,11 @@ public:
 
 private:
     // After the controls: they are built over the document and the list.
+    FilterCommands m_filter{*this};
+    CodePageCommands m_codePages{*this};
+    ThemeCommands m_theme{*this};
+    HelpCommands m_help{*this};
+    DiskCommands m_disk{*this};
     ReferenceCommands m_references{*this};
     MemoryCommands m_memory{*this};
     ProjectCommands m_projects{*this, m_references, m_memory};
@@ -250,25 +228,6 @@ private:
     void RevealEntry(int row);
     // The folder, private to this window, that holds m_strWorkFile; removed with the window.
     WorkFolder m_workFolder;
-
-    // The document's file on disk (DiskCommands.cpp): watched for changes, and marked as open
-    // here for other editors to see.
-    QFileSystemWatcher* m_fileWatch = nullptr;
-    FileInUse m_fileInUse;
-    // The file as it was when the user was last asked about it (none: deleted), so that one
-    // change is asked about once; nothing when not asked since the file was taken.
-    std::optional<std::optional<murvo::FileStamp>> m_toldDiskState;
-    bool m_checkingDisk = false;
-    void SetUpFileOnDisk();
-    void WatchCurrentFile();
-    // After another file became the document's: the watch follows it, and the user hears when
-    // another editor has it open.
-    void FollowFileOnDisk();
-    // Before a save to `target`: when it is the document's file and another program changed or
-    // deleted it since it was read or saved here, the user chooses to overwrite it, to save
-    // under another name, or to cancel.
-    enum class DiskAnswer { kGoOn, kSaveAs, kCancel };
-    DiskAnswer AskBeforeSavingOver(const std::string& target);
 
     // The work folder and the work file (WorkFile.cpp). A new private folder, and
     // m_strWorkFile in it; the previous folder is removed.
@@ -315,10 +274,8 @@ private:
     // The title, the Save to Current File item, the recent files, the place of the window and
     // the drops, at start-up.
     void SetUpDesktopWindow();
-    // The two open roads after the file has been chosen, and what they share: `write` fills
-    // the work file from `path`, which is then loaded; no work file stays behind.
-    void OpenGameFile(const std::string& path);
-    void OpenTextFile(const std::string& path);
+    // What the two open roads share: `write` fills the work file from `path`, which is then
+    // loaded; no work file stays behind.
     void OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write, bool gameFormat,
                              const murvo::LinePairLayout* layout = nullptr);
     // What both saves share: runs `save` for `target`, reports a failure, and records the save.

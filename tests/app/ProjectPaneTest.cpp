@@ -131,16 +131,16 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
 
     // The filter keeps only the entries not yet approved, and lets an entry go once approved.
     Dlg().SendCommand(ids::kFilter);
-    ASSERT_TRUE(Dlg().m_filterBar);
-    EXPECT_TRUE(Dlg().m_filterBar->NotApprovedBox()->isVisible());
-    Dlg().m_filterBar->NotApprovedBox()->setChecked(true);
+    ASSERT_TRUE(Dlg().Filter().Bar());
+    EXPECT_TRUE(Dlg().Filter().Bar()->NotApprovedBox()->isVisible());
+    Dlg().Filter().Bar()->NotApprovedBox()->setChecked(true);
     EXPECT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->index(0, 0).data().toString(), "MENU_QUIT");
     ASSERT_TRUE(Dlg().Document().SetReviewState(3, ReviewState::kApproved).ok());
     EXPECT_EQ(model->rowCount(), 1);
     ASSERT_TRUE(Dlg().Document().SetReviewState(3, ReviewState::kNeedsReview).ok());
     EXPECT_EQ(model->rowCount(), 2);
-    Dlg().m_filterBar->Dismiss();
+    Dlg().Filter().Bar()->Dismiss();
     EXPECT_EQ(model->rowCount(), 4);
 
     // Editing an approved entry makes it a draft again.

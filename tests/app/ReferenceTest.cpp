@@ -198,17 +198,17 @@ TEST_F(ReferenceTest, ClosingTheReferenceLeavesTheWindowAsItWasWithoutOne) {
     EXPECT_EQ(Dlg().References().ProgressLine(), nullptr) << "no progress line without a reference";
     OpenReference();
     EXPECT_NE(WindowAsSeen(Dlg()), before);
-    Dlg().OnFilter();
-    EXPECT_TRUE(Dlg().m_filterBar->UntranslatedBox()->isVisible());
-    Dlg().m_filterBar->Close();
+    Dlg().Filter().OnFilter();
+    EXPECT_TRUE(Dlg().Filter().Bar()->UntranslatedBox()->isVisible());
+    Dlg().Filter().Bar()->Close();
     Dlg().SendCommand(ids::kCloseReference);
     EXPECT_EQ(Dlg().Document().Reference(), nullptr);
     EXPECT_EQ(WindowAsSeen(Dlg()), before);
     EXPECT_FALSE(Dlg().References().ProgressLine()->isVisible());
     EXPECT_FALSE(Dlg().MenuItem(ids::kCloseReference)->isEnabled());
-    Dlg().OnFilter();
-    EXPECT_FALSE(Dlg().m_filterBar->UntranslatedBox()->isVisible());
-    EXPECT_FALSE(Dlg().m_filterBar->ProblemsBox()->isVisible());
+    Dlg().Filter().OnFilter();
+    EXPECT_FALSE(Dlg().Filter().Bar()->UntranslatedBox()->isVisible());
+    EXPECT_FALSE(Dlg().Filter().Bar()->ProblemsBox()->isVisible());
 }
 
 class ReferenceEditTest;
@@ -330,13 +330,13 @@ TEST_F(ReferenceTest, F8AndShiftF8WalkTheRowsWithProblemsAndWrapAround) {
         EXPECT_EQ(Dlg().m_list.View()->currentIndex().row(), row);
     }
     // Within a filter, the walk keeps to the rows shown.
-    Dlg().OnFilter();
-    Dlg().m_filterBar->Box()->setText("e");  // rows 0 (RED), 1 (GREET), 2 (EXTRA), 4 (BYE)
+    Dlg().Filter().OnFilter();
+    Dlg().Filter().Bar()->Box()->setText("e");  // rows 0 (RED), 1 (GREET), 2 (EXTRA), 4 (BYE)
     ClickRow(3);
     Dlg().SendCommand(ids::kNextProblem);
     EXPECT_EQ(Dlg().Document().Current(), 4);
 
-    Dlg().m_filterBar->Box()->setText("GREET");
+    Dlg().Filter().Bar()->Box()->setText("GREET");
     prompts.AnswerMessage(IDOK);
     Dlg().SendCommand(ids::kNextProblem);
     ASSERT_EQ(prompts.messages.size(), 1u);
@@ -345,8 +345,8 @@ TEST_F(ReferenceTest, F8AndShiftF8WalkTheRowsWithProblemsAndWrapAround) {
 
 TEST_F(ReferenceTest, TheFilterKeepsUntranslatedRowsOrRowsWithProblemsWithinItsText) {
     OpenReference();
-    Dlg().OnFilter();
-    widgets::FilterBar& bar = *Dlg().m_filterBar;
+    Dlg().Filter().OnFilter();
+    widgets::FilterBar& bar = *Dlg().Filter().Bar();
     bar.UntranslatedBox()->setChecked(true);
     EXPECT_EQ(ShownIds(), (std::vector<std::string>{"GREET", "EXTRA", "DUP"}));
     bar.ProblemsBox()->setChecked(true);
