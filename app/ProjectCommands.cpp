@@ -156,7 +156,9 @@ void ProjectCommands::ShowTranslationPane() {
         if (auto* column = qobject_cast<QBoxLayout*>(window->layout())) column->addWidget(m_pane);
         connect(m_pane, &widgets::TranslationPane::applyRequested, this, &ProjectCommands::ApplyFromPane);
         connect(m_pane, &widgets::TranslationPane::stateChosen, this,
-                [this](ReviewState state) { ApplyPaneTexts(state); });
+                [this](ReviewState state) { ApplyPaneTexts(m_document.Current(), state); });
+        connect(m_pane, &widgets::TranslationPane::editsLeft, this,
+                [this](int row) { ApplyPaneTexts(row, std::nullopt); });
         connect(m_pane, &widgets::TranslationPane::characterRefused, this, [this](const QString& character) {
             m_window.MessageBox(widgets::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
         });
@@ -170,13 +172,12 @@ void ProjectCommands::ShowTranslationPane() {
 }
 
 void ProjectCommands::ApplyFromPane(ReviewState state) {
-    if (!ApplyPaneTexts(state)) return;
+    if (!ApplyPaneTexts(m_document.Current(), state)) return;
     OnNextUnapproved();
     m_pane->TranslationBox().setFocus();
 }
 
-bool ProjectCommands::ApplyPaneTexts(ReviewState state) {
-    const int row = m_document.Current();
+bool ProjectCommands::ApplyPaneTexts(int row, std::optional<ReviewState> state) {
     if (row < 0 || !m_pane) return false;
     const std::optional<std::string> value = m_pane->TranslationBytes();
     if (!value) return false;  // the box refused the character as it was typed

@@ -7,6 +7,7 @@
 // follows the document's reference and project.
 #include <QObject>
 #include <QPointer>
+#include <optional>
 #include <string>
 
 #include "Catalog.h"
@@ -52,9 +53,10 @@ private:
     // `state` taken, and on to the next entry that is not approved (with a reference alone, the
     // texts applied and on to the next entry that is not translated).
     void ApplyFromPane(murvo::exchange::ReviewState state);
-    // The pane's texts and note applied to the current entry with `state` (a state chosen in the
-    // pane stays there); false when nothing could be applied, which was told.
-    bool ApplyPaneTexts(murvo::exchange::ReviewState state);
+    // The pane's texts and note applied to `row` with `state` (a state chosen in the pane stays
+    // there); without one, as typed and left: an untranslated entry given a translation becomes a
+    // draft. False when nothing could be applied, which was told.
+    bool ApplyPaneTexts(int row, std::optional<murvo::exchange::ReviewState> state);
     void GoToUnapproved(bool forward);
 
     CStringTableDlg& m_window;

@@ -95,7 +95,13 @@ murvo::Status TableDocument::WriteReview(int row, ReviewState state, const std::
     return written;
 }
 
-murvo::Status TableDocument::ApplyReviewed(int row, std::string_view value, ReviewState state, std::string note) {
+ReviewState TableDocument::TakenState(int row, bool textTyped) const {
+    const ReviewState now = ReviewStateOf(row).value_or(ReviewState::kUntranslated);
+    return now == ReviewState::kUntranslated && textTyped ? ReviewState::kDraft : now;
+}
+
+murvo::Status TableDocument::ApplyReviewed(int row, std::string_view value, std::optional<ReviewState> state,
+                                           std::string note) {
     const CurrentEntry current = CurrentEntryNow();
     const std::optional<ReviewState> stateBefore = ReviewStateOf(row);
     undo::Review before{stateBefore.value_or(ReviewState::kUntranslated), NoteOf(row)};
@@ -105,14 +111,20 @@ murvo::Status TableDocument::ApplyReviewed(int row, std::string_view value, Revi
         if (SetTexts(row, textsBefore[0].before, value)) texts = std::move(textsBefore);
     }
     // Without a state to keep, or when it cannot be written, the Value is a step of its own.
-    murvo::Status written = stateBefore ? WriteReview(row, state, note) : murvo::Status::Ok();
-    if (!stateBefore || !written.ok()) {
+    const ReviewState after = state.value_or(TakenState(row, !texts.empty() && !value.empty()));
+    if (!stateBefore) {
         if (!texts.empty()) PushTextsChanged("Apply", std::move(texts), current);
-        return project_ && !stateBefore ? Unpaired(row) : written;
+        return project_ && (state || !note.empty()) ? Unpaired(row) : murvo::Status::Ok();
     }
-    if (texts.empty() && before.state == state && before.note == note) return written;
-    PushStep(new undo::ReviewedStep(*this, undo::ReviewStepName(state), std::move(texts), row, std::move(before),
-                                    {state, std::move(note)}, current));
+    if (texts.empty() && before.state == after && before.note == note) return murvo::Status::Ok();
+    murvo::Status written = WriteReview(row, after, note);
+    if (!written.ok()) {
+        if (!texts.empty()) PushTextsChanged("Apply", std::move(texts), current);
+        return written;
+    }
+    const QString name = state ? undo::ReviewStepName(*state) : QStringLiteral("Apply");
+    PushStep(new undo::ReviewedStep(*this, name, std::move(texts), row, std::move(before), {after, std::move(note)},
+                                    current));
     return written;
 }
 

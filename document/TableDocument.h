@@ -184,9 +184,11 @@ public:
     murvo::Status SetReviewState(int row, murvo::exchange::ReviewState state);
     murvo::Status SetNote(int row, std::string note);
     // Takes a row's Value as typed in the translation pane and, with a project, its review
-    // state and note, as one undo step (none when nothing changes). Without a project only the
+    // state and note, as one undo step (none when nothing changes). No state keeps the one the
+    // Value leaves (an untranslated entry given a text is a draft). Without a project only the
     // Value is taken; a failed write of the project keeps the Value's step and says why.
-    murvo::Status ApplyReviewed(int row, std::string_view value, murvo::exchange::ReviewState state, std::string note);
+    murvo::Status ApplyReviewed(int row, std::string_view value, std::optional<murvo::exchange::ReviewState> state,
+                                std::string note);
     // Writes a row's state and note back as an undo or redo step had them; a failed write is
     // told through projectWriteFailed, since the step cannot fail.
     void RestoreReview(int row, murvo::exchange::ReviewState state, const std::string& note);
@@ -253,6 +255,9 @@ private:
     void ForgetSuggestionIndex();
     // A Value typed over an approved translation makes it a draft again.
     void DraftEditedEntry(int row, int column);
+    // The state a row is left in by a Value applied without one: as it is now (an approved
+    // entry typed over is a draft already), and a draft once a text was typed over nothing.
+    murvo::exchange::ReviewState TakenState(int row, bool textTyped) const;
     // Writes the state, and the note when it differs.
     murvo::Status WriteReview(int row, murvo::exchange::ReviewState state, const std::string& note);
     // The table differs from the one saved when a step between the saved one and now changed

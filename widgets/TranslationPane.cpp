@@ -121,12 +121,16 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
         shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | enter), ReviewState::kDraft);
     }
     connect(translation_, &QPlainTextEdit::textChanged, this, [this] {
+        edited_ = true;
         translationPreview_->ShowValue(TranslationBytes().value_or(std::string()), kPreviewBytes);
         ShowLimits();
     });
     // Only the user's choice: the pane's own showing of the state asks for nothing.
     connect(state_, &QComboBox::activated, this,
             [this](int index) { emit stateChosen(static_cast<ReviewState>(state_->itemData(index).toInt())); });
+    connect(note_, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+    // Rows read anew: what was typed may belong to no entry any more.
+    connect(&document_, &TableDocument::tableReset, this, [this] { edited_ = false; });
     connect(&document_, &TableDocument::currentChanged, this, &TranslationPane::ShowCurrentEntry);
     connect(&document_, &TableDocument::entryChanged, this, &TranslationPane::ShowCurrentEntry);
     connect(&document_, &TableDocument::reviewChanged, this, [this](int row) {
@@ -139,7 +143,12 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
 
 void TranslationPane::ShowCurrentEntry() {
     const int row = document_.Current();
+    if (edited_ && row != shownRow_ && shownRow_ >= 0 && shownRow_ < static_cast<int>(document_.Count()) &&
+        document_.Text(shownRow_, murvo::StringTable::kIdColumn) == shownId_)
+        emit editsLeft(shownRow_);
+    edited_ = false;
     shownRow_ = row;
+    shownId_ = row >= 0 ? document_.Text(row, murvo::StringTable::kIdColumn) : std::string();
     const murvo::exchange::ReferenceTable* reference = document_.Reference();
     const int entry = reference && row >= 0 ? reference->ReferenceRowOf(row) : -1;
     const std::string source = entry >= 0 ? std::string(reference->ValueOf(entry)) : std::string();

@@ -68,6 +68,9 @@ signals:
     void applyRequested(murvo::project::ReviewState state);
     // A state chosen in the pane's state box: apply the pane's texts and take it.
     void stateChosen(murvo::project::ReviewState state);
+    // Another entry was made current while the pane held a translation or a note typed and not
+    // applied: apply them to `row`, the entry they were typed for, so that nothing typed is lost.
+    void editsLeft(int row);
     // A typed character the code page cannot hold, refused.
     void characterRefused(const QString& character);
 
@@ -90,6 +93,10 @@ private:
     QLabel* problems_ = nullptr;
     QListWidget* suggestions_ = nullptr;
     int shownRow_ = -1;
+    // The shown entry's ID, to know it again before its edits are applied.
+    std::string shownId_;
+    // Whether the translation or the note was typed since the entry was shown.
+    bool edited_ = false;
 };
 
 }  // namespace widgets

@@ -332,6 +332,42 @@ TEST_F(ProjectPaneTest, WithAReferenceAloneThePaneAppliesAndWalksTheUntranslated
     EXPECT_FALSE(Pane().isVisible());
 }
 
+TEST_F(ProjectPaneTest, WhatIsTypedInThePaneIsKeptWhenAnotherEntryIsChosen) {
+    NewProject();
+    ClickRow(1);
+    FocusTranslation();
+    Pane().TranslationBox().selectAll();
+    TypeKeys("Hohlmeer");
+    Pane().NoteBox().setFocus();
+    ASSERT_EVENTUALLY(Pane().NoteBox().hasFocus());
+    TypeKeys("Or keep the name?");
+    // Another entry chosen in the list: the untranslated entry keeps its translation as a draft.
+    ClickRow(3);
+    ASSERT_EQ(Dlg().Document().Current(), 3);
+    EXPECT_EQ(Rows()[1].value, "Hohlmeer");
+    EXPECT_EQ(StateOf(1), ReviewState::kDraft);
+    EXPECT_EQ(Dlg().Document().NoteOf(1), "Or keep the name?");
+    EXPECT_EQ(PaneText(), "Hallo");
+    // Undone like an Apply.
+    Dlg().SendCommand(ids::kUndo);
+    EXPECT_EQ(Rows()[1].value, "Hollowmere");
+
+    // An approved entry typed in and left with Ctrl+J is a draft again; one only looked at is as it was.
+    ASSERT_TRUE(Dlg().Document().SetReviewState(0, ReviewState::kApproved).ok());
+    ClickRow(0);
+    FocusTranslation();
+    Pane().TranslationBox().moveCursor(QTextCursor::End);
+    TypeKeys("!");
+    PressKey(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_EVENTUALLY(Dlg().Document().Current() != 0);
+    EXPECT_EQ(Rows()[0].value, "Starten!");
+    EXPECT_EQ(StateOf(0), ReviewState::kDraft);
+    const std::size_t steps = Dlg().Document().UndoStack().count();
+    ClickRow(2);
+    ClickRow(3);
+    EXPECT_EQ(Dlg().Document().UndoStack().count(), steps);
+}
+
 TEST_F(ProjectPaneTest, TheLimitsDialogChecksAsTypedAndTheCounterFollows) {
     EXPECT_FALSE(Dlg().MenuItem(ids::kProjectLimits)->isEnabled());
     NewProject();
