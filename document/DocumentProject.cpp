@@ -155,5 +155,15 @@ murvo::Status TableDocument::SetProjectLimits(std::optional<double> maxGrowth,
 void TableDocument::DraftEditedEntry(int row, int column) {
     if (column != murvo::StringTable::kValueColumn || ReviewStateOf(row) != ReviewState::kApproved) return;
     // A failed write leaves the approval, which the next opening takes back as the texts differ.
-    (void)SetReviewState(row, ReviewState::kDraft);
+    if (SetReviewState(row, ReviewState::kDraft).ok()) draftedRows_.push_back(row);
+}
+
+std::vector<int> TableDocument::TakeDraftedRows() { return std::exchange(draftedRows_, {}); }
+
+void TableDocument::ApproveAgain(std::span<const int> rows) {
+    for (const int row : rows) {
+        if (ReviewStateOf(row) != ReviewState::kDraft) continue;
+        if (murvo::Status written = SetReviewState(row, ReviewState::kApproved); !written.ok())
+            emit projectWriteFailed(QString::fromStdString(written.message));
+    }
 }

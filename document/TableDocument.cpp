@@ -30,6 +30,8 @@ TableDocument::TableDocument() {
     table_.SetListener(this);
     connect(&undoStack_, &QUndoStack::cleanChanged, this, &TableDocument::FollowUndoStack);
     connect(&undoStack_, &QUndoStack::indexChanged, this, &TableDocument::FollowUndoStack);
+    // What an undo or redo drafted is its own step's; what a load or a clear left, no step's.
+    connect(&undoStack_, &QUndoStack::indexChanged, this, [this] { draftedRows_.clear(); });
     connect(this, &TableDocument::textChanged, this, &TableDocument::DraftEditedEntry);
 }
 
@@ -136,7 +138,10 @@ void TableDocument::TakeCurrentEntry(const CurrentEntry& entry) {
     if (entry.selected != -1) emit entryRevealed(entry.selected);
 }
 
-void TableDocument::PushStep(undo::TableStep* step) { undoStack_.push(step); }
+void TableDocument::PushStep(undo::TableStep* step) {
+    step->TakeDrafted(TakeDraftedRows());
+    undoStack_.push(step);
+}
 
 void TableDocument::PushTextsChanged(const QString& name, murvo::TextChanges changes) {
     PushTextsChanged(name, std::move(changes), CurrentEntryNow());

@@ -189,6 +189,10 @@ public:
     // Value is taken; a failed write of the project keeps the Value's step and says why.
     murvo::Status ApplyReviewed(int row, std::string_view value, std::optional<murvo::exchange::ReviewState> state,
                                 std::string note);
+    // The approved rows that the change being made drafted by typing over them, for its step
+    // to approve again when it is undone (with their texts back); emptied at each step.
+    std::vector<int> TakeDraftedRows();
+    void ApproveAgain(std::span<const int> rows);
     // Writes a row's state and note back as an undo or redo step had them; a failed write is
     // told through projectWriteFailed, since the step cannot fail.
     void RestoreReview(int row, murvo::exchange::ReviewState state, const std::string& note);
@@ -294,6 +298,8 @@ private:
     std::shared_ptr<murvo::exchange::SpellChecker> spelling_;
     murvo::exchange::CheckOptions checkOptions_;
 
+    // See TakeDraftedRows.
+    std::vector<int> draftedRows_;
     int changeDepth_ = 0;
     int touchedFirst_ = -1;
     int touchedLast_ = -1;

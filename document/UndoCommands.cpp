@@ -17,6 +17,7 @@ TableStep::TableStep(TableDocument& document, const QString& text, CurrentEntry 
 
 void TableStep::undo() {
     Revert();
+    document_.ApproveAgain(drafted_);
     document_.TakeCurrentEntry(before_);
 }
 

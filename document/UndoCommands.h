@@ -35,6 +35,8 @@ public:
     // Whether the step changes the table's rows; one that changes only what the project keeps
     // leaves the table as saved.
     virtual bool ChangesTable() const { return true; }
+    // The approved rows the command drafted by typing over them, approved again on undo.
+    void TakeDrafted(std::vector<int> rows) { drafted_ = std::move(rows); }
 
 protected:
     virtual void Revert() = 0;
@@ -44,6 +46,7 @@ protected:
 private:
     CurrentEntry before_;
     CurrentEntry after_;
+    std::vector<int> drafted_;
     bool pushed_ = false;
 };
 

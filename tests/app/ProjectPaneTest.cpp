@@ -262,6 +262,21 @@ TEST_F(ProjectPaneTest, CtrlEnterAndCtrlShiftEnterAreUndoneWithTheirStates) {
     EXPECT_EQ(StoredIn(ProjectPath(), "PLACE", "Hohlmoor").state, ReviewState::kDraft);
     EXPECT_EQ(Dlg().Document().Current(), 1);
     EXPECT_TRUE(Dlg().Document().IsModified());
+
+    // An approved entry typed over in the main window is a draft, and approved again when
+    // that is undone.
+    ClickRow(0);
+    Type(ids::kValueBox, "Weg");
+    Dlg().SendCommand(ids::kApply);
+    EXPECT_EQ(StateOf(0), ReviewState::kDraft);
+    Dlg().m_list.SetFocus();
+    PressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Rows()[0].value, "Los");
+    EXPECT_EQ(StateOf(0), ReviewState::kApproved);
+    EXPECT_EQ(StoredIn(ProjectPath(), "MENU_START", "Los"), (Stored{ReviewState::kApproved, true}));
+    PressKey(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Rows()[0].value, "Weg");
+    EXPECT_EQ(StateOf(0), ReviewState::kDraft);
 }
 
 TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
