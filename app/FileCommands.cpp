@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Opening and saving: the work file, the loads through it, and the save commands.
+// The window's file handlers: opening and saving through the work file, File > New (an empty
+// table, loaded through the work file as every table is), and the current file and the title.
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -21,8 +22,10 @@
 #include "LinePairFile.h"
 #include "LinePairLoader.h"
 #include "Prompts.h"
+#include "Settings.h"
 #include "StringTableDlg.h"
 #include "TableProblems.h"
+#include "Templates.h"
 #include "WorkFile.h"
 #include "resource.h"
 
@@ -37,6 +40,10 @@ constexpr double kCopyShareOfBar = 0.25;
 constexpr int kEnabledByLoad[] = {ids::kSearch, ids::kAdd, ids::kIdBox, ids::kValueBox, ids::kList, ids::kDelete};
 
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 std::string WithExtension(const std::string& path, std::string_view extension) {
     return murvo::EndsWithIgnoringCase(path, extension) ? path : path + std::string(extension);
@@ -105,7 +112,7 @@ std::optional<std::string> ChooseFileToOpen(CStringTableDlg& window, const char*
     request.filter = filter;
     request.initialName = std::move(initialName);
     request.confirmOverwrite = false;
-    return window.ChooseFile(request, {});
+    return window.Desktop().ChooseFile(request, {});
 }
 
 // The path a save goes to: the chosen name with `extension` added when it lacks it. The
@@ -115,7 +122,7 @@ std::optional<std::string> ChooseSaveTarget(CStringTableDlg& window, const char*
     request.save = true;
     request.filter = filter;
     request.confirmOverwrite = true;
-    const std::optional<std::string> chosen = window.ChooseFile(request, extension);
+    const std::optional<std::string> chosen = window.Desktop().ChooseFile(request, extension);
     if (!chosen) return std::nullopt;
 
     std::string target = WithExtension(*chosen, extension);
@@ -131,10 +138,8 @@ std::optional<std::string> ChooseSaveTarget(CStringTableDlg& window, const char*
 }  // namespace
 
 void CStringTableDlg::InitWorkFileAndList() {
-    m_strExePath = ToPath(QCoreApplication::applicationFilePath());
-    m_strExeDir = m_strExePath.substr(0, m_strExePath.find_last_of('/') + 1);
     // A start without a work folder shows nothing; the first command that needs one says why.
-    MakeWorkFolder();
+    m_workFile.Make();
     m_disk.SetUpFileOnDisk();
 
     m_list.InsertColumn(0, "ID", 150);
@@ -143,7 +148,7 @@ void CStringTableDlg::InitWorkFileAndList() {
                             LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
 }
 
-void CStringTableDlg::LoadWorkFile() { LoadWorkFileFrom(m_strWorkFile); }
+void CStringTableDlg::LoadWorkFile() { LoadWorkFileFrom(m_workFile.Path()); }
 
 bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName, const murvo::LinePairLayout* layout,
                                        std::uint64_t bytesAfterValueBlock) {
@@ -151,7 +156,7 @@ bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName, const murvo
     bool linesLeftOut = false;
     const bool loaded = ReadWorkFileIntoTable(shownName, linesLeftOut, layout);
     // The work file goes whatever the outcome, so a refused or failed load leaves none behind.
-    RemoveWorkFile();
+    m_workFile.Remove();
     if (!loaded) return false;
     murvo::TableProblems problems = murvo::FindTableProblems(
         m_document.Table(), m_document.Count(), murvo::FileFormat::kText, linesLeftOut, shownName, kListed);
@@ -195,7 +200,7 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
     ShowLoadingWindow(m_loadingDlg, *this);
     CProgressCtrl& progress = m_loadingDlg.m_progress;
     // No entry is current after the load, and the undo steps of the table before are gone.
-    const std::string& workFile = m_fileHandling.m_strWorkFile;
+    const std::string& workFile = m_workFile.Handling().m_strWorkFile;
     const murvo::Status filled = m_document.Load([&](murvo::StringTable& table) {
         std::optional<murvo::Status> laidOut;
         if (layout != nullptr) laidOut = FillLaidOut(loader, workFile, shownName, *layout, table, progress);
@@ -203,7 +208,7 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
     });
     m_loadingDlg.DestroyWindow();
     if (!filled.ok()) {
-        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, m_workFolder.Shown(filled.message)));
+        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, m_workFile.Shown(filled.message)));
         return false;
     }
 
@@ -216,26 +221,26 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
 
 void CStringTableDlg::OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write,
                                           bool gameFormat, const murvo::LinePairLayout* layout) {
-    GiveUpWorkFileIfChosen(path);
+    m_workFile.GiveUpIfChosen(path);
     // The file as it was before the first byte was read: one changed while it was read is not
     // the file the table holds, and a save over it asks first.
     const std::optional<murvo::FileStamp> read = murvo::StampOf(path);
     try {
         ShowLoadingWindow(m_loadingDlg, *this);
-        const murvo::Status written = WriteWorkFile(write);
+        const murvo::Status written = m_workFile.Write(write);
         if (!written.ok()) {
             m_loadingDlg.DestroyWindow();
-            RemoveWorkFile();
+            m_workFile.Remove();
             ReportFailure(*this, NamingChosenFile("Cannot open", path, written.message));
             return;
         }
-        const std::uint64_t bytesAfter = gameFormat ? m_fileHandling.m_nBytesAfterValueBlock : 0;
+        const std::uint64_t bytesAfter = gameFormat ? m_workFile.Handling().m_nBytesAfterValueBlock : 0;
         if (!LoadWorkFileFrom(path, layout, bytesAfter)) return;
         TakeAsCurrentFile(path, gameFormat);
         m_document.SetDiskStamp(read);
     } catch (const std::bad_alloc&) {
         m_loadingDlg.DestroyWindow();
-        RemoveWorkFile();
+        m_workFile.Remove();
         ReportFailure(*this, murvo::NotEnoughMemoryMessage("load", path));
     }
 }
@@ -247,7 +252,7 @@ void CStringTableDlg::OpenGameFile(const std::string& path) {
         path,
         [this, &path, &layout] {
             // The conversion is the open's work: the load of the lines it laid out takes no time.
-            return m_fileHandling.LoadBin(path, BytesReadOnBar(m_loadingDlg.m_progress, 1.0), &layout);
+            return m_workFile.Handling().LoadBin(path, BytesReadOnBar(m_loadingDlg.m_progress, 1.0), &layout);
         },
         true, &layout);
 }
@@ -257,8 +262,8 @@ void CStringTableDlg::OpenTextFile(const std::string& path) {
         path,
         [this, &path] {
             // A copy is quick beside the two passes of the load that follows it.
-            return m_fileHandling.CopyFileBytes(path, m_fileHandling.m_strWorkFile,
-                                                BytesReadOnBar(m_loadingDlg.m_progress, kCopyShareOfBar));
+            return m_workFile.Handling().CopyFileBytes(path, m_workFile.Handling().m_strWorkFile,
+                                                       BytesReadOnBar(m_loadingDlg.m_progress, kCopyShareOfBar));
         },
         false);
 }
@@ -295,13 +300,13 @@ bool CStringTableDlg::SaveTxtTo(const std::string& target) {
         target,
         [this, &target] {
             // The work file is copied to the target next; only that copy waits for the disk.
-            const murvo::Status written = WriteWorkFile([this] {
-                return m_fileHandling.WriteWorkFile([this](std::ostream& out) {
-                    return murvo::WriteLinePairs(out, m_document.Table(), m_document.Count(), m_strWorkFile);
+            const murvo::Status written = m_workFile.Write([this] {
+                return m_workFile.Handling().WriteWorkFile([this](std::ostream& out) {
+                    return murvo::WriteLinePairs(out, m_document.Table(), m_document.Count(), m_workFile.Path());
                 });
             });
             if (!written.ok()) return murvo::Status::Fail(NamingChosenFile("Cannot save", target, written.message));
-            return m_fileHandling.CopyFileBytes(m_fileHandling.m_strWorkFile, target);
+            return m_workFile.Handling().CopyFileBytes(m_workFile.Handling().m_strWorkFile, target);
         },
         false);
 }
@@ -324,7 +329,7 @@ bool CStringTableDlg::SaveTo(const std::string& target, const std::function<murv
     case DiskCommands::DiskAnswer::kSaveAs: return gameFormat ? SaveBinThroughDialog() : SaveTxtThroughDialog();
     case DiskCommands::DiskAnswer::kGoOn: break;
     }
-    GiveUpWorkFileIfChosen(target);
+    m_workFile.GiveUpIfChosen(target);
     murvo::Status saved;
     try {
         saved = save();
@@ -332,10 +337,70 @@ bool CStringTableDlg::SaveTo(const std::string& target, const std::function<murv
         saved = murvo::Status::Fail(murvo::NotEnoughMemoryMessage("save", target));
     }
     if (!saved.ok()) {
-        ReportFailure(*this, m_workFolder.Shown(saved.message));
+        ReportFailure(*this, m_workFile.Shown(saved.message));
         return false;
     }
     m_document.SetModified(false);
     TakeAsCurrentFile(target, gameFormat);
     return true;
+}
+
+void CStringTableDlg::UpdateTitle() {
+    QDialog* window = Window();
+    if (!window) return;
+    const std::string_view caption = res::FindDialogTemplate(ids::kMainDialog)->caption;
+    QString title = QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size()));
+    const std::string& file = m_document.File();
+    if (!file.empty()) {
+        // "[*]" is where the platform puts its unsaved mark; one in the name itself is doubled.
+        title += " - " + FromPath(FileNameOf(file)).replace("[*]", "[*][*]") + "[*]";
+    } else if (m_document.IsUntitled()) {
+        title += " - Untitled[*]";
+    }
+    if (const murvo::exchange::ReferenceTable* reference = m_document.Reference())
+        title += " (reference: " + FromPath(FileNameOf(reference->File().string())).replace("[*]", "[*][*]") + ")";
+    window->setWindowTitle(title);
+    window->setWindowFilePath(FromPath(file));
+    window->setWindowModified(m_document.IsModified());
+}
+
+void CStringTableDlg::ShowCurrentFile() {
+    EnableMenuItem(ids::kSaveCurrent, m_document.File().empty() && !m_document.IsUntitled() ? FALSE : TRUE);
+    UpdateTitle();
+}
+
+void CStringTableDlg::TakeAsCurrentFile(const std::string& path, bool gameFormat) {
+    m_document.SetFile(path, gameFormat);
+    if (!path.empty()) settings::AddRecentFile(path);
+    m_desktop.ShowRecentFiles();
+}
+
+void CStringTableDlg::OnSaveCurrent() {
+    const std::string file = m_document.File();
+    if (file.empty()) {
+        if (m_document.IsUntitled()) SaveBinThroughDialog();
+        return;
+    }
+    if (m_document.IsGameFormat()) SaveBinTo(file);
+    else SaveTxtTo(file);
+}
+
+void CStringTableDlg::OnSaveAs() {
+    if (m_document.IsGameFormat()) SaveBinThroughDialog();
+    else SaveTxtThroughDialog();
+}
+
+void CStringTableDlg::OnFileNew() {
+    if (!ConfirmDiscardChanges()) return;
+    const murvo::Status written = m_workFile.Write(
+        [this] { return m_workFile.Handling().WriteWorkFile([](std::ostream&) { return murvo::Status::Ok(); }); });
+    if (!written.ok()) {
+        m_workFile.Remove();
+        MessageBox("Cannot start a new table.\n\n" + written.message, {}, MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (!LoadWorkFileFrom("Untitled")) return;
+    // A new table is a game table until it is saved otherwise.
+    TakeAsCurrentFile({}, true);
+    m_document.SetUntitled();
 }

@@ -3,13 +3,14 @@
 // The main window: the string table, the menu, the command buttons, the count label and
 // the ID and Value boxes, over the document that holds the table and everything about it: the
 // handlers ask the document for each change, and the controls follow the document's signals.
-// Its handlers are split by concern over several files:
-// StringTableDlg.cpp (start-up, editing cycle, ways out), FileCommands.cpp (open, save, the
-// work file), EditCommands.cpp (Advanced, Add), DeleteCommands.cpp, SearchCommands.cpp,
-// DesktopCommands.cpp (the current file, the title, recent files, keys, drops, ends by the
-// session or a signal), CodePageCommands.cpp (the code page texts show through),
-// FilterCommands.cpp (the filter bar). The reference, the translation memory and the project
-// are classes of their own (ReferenceCommands, MemoryCommands, ProjectCommands).
+// Its own handlers are in StringTableDlg.cpp (start-up, command dispatch, the editing cycle,
+// ways out), FileCommands.cpp (open, save, File > New, the current file and the title) and
+// EditCommands.cpp (Advanced, Add, Delete, Search). Every feature beyond them is a class of its
+// own that the window builds and routes its menu items to, and that follows the document's
+// signals itself: ReferenceCommands, MemoryCommands, ProjectCommands, ExchangeCommands,
+// FilterCommands, CodePageCommands, ThemeCommands, HelpCommands, DesktopCommands (recent files,
+// drops, session ends, recovery), DiskCommands (the file on disk), and beside them LongWork
+// (work on a thread with the Loading window) and EditorWorkFile (the work file).
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
@@ -22,11 +23,11 @@
 #include <string_view>
 
 #include "AdvancedEdit.h"
-#include "CheckResultsWindow.h"
 #include "CodePageCommands.h"
+#include "DesktopCommands.h"
 #include "Dialog.h"
 #include "DiskCommands.h"
-#include "FileHandling.h"
+#include "ExchangeCommands.h"
 #include "FilterCommands.h"
 #include "HelpCommands.h"
 #include "ListCtrl.h"
@@ -78,7 +79,7 @@ public:
     void OnExit();
     void OnAbout();
 
-    // File > New (NewTableCommands.cpp): after the unsaved-changes question, an empty table
+    // File > New (FileCommands.cpp): after the unsaved-changes question, an empty table
     // named "Untitled", which Save to Current File saves through the game file's save dialog.
     void OnFileNew();
 
@@ -100,65 +101,30 @@ public:
     // Opens a file by its extension, without a dialog: one named on the command line, a recent
     // file, a dropped file.
     void OpenFileAtStart(const std::string& path);
-    // Makes the private work folders of the main windows built afterwards under `folder`
-    // (empty: the usual places), so tests running side by side keep to their own folders.
-    static void SetWorkFolderForTesting(const std::string& folder);
 
     // Advanced Edit and Add (EditCommands.cpp).
     void OnAdvanced();
     void OnAdd();
 
-    // Delete (DeleteCommands.cpp).
+    // Delete (EditCommands.cpp).
     void OnDelete();
 
-    // Search (SearchCommands.cpp).
+    // Search (EditCommands.cpp).
     void OnSearch();
     void FindNext();
     // The next hit of the last search text in `direction`, without the search window.
     void FindNext(murvo::SearchDirection direction);
 
-    // The current file, the title, settings, keys and ways out beyond the menu
-    // (DesktopCommands.cpp).
-    // After a load of `path` or a save to it: the file Save to Current File writes, in its format.
+    // The current file (FileCommands.cpp). After a load of `path` or a save to it: the file
+    // Save to Current File writes, in its format.
     void TakeAsCurrentFile(const std::string& path, bool gameFormat);
     void OnSaveCurrent();
     // File > Save As (Ctrl+Shift+S): the save dialog of the current file's format.
     void OnSaveAs();
-    void OnKeyboardShortcuts();
-    void OnFindNextHit();
-    void OnFindPreviousHit();
-    void OnRecentFile(int index);
-    void OnClearRecentFiles();
-    // Shows a file dialog that starts where the same kind of dialog was left (a save dialog: at
-    // the current file's name with `saveExtension`), and remembers the folder chosen.
-    std::optional<std::string> ChooseFile(platform::FileDialogRequest request, std::string_view saveExtension);
-    // Shows a file dialog that starts in the folder where the last dialog of `kind` was left, and
-    // remembers the folder chosen.
-    std::optional<std::string> ChooseFileInLastFolder(platform::FileDialogRequest request, const std::string& kind);
-    // A file dropped on the window: a game or text file opens after the unsaved-changes
-    // question; anything else is refused with a message.
-    void OnDropFile(const std::string& path);
-    // Files dropped on `area` or its controls go to OnDropFile instead of into a box as text.
-    void TakeFileDrops(QWidget& area);
-    // The desktop session is ending: asks about unsaved changes when the session lets it,
-    // else keeps them in a recovery copy; true when the window has ended.
-    bool OnEndSession(bool mayAsk);
-    // Ended from outside (a signal): unsaved changes go to a recovery copy, then the window ends.
-    void OnEndRequest();
-    // At start: the recovery copies left by editors that were ended are offered, the newest
-    // first, until one is restored; each declined copy is removed.
-    void OfferRecoveryCopies();
-
-    // The translators' exchange and check (ExchangeCommands.cpp).
-    void OnExport();
-    void OnImportTranslations();
-    void OnCheckAgainstSource();
 
     // Makes `row` the current entry as a click does: shown through the filter, selected, in
     // sight, its texts in the boxes; the list takes the focus when `focusList`.
     void MakeCurrent(int row, bool focusList = true);
-    // Made on the first check, a child of this window, which deletes it.
-    QPointer<CheckResultsWindow> m_checkResults;
 
     // The features beyond the window's own handlers, each a class of its own that the window
     // builds and routes its menu items to.
@@ -168,23 +134,25 @@ public:
     FilterCommands& Filter() { return m_filter; }
     CodePageCommands& CodePages() { return m_codePages; }
     HelpCommands& Help() { return m_help; }
+    ExchangeCommands& Exchange() { return m_exchange; }
+    DesktopCommands& Desktop() { return m_desktop; }
 
     // What the feature classes ask of the window.
     // Makes current the next (or previous) row the list shows for which `wanted` holds,
     // wrapping; false when none does.
     bool GoToRowWhere(bool forward, const std::function<bool(int)>& wanted);
-    void ShowRecentFiles();
+    // Ends the window without the unsaved-changes question.
+    void EndWithoutAsking();
     // The two open roads after the file has been chosen.
     void OpenGameFile(const std::string& path);
     void OpenTextFile(const std::string& path);
 
     // Runs `work` on a thread of its own while the Loading window shows its progress and offers
-    // Cancel, the window's other input held (LongWork.cpp). Its thread is waited for; an end
-    // from outside (OnEndRequest) cancels it and is told as kEditorEnded, so that nothing more
-    // is asked or told.
-    WorkEnd RunShowingProgress(const std::function<void(WorkProgress&)>& work);
-    // Set once the editor is ended from outside.
-    bool m_bEnding = false;
+    // Cancel (LongWork).
+    WorkEnd RunShowingProgress(const std::function<void(WorkProgress&)>& work) { return m_longWork.Run(work); }
+    LongWork& LongWorks() { return m_longWork; }
+    // The work file an open or a save passes through (WorkFile).
+    EditorWorkFile& Work() { return m_workFile; }
 
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
@@ -197,10 +165,6 @@ private:
 public:
     QIcon m_hIcon;
     CListCtrl m_list;
-    std::string m_strExePath;
-    std::string m_strExeDir;
-    std::string m_strWorkFile;
-    murvo::FileHandling m_fileHandling;
     // What the ID and Value boxes hold: the current entry's texts, or the user's edit of them.
     std::string m_strID;
     std::string m_strValue;
@@ -210,10 +174,14 @@ public:
 
 private:
     // After the controls: they are built over the document and the list.
+    LongWork m_longWork{*this, m_loadingDlg};
+    EditorWorkFile m_workFile{*this, m_loadingDlg};
     FilterCommands m_filter{*this};
     CodePageCommands m_codePages{*this};
     ThemeCommands m_theme{*this};
     HelpCommands m_help{*this};
+    ExchangeCommands m_exchange{*this};
+    DesktopCommands m_desktop{*this};
     DiskCommands m_disk{*this};
     ReferenceCommands m_references{*this};
     MemoryCommands m_memory{*this};
@@ -226,23 +194,7 @@ private:
     void FollowEntryChange();
     // The list selects the row a command made current and brings it into sight.
     void RevealEntry(int row);
-    // The folder, private to this window, that holds m_strWorkFile; removed with the window.
-    WorkFolder m_workFolder;
 
-    // The work folder and the work file (WorkFile.cpp). A new private folder, and
-    // m_strWorkFile in it; the previous folder is removed.
-    murvo::Status MakeWorkFolder();
-    // When `chosen` (a file to open or to save) is the work file, leaves that file to the user
-    // and takes a new work folder, so the file is never deleted or emptied as the work file.
-    void GiveUpWorkFileIfChosen(const std::string& chosen);
-    // When the work file's folder is gone or can no longer be written, moves to a new work
-    // folder and says so; true when the caller should try once more.
-    bool MoveWorkFileAfterFailure();
-    // Runs `write` on a freshly made work file (exclusive create, mode 0600), once more in a new
-    // work folder when the old one was lost.
-    murvo::Status WriteWorkFile(const std::function<murvo::Status()>& write);
-    murvo::Status WriteWorkFileOnce(const std::function<murvo::Status()>& write);
-    void RemoveWorkFile() const;
     // The current entry's texts into the boxes, Apply off and Advanced on.
     void ShowCurrentEntry();
     // The Undo and Redo items name the steps they would take, and are off when there is none.
@@ -266,14 +218,6 @@ private:
     void UpdateTitle();
     // The title and the Save to Current File item after the document's file changed.
     void ShowCurrentFile();
-    // Ends the window without the unsaved-changes question.
-    void EndWithoutAsking();
-    // F3 and Shift+F3: the last search again in `direction`, or the search window when there
-    // was none yet.
-    void FindAgain(murvo::SearchDirection direction);
-    // The title, the Save to Current File item, the recent files, the place of the window and
-    // the drops, at start-up.
-    void SetUpDesktopWindow();
     // What the two open roads share: `write` fills the work file from `path`, which is then
     // loaded; no work file stays behind.
     void OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write, bool gameFormat,

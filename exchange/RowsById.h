@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "StringTable.h"
+#include "TableTexts.h"
 
 namespace murvo::exchange {
 
 class RowsById {
 public:
     // Holds views of the table's IDs: the table's rows must not change while this is in use.
-    explicit RowsById(const StringTable& table);
+    explicit RowsById(TableTexts table);
 
     // The row of `id`'s occurrence `occurrence`, or -1; in constant time, however often the ID
     // repeats.
@@ -39,7 +40,7 @@ public:
     int NextOf(int row) const { return next_[static_cast<std::size_t>(row)]; }
     // For each row of `from`, this table's row with the same ID and occurrence, or -1: as
     // PairRows gives, without an index of `from`.
-    std::vector<int> MatchRows(const StringTable& from) const;
+    std::vector<int> MatchRows(TableTexts from) const;
 
 private:
     // One slot per ID in an open-addressed table: a million IDs fit without a node each. The
@@ -66,7 +67,7 @@ private:
 
     static constexpr int kHashBits = std::numeric_limits<std::size_t>::digits;
 
-    const StringTable& table_;
+    TableTexts table_;
     std::unique_ptr<Rows[]> slots_;
     int partBits_ = 0;
     std::size_t partMask_ = 0;
@@ -81,7 +82,20 @@ private:
 
 // For each row of `from`, the row of `to` with the same ID and occurrence, or -1; in time linear
 // in the two tables' rows.
-std::vector<int> PairRows(const StringTable& from, const RowsById& fromRows, const RowsById& toRows);
+std::vector<int> PairRows(TableTexts from, const RowsById& fromRows, const RowsById& toRows);
+
+// Whether the two tables hold the same IDs in the same order, so that each row pairs with
+// itself; the parts compared side by side.
+bool SameIdsInOrder(TableTexts a, TableTexts b);
+
+// The second row of an ID that more rows have, and how many have it.
+struct RepeatedId {
+    int row = -1;
+    std::size_t count = 0;
+};
+// Every repeated ID of `table`, by its second row, in table order: as RowsById tells them, in
+// a few bytes a row, for a table that needs no index of its rows.
+std::vector<RepeatedId> RepeatedIds(TableTexts table);
 
 // Numbers a sequence of IDs as RowsById numbers a table's: 0 for an ID's first time, 1 for its
 // second, and so on.

@@ -133,8 +133,12 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
     connect(&document_, &TableDocument::tableReset, this, [this] { edited_ = false; });
     connect(&document_, &TableDocument::currentChanged, this, &TranslationPane::ShowCurrentEntry);
     connect(&document_, &TableDocument::entryChanged, this, &TranslationPane::ShowCurrentEntry);
+    // An apply that stays on the entry shows the note it wrote, which the texts' change reset; a
+    // note being typed stays as typed.
     connect(&document_, &TableDocument::reviewChanged, this, [this](int row) {
-        if (row == shownRow_) ShowState();
+        if (row != shownRow_) return;
+        if (!edited_) note_->setText(QString::fromStdString(document_.NoteOf(row)));
+        ShowState();
     });
     connect(&document_, &TableDocument::projectChanged, this, &TranslationPane::ShowCurrentEntry);
     connect(&document_, &TableDocument::projectLimitsChanged, this, &TranslationPane::ShowLimits);

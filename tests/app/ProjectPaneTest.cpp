@@ -383,6 +383,34 @@ TEST_F(ProjectPaneTest, WhatIsTypedInThePaneIsKeptWhenAnotherEntryIsChosen) {
     EXPECT_EQ(Dlg().Document().UndoStack().count(), steps);
 }
 
+TEST_F(ProjectPaneTest, TheWalkFromThePaneKeepsTheFocusThereAndTheNoteShown) {
+    NewProject();
+    ClickRow(0);
+    FocusTranslation();
+    // Ctrl+J and F8 from the pane: the next translation can be typed at once.
+    PressKey(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 1);
+    EXPECT_TRUE(Pane().TranslationBox().hasFocus());
+    // A translation and a note typed, then marked for review: both kept and shown.
+    Pane().TranslationBox().selectAll();
+    TypeKeys("Hohlmeer");
+    Pane().NoteBox().setFocus();
+    ASSERT_EVENTUALLY(Pane().NoteBox().hasFocus());
+    TypeKeys("Keep the name?");
+    PressKey(Qt::Key_K, Qt::AltModifier);
+    ASSERT_EVENTUALLY(Pane().StateBox().hasFocus());
+    TypeKeys("n");
+    EXPECT_EQ(StateOf(1), ReviewState::kNeedsReview);
+    EXPECT_EQ(Dlg().Document().NoteOf(1), "Keep the name?");
+    EXPECT_EQ(Pane().NoteBox().text(), "Keep the name?");
+    // Approved afterwards, the note stays the project's.
+    FocusTranslation();
+    PressKey(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 2);
+    EXPECT_EQ(StateOf(1), ReviewState::kApproved);
+    EXPECT_EQ(Dlg().Document().NoteOf(1), "Keep the name?");
+}
+
 TEST_F(ProjectPaneTest, TheLimitsDialogChecksAsTypedAndTheCounterFollows) {
     EXPECT_FALSE(Dlg().MenuItem(ids::kProjectLimits)->isEnabled());
     NewProject();
