@@ -11,10 +11,7 @@
 #include <string>
 
 #include "Catalog.h"
-
-namespace widgets {
-class TranslationPane;
-}
+#include "TranslationPane.h"
 
 class CStringTableDlg;
 class MemoryCommands;

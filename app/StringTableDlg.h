@@ -12,15 +12,10 @@
 // drops, session ends, recovery), DiskCommands (the file on disk), and beside them LongWork
 // (work on a thread with the Loading window) and EditorWorkFile (the work file).
 #include <QIcon>
-#include <QLabel>
-#include <QPointer>
 #include <QUndoStack>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "AdvancedEdit.h"
 #include "CodePageCommands.h"
@@ -42,7 +37,6 @@
 #include "SearchDialog.h"
 #include "TableDocument.h"
 #include "ThemeCommands.h"
-#include "TranslationPane.h"
 #include "UndoCommands.h"
 #include "WorkFile.h"
 #include "resource.h"
