@@ -7,7 +7,8 @@
 // ways out), FileCommands.cpp (open, save, File > New, the current file and the title) and
 // EditCommands.cpp (Advanced, Add, Delete, Search). Every feature beyond them is a class of its
 // own that the window builds and routes its menu items to, and that follows the document's
-// signals itself: ReferenceCommands, MemoryCommands, ProjectCommands, ExchangeCommands,
+// signals itself: ReferenceCommands, MemoryCommands, ProjectCommands, GlossaryCommands
+// (the project's languages and glossary), ExchangeCommands,
 // FilterCommands, CodePageCommands, ThemeCommands, HelpCommands, DesktopCommands (recent files,
 // drops, session ends, recovery), DiskCommands (the file on disk), and beside them LongWork
 // (work on a thread with the Loading window) and EditorWorkFile (the work file).
@@ -24,6 +25,7 @@
 #include "DiskCommands.h"
 #include "ExchangeCommands.h"
 #include "FilterCommands.h"
+#include "GlossaryCommands.h"
 #include "HelpCommands.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
@@ -125,6 +127,7 @@ public:
     ReferenceCommands& References() { return m_references; }
     MemoryCommands& Memory() { return m_memory; }
     ProjectCommands& Projects() { return m_projects; }
+    GlossaryCommands& Glossary() { return m_glossary; }
     FilterCommands& Filter() { return m_filter; }
     CodePageCommands& CodePages() { return m_codePages; }
     HelpCommands& Help() { return m_help; }
@@ -180,6 +183,7 @@ private:
     ReferenceCommands m_references{*this};
     MemoryCommands m_memory{*this};
     ProjectCommands m_projects{*this, m_references, m_memory};
+    GlossaryCommands m_glossary{*this};
 
     // The boxes, Apply and Advanced after another entry (or none) became current.
     void FollowCurrentChange(int row);
