@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// View > Code Page: the code page the table's bytes show through and typed characters are read
-// back through, remembered between runs. Changing it changes no byte of the table.
+#include "CodePageCommands.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QDialog>
@@ -35,11 +35,11 @@ bool Available(std::string_view name) {
 
 }  // namespace
 
-void CStringTableDlg::SetUpCodePage() {
+void CodePageCommands::SetUpCodePage() {
     // One item checked at a time; a code page this system cannot convert is not offered.
-    auto* items = new QActionGroup(Window());
+    auto* items = new QActionGroup(m_window.Window());
     for (int i = 0; i < ids::kCodePageCount; ++i) {
-        QAction* item = MenuItem(ids::kCodePageFirst + i);
+        QAction* item = m_window.MenuItem(ids::kCodePageFirst + i);
         if (!item) continue;
         item->setCheckable(true);
         item->setVisible(Available(res::CodePageOfItem(i)));
@@ -50,36 +50,36 @@ void CStringTableDlg::SetUpCodePage() {
     ShowThroughCodePage(remembered);
 }
 
-void CStringTableDlg::OnCodePage(int index) {
+void CodePageCommands::OnCodePage(int index) {
     // The click has checked the item already; a code page not taken leaves the one in use checked.
-    const auto keepCurrent = [this] { CheckCodePageItem(*this, m_document.CodePage().Name()); };
+    const auto keepCurrent = [this] { CheckCodePageItem(m_window, m_window.Document().CodePage().Name()); };
     exchange::CodePage chosen;
     if (Status opened = exchange::CodePage::Open(res::CodePageOfItem(index), chosen); !opened.ok()) {
-        MessageBox(opened.message, {}, MB_OK | MB_ICONERROR);
+        m_window.MessageBox(opened.message, {}, MB_OK | MB_ICONERROR);
         keepCurrent();
         return;
     }
     // The boxes' texts as bytes, read through the code page they were typed in. The search
     // window's box keeps its own: what it holds need not be what was searched for last.
     std::string searchText;
-    CDataExchange readSearch(&m_searchDlg, true);
+    CDataExchange readSearch(&m_window.m_searchDlg, true);
     DDX_Text(&readSearch, ids::kFindBox, searchText);
-    if (!UpdateData(TRUE) || readSearch.m_bFailed) {
+    if (!m_window.UpdateData(TRUE) || readSearch.m_bFailed) {
         keepCurrent();
         return;
     }
 
     ShowThroughCodePage(chosen);
-    CDataExchange showSearch(&m_searchDlg, false);
+    CDataExchange showSearch(&m_window.m_searchDlg, false);
     DDX_Text(&showSearch, ids::kFindBox, searchText);
     settings::SetCodePageName(chosen.Name());
 }
 
-void CStringTableDlg::ShowThroughCodePage(const exchange::CodePage& codePage) {
-    m_document.SetCodePage(codePage);
+void CodePageCommands::ShowThroughCodePage(const exchange::CodePage& codePage) {
+    m_window.Document().SetCodePage(codePage);
     // The boxes and the list convert through it.
     widgets::UseCodePage(codePage);
-    CheckCodePageItem(*this, codePage.Name());
-    m_list.Model()->ShownTextsChanged();
-    UpdateData(FALSE);
+    CheckCodePageItem(m_window, codePage.Name());
+    m_window.m_list.Model()->ShownTextsChanged();
+    m_window.UpdateData(FALSE);
 }

@@ -148,8 +148,8 @@ void CStringTableDlg::SetUpDesktopWindow() {
 
 void CStringTableDlg::OnDestroy() {
     // The place kept is the window's without the filter bar, which the next start does not show.
-    if (m_filterBar) m_filterBar->Dismiss();
-    if (m_progressLine) widgets::SetStripShown(m_progressLine, false);
+    m_filter.Dismiss();
+    m_references.HideProgressLine();
     settings::SetMainWindowGeometry(Window()->saveGeometry());
 }
 

@@ -28,7 +28,7 @@ CAdvancedEdit::ReferenceSide ReferenceSideOf(CStringTableDlg& dlg, int reference
     if (const murvo::exchange::SuggestionIndex* index = document.SuggestionIndex())
         side.suggestions =
             murvo::exchange::SuggestionsFor(*index, *document.Reference(), document.Table(), side.source, row);
-    side.memory = dlg.MemorySuggestionsFor(side.source);
+    side.memory = dlg.Memory().MemorySuggestionsFor(side.source);
     return side;
 }
 

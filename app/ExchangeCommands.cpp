@@ -140,13 +140,20 @@ void CStringTableDlg::OnExport() {
     if (!out) return;
     const std::optional<exchange::ExchangeFormat> format = FormatOfChosen(*this, *out);
     if (!format) return;
-    // The source table is optional: without one, the open table is exported as a template.
+    // A project's source is its reference, and its notes and states go with it. Else the source
+    // table is optional: without one, the open table is exported as a template.
+    const murvo::project::Project* project = m_document.Project();
     std::string sourcePath;
     bool linesLeftOut = false;
-    const std::optional<StringTable> source =
-        ChooseTable(*this, sourcePath, &linesLeftOut, "Choose the Source Table (or Cancel for a Template)");
-    // A source chosen but not read stops the export: a template is not what the user asked for.
-    if (!source && !sourcePath.empty()) return;
+    std::optional<StringTable> chosen;
+    if (!project) {
+        chosen = ChooseTable(*this, sourcePath, &linesLeftOut, "Choose the Source Table (or Cancel for a Template)");
+        // A source chosen but not read stops the export: a template is not what the user asked for.
+        if (!chosen && !sourcePath.empty()) return;
+    } else {
+        sourcePath = m_document.Reference()->File().string();
+    }
+    const StringTable* source = project ? &m_document.Reference()->Table() : (chosen ? &*chosen : nullptr);
     Status exportable = exchange::RefuseUnexportableTable(m_list.Table(), "the open table");
     if (exportable.ok() && source) exportable = exchange::RefuseUnexportableTable(*source, sourcePath);
     if (!exportable.ok()) {
@@ -159,9 +166,9 @@ void CStringTableDlg::OnExport() {
     exchange::Catalog catalog;
     Status written;
     const WorkEnd end = RunShowingProgress([&](WorkProgress& progress) {
-        progress.total = ExportSizeGuess(m_document.Table(), source ? &*source : nullptr);
-        catalog =
-            exchange::CatalogOfTables(m_document.Table(), source ? &*source : nullptr, m_document.CodePage(), warnings);
+        progress.total = ExportSizeGuess(m_document.Table(), source);
+        catalog = exchange::CatalogOfTables(m_document.Table(), source, m_document.CodePage(), warnings);
+        m_document.AnnotateCatalog(catalog);
         // Named as the command line names it: after the source table, else the table exported.
         const std::string& table = source ? sourcePath : m_document.File();
         catalog.sourceName = table.empty() ? "Untitled" : std::filesystem::path(table).filename().string();
@@ -205,18 +212,24 @@ void CStringTableDlg::OnImportTranslations() {
     }
     exchange::ImportOptions options;
     options.intoTable = true;
+    // In a project a fuzzy translation comes in as a draft, as murvo import --project takes it.
+    const bool project = m_document.Project() != nullptr;
+    options.takeFuzzy = project;
     if (const exchange::ReferenceTable* reference = m_document.Reference();
         reference && !ChooseChangedSource(*this, catalog, reference->Table(), *in, options))
         return;
     exchange::ImportCounts counts;
     murvo::TextChanges before;
     Status imported;
+    std::size_t reviewed = 0;
     // The Values are replaced in place: the list hears one reset instead of a call per row, and
     // the boxes take the new texts of their entry, so that Apply cannot write the old ones back.
+    // A project's notes and states come in within the same reset.
     m_document.Edit([&](StringTable& table) {
         table.BeginBatch();
         try {
             imported = exchange::ImportCatalog(catalog, m_document.CodePage(), options, *in, table, counts, &before);
+            if (imported.ok() && counts.matched != 0) imported = m_document.ImportReview(catalog, reviewed);
         } catch (const std::bad_alloc&) {
             imported = Status::Fail(murvo::NotEnoughMemoryMessage("import", *in));
         }
@@ -231,11 +244,12 @@ void CStringTableDlg::OnImportTranslations() {
     }
     std::string message = "Imported " + *in + ": " + std::to_string(counts.translated) + " translated, " +
                           std::to_string(counts.untranslated) + " untranslated, " + std::to_string(counts.fuzzy) +
-                          " fuzzy (left out), ";
+                          (project ? " fuzzy (taken as drafts), " : " fuzzy (left out), ");
     if (options.source != nullptr)
         message += std::to_string(counts.sourceChanged) + " source changed (" +
                    (options.keepChangedSource ? "taken" : "left out") + "), ";
     message += std::to_string(counts.unknownIds.size()) + " unknown to the open table.";
+    if (project) message += " " + std::to_string(reviewed) + " states and notes taken into the project.";
     if (counts.matched == 0) message = "Nothing in " + *in + " matched an entry of the open table.\n\n" + message;
     if (!counts.unknownIds.empty()) message += "\n\nUnknown IDs:" + Listed(counts.unknownIds);
     warnings.insert(warnings.end(), counts.warnings.begin(), counts.warnings.end());

@@ -135,7 +135,7 @@ void CStringTableDlg::InitWorkFileAndList() {
     m_strExeDir = m_strExePath.substr(0, m_strExePath.find_last_of('/') + 1);
     // A start without a work folder shows nothing; the first command that needs one says why.
     MakeWorkFolder();
-    SetUpFileOnDisk();
+    m_disk.SetUpFileOnDisk();
 
     m_list.InsertColumn(0, "ID", 150);
     m_list.InsertColumn(1, "Value", 315);
@@ -276,7 +276,7 @@ void CStringTableDlg::OnOpenTxt() {
 }
 
 void CStringTableDlg::OpenFileAtStart(const std::string& path) {
-    if (std::filesystem::path(path).extension() == ".murvoproject") OpenConfirmedProject(path);
+    if (std::filesystem::path(path).extension() == ".murvoproject") m_projects.OpenConfirmedProject(path);
     else if (murvo::FileFormatOfName(path) == murvo::FileFormat::kGame) OpenGameFile(path);
     else OpenTextFile(path);
 }
@@ -319,10 +319,10 @@ bool CStringTableDlg::SaveBinTo(const std::string& target) {
 }
 
 bool CStringTableDlg::SaveTo(const std::string& target, const std::function<murvo::Status()>& save, bool gameFormat) {
-    switch (AskBeforeSavingOver(target)) {
-    case DiskAnswer::kCancel: return false;
-    case DiskAnswer::kSaveAs: return gameFormat ? SaveBinThroughDialog() : SaveTxtThroughDialog();
-    case DiskAnswer::kGoOn: break;
+    switch (m_disk.AskBeforeSavingOver(target)) {
+    case DiskCommands::DiskAnswer::kCancel: return false;
+    case DiskCommands::DiskAnswer::kSaveAs: return gameFormat ? SaveBinThroughDialog() : SaveTxtThroughDialog();
+    case DiskCommands::DiskAnswer::kGoOn: break;
     }
     GiveUpWorkFileIfChosen(target);
     murvo::Status saved;

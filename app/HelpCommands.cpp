@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Help > Help: the user guide, in the desktop's browser, else in a window of its own.
+#include "HelpCommands.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
-#include "GuideWindow.h"
 #include "Prompts.h"
 #include "StringTableDlg.h"
 
@@ -28,19 +29,19 @@ QString GuideIndex() {
 
 }  // namespace
 
-void CStringTableDlg::SetGuideFolderForTesting(const std::string& folder) {
+void HelpCommands::SetGuideFolderForTesting(const std::string& folder) {
     GuideFolderForTesting() = QString::fromStdString(folder);
 }
 
-void CStringTableDlg::OnHelp() {
+void HelpCommands::OnHelp() {
     const QString index = GuideIndex();
     if (!QFileInfo(index).isFile()) {
-        MessageBox("The user guide is not installed: " + index.toStdString() + " is missing.", {},
-                   MB_OK | MB_ICONERROR);
+        m_window.MessageBox("The user guide is not installed: " + index.toStdString() + " is missing.", {},
+                            MB_OK | MB_ICONERROR);
         return;
     }
     const QUrl page = QUrl::fromLocalFile(index);
-    if (platform::CurrentPrompts().OpenUrl(Window(), page)) return;
-    if (!m_guideWindow) m_guideWindow = new GuideWindow(Window());
-    m_guideWindow->ShowPage(page);
+    if (platform::CurrentPrompts().OpenUrl(m_window.Window(), page)) return;
+    if (!m_guide) m_guide = new GuideWindow(m_window.Window());
+    m_guide->ShowPage(page);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // File > Translation Memory: TMX files into and out of the user's translation memory, and the
 // memory's suggestions for Advanced Edit.
+#include "MemoryCommands.h"
+
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QListWidget>
@@ -53,29 +55,49 @@ std::string SourceHtml(const std::vector<murvo::memory::DiffPiece>& pieces) {
     return html.toStdString();
 }
 
+struct MemoryLanguages {
+    std::string source;
+    std::string target;
+};
+
+// The languages the memory is fed and asked in: the open project's where it names them, else
+// the user's settings.
+MemoryLanguages MemoryLanguagesOf(const murvo::project::Project* project) {
+    MemoryLanguages languages{settings::MemorySourceLanguage(), settings::MemoryTargetLanguage()};
+    if (project == nullptr) return languages;
+    if (!project->Settings().sourceLanguage.empty()) languages.source = project->Settings().sourceLanguage;
+    if (!project->Settings().targetLanguage.empty()) languages.target = project->Settings().targetLanguage;
+    return languages;
+}
+
 }  // namespace
 
-murvo::memory::TranslationMemory* CStringTableDlg::UserMemory() {
+MemoryCommands::MemoryCommands(CStringTableDlg& window) : m_window(window), m_document(window.Document()) {}
+
+MemoryCommands::~MemoryCommands() = default;
+
+murvo::memory::TranslationMemory* MemoryCommands::UserMemory() {
     std::string path = settings::MemoryPath();
     if (path.empty()) path = murvo::memory::DefaultMemoryPath();
     if (m_memory && m_memory->Path() == path) return m_memory.get();
     auto memory = std::make_unique<murvo::memory::TranslationMemory>();
     if (murvo::Status opened = memory->Open(path); !opened.ok()) {
-        MessageBox(opened.message, {}, MB_OK | MB_ICONERROR);
+        m_window.MessageBox(opened.message, {}, MB_OK | MB_ICONERROR);
         return nullptr;
     }
     m_memory = std::move(memory);
     return m_memory.get();
 }
 
-std::vector<CAdvancedEdit::MemorySuggestion> CStringTableDlg::MemorySuggestionsFor(const std::string& source) {
+std::vector<CAdvancedEdit::MemorySuggestion> MemoryCommands::MemorySuggestionsFor(const std::string& source) {
     std::vector<CAdvancedEdit::MemorySuggestion> suggestions;
     if (source.empty()) return suggestions;
     const murvo::exchange::CodePage& codePage = m_document.CodePage();
     murvo::memory::MemoryQuery query;
     query.source = murvo::memory::MemoryTextOf(source, codePage);
-    query.sourceLanguage = settings::MemorySourceLanguage();
-    query.targetLanguage = settings::MemoryTargetLanguage();
+    const MemoryLanguages languages = MemoryLanguagesOf(m_document.Project());
+    query.sourceLanguage = languages.source;
+    query.targetLanguage = languages.target;
     // The memory is looked in only once it is there: a user who never made one is not asked.
     std::string path = settings::MemoryPath();
     if (path.empty()) path = murvo::memory::DefaultMemoryPath();
@@ -100,8 +122,8 @@ std::vector<CAdvancedEdit::MemorySuggestion> CStringTableDlg::MemorySuggestionsF
     return suggestions;
 }
 
-void CStringTableDlg::AddMachineTranslation(const murvo::memory::MemoryQuery& query,
-                                            std::vector<CAdvancedEdit::MemorySuggestion>& suggestions) {
+void MemoryCommands::AddMachineTranslation(const murvo::memory::MemoryQuery& query,
+                                           std::vector<CAdvancedEdit::MemorySuggestion>& suggestions) {
     // Apertium is asked for its pairs once per pair of languages.
     static std::map<std::pair<std::string, std::string>, std::string> pairs;
     if (query.targetLanguage.empty()) return;
@@ -122,17 +144,17 @@ void CStringTableDlg::AddMachineTranslation(const murvo::memory::MemoryQuery& qu
     suggestions.push_back(std::move(suggestion));
 }
 
-void CStringTableDlg::OnImportMemory() {
+void MemoryCommands::OnImportMemory() {
     platform::FileDialogRequest request;
     request.save = false;
     request.filter = kTmxFilter;
     request.confirmOverwrite = false;
-    const std::optional<std::string> in = ChooseFileInLastFolder(request, kTmxDialogs);
+    const std::optional<std::string> in = m_window.ChooseFileInLastFolder(request, kTmxDialogs);
     if (!in) return;
     murvo::memory::TranslationMemory* memory = UserMemory();
     if (memory == nullptr) return;
     QProgressDialog progress(QStringLiteral("Importing %1...").arg(QString::fromStdString(*in)),
-                             QStringLiteral("Cancel"), 0, kProgressSteps, Window());
+                             QStringLiteral("Cancel"), 0, kProgressSteps, m_window.Window());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     murvo::memory::AddCounts counts;
@@ -144,14 +166,14 @@ void CStringTableDlg::OnImportMemory() {
         });
     progress.reset();
     if (!imported.ok()) {
-        MessageBox(imported.message, {}, MB_OK | MB_ICONERROR);
+        m_window.MessageBox(imported.message, {}, MB_OK | MB_ICONERROR);
         return;
     }
-    MessageBox("Imported " + *in + " into the translation memory: " + CountsText(counts) + ".", {},
-               MB_OK | MB_ICONINFORMATION);
+    m_window.MessageBox("Imported " + *in + " into the translation memory: " + CountsText(counts) + ".", {},
+                        MB_OK | MB_ICONINFORMATION);
 }
 
-void CStringTableDlg::OnExportMemory() {
+void MemoryCommands::OnExportMemory() {
     murvo::memory::TranslationMemory* memory = UserMemory();
     if (memory == nullptr) return;
     platform::FileDialogRequest request;
@@ -159,18 +181,18 @@ void CStringTableDlg::OnExportMemory() {
     request.filter = kTmxFilter;
     request.initialName = "memory.tmx";
     request.confirmOverwrite = true;
-    const std::optional<std::string> out = ChooseFileInLastFolder(request, kTmxDialogs);
+    const std::optional<std::string> out = m_window.ChooseFileInLastFolder(request, kTmxDialogs);
     if (!out) return;
     murvo::memory::ExportCounts counts;
     if (murvo::Status exported = murvo::memory::ExportTmx(*memory, *out, {}, counts); !exported.ok()) {
-        MessageBox(exported.message, {}, MB_OK | MB_ICONERROR);
+        m_window.MessageBox(exported.message, {}, MB_OK | MB_ICONERROR);
         return;
     }
     std::string message =
         "Exported the translation memory to " + *out + ": " + std::to_string(counts.written) + " segments";
     if (counts.leftOut != 0)
         message += ", " + std::to_string(counts.leftOut) + " left out (they hold characters XML cannot)";
-    MessageBox(message + ".", {}, MB_OK | MB_ICONINFORMATION);
+    m_window.MessageBox(message + ".", {}, MB_OK | MB_ICONINFORMATION);
 }
 
 namespace {
@@ -186,26 +208,25 @@ std::optional<std::string> SourceOf(const TableDocument& document, int row) {
 
 }  // namespace
 
-void CStringTableDlg::FollowPaneSuggestions() {
-    if (!m_translationPane) return;
-    connect(&m_document, &TableDocument::currentChanged, this, &CStringTableDlg::ShowPaneSuggestions);
-    connect(&m_document, &TableDocument::entryChanged, this, &CStringTableDlg::ShowPaneSuggestions);
-    QListWidget& list = m_translationPane->Suggestions();
+void MemoryCommands::FollowPaneSuggestions(widgets::TranslationPane& pane) {
+    m_pane = &pane;
+    connect(&m_document, &TableDocument::currentChanged, this, &MemoryCommands::ShowPaneSuggestions);
+    connect(&m_document, &TableDocument::entryChanged, this, &MemoryCommands::ShowPaneSuggestions);
+    QListWidget& list = pane.Suggestions();
     connect(&list, &QListWidget::itemDoubleClicked, this,
             [this, &list](QListWidgetItem* item) { TakePaneSuggestion(list.row(item)); });
     // Ctrl+1 to Ctrl+9 take the suggestion at that place, while the pane has the focus.
     for (int place = 0; place < 9; ++place) {
-        auto* take =
-            new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + place)), m_translationPane.data());
+        auto* take = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + place)), &pane);
         take->setContext(Qt::WidgetWithChildrenShortcut);
         connect(take, &QShortcut::activated, this, [this, place] { TakePaneSuggestion(place); });
     }
     ShowPaneSuggestions();
 }
 
-void CStringTableDlg::ShowPaneSuggestions() {
-    if (!m_translationPane) return;
-    QListWidget& list = m_translationPane->Suggestions();
+void MemoryCommands::ShowPaneSuggestions() {
+    if (!m_pane) return;
+    QListWidget& list = m_pane->Suggestions();
     list.clear();
     const std::optional<std::string> source = SourceOf(m_document, m_document.Current());
     if (!source) return;
@@ -222,15 +243,15 @@ void CStringTableDlg::ShowPaneSuggestions() {
     }
 }
 
-void CStringTableDlg::TakePaneSuggestion(int index) {
-    if (!m_translationPane || index < 0 || index >= m_translationPane->Suggestions().count()) return;
-    const QByteArray bytes = m_translationPane->Suggestions().item(index)->data(Qt::UserRole).toByteArray();
-    widgets::ByteTextEdit& box = m_translationPane->TranslationBox();
+void MemoryCommands::TakePaneSuggestion(int index) {
+    if (!m_pane || index < 0 || index >= m_pane->Suggestions().count()) return;
+    const QByteArray bytes = m_pane->Suggestions().item(index)->data(Qt::UserRole).toByteArray();
+    widgets::ByteTextEdit& box = m_pane->TranslationBox();
     box.SetText(widgets::BytesToText(murvo::CodesToTags(bytes.toStdString())));
     box.setFocus();
 }
 
-void CStringTableDlg::FeedApprovedEntry(int row) {
+void MemoryCommands::FeedApprovedEntry(int row) {
     const std::optional<std::string> source = SourceOf(m_document, row);
     murvo::project::Project* project = m_document.Project();
     if (!source || project == nullptr) return;
@@ -240,11 +261,12 @@ void CStringTableDlg::FeedApprovedEntry(int row) {
     murvo::memory::Segment segment;
     segment.source = murvo::memory::MemoryTextOf(*source, codePage);
     segment.translation = murvo::memory::MemoryTextOf(m_document.Text(row, murvo::StringTable::kValueColumn), codePage);
-    segment.sourceLanguage = settings::MemorySourceLanguage();
-    segment.targetLanguage = settings::MemoryTargetLanguage();
+    const MemoryLanguages languages = MemoryLanguagesOf(project);
+    segment.sourceLanguage = languages.source;
+    segment.targetLanguage = languages.target;
     segment.project = project->File().Path().stem().string();
     segment.entry = codePage.ToUtf8(m_document.Text(row, murvo::StringTable::kIdColumn));
     murvo::memory::AddCounts counts;
     if (murvo::Status added = memory->Add({segment}, counts); !added.ok())
-        MessageBox(added.message, {}, MB_OK | MB_ICONERROR);
+        m_window.MessageBox(added.message, {}, MB_OK | MB_ICONERROR);
 }

@@ -2,6 +2,8 @@
 // The translation project: a project file over a source table (opened as the reference) and a
 // translation table (opened as the table), the translation pane under the list, and the walk
 // through the entries that are not approved.
+#include "ProjectCommands.h"
+
 #include <QBoxLayout>
 #include <QDialog>
 #include <filesystem>
@@ -11,10 +13,13 @@
 
 #include "FilterBar.h"
 #include "LimitsDialog.h"
+#include "MemoryCommands.h"
 #include "Project.h"
 #include "QualityCommands.h"
+#include "ReferenceCommands.h"
 #include "Settings.h"
 #include "StringTableDlg.h"
+#include "TranslationPane.h"
 #include "resource.h"
 
 namespace {
@@ -57,10 +62,19 @@ std::string ReconcileMessage(const murvo::project::ReconcileReport& report, cons
 
 }  // namespace
 
-void CStringTableDlg::OnNewProject() {
-    const std::optional<std::string> source = ChooseFileInLastFolder(OpenRequest(kTableFilter), kProjectFolder);
+ProjectCommands::ProjectCommands(CStringTableDlg& window, ReferenceCommands& references, MemoryCommands& memory)
+    : m_window(window), m_document(window.Document()), m_references(references), m_memory(memory) {
+    // After the reference's own state: the pane shows while a reference is open.
+    connect(&m_document, &TableDocument::referenceChanged, this, &ProjectCommands::ShowTranslationPane);
+    connect(&m_document, &TableDocument::projectChanged, this, &ProjectCommands::ShowProjectState);
+}
+
+void ProjectCommands::OnNewProject() {
+    const std::optional<std::string> source =
+        m_window.ChooseFileInLastFolder(OpenRequest(kTableFilter), kProjectFolder);
     if (!source) return;
-    const std::optional<std::string> translation = ChooseFileInLastFolder(OpenRequest(kTableFilter), kProjectFolder);
+    const std::optional<std::string> translation =
+        m_window.ChooseFileInLastFolder(OpenRequest(kTableFilter), kProjectFolder);
     if (!translation) return;
     platform::FileDialogRequest save;
     save.save = true;
@@ -68,125 +82,128 @@ void CStringTableDlg::OnNewProject() {
     save.initialName = (std::filesystem::path(*translation).parent_path() /
                         (std::filesystem::path(*translation).stem().string() + ".murvoproject"))
                            .string();
-    const std::optional<std::string> file = ChooseFileInLastFolder(save, kProjectFolder);
+    const std::optional<std::string> file = m_window.ChooseFileInLastFolder(save, kProjectFolder);
     if (!file) return;
     murvo::project::ProjectSettings settings;
     settings.sourceTable = murvo::project::StoredTablePath(*file, *source);
     settings.translationTable = murvo::project::StoredTablePath(*file, *translation);
     settings.codePage = m_document.CodePage().Name();
     if (murvo::Status created = murvo::project::ProjectFile::Create(*file, settings); !created.ok()) {
-        MessageBox(created.message, {}, MB_OK | MB_ICONERROR);
+        m_window.MessageBox(created.message, {}, MB_OK | MB_ICONERROR);
         return;
     }
     OpenProject(*file);
 }
 
-void CStringTableDlg::OnOpenProject() {
-    const std::optional<std::string> file = ChooseFileInLastFolder(OpenRequest(kProjectFilter), kProjectFolder);
+void ProjectCommands::OnOpenProject() {
+    const std::optional<std::string> file =
+        m_window.ChooseFileInLastFolder(OpenRequest(kProjectFilter), kProjectFolder);
     if (file) OpenProject(*file);
 }
 
-void CStringTableDlg::OpenProject(const std::string& path) {
-    if (ConfirmDiscardChanges()) OpenConfirmedProject(path);
+void ProjectCommands::OpenProject(const std::string& path) {
+    if (m_window.ConfirmDiscardChanges()) OpenConfirmedProject(path);
 }
 
-void CStringTableDlg::OpenConfirmedProject(const std::string& path) {
+void ProjectCommands::OpenConfirmedProject(const std::string& path) {
     std::unique_ptr<murvo::project::Project> project;
     if (murvo::Status opened =
             murvo::project::Project::Open(path, murvo::project::ProjectFile::Access::kReadWrite, project);
         !opened.ok()) {
-        MessageBox(opened.message, {}, MB_OK | MB_ICONERROR);
+        m_window.MessageBox(opened.message, {}, MB_OK | MB_ICONERROR);
         return;
     }
     const std::string translation = project->TranslationPath().string();
-    OpenFileAtStart(translation);
+    m_window.OpenFileAtStart(translation);
     if (m_document.File() != translation) return;  // the open said why
-    OpenReference(project->SourcePath().string());
+    m_references.OpenReference(project->SourcePath().string());
     if (!m_document.Reference() || m_document.Reference()->File() != project->SourcePath()) return;
     murvo::project::ReconcileReport report;
     if (murvo::Status reconciled = m_document.ReconcileProject(*project, report); !reconciled.ok()) {
-        MessageBox(path + ": " + reconciled.message, {}, MB_OK | MB_ICONERROR);
+        m_window.MessageBox(path + ": " + reconciled.message, {}, MB_OK | MB_ICONERROR);
         return;
     }
     // The project's texts show through its own code page, whatever the last table's was.
     murvo::exchange::CodePage codePage;
     if (murvo::Status known = murvo::exchange::CodePage::Open(project->Settings().codePage, codePage); !known.ok())
-        MessageBox(path + ": " + known.message, {}, MB_OK | MB_ICONWARNING);
-    else if (codePage.Name() != m_document.CodePage().Name()) ShowThroughCodePage(codePage);
+        m_window.MessageBox(path + ": " + known.message, {}, MB_OK | MB_ICONWARNING);
+    else if (codePage.Name() != m_document.CodePage().Name()) m_window.CodePages().ShowThroughCodePage(codePage);
     m_document.TakeProject(std::move(project));
     // Reopened from File > Recent Files as the tables are.
     settings::AddRecentFile(path);
-    ShowRecentFiles();
+    m_window.ShowRecentFiles();
     if (const std::string changed = ReconcileMessage(report, m_document.CodePage()); !changed.empty())
-        MessageBox(path + " was opened.\n" + changed, {}, MB_OK | MB_ICONINFORMATION);
+        m_window.MessageBox(path + " was opened.\n" + changed, {}, MB_OK | MB_ICONINFORMATION);
 }
 
-void CStringTableDlg::ShowProjectState() {
-    const bool open = m_document.Project() != nullptr;
-    if (m_filterBar) m_filterBar->SetReviewBoxShown(open);
+void ProjectCommands::ShowProjectState() {
     ShowTranslationPane();
-    TakeProjectChecks(*this);
-    ShowTranslationProgress();
+    TakeProjectChecks(m_window);
+    m_references.ShowTranslationProgress();
 }
 
-void CStringTableDlg::ShowTranslationPane() {
+void ProjectCommands::ShowTranslationPane() {
     // A project is open over its reference, so the reference decides.
     const bool open = m_document.Reference() != nullptr;
-    for (const int item : {ids::kNextUnapproved, ids::kPreviousUnapproved}) EnableMenuItem(item, open ? TRUE : FALSE);
-    EnableMenuItem(ids::kProjectLimits, m_document.Project() ? TRUE : FALSE);
-    if (Window() && open && !m_translationPane) {
-        m_translationPane = new widgets::TranslationPane(m_document, Window());
-        m_translationPane->hide();
-        if (auto* column = qobject_cast<QBoxLayout*>(Window()->layout())) column->addWidget(m_translationPane);
-        connect(m_translationPane, &widgets::TranslationPane::applyRequested, this, &CStringTableDlg::ApplyFromPane);
-        connect(m_translationPane, &widgets::TranslationPane::stateChosen, this,
-                [this](ReviewState state) { ApplyPaneTexts(state); });
-        connect(m_translationPane, &widgets::TranslationPane::characterRefused, this, [this](const QString& character) {
-            MessageBox(widgets::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
+    for (const int item : {ids::kNextUnapproved, ids::kPreviousUnapproved})
+        m_window.EnableMenuItem(item, open ? TRUE : FALSE);
+    m_window.EnableMenuItem(ids::kProjectLimits, m_document.Project() ? TRUE : FALSE);
+    if (QDialog* window = m_window.Window(); window && open && !m_pane) {
+        m_pane = new widgets::TranslationPane(m_document, window);
+        m_pane->hide();
+        if (auto* column = qobject_cast<QBoxLayout*>(window->layout())) column->addWidget(m_pane);
+        connect(m_pane, &widgets::TranslationPane::applyRequested, this, &ProjectCommands::ApplyFromPane);
+        connect(m_pane, &widgets::TranslationPane::stateChosen, this,
+                [this](ReviewState state) { ApplyPaneTexts(m_document.Current(), state); });
+        connect(m_pane, &widgets::TranslationPane::editsLeft, this,
+                [this](int row) { ApplyPaneTexts(row, std::nullopt); });
+        connect(m_pane, &widgets::TranslationPane::characterRefused, this, [this](const QString& character) {
+            m_window.MessageBox(widgets::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
         });
-        TakeFileDrops(*m_translationPane);
-        FollowPaneSuggestions();
+        m_window.TakeFileDrops(*m_pane);
+        m_memory.FollowPaneSuggestions(*m_pane);
     }
-    if (m_translationPane) {
-        m_translationPane->ShowCurrentEntry();
-        widgets::SetStripShown(m_translationPane, open);
+    if (m_pane) {
+        m_pane->ShowCurrentEntry();
+        widgets::SetStripShown(m_pane, open);
     }
 }
 
-void CStringTableDlg::ApplyFromPane(ReviewState state) {
-    if (!ApplyPaneTexts(state)) return;
+void ProjectCommands::ApplyFromPane(ReviewState state) {
+    if (!ApplyPaneTexts(m_document.Current(), state)) return;
     OnNextUnapproved();
-    m_translationPane->TranslationBox().setFocus();
+    m_pane->TranslationBox().setFocus();
 }
 
-bool CStringTableDlg::ApplyPaneTexts(ReviewState state) {
-    const int row = m_document.Current();
-    if (row < 0 || !m_translationPane) return false;
-    const std::optional<std::string> value = m_translationPane->TranslationBytes();
+bool ProjectCommands::ApplyPaneTexts(int row, std::optional<ReviewState> state) {
+    if (row < 0 || !m_pane) return false;
+    const std::optional<std::string> value = m_pane->TranslationBytes();
     if (!value) return false;  // the box refused the character as it was typed
     // Read before the apply, after which the pane shows the document's texts again.
-    const std::string note = m_translationPane->Note();
+    const std::string note = m_pane->Note();
     const std::string id = m_document.Text(row, murvo::StringTable::kIdColumn);
     std::vector<undo::TextChange> before = undo::TextsOfRow(m_document, row);
-    if (*value != m_document.Text(row, murvo::StringTable::kValueColumn) && m_document.SetTexts(row, id, *value))
-        m_document.PushTextsChanged("Apply", std::move(before));
+    const bool changed = *value != m_document.Text(row, murvo::StringTable::kValueColumn);
+    if (changed && m_document.SetTexts(row, id, *value)) m_document.PushTextsChanged("Apply", std::move(before));
     // With a reference alone there is no state to take.
     if (!m_document.Project()) return true;
-    murvo::Status written = m_document.SetReviewState(row, state);
+    if (!state && changed && !value->empty() && m_document.ReviewStateOf(row) == ReviewState::kUntranslated)
+        state = ReviewState::kDraft;
+    murvo::Status written = state ? m_document.SetReviewState(row, *state) : murvo::Status::Ok();
     if (written.ok() && note != m_document.NoteOf(row)) written = m_document.SetNote(row, note);
     if (!written.ok()) {
-        MessageBox(written.message, {}, MB_OK | MB_ICONERROR);
+        m_window.MessageBox(written.message, {}, MB_OK | MB_ICONERROR);
         return false;
     }
-    if (state == ReviewState::kApproved) FeedApprovedEntry(row);
+    if (state == ReviewState::kApproved) m_memory.FeedApprovedEntry(row);
     return true;
 }
 
-void CStringTableDlg::OnNextUnapproved() { GoToUnapproved(true); }
+void ProjectCommands::OnNextUnapproved() { GoToUnapproved(true); }
 
-void CStringTableDlg::OnPreviousUnapproved() { GoToUnapproved(false); }
+void ProjectCommands::OnPreviousUnapproved() { GoToUnapproved(false); }
 
-void CStringTableDlg::GoToUnapproved(bool forward) {
+void ProjectCommands::GoToUnapproved(bool forward) {
     const murvo::exchange::ReferenceTable* reference = m_document.Reference();
     if (!reference) return;
     if (!m_document.Project()) {
@@ -194,22 +211,23 @@ void CStringTableDlg::GoToUnapproved(bool forward) {
         const auto untranslated = [reference](int row) {
             return reference->ReferenceRowOf(row) >= 0 && !reference->IsRowTranslated(row);
         };
-        if (!GoToRowWhere(forward, untranslated))
-            MessageBox("Every entry of the reference is translated.", {}, MB_OK | MB_ICONINFORMATION);
+        if (!m_window.GoToRowWhere(forward, untranslated))
+            m_window.MessageBox("Every entry of the reference is translated.", {}, MB_OK | MB_ICONINFORMATION);
         return;
     }
     const auto unapproved = [this](int row) {
         const std::optional<ReviewState> state = m_document.ReviewStateOf(row);
         return state && *state != ReviewState::kApproved;
     };
-    if (!GoToRowWhere(forward, unapproved)) MessageBox("Every entry is approved.", {}, MB_OK | MB_ICONINFORMATION);
+    if (!m_window.GoToRowWhere(forward, unapproved))
+        m_window.MessageBox("Every entry is approved.", {}, MB_OK | MB_ICONINFORMATION);
 }
 
-void CStringTableDlg::OnProjectLimits() {
+void ProjectCommands::OnProjectLimits() {
     const murvo::project::Project* project = m_document.Project();
     if (!project) return;
-    LimitsDialog dialog(Window(), project->Settings().maxGrowth, project->Settings().limits);
+    LimitsDialog dialog(m_window.Window(), project->Settings().maxGrowth, project->Settings().limits);
     if (dialog.exec() != QDialog::Accepted) return;
     if (murvo::Status saved = m_document.SetProjectLimits(dialog.MaxGrowth(), dialog.Limits()); !saved.ok())
-        MessageBox(saved.message, {}, MB_OK | MB_ICONERROR);
+        m_window.MessageBox(saved.message, {}, MB_OK | MB_ICONERROR);
 }

@@ -17,6 +17,7 @@
 #include "SpellingUnderline.h"
 #include "StringTableDlg.h"
 #include "TableFiles.h"
+#include "TranslationPane.h"
 
 namespace exchange = murvo::exchange;
 
@@ -83,8 +84,9 @@ void SavePreferences(const Preferences& preferences) {
 
 // The pane's translation box underlines misspelt words with the spelling chosen now.
 void UnderlineInPane(CStringTableDlg& window) {
-    if (!window.m_translationPane) return;
-    QPlainTextEdit& box = window.m_translationPane->TranslationBox();
+    widgets::TranslationPane* pane = window.Projects().Pane();
+    if (!pane) return;
+    QPlainTextEdit& box = pane->TranslationBox();
     delete box.findChild<SpellingUnderline*>(QString(), Qt::FindDirectChildrenOnly);
     if (SpellingService spelling = SpellingFor(window); spelling.misspelt)
         new SpellingUnderline(&box, std::move(spelling));
@@ -201,8 +203,7 @@ void TakeProjectChecks(CStringTableDlg& window) {
 
 void TakeSavedPreferences(CStringTableDlg& window) {
     const Preferences saved = SavedPreferences();
-    if (saved.palette == widgets::DefaultGamePalette() && !saved.checks.any() && saved.spellingLanguage.empty())
-        return;
+    if (saved.palette == widgets::DefaultGamePalette() && !saved.checks.any() && saved.spellingLanguage.empty()) return;
     Take(window, saved);
 }
 

@@ -12,15 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "StringTableModel.h"
-#include "TranslationPane.h"
+#include "ReferenceCommands.h"
 
 #include "FileMessages.h"
 #include "Prompts.h"
 #include "StringTableDlg.h"
+#include "StringTableModel.h"
 #include "Suggestions.h"
 #include "TableFiles.h"
 #include "TableProblems.h"
+#include "TranslationPane.h"
 #include "resource.h"
 
 namespace exchange = murvo::exchange;
@@ -47,19 +48,26 @@ QLabel* MakeProgressLine(QDialog& window) {
 
 }  // namespace
 
-void CStringTableDlg::OnOpenReference() {
+ReferenceCommands::ReferenceCommands(CStringTableDlg& window) : m_window(window), m_document(window.Document()) {
+    connect(&m_document, &TableDocument::referenceChanged, this, &ReferenceCommands::ShowReferenceState);
+    connect(&m_document, &TableDocument::reviewChanged, this, &ReferenceCommands::ShowTranslationProgress);
+    connect(window.m_list.Model(), &StringTableModel::TranslationChanged, this,
+            &ReferenceCommands::ShowTranslationProgress);
+}
+
+void ReferenceCommands::OnOpenReference() {
     platform::FileDialogRequest request;
     request.save = false;
     request.filter = kReferenceFilter;
     request.confirmOverwrite = false;
-    const std::optional<std::string> chosen = ChooseFile(request, {});
+    const std::optional<std::string> chosen = m_window.ChooseFile(request, {});
     if (chosen) OpenReference(*chosen);
 }
 
-void CStringTableDlg::OpenReference(const std::string& path) {
-    m_loadingDlg.Create(ids::kLoadingDialog, this);
-    m_loadingDlg.ShowWindow(SW_SHOW);
-    CProgressCtrl& progress = m_loadingDlg.m_progress;
+void ReferenceCommands::OpenReference(const std::string& path) {
+    m_window.m_loadingDlg.Create(ids::kLoadingDialog, &m_window);
+    m_window.m_loadingDlg.ShowWindow(SW_SHOW);
+    CProgressCtrl& progress = m_window.m_loadingDlg.m_progress;
     progress.SetRange32(0, kOpenSteps);
     // Drawn at once: the read that follows keeps the thread from the event loop.
     progress.SetPos(0);
@@ -80,48 +88,49 @@ void CStringTableDlg::OpenReference(const std::string& path) {
         // The document keeps the reference it had.
         opened = murvo::Status::Fail(murvo::NotEnoughMemoryMessage("load", path));
     }
-    m_loadingDlg.DestroyWindow();
+    m_window.m_loadingDlg.DestroyWindow();
     if (!opened.ok()) {
-        MessageBox(opened.message, {}, MB_OK | MB_ICONERROR);
+        m_window.MessageBox(opened.message, {}, MB_OK | MB_ICONERROR);
         return;
     }
     if (linesLeftOut)
-        MessageBox(path + " was opened as the reference, but " + murvo::LinesLeftOutProblem(path), {},
-                   MB_OK | MB_ICONWARNING);
+        m_window.MessageBox(path + " was opened as the reference, but " + murvo::LinesLeftOutProblem(path), {},
+                            MB_OK | MB_ICONWARNING);
 }
 
-void CStringTableDlg::OnCloseReference() {
+void ReferenceCommands::OnCloseReference() {
     if (!m_document.Reference()) return;
     m_document.CloseReference();
 }
 
-void CStringTableDlg::ShowReferenceState() {
+void ReferenceCommands::ShowReferenceState() {
     const bool open = m_document.Reference() != nullptr;
-    m_list.ShowReference(m_document.Reference(), open ? kReferenceHeading : nullptr);
+    m_window.m_list.ShowReference(m_document.Reference(), open ? kReferenceHeading : nullptr);
     for (const int item : {ids::kCloseReference, ids::kNextProblem, ids::kPreviousProblem})
-        EnableMenuItem(item, open ? TRUE : FALSE);
-    if (m_filterBar) m_filterBar->SetStateBoxesShown(open);
-    if (Window() && open && !m_progressLine) m_progressLine = MakeProgressLine(*Window());
+        m_window.EnableMenuItem(item, open ? TRUE : FALSE);
+    if (m_window.Window() && open && !m_progressLine) m_progressLine = MakeProgressLine(*m_window.Window());
     ShowTranslationProgress();
     if (m_progressLine) widgets::SetStripShown(m_progressLine, open);
-    ShowTranslationPane();
-    UpdateTitle();
 }
 
-void CStringTableDlg::ShowTranslationProgress() {
+void ReferenceCommands::HideProgressLine() {
+    if (m_progressLine) widgets::SetStripShown(m_progressLine, false);
+}
+
+void ReferenceCommands::ShowTranslationProgress() {
     const murvo::exchange::ReferenceTable* reference = m_document.Reference();
     if (!m_progressLine || !reference) return;
-    QString line = tr("%1 of %2 translated").arg(reference->TranslatedCount()).arg(reference->EntryCount());
+    QString line = QObject::tr("%1 of %2 translated").arg(reference->TranslatedCount()).arg(reference->EntryCount());
     if (const murvo::project::Project* project = m_document.Project())
         line += QStringLiteral("; ") + QString::fromStdString(murvo::project::ProgressLine(project->Counts()));
     m_progressLine->setText(line);
 }
 
-void CStringTableDlg::OnNextProblem() { GoToProblem(true); }
+void ReferenceCommands::OnNextProblem() { GoToProblem(true); }
 
-void CStringTableDlg::OnPreviousProblem() { GoToProblem(false); }
+void ReferenceCommands::OnPreviousProblem() { GoToProblem(false); }
 
-void CStringTableDlg::GoToProblem(bool forward) {
+void ReferenceCommands::GoToProblem(bool forward) {
     const murvo::exchange::ReferenceTable* reference = m_document.Reference();
     if (!reference) return;
     // A translation over one of the project's limits is a problem too.
@@ -133,35 +142,8 @@ void CStringTableDlg::GoToProblem(bool forward) {
         return std::any_of(limits.begin(), limits.end(),
                            [](const murvo::project::LimitFigure& figure) { return figure.Exceeded(); });
     };
-    if (GoToRowWhere(forward, hasProblem)) return;
-    MessageBox(m_list.FilteredRows() == nullptr ? "No entry has a problem." : "No entry shown has a problem.", {},
-               MB_OK | MB_ICONINFORMATION);
-}
-
-bool CStringTableDlg::GoToRowWhere(bool forward, const std::function<bool(int)>& wanted) {
-    // The rows the list shows, in order: the filter's, or every row.
-    const std::vector<int>* filtered = m_list.FilteredRows();
-    const int count = filtered ? static_cast<int>(filtered->size()) : m_list.GetItemCount();
-    const auto rowAt = [filtered](int position) {
-        return filtered ? (*filtered)[static_cast<std::size_t>(position)] : position;
-    };
-    // Where the walk starts: the current entry's place, or just before the first row (after the
-    // last, going back); a current entry the filter hides stands between its shown neighbours.
-    int position = forward ? -1 : count;
-    if (const int current = m_document.Current(); current >= 0) {
-        position = current;
-        if (filtered) {
-            const auto at = std::lower_bound(filtered->begin(), filtered->end(), current);
-            position = static_cast<int>(at - filtered->begin());
-            if (forward && (at == filtered->end() || *at != current)) --position;
-        }
-    }
-    for (int step = 1; step <= count; ++step) {
-        const int next = ((position + (forward ? step : -step)) % count + count) % count;
-        if (wanted(rowAt(next))) {
-            MakeCurrent(rowAt(next));
-            return true;
-        }
-    }
-    return false;
+    if (m_window.GoToRowWhere(forward, hasProblem)) return;
+    m_window.MessageBox(
+        m_window.m_list.FilteredRows() == nullptr ? "No entry has a problem." : "No entry shown has a problem.", {},
+        MB_OK | MB_ICONINFORMATION);
 }

@@ -3,7 +3,9 @@
 #include "StringTableDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +17,7 @@
 #include "StringTableModel.h"
 #include "Templates.h"
 #include "TranslationMemory.h"
+#include "TranslationPane.h"
 #include "resource.h"
 
 namespace {
@@ -55,7 +58,6 @@ CStringTableDlg::CStringTableDlg(CDialog* parent) : CDialog(ids::kMainDialog, pa
         connect(steps, changed, this, [this] { ShowUndoItems(); });
     for (auto changed : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged})
         connect(steps, changed, this, [this] { ShowUndoItems(); });
-    connect(m_list.Model(), &StringTableModel::TranslationChanged, this, [this] { ShowTranslationProgress(); });
     connect(&m_document, &TableDocument::currentChanged, this, &CStringTableDlg::FollowCurrentChange);
     connect(&m_document, &TableDocument::entryChanged, this, &CStringTableDlg::FollowEntryChange);
     connect(&m_document, &TableDocument::entryRevealed, this, &CStringTableDlg::RevealEntry);
@@ -63,15 +65,15 @@ CStringTableDlg::CStringTableDlg(CDialog* parent) : CDialog(ids::kMainDialog, pa
         if (Window()) Window()->setWindowModified(modified);
     });
     connect(&m_document, &TableDocument::fileChanged, this, [this] { ShowCurrentFile(); });
-    connect(&m_document, &TableDocument::referenceChanged, this, [this] { ShowReferenceState(); });
-    connect(&m_document, &TableDocument::projectChanged, this, [this] { ShowProjectState(); });
-    connect(&m_document, &TableDocument::reviewChanged, this, [this] { ShowTranslationProgress(); });
+    connect(&m_document, &TableDocument::referenceChanged, this, [this] { UpdateTitle(); });
 }
 
 CStringTableDlg::~CStringTableDlg() {
     // Nothing the document says reaches a window that is going.
     disconnect(&m_document, nullptr, this, nullptr);
     disconnect(&m_document.UndoStack(), nullptr, this, nullptr);
+    for (QObject* feature : std::initializer_list<QObject*>{&m_filter, &m_disk, &m_references, &m_memory, &m_projects})
+        disconnect(&m_document, nullptr, feature, nullptr);
     // The window goes while the members its controls are bound to still exist.
     DestroyWindow();
 }
@@ -90,20 +92,21 @@ BOOL CStringTableDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     // The platform gives the application no window menu, so there is no About item to add to it.
     Window()->setWindowIcon(m_hIcon);
-    SetUpCodePage();
-    SetUpTheme();
+    m_codePages.SetUpCodePage();
+    m_theme.SetUpTheme();
     TakeSavedPreferences(*this);
     InitWorkFileAndList();
     SetUpDesktopWindow();
     ShowUndoItems();
-    ShowReferenceState();
+    m_references.ShowReferenceState();
+    m_projects.ShowTranslationPane();
     return TRUE;
 }
 
 bool CStringTableDlg::OnCommand(int id) {
     switch (id) {
     case ids::kFileNew: OnFileNew(); return true;
-    case ids::kHelp: OnHelp(); return true;
+    case ids::kHelp: m_help.OnHelp(); return true;
     case ids::kOpenBin: OnOpenBin(); return true;
     case ids::kOpenTxt: OnOpenTxt(); return true;
     case ids::kSaveTxt: OnSaveTxt(); return true;
@@ -117,14 +120,14 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kApply: OnApply(); return true;
     case ids::kExport: OnExport(); return true;
     case ids::kImportTranslations: OnImportTranslations(); return true;
-    case ids::kImportMemory: OnImportMemory(); return true;
-    case ids::kExportMemory: OnExportMemory(); return true;
+    case ids::kImportMemory: m_memory.OnImportMemory(); return true;
+    case ids::kExportMemory: m_memory.OnExportMemory(); return true;
     case ids::kCheckAgainstSource: OnCheckAgainstSource(); return true;
     case ids::kMakePseudoTranslation: OnMakePseudoTranslation(*this); return true;
     case ids::kPreferences: OnPreferences(*this); return true;
     case ids::kSaveCurrent: OnSaveCurrent(); return true;
     case ids::kSaveAs: OnSaveAs(); return true;
-    case ids::kDarkTheme: OnDarkTheme(); return true;
+    case ids::kDarkTheme: m_theme.OnDarkTheme(); return true;
     case ids::kKeyboardShortcuts: OnKeyboardShortcuts(); return true;
     case ids::kFindNextHit: OnFindNextHit(); return true;
     case ids::kFindPreviousHit: OnFindPreviousHit(); return true;
@@ -132,23 +135,23 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kUndo: OnUndo(); return true;
     case ids::kRedo: OnRedo(); return true;
     case ids::kReplace: OnReplace(*this); return true;
-    case ids::kFilter: OnFilter(); return true;
-    case ids::kOpenReference: OnOpenReference(); return true;
-    case ids::kCloseReference: OnCloseReference(); return true;
-    case ids::kNextProblem: OnNextProblem(); return true;
-    case ids::kPreviousProblem: OnPreviousProblem(); return true;
-    case ids::kNewProject: OnNewProject(); return true;
-    case ids::kOpenProject: OnOpenProject(); return true;
-    case ids::kNextUnapproved: OnNextUnapproved(); return true;
-    case ids::kPreviousUnapproved: OnPreviousUnapproved(); return true;
-    case ids::kProjectLimits: OnProjectLimits(); return true;
+    case ids::kFilter: m_filter.OnFilter(); return true;
+    case ids::kOpenReference: m_references.OnOpenReference(); return true;
+    case ids::kCloseReference: m_references.OnCloseReference(); return true;
+    case ids::kNextProblem: m_references.OnNextProblem(); return true;
+    case ids::kPreviousProblem: m_references.OnPreviousProblem(); return true;
+    case ids::kNewProject: m_projects.OnNewProject(); return true;
+    case ids::kOpenProject: m_projects.OnOpenProject(); return true;
+    case ids::kNextUnapproved: m_projects.OnNextUnapproved(); return true;
+    case ids::kPreviousUnapproved: m_projects.OnPreviousUnapproved(); return true;
+    case ids::kProjectLimits: m_projects.OnProjectLimits(); return true;
     default:
         if (id >= ids::kRecentFileFirst && id < ids::kRecentFileFirst + ids::kRecentFileCount) {
             OnRecentFile(id - ids::kRecentFileFirst);
             return true;
         }
         if (id >= ids::kCodePageFirst && id < ids::kCodePageFirst + ids::kCodePageCount) {
-            OnCodePage(id - ids::kCodePageFirst);
+            m_codePages.OnCodePage(id - ids::kCodePageFirst);
             return true;
         }
         return CDialog::OnCommand(id);
@@ -230,9 +233,40 @@ void CStringTableDlg::OnRedo() { m_document.UndoStack().redo(); }
 
 void CStringTableDlg::MakeCurrent(int row, bool focusList) {
     if (row < 0 || row >= m_list.GetItemCount()) return;
-    ShowRowThroughFilter(row);
+    m_filter.ShowRowThroughFilter(row);
     if (focusList) m_list.SetFocus();
     m_document.MakeCurrent(row);
+}
+
+bool CStringTableDlg::GoToRowWhere(bool forward, const std::function<bool(int)>& wanted) {
+    // The rows the list shows, in order: the filter's, or every row.
+    const std::vector<int>* filtered = m_list.FilteredRows();
+    const int count = filtered ? static_cast<int>(filtered->size()) : m_list.GetItemCount();
+    const auto rowAt = [filtered](int position) {
+        return filtered ? (*filtered)[static_cast<std::size_t>(position)] : position;
+    };
+    // Where the walk starts: the current entry's place, or just before the first row (after the
+    // last, going back); a current entry the filter hides stands between its shown neighbours.
+    int position = forward ? -1 : count;
+    if (const int current = m_document.Current(); current >= 0) {
+        position = current;
+        if (filtered) {
+            const auto at = std::lower_bound(filtered->begin(), filtered->end(), current);
+            position = static_cast<int>(at - filtered->begin());
+            if (forward && (at == filtered->end() || *at != current)) --position;
+        }
+    }
+    // A walk from the translation pane leaves the focus there, for the next entry's translation.
+    const QWidget* pane = m_projects.Pane();
+    const bool fromPane = pane != nullptr && pane->isAncestorOf(QApplication::focusWidget());
+    for (int step = 1; step <= count; ++step) {
+        const int next = ((position + (forward ? step : -step)) % count + count) % count;
+        if (wanted(rowAt(next))) {
+            MakeCurrent(rowAt(next), !fromPane);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CStringTableDlg::ShowUndoItems() {

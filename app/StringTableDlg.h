@@ -8,8 +8,8 @@
 // work file), EditCommands.cpp (Advanced, Add), DeleteCommands.cpp, SearchCommands.cpp,
 // DesktopCommands.cpp (the current file, the title, recent files, keys, drops, ends by the
 // session or a signal), CodePageCommands.cpp (the code page texts show through),
-// FilterCommands.cpp (the filter bar), ReferenceCommands.cpp (the reference table beside the
-// open one, the translated count, the walk through the rows with problems).
+// FilterCommands.cpp (the filter bar). The reference, the translation memory and the project
+// are classes of their own (ReferenceCommands, MemoryCommands, ProjectCommands).
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
@@ -23,21 +23,24 @@
 
 #include "AdvancedEdit.h"
 #include "CheckResultsWindow.h"
-#include "CodePage.h"
+#include "CodePageCommands.h"
 #include "Dialog.h"
+#include "DiskCommands.h"
 #include "FileHandling.h"
-#include "FileInUse.h"
-#include "FileStamp.h"
-#include "FilterBar.h"
-#include "GuideWindow.h"
+#include "FilterCommands.h"
+#include "HelpCommands.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
 #include "LongWork.h"
+#include "MemoryCommands.h"
+#include "ProjectCommands.h"
 #include "Prompts.h"
+#include "ReferenceCommands.h"
 #include "ReferenceTable.h"
 #include "Search.h"
 #include "SearchDialog.h"
 #include "TableDocument.h"
+#include "ThemeCommands.h"
 #include "TranslationPane.h"
 #include "UndoCommands.h"
 #include "WorkFile.h"
@@ -46,13 +49,6 @@
 namespace murvo {
 struct LinePairLayout;
 }
-
-namespace murvo::memory {
-class TranslationMemory;
-struct MemoryQuery;
-}  // namespace murvo::memory
-
-class QFileSystemWatcher;
 
 class CStringTableDlg : public CDialog {
     Q_OBJECT
@@ -82,13 +78,6 @@ public:
     void OnExit();
     void OnAbout();
 
-    // Help > Help (HelpCommands.cpp): the user guide in the desktop's browser, else in
-    // m_guideWindow, made the first time it is needed.
-    void OnHelp();
-    QPointer<GuideWindow> m_guideWindow;
-    // Where the guide's pages are looked for instead of beside the program; empty: beside it.
-    static void SetGuideFolderForTesting(const std::string& folder);
-
     // File > New (NewTableCommands.cpp): after the unsaved-changes question, an empty table
     // named "Untitled", which Save to Current File saves through the game file's save dialog.
     void OnFileNew();
@@ -115,27 +104,6 @@ public:
     // (empty: the usual places), so tests running side by side keep to their own folders.
     static void SetWorkFolderForTesting(const std::string& folder);
 
-    // File > Translation Memory (MemoryCommands.cpp): TMX files into and out of the user's
-    // memory, and the memory's suggestions for a source text.
-    void OnImportMemory();
-    void OnExportMemory();
-    // The user's memory, opened the first time it is needed (at the path of the settings, else
-    // in the data folder); null, after telling why, when it cannot be opened.
-    murvo::memory::TranslationMemory* UserMemory();
-    std::vector<CAdvancedEdit::MemorySuggestion> MemorySuggestionsFor(const std::string& source);
-    // Where Apertium is installed with a pair for the memory's languages, its translation of the
-    // query's source as one more suggestion.
-    void AddMachineTranslation(const murvo::memory::MemoryQuery& query,
-                               std::vector<CAdvancedEdit::MemorySuggestion>& suggestions);
-    std::unique_ptr<murvo::memory::TranslationMemory> m_memory;
-    // The translation pane's suggestions from the memory follow the current entry; Ctrl+1..9
-    // or a double click take one into the pane's translation box.
-    void FollowPaneSuggestions();
-    void ShowPaneSuggestions();
-    void TakePaneSuggestion(int index);
-    // An entry approved in the pane goes into the memory, with its project and ID.
-    void FeedApprovedEntry(int row);
-
     // Advanced Edit and Add (EditCommands.cpp).
     void OnAdvanced();
     void OnAdd();
@@ -149,13 +117,6 @@ public:
     // The next hit of the last search text in `direction`, without the search window.
     void FindNext(murvo::SearchDirection direction);
 
-    // The filter bar (FilterCommands.cpp): opened, or focused when open.
-    void OnFilter();
-    // Clears the filter when it hides `row`, so that the row can be made current in the list.
-    void ShowRowThroughFilter(int row);
-    // Made at the first OnFilter, a child of this window, which deletes it.
-    QPointer<widgets::FilterBar> m_filterBar;
-
     // The current file, the title, settings, keys and ways out beyond the menu
     // (DesktopCommands.cpp).
     // After a load of `path` or a save to it: the file Save to Current File writes, in its format.
@@ -163,10 +124,6 @@ public:
     void OnSaveCurrent();
     // File > Save As (Ctrl+Shift+S): the save dialog of the current file's format.
     void OnSaveAs();
-    // View > Dark Theme (ThemeCommands.cpp). At start: the theme chosen last, else the desktop's.
-    void SetUpTheme();
-    // Dark, or light again, over the desktop's colour scheme; kept between runs.
-    void OnDarkTheme();
     void OnKeyboardShortcuts();
     void OnFindNextHit();
     void OnFindPreviousHit();
@@ -196,12 +153,6 @@ public:
     void OnExport();
     void OnImportTranslations();
     void OnCheckAgainstSource();
-    // View > Code Page (CodePageCommands.cpp). At start: the items, and the code page remembered
-    // from the last run (windows-1252 when none or an unknown one is).
-    void SetUpCodePage();
-    // Item `index` of View > Code Page: the table's bytes show through that code page from now
-    // on, in the list and every box; no byte changes.
-    void OnCodePage(int index);
 
     // Makes `row` the current entry as a click does: shown through the filter, selected, in
     // sight, its texts in the boxes; the list takes the focus when `focusList`.
@@ -209,19 +160,23 @@ public:
     // Made on the first check, a child of this window, which deletes it.
     QPointer<CheckResultsWindow> m_checkResults;
 
-    // The reference table (ReferenceCommands.cpp). View > Reference Table: a game file or a
-    // line-pair text chosen, then opened as the reference.
-    void OnOpenReference();
-    // Reads `path` as the reference in place of the one open; a failure leaves everything as it
-    // was and says why.
-    void OpenReference(const std::string& path);
-    void OnCloseReference();
-    // F8 and Shift+F8: the next or previous row the list shows that has a problem, wrapping
-    // past the last or first; made current as a click does.
-    void OnNextProblem();
-    void OnPreviousProblem();
-    // "N of M translated" below the list while a reference is open; null until one first is.
-    QPointer<QLabel> m_progressLine;
+    // The features beyond the window's own handlers, each a class of its own that the window
+    // builds and routes its menu items to.
+    ReferenceCommands& References() { return m_references; }
+    MemoryCommands& Memory() { return m_memory; }
+    ProjectCommands& Projects() { return m_projects; }
+    FilterCommands& Filter() { return m_filter; }
+    CodePageCommands& CodePages() { return m_codePages; }
+    HelpCommands& Help() { return m_help; }
+
+    // What the feature classes ask of the window.
+    // Makes current the next (or previous) row the list shows for which `wanted` holds,
+    // wrapping; false when none does.
+    bool GoToRowWhere(bool forward, const std::function<bool(int)>& wanted);
+    void ShowRecentFiles();
+    // The two open roads after the file has been chosen.
+    void OpenGameFile(const std::string& path);
+    void OpenTextFile(const std::string& path);
 
     // Runs `work` on a thread of its own while the Loading window shows its progress and offers
     // Cancel, the window's other input held (LongWork.cpp). Its thread is waited for; an end
@@ -230,36 +185,6 @@ public:
     WorkEnd RunShowingProgress(const std::function<void(WorkProgress&)>& work);
     // Set once the editor is ended from outside.
     bool m_bEnding = false;
-
-    // The translation project (ProjectCommands.cpp). File > New Project: a source table, a
-    // translation table and the project file chosen, then opened as Open Project opens one.
-    void OnNewProject();
-    void OnOpenProject();
-    // Opens the project at `path`: its translation table as the table, its source table as the
-    // reference, and the translation pane under the list. A failure says why.
-    void OpenProject(const std::string& path);
-    // The same once the unsaved-changes question is answered: from a recent file or the
-    // command line, through OpenFileAtStart.
-    void OpenConfirmedProject(const std::string& path);
-    // File > Length Limits...: the project's growth and length limits, taken at once.
-    void OnProjectLimits();
-    // Ctrl+J and Ctrl+Shift+J: the next or previous row the list shows that is not approved
-    // (with a reference alone: that is not translated).
-    void OnNextUnapproved();
-    void OnPreviousUnapproved();
-    // Ctrl+Enter and Ctrl+Shift+Enter in the pane: its texts applied to the current entry,
-    // `state` taken, and on to the next entry that is not approved (with a reference alone, the
-    // texts applied and on to the next entry that is not translated).
-    void ApplyFromPane(murvo::exchange::ReviewState state);
-    // The pane's texts and note applied to the current entry with `state` (a state chosen in the
-    // pane stays there); false when nothing could be applied, which was told.
-    bool ApplyPaneTexts(murvo::exchange::ReviewState state);
-    // Made when a reference or a project is first opened, a child of this window, which deletes it.
-    QPointer<widgets::TranslationPane> m_translationPane;
-    // The document's file on disk (DiskCommands.cpp). On returning to the window, or when the
-    // watch sees the file change: a change by another program offers a reload, a deletion is
-    // told; each change once.
-    void CheckFileOnDisk();
 
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
@@ -284,6 +209,16 @@ public:
     CAdvancedEdit m_advancedDlg;
 
 private:
+    // After the controls: they are built over the document and the list.
+    FilterCommands m_filter{*this};
+    CodePageCommands m_codePages{*this};
+    ThemeCommands m_theme{*this};
+    HelpCommands m_help{*this};
+    DiskCommands m_disk{*this};
+    ReferenceCommands m_references{*this};
+    MemoryCommands m_memory{*this};
+    ProjectCommands m_projects{*this, m_references, m_memory};
+
     // The boxes, Apply and Advanced after another entry (or none) became current.
     void FollowCurrentChange(int row);
     // The current entry's texts changed by a command: the boxes take them unless they hold
@@ -293,25 +228,6 @@ private:
     void RevealEntry(int row);
     // The folder, private to this window, that holds m_strWorkFile; removed with the window.
     WorkFolder m_workFolder;
-
-    // The document's file on disk (DiskCommands.cpp): watched for changes, and marked as open
-    // here for other editors to see.
-    QFileSystemWatcher* m_fileWatch = nullptr;
-    FileInUse m_fileInUse;
-    // The file as it was when the user was last asked about it (none: deleted), so that one
-    // change is asked about once; nothing when not asked since the file was taken.
-    std::optional<std::optional<murvo::FileStamp>> m_toldDiskState;
-    bool m_checkingDisk = false;
-    void SetUpFileOnDisk();
-    void WatchCurrentFile();
-    // After another file became the document's: the watch follows it, and the user hears when
-    // another editor has it open.
-    void FollowFileOnDisk();
-    // Before a save to `target`: when it is the document's file and another program changed or
-    // deleted it since it was read or saved here, the user chooses to overwrite it, to save
-    // under another name, or to cancel.
-    enum class DiskAnswer { kGoOn, kSaveAs, kCancel };
-    DiskAnswer AskBeforeSavingOver(const std::string& target);
 
     // The work folder and the work file (WorkFile.cpp). A new private folder, and
     // m_strWorkFile in it; the previous folder is removed.
@@ -350,36 +266,18 @@ private:
     void UpdateTitle();
     // The title and the Save to Current File item after the document's file changed.
     void ShowCurrentFile();
-    void ShowRecentFiles();
     // Ends the window without the unsaved-changes question.
     void EndWithoutAsking();
     // F3 and Shift+F3: the last search again in `direction`, or the search window when there
     // was none yet.
     void FindAgain(murvo::SearchDirection direction);
-    // After a reference opened or closed: its menu items, the filter's boxes, the progress line
-    // and the title.
-    void ShowReferenceState();
-    void ShowTranslationProgress();
-    void GoToProblem(bool forward);
-    // Makes current the next (or previous) row the list shows for which `wanted` holds,
-    // wrapping; false when none does.
-    bool GoToRowWhere(bool forward, const std::function<bool(int)>& wanted);
-    void GoToUnapproved(bool forward);
-    // Shows the project's state items as the document's project is open or not.
-    void ShowProjectState();
-    // Shows the translation pane and its items while a reference (or a project over it) is open.
-    void ShowTranslationPane();
     // The title, the Save to Current File item, the recent files, the place of the window and
     // the drops, at start-up.
     void SetUpDesktopWindow();
-    // The two open roads after the file has been chosen, and what they share: `write` fills
-    // the work file from `path`, which is then loaded; no work file stays behind.
-    void OpenGameFile(const std::string& path);
-    void OpenTextFile(const std::string& path);
+    // What the two open roads share: `write` fills the work file from `path`, which is then
+    // loaded; no work file stays behind.
     void OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write, bool gameFormat,
                              const murvo::LinePairLayout* layout = nullptr);
-    // Shows the texts through `codePage`, its item checked; the list and the boxes show again.
-    void ShowThroughCodePage(const murvo::exchange::CodePage& codePage);
     // What both saves share: runs `save` for `target`, reports a failure, and records the save.
     bool SaveTo(const std::string& target, const std::function<murvo::Status()>& save, bool gameFormat);
 };

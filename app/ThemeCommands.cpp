@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // View > Dark Theme: the editor follows the desktop's colour scheme unless the user chose the
 // other theme here; the choice is kept between runs.
+#include "ThemeCommands.h"
+
 #include <QAction>
 
+#include "Dialog.h"
 #include "Settings.h"
-#include "StringTableDlg.h"
 #include "Theme.h"
 #include "resource.h"
 
@@ -22,16 +24,16 @@ void ShowTheme(const CDialog& window, Theme theme) {
 
 }  // namespace
 
-void CStringTableDlg::SetUpTheme() {
+void ThemeCommands::SetUpTheme() {
     const std::string chosen = settings::ThemeName();
-    if (chosen == "dark") ShowTheme(*this, Theme::kDark);
-    else if (chosen == "light") ShowTheme(*this, Theme::kLight);
-    else ShowTheme(*this, widgets::DesktopTheme());
+    if (chosen == "dark") ShowTheme(m_window, Theme::kDark);
+    else if (chosen == "light") ShowTheme(m_window, Theme::kLight);
+    else ShowTheme(m_window, widgets::DesktopTheme());
 }
 
-void CStringTableDlg::OnDarkTheme() {
+void ThemeCommands::OnDarkTheme() {
     const Theme theme = widgets::CurrentTheme() == Theme::kDark ? Theme::kLight : Theme::kDark;
-    ShowTheme(*this, theme);
+    ShowTheme(m_window, theme);
     // Choosing the desktop's own theme is no override: the editor follows the desktop again.
     settings::SetThemeName(theme == widgets::DesktopTheme() ? "" : theme == Theme::kDark ? "dark" : "light");
 }

@@ -511,10 +511,11 @@ int RunReference(const std::string& file, const std::string& reference, const st
     CStringTableDlg& dlg = editor.Dlg();
     editor.Prompts().AnswerFile(reference);
     const auto start = Clock::now();
-    dlg.OnOpenReference();
+    dlg.References().OnOpenReference();
     QApplication::processEvents();
     const auto end = Clock::now();
-    if (!dlg.Document().Reference() || !dlg.m_progressLine || dlg.m_progressLine->text().isEmpty())
+    if (!dlg.Document().Reference() || !dlg.References().ProgressLine() ||
+        dlg.References().ProgressLine()->text().isEmpty())
         Fail("the reference did not open: " + editor.Prompts().LastMessage());
     Report("reference_table_open", open);
     Report("reference_open", Seconds(start, end));
@@ -528,7 +529,7 @@ int RunRss(const std::string* file, const std::string& folder, const std::string
     if (reference != nullptr) {
         CStringTableDlg& dlg = editor.Dlg();
         editor.Prompts().AnswerFile(*reference);
-        dlg.OnOpenReference();
+        dlg.References().OnOpenReference();
         QApplication::processEvents();
         if (!dlg.Document().Reference() || dlg.Document().SuggestionIndex() == nullptr)
             Fail("the reference did not open: " + editor.Prompts().LastMessage());

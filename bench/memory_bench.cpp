@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "Search.h"
 #include "StringTable.h"
 #include "TmxFile.h"
@@ -33,6 +35,14 @@ using Clock = std::chrono::steady_clock;
 using murvo::memory::Segment;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The CPU time (user and system) of this process's threads, or of its ended children.
+double CpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -152,28 +162,39 @@ int main(int argc, char** argv) {
     std::vector<double> imports;
     std::vector<double> streams;
     std::vector<double> ratios;
+    std::vector<double> cpuRatios;
     const bool reuse = keep && fs::exists(db);
     for (int run = 0; run <= runs && !reuse; ++run) {
         const std::string stream = "xmllint --stream --noout '" + tmx.string() + "'";
+        const double childCpu = CpuSeconds(RUSAGE_CHILDREN);
         auto started = Clock::now();
         if (std::system(stream.c_str()) != 0) return 2;
         const double streamed = Seconds(started);
+        const double streamedCpu = CpuSeconds(RUSAGE_CHILDREN) - childCpu;
         fs::remove(db);
+        const double ownCpu = CpuSeconds(RUSAGE_SELF);
         started = Clock::now();
         murvo::memory::TranslationMemory memory;
         murvo::memory::AddCounts counts;
         if (!memory.Open(db.string()).ok() || !murvo::memory::ImportTmx(memory, tmx.string(), counts).ok()) return 2;
         const double imported = Seconds(started);
+        const double importedCpu = CpuSeconds(RUSAGE_SELF) - ownCpu;
         if (run == 0) continue;
         streams.push_back(streamed);
         imports.push_back(imported);
         ratios.push_back(imported / streamed);
+        cpuRatios.push_back(importedCpu / streamedCpu);
     }
     if (!reuse) {
         std::printf("TMX of %zu segments: %.1f MB; xmllint --stream %.2f s, import %.2f s (medians of %d pairs)\n",
                     segments, static_cast<double>(fs::file_size(tmx)) / 1e6, Median(streams), Median(imports), runs);
         std::printf("import / xmllint --stream by pair: %.3f to %.3f\n",
                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+        // The import's threads share what cores are free: on a busy machine its wall time nears its
+        // CPU time, shown beside.
+        std::printf("import CPU / xmllint --stream CPU: %.3f (%.3f to %.3f by pair)\n", Median(cpuRatios),
+                    *std::min_element(cpuRatios.begin(), cpuRatios.end()),
+                    *std::max_element(cpuRatios.begin(), cpuRatios.end()));
         Figure("memory import / xmllint --stream", Median(ratios), 2.0);
     }
     Figure("memory file / texts' bytes", static_cast<double>(fs::file_size(db)) / static_cast<double>(textBytes), 2.0);

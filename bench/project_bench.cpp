@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The translation project's figures at a million entries, each against a baseline taken in the
 // same run as interleaved pairs: opening a project with its two tables against opening the two
-// tables (alone, and paired by ID as the editor pairs a reference), the time of one state or
-// note written, and the memory the project's states take beyond the tables.
+// tables (alone, and paired by ID as the editor pairs a reference, which is what opening two
+// tables in the editor does), the time of one state or note written as the project writes it
+// and with each commit waiting for the disk too, in turns, and the memory the project's states
+// take beyond the tables. Ratios are given as the median and the range of their middle half.
 //
 //   project_bench [--entries N] [--pairs N] [--folder DIR]
 //
@@ -37,6 +39,15 @@ double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// "1.31 (1.22-1.45)": the median of the ratios and the range their middle half spans.
+std::string Spread(std::vector<double> ratios) {
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t n = ratios.size();
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", Median(ratios), ratios[(n - 1) / 4], ratios[3 * (n - 1) / 4]);
+    return text;
 }
 
 [[noreturn]] void Fail(const Status& status) {
@@ -153,12 +164,12 @@ int main(int argc, char** argv) {
         ratioAlone.push_back(b / a);
         ratioPaired.push_back(b / p);
     }
-    std::printf("open two tables: %.3f s; paired by ID: %.3f s; with the project: %.3f s\n", Median(alone),
-                Median(paired), Median(withProject));
-    std::printf("open_project_vs_tables: %.2f (goal 1.5)\n", Median(ratioAlone));
-    std::printf("open_project_vs_paired_tables: %.2f (goal 1.5)\n", Median(ratioPaired));
+    std::printf("open two tables: %.3f s; paired by ID: %.3f s; with the project: %.3f s (medians of %d)\n",
+                Median(alone), Median(paired), Median(withProject), pairs);
+    std::printf("open_project_vs_tables: %s\n", Spread(ratioAlone).c_str());
+    std::printf("open_project_vs_paired_tables: %s (goal 1.5)\n", Spread(ratioPaired).c_str());
 
-    // Memory of the states beyond the tables and their pairing, and the time of one write.
+    // Memory of the states beyond the tables and their pairing.
     Tables tables;
     LoadBoth(folder, tables);
     Pair(tables);
@@ -167,23 +178,33 @@ int main(int argc, char** argv) {
     const std::size_t after = mallinfo2().uordblks;
     std::printf("state_memory_bytes_per_entry: %.2f (goal 8)\n",
                 static_cast<double>(after - before) / static_cast<double>(entries));
+
+    // One state or note written, as the project writes it (each commit with the system) and
+    // with each commit waiting for the disk too, taken in turns.
     std::mt19937 random(7);
-    std::vector<double> writes;
-    for (int i = 0; i < 200; ++i) {
+    std::vector<double> writes[2];
+    std::vector<double> ratios;
+    for (int i = 0; i < 200 * pairs; ++i) {
+        const bool waits = i % 2 == 1;
+        if (Status status = project->File().SetCommitsWaitForDisk(waits); !status.ok()) Fail(status);
         const int row = static_cast<int>(random() % entries);
         const Clock::time_point start = Clock::now();
         Status written =
             i % 3 == 2 ? project->SetNote(row, "Note " + std::to_string(i))
                        : project->SetState(
-                             row, i % 2 == 0 ? project::ReviewState::kNeedsReview : project::ReviewState::kApproved,
+                             row, i % 4 < 2 ? project::ReviewState::kNeedsReview : project::ReviewState::kApproved,
                              tables.translation.PeekItemText(tables.pairing[row], 1));
-        writes.push_back(Seconds(start) * 1000);
+        writes[waits ? 1 : 0].push_back(Seconds(start) * 1000);
         if (!written.ok()) Fail(written);
+        if (waits) ratios.push_back(writes[1].back() / writes[0].back());
     }
-    std::vector<double> sorted = writes;
-    std::sort(sorted.begin(), sorted.end());
-    std::printf("state_write_ms: median %.2f, 99th %.2f, most %.2f (goal 5)\n", Median(writes),
-                sorted[sorted.size() * 99 / 100], sorted.back());
+    for (const bool waits : {false, true}) {
+        std::vector<double> sorted = writes[waits ? 1 : 0];
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("state_write_ms%s: median %.2f, 99th %.2f, most %.2f%s\n", waits ? "_waiting_for_disk" : "",
+                    Median(sorted), sorted[sorted.size() * 99 / 100], sorted.back(), waits ? "" : " (goal 5)");
+    }
+    std::printf("state_write_waiting_for_disk_vs_not: %s\n", Spread(ratios).c_str());
     project.reset();
     if (ownFolder) fs::remove_all(folder);
     return 0;

@@ -29,6 +29,7 @@
 #include "ReadFile.h"
 #include "SpoolFile.h"
 #include "StringTable.h"
+#include "TableFiles.h"
 #include "TableProblems.h"
 
 namespace murvo::cli {
@@ -127,21 +128,9 @@ void WarnOfBytesAfterValueBlock(const std::string& name, std::uint64_t count) {
     if (count > 0) std::cerr << "murvo: warning: " << name << ": " << BytesAfterValueBlockProblem(count) << '\n';
 }
 
-// Reads IN of either form into `table`; `bytesAfterValueBlock` receives a game file's bytes
-// that no entry took.
-Status LoadTable(const std::string& argument, Format format, StringTable& table, bool& linesLeftOut,
-                 std::uint64_t& bytesAfterValueBlock) {
-    bytesAfterValueBlock = 0;
-    if (format == Format::kGame) {
-        GameFileConverter converter;
-        if (Status opened = OpenGameFile(converter, argument); !opened.ok()) return opened;
-        if (Status read = converter.ReadEntries(table); !read.ok()) return read;
-        bytesAfterValueBlock = converter.BytesAfterValueBlock();
-        return Status::Ok();
-    }
-    std::string bytes;
-    if (Status read = ReadInput(argument, bytes); !read.ok()) return read;
-    return LoadLinePairs(std::move(bytes), InputName(argument), table, linesLeftOut);
+// The table input an IN argument names: a file, or standard input.
+TableInput InputOf(const std::string& argument) {
+    return IsStandardStream(argument) ? TableInput(std::cin, InputName(argument)) : TableInput(argument);
 }
 
 std::optional<Format> ChosenFormat(const std::optional<Format>& given, const std::string& argument) {
@@ -238,18 +227,17 @@ std::string CodesToTagsOnly(std::string_view bytes) { return CodesToTags(bytes);
 int ConvertThroughTable(const ConvertOptions& options, Format from, Format to) {
     const std::string inName = InputName(options.input);
     StringTable table;
-    bool linesLeftOut = false;
-    std::uint64_t bytesAfterValueBlock = 0;
-    if (Status loaded = LoadTable(options.input, from, table, linesLeftOut, bytesAfterValueBlock); !loaded.ok())
+    TableReadNotes notes;
+    if (Status loaded = LoadTable(InputOf(options.input), from, table, &notes); !loaded.ok())
         return Report(loaded.message, kReadError);
-    if (linesLeftOut) std::cerr << "murvo: warning: " << LinesLeftOutProblem(inName) << '\n';
+    if (notes.linesLeftOut) std::cerr << "murvo: warning: " << LinesLeftOutProblem(inName) << '\n';
     // Both writers check the whole table before their first byte.
     const int written =
         WriteOutput(options.output, Refusal::kBeforeOutput, [&](std::ostream& out, const std::string& outName) {
             return to == Format::kGame ? WriteGameTable(out, table, CountOf(table), outName)
                                        : WriteLinePairs(out, table, CountOf(table), outName);
         });
-    if (written == kSuccess) WarnOfBytesAfterValueBlock(inName, bytesAfterValueBlock);
+    if (written == kSuccess) WarnOfBytesAfterValueBlock(inName, notes.bytesAfterValueBlock);
     return written;
 }
 

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <new>
 #include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 
 #include "AtomicFile.h"
@@ -165,35 +167,29 @@ std::optional<TableArgument> TableOf(const std::string& argument, std::string& p
     return TableArgument{argument, *format};
 }
 
-Status Load(const TableArgument& table, StringTable& into) {
-    bool linesLeftOut = false;
-    Status loaded = exchange::LoadTable(table.path, table.format, into, &linesLeftOut);
-    if (loaded.ok() && linesLeftOut) std::cerr << "murvo: warning: " << LinesLeftOutProblem(table.path) << '\n';
+// Reads a table argument into rows, or into a table only read (which leaves a game file's texts
+// where they lie in the mapped file), warning of a last line that no entry took.
+template <class Table>
+Status Load(const TableArgument& table, Table& into) {
+    TableReadNotes notes;
+    Status loaded = LoadTable(table.path, table.format, into, &notes);
+    if (loaded.ok() && notes.linesLeftOut) std::cerr << "murvo: warning: " << LinesLeftOutProblem(table.path) << '\n';
     return loaded;
-}
-
-// The same for a command that holds two tables at once: a game file is read front to back into
-// its table, its bytes never held beside it as the mapped file's pages would be.
-Status LoadLean(const TableArgument& table, StringTable& into) {
-    if (table.format != FileFormat::kGame) return Load(table, into);
-    GameFileConverter converter;
-    if (Status opened = converter.Open(table.path); !opened.ok()) return opened;
-    return converter.ReadEntries(into);
 }
 
 // Two tables read side by side, the second on a thread of its own where one can be had;
 // `thenFirst`, when given, runs once the first table is read, while the second may still be
-// loading. `lean` reads them as LoadLean does.
-Status LoadBoth(const TableArgument& first, StringTable& firstTable, const TableArgument& second,
-                StringTable& secondTable, const std::function<void()>& thenFirst = {}, bool lean = false) {
+// loading.
+template <class Table>
+Status LoadBoth(const TableArgument& first, Table& firstTable, const TableArgument& second, Table& secondTable,
+                const std::function<void()>& thenFirst = {}) {
     Status loaded[2];
-    const auto load = lean ? LoadLean : Load;
     InParts(2, [&](std::size_t part) {
         if (part == 1) {
-            loaded[1] = load(second, secondTable);
+            loaded[1] = Load(second, secondTable);
             return;
         }
-        loaded[0] = load(first, firstTable);
+        loaded[0] = Load(first, firstTable);
         if (loaded[0].ok() && thenFirst) thenFirst();
     });
     return loaded[0].ok() ? loaded[1] : loaded[0];
@@ -225,6 +221,9 @@ std::string FileNameOf(const std::string& path) {
 }
 
 std::string Quoted(std::string_view text);
+std::string OutName(const std::string& out) { return IsStandardStream(out) ? "standard output" : out; }
+int WriteUnits(const Parsed& parsed, const exchange::CatalogHeader& header, exchange::UnitSource& units,
+               ExchangeFormat format, const std::string& out, std::vector<std::string>& warnings);
 int WriteCatalog(const Parsed& parsed, const Catalog& catalog, ExchangeFormat format, const std::string& out,
                  std::vector<std::string>& warnings);
 
@@ -252,16 +251,27 @@ int Export(const Parsed& parsed) {
 
     StringTable translation;
     StringTable sourceTable;
-    const Status loaded = source ? LoadBoth(*table, translation, *source, sourceTable) : Load(*table, translation);
+    const Status loaded =
+        source ? LoadBoth(*table, translation, *source, sourceTable, {}, true) : LoadLean(*table, translation);
     if (!loaded.ok()) return Report(loaded.message, kReadError);
     Status exportable = exchange::RefuseUnexportableTable(translation, table->path);
     if (exportable.ok() && source) exportable = exchange::RefuseUnexportableTable(sourceTable, source->path);
     if (!exportable.ok()) return Report(exportable.message, kReadError);
     std::vector<std::string> warnings;
-    Catalog catalog = exchange::CatalogOfTables(translation, source ? &sourceTable : nullptr, codePage, warnings);
-    catalog.language = language;
-    catalog.sourceName = FileNameOf(source ? source->path : table->path);
-    return WriteCatalog(parsed, catalog, *format, out, warnings);
+    // The units are made from the tables as the file is written, never held all at once.
+    exchange::TableUnits units(translation, source ? &sourceTable : nullptr, codePage, warnings);
+    if (format == ExchangeFormat::kPo || format == ExchangeFormat::kPot) {
+        const bool asTemplate = format == ExchangeFormat::kPot;
+        if (auto holding = units.FirstUnitHolding('\x04', !asTemplate)) {
+            const Status refused = exchange::RefuseWhatPoCannotHold(std::span(&holding->second, 1), holding->first,
+                                                                    asTemplate, OutName(out));
+            return Report(refused.message, kReadError);
+        }
+    }
+    exchange::CatalogHeader header;
+    header.language = language;
+    header.sourceName = FileNameOf(source ? source->path : table->path);
+    return WriteUnits(parsed, header, units, *format, out, warnings);
 }
 
 // The project's translation with its source, each entry's note and state beside it.
@@ -295,28 +305,34 @@ exchange::ExchangeOptions FileOptionsOf(const Parsed& parsed) {
     return options;
 }
 
-int WriteCatalog(const Parsed& parsed, const Catalog& catalog, ExchangeFormat format, const std::string& out,
-                 std::vector<std::string>& warnings) {
+int WriteUnits(const Parsed& parsed, const exchange::CatalogHeader& header, exchange::UnitSource& units,
+               ExchangeFormat format, const std::string& out, std::vector<std::string>& warnings) {
     const exchange::ExchangeOptions options = FileOptionsOf(parsed);
-    // A text the format cannot hold is a format error, told before anything is written.
-    if (format == ExchangeFormat::kPo || format == ExchangeFormat::kPot) {
-        const std::string outName = IsStandardStream(out) ? "standard output" : out;
-        const Status refused = exchange::RefuseWhatPoCannotHold(catalog, format == ExchangeFormat::kPot, outName);
-        if (!refused.ok()) return Report(refused.message, kReadError);
-    }
+    const exchange::ExchangeFormatEntry& entry = exchange::EntryOf(format);
     Status written;
     if (IsStandardStream(out)) {
         std::ostringstream result;
-        written = exchange::WriteExchange(result, catalog, format, "standard output", warnings, options);
+        written = exchange::WriteExchange(result, header, units, entry, OutName(out), warnings, options);
         if (written.ok()) {
             ReportWarnings(warnings);
             return WriteStandardOutput(result.view());
         }
     } else {
-        written = exchange::WriteExchangeFile(out, catalog, format, warnings, options);
+        written = exchange::WriteExchangeFile(out, header, units, entry, warnings, options);
     }
     ReportWarnings(warnings);
     return written.ok() ? kSuccess : Report(written.message, kWriteError);
+}
+
+int WriteCatalog(const Parsed& parsed, const Catalog& catalog, ExchangeFormat format, const std::string& out,
+                 std::vector<std::string>& warnings) {
+    // A text the format cannot hold is a format error, told before anything is written.
+    if (format == ExchangeFormat::kPo || format == ExchangeFormat::kPot) {
+        const Status refused = exchange::RefuseWhatPoCannotHold(catalog, format == ExchangeFormat::kPot, OutName(out));
+        if (!refused.ok()) return Report(refused.message, kReadError);
+    }
+    exchange::HeldUnits units(catalog);
+    return WriteUnits(parsed, catalog, units, format, out, warnings);
 }
 
 // The IDs as MarkerName shows them, a list worth reading.
@@ -354,16 +370,25 @@ int SaveOutput(const TableArgument& out, const StringTable& table) {
     return Report(saved.message, unwritable >= 0 ? kReadError : kWriteError);
 }
 
-// Reads the catalog IN names, standard input for "-": kSuccess or the failure, reported.
-int ReadCatalog(const Parsed& parsed, const std::string& in, ExchangeFormat format, Catalog& catalog) {
+// Reads IN, standard input for "-", giving its units to `units`: kSuccess or the failure,
+// reported.
+int ReadUnits(const Parsed& parsed, const std::string& in, ExchangeFormat format, exchange::UnitSink& units) {
     const std::string inName = IsStandardStream(in) ? "standard input" : in;
     const exchange::ExchangeOptions options = FileOptionsOf(parsed);
+    const exchange::ExchangeFormatEntry& entry = exchange::EntryOf(format);
     std::vector<std::string> warnings;
-    const Status read = IsStandardStream(in)
-                            ? exchange::ReadExchange(std::cin, format, inName, catalog, warnings, options)
-                            : exchange::ReadExchangeFile(in, format, catalog, warnings, options);
+    const Status read = IsStandardStream(in) ? exchange::ReadExchange(std::cin, entry, inName, units, warnings, options)
+                                             : exchange::ReadExchangeFile(in, entry, units, warnings, options);
     ReportWarnings(warnings);
     return read.ok() ? kSuccess : Report(read.message, kReadError);
+}
+
+int ReadCatalog(const Parsed& parsed, const std::string& in, ExchangeFormat format, Catalog& catalog) {
+    Catalog read;
+    exchange::CatalogFiller filler(read);
+    const int outcome = ReadUnits(parsed, in, format, filler);
+    if (outcome == kSuccess) catalog = std::move(read);
+    return outcome;
 }
 
 bool ReadChangedSource(const Parsed& parsed, exchange::ImportOptions& options);
@@ -447,19 +472,30 @@ int Import(const Parsed& parsed) {
     if (!ChooseCodePage(parsed, codePage)) return kUsageError;
 
     const std::string inName = IsStandardStream(in) ? "standard input" : in;
-    Catalog catalog;
-    if (const int read = ReadCatalog(parsed, in, *format, catalog); read != kSuccess) return read;
     StringTable table;
     StringTable sourceTable;
     Status loaded;
-    if (into && source) loaded = LoadBoth(*into, table, *source, sourceTable);
-    else if (into) loaded = Load(*into, table);
-    else if (source) loaded = Load(*source, sourceTable);
+    if (into && source) loaded = LoadBoth(*into, table, *source, sourceTable, {}, true);
+    else if (into) loaded = LoadLean(*into, table);
+    else if (source) loaded = LoadLean(*source, sourceTable);
     if (!loaded.ok()) return Report(loaded.message, kReadError);
     if (source) options.source = &sourceTable;
+    // The units go into the table as the file is read, never held all at once; a failed import
+    // writes nothing, so the table may take them at once.
+    if (into)
+        options.readTableAgain = [&](StringTable& again) {
+            again = StringTable();
+            return LoadLean(*into, again);
+        };
+    std::error_code noSize;
+    if (!IsStandardStream(in) && std::filesystem::is_regular_file(in, noSize)) {
+        const std::uintmax_t size = std::filesystem::file_size(in, noSize);
+        if (!noSize) options.expectedTextBytes = size;
+    }
     exchange::ImportCounts counts;
-    if (Status imported = exchange::ImportCatalog(catalog, codePage, options, inName, table, counts); !imported.ok())
-        return Report(imported.message, kReadError);
+    exchange::TableImport import(codePage, options, inName, table, counts);
+    if (const int read = ReadUnits(parsed, in, *format, import); read != kSuccess) return read;
+    if (Status imported = import.Finish(); !imported.ok()) return Report(imported.message, kReadError);
     if (counts.matched == 0 && (into || source)) {
         ReportImport(inName, counts, options, intoArgument);
         return Report("nothing in " + inName + " matched an entry of " + (into ? into->path : source->path) + "; " +
@@ -559,23 +595,29 @@ std::string CheckAsJson(const exchange::CheckResult& result, const CodePage& cod
     return json;
 }
 
-// The two tables check and diff compare, and the code page they are shown in.
+// The two tables check and diff compare, and the code page they are shown in. A game file's
+// texts are read where they lie in the mapped file: neither table is copied.
 struct ComparedTables {
     CodePage codePage;
-    StringTable first;
-    StringTable second;
+    ReadOnlyTable first;
+    ReadOnlyTable second;
+
+    // Fails when either mapped file was cut short meanwhile, what was read of it then untrue.
+    Status StillWhole() const {
+        const Status first = this->first.StillWhole();
+        return first.ok() ? second.StillWhole() : first;
+    }
 };
 
-// Reads the tables the two positional arguments name, side by side and lean (check, stats and
-// diff hold both at once): kSuccess, or the exit code of what failed. `thenFirst` runs once the
-// first is read, as LoadBoth runs it.
-int ReadComparedTables(const Parsed& parsed, ComparedTables& tables, const std::function<void()>& thenFirst = {}) {
+// Reads the tables the two positional arguments name, side by side: kSuccess, or the exit code
+// of what failed.
+int ReadComparedTables(const Parsed& parsed, ComparedTables& tables) {
     std::string problem;
     const std::optional<TableArgument> first = TableOf(parsed.positional[0], problem);
     const std::optional<TableArgument> second = first ? TableOf(parsed.positional[1], problem) : std::nullopt;
     if (!problem.empty()) return UsageProblem(problem);
     if (!ChooseCodePage(parsed, tables.codePage)) return kUsageError;
-    if (Status loaded = LoadBoth(*first, tables.first, *second, tables.second, thenFirst, true); !loaded.ok())
+    if (Status loaded = LoadBoth(*first, tables.first, *second, tables.second); !loaded.ok())
         return Report(loaded.message, kReadError);
     return kSuccess;
 }
@@ -601,8 +643,16 @@ struct CheckedTables {
     bool fromProject = false;
 
     const CodePage& ShownIn() const { return fromProject ? project.codePage : compared.codePage; }
-    const StringTable& Source() const { return fromProject ? project.source : compared.first; }
-    const StringTable& Translation() const { return fromProject ? project.translation : compared.second; }
+    TableTexts Source() const { return fromProject ? TableTexts(project.source) : compared.first.Texts(); }
+    TableTexts Translation() const { return fromProject ? TableTexts(project.translation) : compared.second.Texts(); }
+    // The rows, for what needs a StringTable: made from the texts the first time they are asked for.
+    Status HoldRows() {
+        if (fromProject) return Status::Ok();
+        const Status first = compared.first.HoldRows();
+        return first.ok() ? compared.second.HoldRows() : first;
+    }
+    const StringTable& SourceRows() const { return fromProject ? project.source : compared.first.Rows(); }
+    const StringTable& TranslationRows() const { return fromProject ? project.translation : compared.second.Rows(); }
 };
 
 // The project's limits on bytes, lines and pixels as errors of the check.
@@ -622,9 +672,8 @@ void AddLimitProblems(const ProjectTables& tables, exchange::CheckResult& result
     }
 }
 
-// Reads the two tables, from the positional arguments or the project; `sourceRows` receives
-// the source's rows by ID.
-int ReadCheckedTables(const Parsed& parsed, CheckedTables& tables, std::optional<exchange::RowsById>& sourceRows) {
+// Reads the two tables, from the positional arguments or the project.
+int ReadCheckedTables(const Parsed& parsed, CheckedTables& tables) {
     if (const std::optional<std::string> projectFile = parsed.Value("--project")) {
         tables.fromProject = true;
         ProjectTables& opened = tables.project;
@@ -633,17 +682,13 @@ int ReadCheckedTables(const Parsed& parsed, CheckedTables& tables, std::optional
             return read;
         return ChooseCodePage(parsed, opened.codePage) ? kSuccess : kUsageError;
     }
-    // The source's IDs are found while the translation may still be loading.
-    ComparedTables& compared = tables.compared;
-    return ReadComparedTables(parsed, compared, [&] { sourceRows.emplace(compared.first); });
+    return ReadComparedTables(parsed, tables.compared);
 }
 
 int ReadAndCheck(const Parsed& parsed, CheckedTables& tables, exchange::CheckOptions& options,
                  exchange::CheckResult& result) {
     if (!ReadCheckOptions(parsed, options)) return kUsageError;
-    std::optional<exchange::RowsById> readRows;
-    if (const int read = ReadCheckedTables(parsed, tables, readRows); read != kSuccess) return read;
-    const exchange::RowsById& sourceRows = tables.fromProject ? *tables.project.sourceRows : *readRows;
+    if (const int read = ReadCheckedTables(parsed, tables); read != kSuccess) return read;
     if (tables.fromProject && !options.maxGrowth) options.maxGrowth = tables.project.project->Settings().maxGrowth;
     QualityRequest request{parsed.Value("--checks"), parsed.Value("--spelling"), parsed.Value("--may-stay"), {}, {}};
     // A project's own choices hold unless the command line makes others.
@@ -659,9 +704,12 @@ int ReadAndCheck(const Parsed& parsed, CheckedTables& tables, exchange::CheckOpt
         return made;
     options.quality = tools.quality.get();
     options.spelling = tools.spelling.get();
-    result = exchange::CheckTranslation(tables.Source(), sourceRows, tables.Translation(), options);
+    result = tables.fromProject ? exchange::CheckTranslation(tables.Source(), *tables.project.sourceRows,
+                                                             tables.Translation(), options)
+                                : exchange::CheckTranslation(tables.Source(), tables.Translation(), options);
     options.quality = nullptr;
     options.spelling = nullptr;
+    if (Status whole = tables.compared.StillWhole(); !whole.ok()) return Report(whole.message, kReadError);
     if (tables.fromProject) AddLimitProblems(tables.project, result);
     return kSuccess;
 }
@@ -678,10 +726,14 @@ int Check(const Parsed& parsed) {
             return Report(read.message, kReadError);
         memoryChecks.terms = &projectGlossary;
     }
-    if (const int added =
-            AddMemoryChecks(memoryChecks, tables.Source(), tables.Translation(), tables.ShownIn(), result);
-        added != kSuccess)
-        return added;
+    // The glossary and the consistency take rows: a project's tables are rows already.
+    if (tables.fromProject || !memoryChecks.glossary.empty() || memoryChecks.consistency) {
+        if (Status held = tables.HoldRows(); !held.ok()) return Report(held.message, kReadError);
+        if (const int added =
+                AddMemoryChecks(memoryChecks, tables.SourceRows(), tables.TranslationRows(), tables.ShownIn(), result);
+            added != kSuccess)
+            return added;
+    }
     const std::string shown =
         parsed.Flag("--json")
             ? CheckAsJson(result, tables.ShownIn())
@@ -757,51 +809,67 @@ int Pseudo(const Parsed& parsed) {
     return SaveOutput(*out, values);
 }
 
-// Appends the line of the diff's report for `change`.
-void AppendChange(const exchange::TableChange& change, const ComparedTables& tables, std::string& text) {
+// Appends the line of the diff's report for `change` between `old` and `now`.
+void AppendChange(const exchange::TableChange& change, TableTexts old, TableTexts now, const CodePage& codePage,
+                  std::string& text) {
     // Kept from line to line, so that a million lines make no allocation each.
     thread_local std::string tagged;
     thread_local std::string utf8;
-    const auto appendValue = [&](const StringTable& table, int row) {
+    const auto appendValue = [&](TableTexts table, int row) {
         CodesToTags(table.PeekItemText(row, StringTable::kValueColumn), tagged);
         utf8.clear();
-        tables.codePage.AppendUtf8(tagged, utf8);
+        codePage.AppendUtf8(tagged, utf8);
         AppendQuoted(utf8, text);
     };
-    const StringTable& idTable = change.newRow >= 0 ? tables.second : tables.first;
+    const TableTexts idTable = change.newRow >= 0 ? now : old;
     const int idRow = change.newRow >= 0 ? change.newRow : change.oldRow;
     text += change.kind == exchange::ChangeKind::kAdded     ? "added: "
             : change.kind == exchange::ChangeKind::kRemoved ? "removed: "
                                                             : "changed: ";
-    tables.codePage.AppendUtf8(idTable.PeekItemText(idRow, StringTable::kIdColumn), text);
+    codePage.AppendUtf8(idTable.PeekItemText(idRow, StringTable::kIdColumn), text);
     text += ": ";
-    if (change.kind != exchange::ChangeKind::kAdded) appendValue(tables.first, change.oldRow);
+    if (change.kind != exchange::ChangeKind::kAdded) appendValue(old, change.oldRow);
     if (change.kind == exchange::ChangeKind::kChanged) text += " -> ";
-    if (change.kind != exchange::ChangeKind::kRemoved) appendValue(tables.second, change.newRow);
+    if (change.kind != exchange::ChangeKind::kRemoved) appendValue(now, change.newRow);
     text += '\n';
 }
 
 int Diff(const Parsed& parsed) {
     ComparedTables tables;
     if (const int read = ReadComparedTables(parsed, tables); read != kSuccess) return read;
-    const std::vector<exchange::TableChange> changes = exchange::DiffTables(tables.first, tables.second);
+    const TableTexts old = tables.first.Texts();
+    const TableTexts now = tables.second.Texts();
+    const std::vector<exchange::TableChange> changes = exchange::DiffTables(old, now);
     std::size_t counts[3] = {};
     for (const exchange::TableChange& change : changes) ++counts[static_cast<int>(change.kind)];
     // The lines are made in rounds, a slice of each round on each thread, and written in their
-    // order; a round's text is all that is held.
-    constexpr std::size_t kChangesPerSlice = std::size_t{1} << 14;
+    // order while the next round is made; two rounds' text is all that is held.
+    constexpr std::size_t kChangesPerSlice = std::size_t{1} << 12;
     const std::size_t parts = PartsFor(changes.size());
-    std::vector<std::string> texts(parts);
-    for (std::size_t round = 0; round < changes.size(); round += parts * kChangesPerSlice) {
-        InParts(parts, [&](std::size_t part) {
+    std::vector<std::string> texts[2] = {std::vector<std::string>(parts), std::vector<std::string>(parts)};
+    int written = kSuccess;
+    const auto write = [&](const std::vector<std::string>& round) {
+        for (const std::string& text : round)
+            if (written == kSuccess) written = WriteStandardOutput(text);
+    };
+    std::size_t made = 0;
+    for (std::size_t round = 0; round < changes.size() && written == kSuccess; round += parts * kChangesPerSlice) {
+        std::vector<std::string>& making = texts[made++ % 2];
+        InParts(parts + 1, [&](std::size_t part) {
+            if (part == parts) {
+                if (made > 1) write(texts[made % 2]);
+                return;
+            }
             const std::size_t begin = std::min(changes.size(), round + part * kChangesPerSlice);
             const std::size_t end = std::min(changes.size(), begin + kChangesPerSlice);
-            texts[part].clear();
-            for (std::size_t at = begin; at < end; ++at) AppendChange(changes[at], tables, texts[part]);
+            making[part].clear();
+            for (std::size_t at = begin; at < end; ++at)
+                AppendChange(changes[at], old, now, tables.codePage, making[part]);
         });
-        for (const std::string& text : texts)
-            if (const int written = WriteStandardOutput(text); written != kSuccess) return written;
     }
+    if (made > 0) write(texts[(made - 1) % 2]);
+    if (written != kSuccess) return written;
+    if (Status whole = tables.StillWhole(); !whole.ok()) return Report(whole.message, kReadError);
     const std::string summary = std::to_string(counts[0]) + " added, " + std::to_string(counts[1]) + " removed, " +
                                 std::to_string(counts[2]) + " changed\n";
     if (const int written = WriteStandardOutput(summary); written != kSuccess) return written;

@@ -44,7 +44,7 @@ std::vector<std::string> InCodePage(const std::vector<std::string>& words, const
 
 }  // namespace
 
-int MakeQualityTools(const QualityRequest& request, const exchange::CodePage& codePage, const StringTable& translation,
+int MakeQualityTools(const QualityRequest& request, const exchange::CodePage& codePage, TableTexts translation,
                      QualityTools& tools) {
     if (request.checks && !request.checks->empty()) {
         exchange::QualityCheckSet chosen;

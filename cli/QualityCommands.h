@@ -10,6 +10,7 @@
 #include "QualityChecks.h"
 #include "Spelling.h"
 #include "StringTable.h"
+#include "TableTexts.h"
 
 namespace murvo::cli {
 
@@ -30,7 +31,7 @@ struct QualityRequest {
 
 // The checkers a request asks for, the dictionary taught the translation's words: kSuccess, or
 // the exit code of what failed, told.
-int MakeQualityTools(const QualityRequest& request, const exchange::CodePage& codePage, const StringTable& translation,
+int MakeQualityTools(const QualityRequest& request, const exchange::CodePage& codePage, TableTexts translation,
                      QualityTools& tools);
 // The words of a file, one a line, in the code page's bytes: false with the reason told.
 bool ReadWordList(const std::string& path, const exchange::CodePage& codePage, std::vector<std::string>& words);

@@ -14,6 +14,9 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 
 #include "Commands.h"
 #include "ExchangeCommands.h"
@@ -95,7 +98,7 @@ constexpr CommandUsage kCommands[] = {
      "      Makes a translation project (NAME.murvoproject) over two tables; the languages\n"
      "      (en unless given, and none) choose the memory's suggestions and the glossary.\n"
      "  murvo project languages PROJECT [--source-language LANG] [--target-language LANG]\n"
-     "      Sets the project's languages, and shows them (\"en â de\").\n"
+     "      Sets the project's languages, and shows them (\"en → de\").\n"
      "  murvo project limit PROJECT PATTERN [--bytes N] [--lines N]\n"
      "                    [--pixels N --font FAMILY --size POINTS]\n"
      "      Limits the translations of the IDs PATTERN matches (* any text, ? one character);\n"
@@ -227,6 +230,11 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);  // a file size limit fails the write (EFBIG) instead of killing us
 #endif
     std::ios::sync_with_stdio(false);
+#ifdef M_MMAP_THRESHOLD
+    // A block of a few MiB and more is the system's own and goes back to it when freed: an
+    // index freed after use never counts beside what is read next.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
     if (argc < 2) return UsageError("no command given");
     const std::string command = argv[1];
     if (AsksForHelp(command)) return murvo::cli::WriteStandardOutput(Usage());

@@ -3,18 +3,41 @@
 // reference entry it translates, written to the project file as they change.
 #include <vector>
 
+#include "ProjectExchange.h"
 #include "TableDocument.h"
 
 using murvo::exchange::ReviewState;
 
+namespace {
+
+// The table's row of each of the reference's rows, or -1.
+std::vector<int> TableRowsOf(const murvo::exchange::ReferenceTable& reference) {
+    std::vector<int> tableRowOf(static_cast<std::size_t>(reference.Table().GetItemCount()));
+    for (std::size_t row = 0; row < tableRowOf.size(); ++row)
+        tableRowOf[row] = reference.TableRowOf(static_cast<int>(row));
+    return tableRowOf;
+}
+
+}  // namespace
+
 murvo::Status TableDocument::ReconcileProject(murvo::project::Project& project,
                                               murvo::project::ReconcileReport& report) const {
     if (!reference_) return murvo::Status::Fail("A project needs its source table open as the reference.");
-    const murvo::StringTable& source = reference_->Table();
-    std::vector<int> tableRowOf(static_cast<std::size_t>(source.GetItemCount()));
-    for (int row = 0; row < source.GetItemCount(); ++row)
-        tableRowOf[static_cast<std::size_t>(row)] = reference_->TableRowOf(row);
-    return project.Reconcile(source, reference_->Rows(), table_, tableRowOf, report);
+    return project.Reconcile(reference_->Table(), reference_->Rows(), table_, TableRowsOf(*reference_), report);
+}
+
+void TableDocument::AnnotateCatalog(murvo::exchange::Catalog& catalog) const {
+    if (!project_ || !reference_) return;
+    const std::vector<int> tableRowOf = TableRowsOf(*reference_);
+    murvo::project::AnnotateCatalog(*project_, {reference_->Table(), reference_->Rows(), table_, tableRowOf}, catalog);
+}
+
+murvo::Status TableDocument::ImportReview(const murvo::exchange::Catalog& catalog, std::size_t& changed) {
+    changed = 0;
+    if (!project_ || !reference_) return murvo::Status::Ok();
+    const std::vector<int> tableRowOf = TableRowsOf(*reference_);
+    return murvo::project::ImportReview(*project_, {reference_->Table(), reference_->Rows(), table_, tableRowOf},
+                                        catalog, codePage_, changed);
 }
 
 void TableDocument::TakeProject(std::unique_ptr<murvo::project::Project> project) {

@@ -187,6 +187,13 @@ public:
     // only with a `width` to measure them); none without a project or a pair.
     std::vector<murvo::project::LimitFigure> LimitsOf(int row, std::string_view translation,
                                                       const murvo::project::TextWidth* width) const;
+    // Gives the units of a catalog of the table and the reference their notes and states, as
+    // murvo export --project does; nothing without a project.
+    void AnnotateCatalog(murvo::exchange::Catalog& catalog) const;
+    // Takes the notes and states of an imported catalog into the project, the table holding its
+    // translations already; `changed` receives how many entries changed. Call it inside Edit, so
+    // that the views hear of the states with the texts.
+    murvo::Status ImportReview(const murvo::exchange::Catalog& catalog, std::size_t& changed);
     // Writes the project's growth and length limits to its file, and takes them at once.
     murvo::Status SetProjectLimits(std::optional<double> maxGrowth, std::vector<murvo::project::LengthLimit> limits);
 

@@ -53,6 +53,23 @@ std::string UnitName(const ExchangeUnit& unit, std::size_t index) {
     return name;
 }
 
+std::span<const ExchangeUnit> HeldUnits::Next(std::size_t most) {
+    const std::span<const ExchangeUnit> rest = std::span(catalog_.units).subspan(given_);
+    const std::span<const ExchangeUnit> batch = rest.first(std::min(most, rest.size()));
+    given_ += batch.size();
+    return batch;
+}
+
+bool HeldUnits::HasTargets() const {
+    return std::any_of(catalog_.units.begin(), catalog_.units.end(),
+                       [](const ExchangeUnit& unit) { return !unit.target.empty(); });
+}
+
+Status CatalogFiller::Take(ExchangeUnit&& unit) {
+    catalog_.units.push_back(std::move(unit));
+    return Status::Ok();
+}
+
 bool IsLanguageTag(std::string_view language) {
     return !language.empty() && std::all_of(language.begin(), language.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <optional>
 
 #include <unicode/ucnv.h>
@@ -76,28 +77,95 @@ std::string FieldOf(const std::vector<std::string>& fields, const std::optional<
     return column && *column < fields.size() ? fields[*column] : std::string();
 }
 
-// The file's bytes as UTF-8, by its byte order mark; `encoding` names what was found.
-Status AsUtf8(std::string& bytes, const std::string& inName, std::string& encoding) {
-    std::string_view text(bytes);
-    const char* from = nullptr;
-    if (text.starts_with(kUtf16LittleEndianMark)) from = "UTF-16LE";
-    else if (text.starts_with(kUtf16BigEndianMark)) from = "UTF-16BE";
-    encoding = from != nullptr ? from : "UTF-8";
-    if (from == nullptr) {
-        if (text.starts_with(kByteOrderMark)) bytes.erase(0, kByteOrderMark.size());
-        return Status::Ok();
-    }
-    text.remove_prefix(2);
+// A UTF-16 file's bytes (after its byte order mark) as UTF-8.
+Status Utf16AsUtf8(std::string& bytes, const char* from, const std::string& inName) {
+    const std::string_view text = std::string_view(bytes).substr(2);
     std::string utf8(text.size() / 2 * 3 + 4, '\0');
     UErrorCode error = U_ZERO_ERROR;
     const int32_t length = ucnv_convert("UTF-8", from, utf8.data(), static_cast<int32_t>(utf8.size()), text.data(),
                                         static_cast<int32_t>(text.size()), &error);
     if (U_FAILURE(error) || text.size() % 2 != 0)
-        return CannotRead(inName, "it starts as " + encoding + " text, but not all of it is");
+        return CannotRead(inName, "it starts as " + std::string(from) + " text, but not all of it is");
     utf8.resize(static_cast<std::size_t>(length));
     bytes = std::move(utf8);
     return Status::Ok();
 }
+
+// The rows of a delimited file, its UTF-8 text read a block at a time: a row that reaches the
+// end of what is in is read again once more is. A UTF-16 file is read and converted whole.
+class StreamRows {
+public:
+    StreamRows(std::istream& in, const std::string& inName) : in_(in), inName_(inName) {}
+
+    // Reads the first block, finds the encoding (named in `encoding`) and takes away the byte
+    // order mark.
+    Status Open(std::string& encoding) {
+        if (Status read = ReadMore(); !read.ok()) return read;
+        const std::string_view start(text_);
+        const char* from = start.starts_with(kUtf16LittleEndianMark) ? "UTF-16LE"
+                           : start.starts_with(kUtf16BigEndianMark)  ? "UTF-16BE"
+                                                                     : nullptr;
+        encoding = from != nullptr ? from : "UTF-8";
+        if (from == nullptr) {
+            if (start.starts_with(kByteOrderMark)) text_.erase(0, kByteOrderMark.size());
+            return Status::Ok();
+        }
+        while (!ended_)
+            if (Status read = ReadMore(); !read.ok()) return read;
+        return Utf16AsUtf8(text_, from, inName_);
+    }
+
+    // The text read so far, which holds at least the first row whole (or the whole file).
+    Status FirstRow(char separator, std::string_view& text) {
+        while (!ended_) {
+            RowReader rows(text_, separator);
+            std::vector<std::string> fields;
+            std::string error;
+            rows.Next(fields, error);
+            if (!rows.ReachedEnd() && error.empty()) break;
+            if (Status read = ReadMore(); !read.ok()) return read;
+        }
+        text = text_;
+        return Status::Ok();
+    }
+
+    void Start(char separator) { rows_.emplace(text_, separator); }
+
+    // The next row, as RowReader::Next; `status` tells of a failed read.
+    bool Next(std::vector<std::string>& fields, std::string& error, Status& status) {
+        while (true) {
+            const RowReader::Position before = rows_->Where();
+            const bool read = rows_->Next(fields, error);
+            if (ended_ || (!rows_->ReachedEnd() && error.empty())) return read;
+            error.clear();
+            text_.erase(0, before.at);
+            if (status = ReadMore(); !status.ok()) return false;
+            rows_->Resume(text_, {0, before.line, before.rowLine});
+        }
+    }
+    std::size_t RowLine() const { return rows_->RowLine(); }
+
+private:
+    // Appends the next block, as large as what is held, so that a long row costs linear time.
+    Status ReadMore() {
+        constexpr std::size_t kBlock = std::size_t{1} << 20;
+        const std::size_t held = text_.size();
+        const std::size_t wanted = std::max(kBlock, held);
+        text_.resize(held + wanted);
+        in_.read(text_.data() + held, static_cast<std::streamsize>(wanted));
+        const auto got = static_cast<std::size_t>(in_.gcount());
+        text_.resize(held + got);
+        if (in_.bad()) return ReadFailed(inName_);
+        ended_ = got < wanted;
+        return Status::Ok();
+    }
+
+    std::istream& in_;
+    const std::string& inName_;
+    std::string text_;
+    bool ended_ = false;
+    std::optional<RowReader> rows_;
+};
 
 std::string SeparatorName(char separator) { return separator == '\t' ? "tab" : std::string("\"") + separator + "\""; }
 
@@ -134,24 +202,26 @@ void AppendDelimitedField(BufferedOutput& out, std::string_view field, char sepa
     out.Append("\"");
 }
 
-Status WriteDelimited(std::ostream& out, const Catalog& catalog, Delimiter delimiter, const std::string& outName,
+Status WriteDelimited(std::ostream& out, UnitSource& units, Delimiter delimiter, const std::string& outName,
                       std::vector<std::string>& warnings) {
-    std::uint64_t size = 64;
-    for (const ExchangeUnit& unit : catalog.units)
-        size += unit.id.size() + unit.source.size() + unit.target.size() + 32;
-    BufferedOutput buffered(out, size);
+    BufferedOutput buffered(out, std::numeric_limits<std::uint64_t>::max());
     if (delimiter.byteOrderMark) buffered.Append(kByteOrderMark);
     AppendRow(buffered, {"ID", "Source", "Target"}, delimiter);
     std::size_t formulas = 0;
     std::string first;
-    for (std::size_t index = 0; index < catalog.units.size(); ++index) {
-        const ExchangeUnit& unit = catalog.units[index];
-        const std::string marker = OccurrenceMarker(unit.id, unit.occurrence);
-        const std::string_view cells[3] = {marker, unit.source, unit.target};
-        AppendRow(buffered, cells, delimiter);
-        const auto inUnit = static_cast<std::size_t>(std::count_if(std::begin(cells), std::end(cells), RunsAsFormula));
-        if (inUnit > 0 && formulas == 0) first = UnitName(unit, index);
-        formulas += inUnit;
+    std::string marker;
+    std::size_t index = 0;
+    for (std::span<const ExchangeUnit> batch = units.Next(kUnitBatch); !batch.empty(); batch = units.Next(kUnitBatch)) {
+        for (const ExchangeUnit& unit : batch) {
+            marker = OccurrenceMarker(unit.id, unit.occurrence);
+            const std::string_view cells[3] = {marker, unit.source, unit.target};
+            AppendRow(buffered, cells, delimiter);
+            const auto inUnit =
+                static_cast<std::size_t>(std::count_if(std::begin(cells), std::end(cells), RunsAsFormula));
+            if (inUnit > 0 && formulas == 0) first = UnitName(unit, index);
+            formulas += inUnit;
+            ++index;
+        }
     }
     if (!buffered.Finish()) return CannotWrite(outName, SystemReason(errno, "write error"));
     if (formulas > 0 && !delimiter.formulaGuard)
@@ -161,12 +231,18 @@ Status WriteDelimited(std::ostream& out, const Catalog& catalog, Delimiter delim
     return Status::Ok();
 }
 
-Status ReadDelimited(std::istream& in, Delimiter delimiter, const std::string& inName, Catalog& catalog) {
-    std::string bytes;
-    if (Status read = ReadWholeStream(in, inName, bytes); !read.ok()) return read;
+Status WriteDelimited(std::ostream& out, const Catalog& catalog, Delimiter delimiter, const std::string& outName,
+                      std::vector<std::string>& warnings) {
+    HeldUnits units(catalog);
+    return WriteDelimited(out, units, delimiter, outName, warnings);
+}
+
+Status ReadDelimited(std::istream& in, Delimiter delimiter, const std::string& inName, UnitSink& units) {
+    StreamRows stream(in, inName);
     std::string encoding;
-    if (Status converted = AsUtf8(bytes, inName, encoding); !converted.ok()) return converted;
-    const std::string_view text(bytes);
+    if (Status opened = stream.Open(encoding); !opened.ok()) return opened;
+    std::string_view text;
+    if (Status read = stream.FirstRow(delimiter.separator, text); !read.ok()) return read;
     if (text.empty()) return CannotRead(inName, "it is empty; its first row names the columns ID, Source and Target");
     const std::optional<char> separator = SeparatorOf(text, delimiter.separator);
     if (!separator) {
@@ -180,29 +256,33 @@ Status ReadDelimited(std::istream& in, Delimiter delimiter, const std::string& i
                                       " between fields, is " + named +
                                       "; it does not name the columns ID and Target with \";\", \",\" or tab either");
     }
-    RowReader rows(text, *separator);
+    stream.Start(*separator);
     std::vector<std::string> fields;
     std::string error;
-    rows.Next(fields, error);
+    Status status;
+    stream.Next(fields, error, status);
     const Columns columns = ColumnsOf(fields);
     const auto cell = [&](const std::optional<std::size_t>& column) {
         std::string field = FieldOf(fields, column);
         return delimiter.formulaGuard ? Unguarded(std::move(field)) : field;
     };
-    Catalog parsed;
-    while (rows.Next(fields, error)) {
+    while (stream.Next(fields, error, status)) {
         if (fields.size() == 1 && fields[0].empty()) continue;
         ExchangeUnit unit;
         SplitMarker(cell(columns.id), unit.id, unit.occurrence);
         unit.source = cell(columns.source);
         unit.hasSource = columns.source.has_value();
         unit.target = cell(columns.target);
-        unit.line = rows.RowLine();
-        parsed.units.push_back(std::move(unit));
+        unit.line = stream.RowLine();
+        if (Status taken = units.Take(std::move(unit)); !taken.ok()) return taken;
     }
+    if (!status.ok()) return status;
     if (!error.empty()) return CannotRead(inName, error);
-    catalog = std::move(parsed);
     return Status::Ok();
+}
+
+Status ReadDelimited(std::istream& in, Delimiter delimiter, const std::string& inName, Catalog& catalog) {
+    return ReadIntoCatalog(catalog, [&](UnitSink& units) { return ReadDelimited(in, delimiter, inName, units); });
 }
 
 }  // namespace murvo::exchange

@@ -60,6 +60,23 @@ public:
     }
     std::size_t RowLine() const { return rowLine_; }
 
+    // Where the reader stands, for reading a row again once more of its text is in.
+    struct Position {
+        std::size_t at = 0;
+        std::size_t line = 0;
+        std::size_t rowLine = 0;
+    };
+    Position Where() const { return {at_, line_, rowLine_}; }
+    // Goes on in `text` from `position`, which counts from its start.
+    void Resume(std::string_view text, Position position) {
+        text_ = text;
+        at_ = position.at;
+        line_ = position.line;
+        rowLine_ = position.rowLine;
+    }
+    // Whether the last row read may go on past the text: it reached the text's end.
+    bool ReachedEnd() const { return at_ >= text_.size(); }
+
 private:
     std::string Ends() const { return std::string{separator_, '\r', '\n'}; }
 
@@ -94,6 +111,8 @@ void AppendDelimitedField(BufferedOutput& out, std::string_view field, char sepa
 
 // Without formulaGuard, `warnings` is told once how many cells a spreadsheet would run as a
 // formula: those starting with =, +, - or @ and something other than a space.
+Status WriteDelimited(std::ostream& out, UnitSource& units, Delimiter delimiter, const std::string& outName,
+                      std::vector<std::string>& warnings);
 Status WriteDelimited(std::ostream& out, const Catalog& catalog, Delimiter delimiter, const std::string& outName,
                       std::vector<std::string>& warnings);
 
@@ -102,7 +121,8 @@ Status WriteDelimited(std::ostream& out, const Catalog& catalog, Delimiter delim
 // UTF-16 as spreadsheets save "Unicode text"), and the separator from the first row: the
 // delimiter's own, or else ";" (as spreadsheets in most of Europe save CSV), "," or tab,
 // whichever names the columns. Rows may end with LF alone, and a row with no fields is skipped.
-// A quoted field left open is refused, naming its line.
+// A quoted field left open is refused, naming its line. A UTF-8 file is read a block at a time.
+Status ReadDelimited(std::istream& in, Delimiter delimiter, const std::string& inName, UnitSink& units);
 Status ReadDelimited(std::istream& in, Delimiter delimiter, const std::string& inName, Catalog& catalog);
 
 }  // namespace murvo::exchange

@@ -12,52 +12,46 @@ namespace murvo::exchange {
 
 namespace {
 
-// Whether any unit has a translation, so that an XLIFF file without one is written as a template.
-bool HasTargets(const Catalog& catalog) {
-    return std::any_of(catalog.units.begin(), catalog.units.end(),
-                       [](const ExchangeUnit& unit) { return !unit.target.empty(); });
-}
-
 Delimiter WithGuard(Delimiter delimiter, const ExchangeOptions& options) {
     delimiter.formulaGuard = options.formulaGuard;
     return delimiter;
 }
 
-Status ReadPoStream(std::istream& in, const std::string& inName, Catalog& catalog, std::vector<std::string>& warnings,
+Status ReadPoStream(std::istream& in, const std::string& inName, UnitSink& units, std::vector<std::string>& warnings,
                     const ExchangeOptions&) {
-    return ReadPo(in, inName, catalog, warnings);
+    return ReadPo(in, inName, units, warnings);
 }
 
-Status ReadPoPath(const std::filesystem::path& file, Catalog& catalog, std::vector<std::string>& warnings) {
-    return ReadPoFile(file, file.string(), catalog, warnings);
+Status ReadPoPath(const std::filesystem::path& file, UnitSink& units, std::vector<std::string>& warnings) {
+    return ReadPoFile(file, file.string(), units, warnings);
 }
 
 template <bool asTemplate>
-Status WritePoAs(std::ostream& out, const Catalog& catalog, const std::string& outName,
+Status WritePoAs(std::ostream& out, const CatalogHeader& header, UnitSource& units, const std::string& outName,
                  std::vector<std::string>& warnings, const ExchangeOptions&) {
-    return WritePo(out, catalog, asTemplate, outName, warnings);
+    return WritePo(out, header, units, asTemplate, outName, warnings);
 }
 
 template <const Delimiter& kind>
-Status ReadDelimitedAs(std::istream& in, const std::string& inName, Catalog& catalog, std::vector<std::string>&,
+Status ReadDelimitedAs(std::istream& in, const std::string& inName, UnitSink& units, std::vector<std::string>&,
                        const ExchangeOptions& options) {
-    return ReadDelimited(in, WithGuard(kind, options), inName, catalog);
+    return ReadDelimited(in, WithGuard(kind, options), inName, units);
 }
 
 template <const Delimiter& kind>
-Status WriteDelimitedAs(std::ostream& out, const Catalog& catalog, const std::string& outName,
+Status WriteDelimitedAs(std::ostream& out, const CatalogHeader&, UnitSource& units, const std::string& outName,
                         std::vector<std::string>& warnings, const ExchangeOptions& options) {
-    return WriteDelimited(out, catalog, WithGuard(kind, options), outName, warnings);
+    return WriteDelimited(out, units, WithGuard(kind, options), outName, warnings);
 }
 
-Status ReadXliffStream(std::istream& in, const std::string& inName, Catalog& catalog, std::vector<std::string>&,
+Status ReadXliffStream(std::istream& in, const std::string& inName, UnitSink& units, std::vector<std::string>&,
                        const ExchangeOptions&) {
-    return ReadXliff(in, inName, catalog);
+    return ReadXliff(in, inName, units);
 }
 
-Status WriteXliffFor(std::ostream& out, const Catalog& catalog, const std::string& outName,
+Status WriteXliffFor(std::ostream& out, const CatalogHeader& header, UnitSource& units, const std::string& outName,
                      std::vector<std::string>& warnings, const ExchangeOptions&) {
-    return WriteXliff(out, catalog, !HasTargets(catalog), outName, warnings);
+    return WriteXliff(out, header, units, !units.HasTargets(), outName, warnings);
 }
 
 constexpr ExchangeFormatEntry kFormats[] = {

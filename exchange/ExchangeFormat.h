@@ -27,12 +27,15 @@ struct ExchangeOptions {
     bool formulaGuard = false;
 };
 
-using FormatReader = Status (*)(std::istream& in, const std::string& inName, Catalog& catalog,
+// Readers give the units to `units` as they read them; writers take them from `units` a batch
+// at a time, so that neither need hold a whole catalog.
+using FormatReader = Status (*)(std::istream& in, const std::string& inName, UnitSink& units,
                                 std::vector<std::string>& warnings, const ExchangeOptions& options);
-using FormatFileReader = Status (*)(const std::filesystem::path& file, Catalog& catalog,
+using FormatFileReader = Status (*)(const std::filesystem::path& file, UnitSink& units,
                                     std::vector<std::string>& warnings);
-using FormatWriter = Status (*)(std::ostream& out, const Catalog& catalog, const std::string& outName,
-                                std::vector<std::string>& warnings, const ExchangeOptions& options);
+using FormatWriter = Status (*)(std::ostream& out, const CatalogHeader& header, UnitSource& units,
+                                const std::string& outName, std::vector<std::string>& warnings,
+                                const ExchangeOptions& options);
 
 struct ExchangeFormatEntry {
     ExchangeFormat format;

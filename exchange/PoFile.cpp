@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PoFile.h"
 
+#include <error.h>
 #include <gettext-po.h>
+#include <pthread.h>
 #include <unicode/ucnv.h>
 #include <unilbrk.h>
 
@@ -9,7 +11,9 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -209,7 +213,7 @@ std::string HeaderValue(std::string_view value) {
     return shown;
 }
 
-std::string Header(const Catalog& catalog) {
+std::string Header(const CatalogHeader& catalog) {
     std::string header = "Project-Id-Version: " + HeaderValue(catalog.sourceName) + "\n";
     header += "PO-Revision-Date: \nLast-Translator: \nLanguage-Team: \n";
     header += "Language: " + HeaderValue(catalog.language) + "\n";
@@ -273,19 +277,22 @@ void WriteTagComments(std::string_view source, std::string& text) {
     }
 }
 
-// Appends the messages of units [begin, end) of the catalog, each after a blank line.
-void WriteMessages(const Catalog& catalog, bool asTemplate, std::size_t begin, std::size_t end, std::string& text,
+// Appends the messages of `units`, each after a blank line; the first is the file's unit
+// `first`.
+void WriteMessages(std::span<const ExchangeUnit> units, std::size_t first, bool asTemplate, std::string& text,
                    std::vector<std::string>& warnings) {
     PoStringWriter strings(text);
     std::string context;
     std::string kept[3];
-    for (std::size_t index = begin; index < end; ++index) {
-        const ExchangeUnit& unit = catalog.units[index];
+    for (std::size_t at = 0; at < units.size(); ++at) {
+        const ExchangeUnit& unit = units[at];
+        const std::size_t index = first + at;
         context = OccurrenceMarker(unit.id, unit.occurrence);
         bool cut = false;
-        // An approved translation that stays as its source is a translation all the same.
-        const bool untranslated =
-            asTemplate || (unit.target == unit.source && unit.review != ReviewState::kApproved) || unit.target.empty();
+        // A translation that stays as its source is one all the same when a project gave its
+        // entry a state beyond untranslated (approved, a draft, needs review).
+        const bool stated = unit.review && *unit.review != ReviewState::kUntranslated;
+        const bool untranslated = asTemplate || (unit.target == unit.source && !stated) || unit.target.empty();
         text += '\n';
         WriteTranslatorComment(unit.note, text);
         WriteTagComments(unit.source, text);
@@ -379,16 +386,16 @@ std::string CharsetOf(const std::string& header) {
 
 bool IsHeader(const PoMessage& message) { return !message.context && message.msgid.empty(); }
 
-// Turns the messages, in file order, into the catalog's units; the header sets the language and
+// Turns the messages, in file order, into units for `units`; the header sets the language and
 // the charset of those after it.
 class CatalogBuilder {
 public:
-    CatalogBuilder(const std::string& inName, Catalog& catalog, std::vector<std::string>& warnings)
-        : inName_(inName), catalog_(catalog), warnings_(warnings) {}
+    CatalogBuilder(const std::string& inName, UnitSink& units, std::vector<std::string>& warnings)
+        : inName_(inName), units_(units), warnings_(warnings) {}
 
     Status Add(PoMessage&& message) {
         if (IsHeader(message)) {
-            catalog_.language = HeaderField(message.msgstr, "Language");
+            units_.SetLanguage(HeaderField(message.msgstr, "Language"));
             return charset_.Open(CharsetOf(message.msgstr), inName_);
         }
         if (!message.context) {
@@ -401,20 +408,77 @@ public:
         unit.source = charset_.ToUtf8(std::move(message.msgid));
         unit.line = message.line;
         if (message.plural)
-            return CannotRead(inName_, UnitName(unit, catalog_.units.size()) +
-                                           " has plural forms (msgid_plural), which a game table cannot hold");
+            return CannotRead(
+                inName_, UnitName(unit, count_) + " has plural forms (msgid_plural), which a game table cannot hold");
         unit.target = charset_.ToUtf8(std::move(message.msgstr));
         unit.fuzzy = message.fuzzy;
         unit.note = charset_.ToUtf8(std::move(message.note));
-        catalog_.units.push_back(std::move(unit));
-        return Status::Ok();
+        ++count_;
+        return units_.Take(std::move(unit));
     }
 
 private:
     const std::string& inName_;
-    Catalog& catalog_;
+    UnitSink& units_;
     std::vector<std::string>& warnings_;
     CharsetConverter charset_;
+    std::size_t count_ = 0;
+};
+
+// PO text a block of whole lines at a time, from a text held whole or from a stream, so that a
+// file is never held whole; `copy`, when given, receives every byte read from the stream, for
+// the library to read them again.
+class PoBlocks {
+public:
+    explicit PoBlocks(std::string_view whole) : whole_(whole) {}
+    PoBlocks(std::istream& in, std::ostream* copy) : in_(&in), copy_(copy) {}
+
+    // The next block, empty at the end or after a failed read.
+    std::string_view Next() {
+        if (in_ == nullptr) {
+            if (given_) return {};
+            given_ = true;
+            return whole_;
+        }
+        buffer_.erase(0, handedOut_);
+        while (!ended_ && buffer_.size() < kBlock) ReadSome(kBlock);
+        std::size_t end = buffer_.rfind('\n');
+        while (end == std::string::npos && !ended_) {
+            ReadSome(std::max(kBlock, buffer_.size()));
+            end = buffer_.rfind('\n');
+        }
+        handedOut_ = ended_ || end == std::string::npos ? buffer_.size() : end + 1;
+        return std::string_view(buffer_).substr(0, handedOut_);
+    }
+    bool Failed() const { return failed_; }
+
+    // Reads the rest of the stream, for `copy` to hold the whole of it.
+    void Drain() {
+        while (in_ != nullptr && !ended_) ReadSome(kBlock);
+    }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+    void ReadSome(std::size_t wanted) {
+        const std::size_t held = buffer_.size();
+        buffer_.resize(held + wanted);
+        in_->read(buffer_.data() + held, static_cast<std::streamsize>(wanted));
+        const auto got = static_cast<std::size_t>(in_->gcount());
+        buffer_.resize(held + got);
+        if (copy_ != nullptr) copy_->write(buffer_.data() + held, static_cast<std::streamsize>(got));
+        failed_ = failed_ || in_->bad();
+        ended_ = got < wanted || failed_;
+    }
+
+    std::string_view whole_;
+    bool given_ = false;
+    std::istream* in_ = nullptr;
+    std::ostream* copy_ = nullptr;
+    std::string buffer_;
+    std::size_t handedOut_ = 0;
+    bool ended_ = false;
+    bool failed_ = false;
 };
 
 // Reads PO text as gettext's lexer and grammar do, for the files nearly every tool writes: UTF-8
@@ -423,26 +487,28 @@ private:
 // with its own message: another charset, numeric escapes, a string left open, a message twice.
 class QuickPoReader {
 public:
-    QuickPoReader(std::string_view text, CatalogBuilder& builder) : text_(text), builder_(builder) {}
+    QuickPoReader(PoBlocks& blocks, CatalogBuilder& builder) : blocks_(blocks), builder_(builder) {}
 
     // False when the library must read the file; otherwise `status` tells whether the catalog
     // took every message. The messages go to the catalog as they are read; what the catalog
     // refuses is told once the whole file proved readable.
     bool Read(Status& status) {
-        if (!IsValidUtf8(text_)) return false;
         status = Status::Ok();
         std::vector<std::size_t> hashes;
+        bool headerless = false;
         Token token = Next();
         for (bool first = true; token.kind != Kind::kEnd; first = false) {
             Entry entry;
-            if (!ReadEntry(token, entry)) return false;
-            if (first && !IsHeader(entry.message) && HasNonAscii()) return false;
+            if (!ReadEntry(token, entry) || notUtf8_) return false;
+            if (first && !IsHeader(entry.message)) headerless = true;
             if (first && IsHeader(entry.message) && !CharsetConverter::IsUtf8Name(CharsetOf(entry.message.msgstr)))
                 return false;
             if (!first && IsHeader(entry.message) && !entry.obsolete) return false;
             hashes.push_back(HashOf(entry.message));
             if (!entry.obsolete && status.ok()) status = builder_.Add(std::move(entry.message));
         }
+        // Text outside ASCII with no header to name its charset is the library's to judge.
+        if (notUtf8_ || (headerless && nonAscii_)) return false;
         return EachOnce(hashes);
     }
 
@@ -462,8 +528,22 @@ private:
         bool obsolete = false;
     };
 
-    bool HasNonAscii() const {
-        return std::any_of(text_.begin(), text_.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    static bool HasNonAscii(std::string_view text) {
+        return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    }
+
+    // Goes on to the next block of lines; false at the end, or at a block that is not UTF-8.
+    bool NextBlock() {
+        text_ = blocks_.Next();
+        at_ = 0;
+        if (text_.empty()) return false;
+        if (!IsValidUtf8(text_)) {
+            notUtf8_ = true;
+            text_ = {};
+            return false;
+        }
+        nonAscii_ = nonAscii_ || HasNonAscii(text_);
+        return true;
     }
 
     static bool IsValidUtf8(std::string_view text) {
@@ -536,8 +616,9 @@ private:
         }
     }
 
+    // No token runs past a line's end, so that each is lexed within one block.
     Token Lex() {
-        while (at_ < text_.size()) {
+        while (at_ < text_.size() || NextBlock()) {
             const char c = text_[at_];
             if (c == '\n') {
                 ++line_;
@@ -688,8 +769,11 @@ private:
         return std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end();
     }
 
+    PoBlocks& blocks_;
     std::string_view text_;
     CatalogBuilder& builder_;
+    bool notUtf8_ = false;
+    bool nonAscii_ = false;
     std::size_t at_ = 0;
     std::size_t line_ = 1;
     // The translator comments read since the last entry began.
@@ -705,10 +789,23 @@ struct PoProblems {
     std::string shownName;
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
+    // The library gave up for want of memory.
+    bool outOfMemory = false;
     std::jmp_buf fatal;
 };
 
 PoProblems* g_problems = nullptr;
+
+// The library gives up (out of memory, for one) through glibc's error(), which would end the
+// whole process; error() calls this first, and it goes back to Guarded instead. error() has
+// turned thread cancellation off by then, which is undone here (it locks standard error only
+// after this call).
+void OnLibraryExit() {
+    const bool outOfMemory = errno == ENOMEM;
+    pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, nullptr);
+    g_problems->outOfMemory = outOfMemory;
+    std::longjmp(g_problems->fatal, 1);
+}
 
 void Record(int severity, const char* filename, std::size_t line, const char* text) {
     std::string where = g_problems->shownName;
@@ -735,11 +832,15 @@ const po_xerror_handler kHandler{OnProblem, OnProblemPair};
 template <typename Call>
 bool Guarded(PoProblems& problems, Call call) {
     g_problems = &problems;
+    void (*const printProgramName)() = error_print_progname;
+    error_print_progname = OnLibraryExit;
     if (setjmp(problems.fatal) != 0) {
+        error_print_progname = printProgramName;
         g_problems = nullptr;
         return false;
     }
     call();
+    error_print_progname = printProgramName;
     g_problems = nullptr;
     return true;
 }
@@ -778,84 +879,123 @@ Status ReadLibraryMessages(po_file_t file, CatalogBuilder& builder) {
     return Status::Ok();
 }
 
-// Reads PO bytes with our reader, else with the library: from `file`, a regular file that
-// holds them, or from a spool of them when there is none to read again.
-Status ReadPoBytes(std::string& bytes, const std::filesystem::path* file, const std::string& inName, Catalog& catalog,
-                   std::vector<std::string>& warnings) {
-    Status status;
-    if (ReadPoTextQuickly(bytes, inName, catalog, warnings, status)) return status;
-    if (file != nullptr) {
-        bytes = {};
-        return ReadPoFileWithLibrary(*file, inName, catalog, warnings);
+// Our reader's pass over `blocks`: false when the library must read the file, with nothing
+// given to `units` kept; otherwise `status` tells how the read ended.
+bool ReadQuickly(PoBlocks& blocks, const std::string& inName, UnitSink& units, std::vector<std::string>& warnings,
+                 Status& status) {
+    std::vector<std::string> found;
+    CatalogBuilder builder(inName, units, found);
+    const bool read = QuickPoReader(blocks, builder).Read(status);
+    if (blocks.Failed()) {
+        status = ReadFailed(inName);
+        return true;
     }
-    SpoolFile scratch;
-    if (Status created = scratch.Create(); !created.ok()) return created;
-    scratch.Out().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes = {};
-    if (Status written = scratch.FinishWriting(); !written.ok()) return written;
-    return ReadPoFileWithLibrary(scratch.Path(), inName, catalog, warnings);
+    if (!read) return false;
+    warnings.insert(warnings.end(), found.begin(), found.end());
+    return true;
+}
+
+// Reads a PO stream with our reader, else with the library: from `file`, a regular file that
+// holds the stream's bytes, or from a copy of them made while reading when there is none to
+// read again.
+Status ReadPoStream(std::istream& in, const std::filesystem::path* file, const std::string& inName, UnitSink& units,
+                    std::vector<std::string>& warnings) {
+    std::optional<SpoolFile> copy;
+    if (file == nullptr) {
+        copy.emplace();
+        if (Status created = copy->Create(); !created.ok()) return created;
+    }
+    PoBlocks blocks(in, copy ? &copy->Out() : nullptr);
+    Status status;
+    if (ReadQuickly(blocks, inName, units, warnings, status)) return status;
+    if (Status restarted = units.Restart(); !restarted.ok()) return restarted;
+    if (file != nullptr) return ReadPoFileWithLibrary(*file, inName, units, warnings);
+    blocks.Drain();
+    if (blocks.Failed()) return ReadFailed(inName);
+    if (Status written = copy->FinishWriting(); !written.ok()) return written;
+    return ReadPoFileWithLibrary(copy->Path(), inName, units, warnings);
 }
 
 }  // namespace
 
-Status RefuseWhatPoCannotHold(const Catalog& catalog, bool asTemplate, const std::string& outName) {
-    for (std::size_t index = 0; index < catalog.units.size(); ++index) {
-        const ExchangeUnit& unit = catalog.units[index];
+Status RefuseWhatPoCannotHold(std::span<const ExchangeUnit> units, std::size_t first, bool asTemplate,
+                              const std::string& outName) {
+    for (std::size_t at = 0; at < units.size(); ++at) {
+        const ExchangeUnit& unit = units[at];
         const char* which = unit.id.find('\x04') != std::string::npos                      ? "ID"
                             : unit.source.find('\x04') != std::string::npos                ? "source text"
                             : !asTemplate && unit.target.find('\x04') != std::string::npos ? "translation"
                                                                                            : nullptr;
         if (which != nullptr)
-            return CannotWrite(outName, UnitName(unit, index) + ": its " + which +
+            return CannotWrite(outName, UnitName(unit, first + at) + ": its " + which +
                                             " holds the byte 0x04, which a PO file cannot hold; export it as "
                                             "XLIFF, CSV or TSV");
     }
     return Status::Ok();
 }
 
-Status WritePo(std::ostream& out, const Catalog& catalog, bool asTemplate, const std::string& outName,
-               std::vector<std::string>& warnings) {
-    if (Status refused = RefuseWhatPoCannotHold(catalog, asTemplate, outName); !refused.ok()) return refused;
-    const std::size_t count = catalog.units.size();
+Status RefuseWhatPoCannotHold(const Catalog& catalog, bool asTemplate, const std::string& outName) {
+    return RefuseWhatPoCannotHold(catalog.units, 0, asTemplate, outName);
+}
+
+Status WritePo(std::ostream& out, const CatalogHeader& header, UnitSource& units, bool asTemplate,
+               const std::string& outName, std::vector<std::string>& warnings) {
     std::string text = "msgid \"\"\n";
-    PoStringWriter(text).Write("msgstr", Header(catalog));
+    PoStringWriter(text).Write("msgstr", Header(header));
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    // The messages are made in rounds, a slice of each round on each thread, and written in
-    // their order; a round's text is all that is held.
+    // Each batch's messages are made in rounds, a slice of each round on each thread, and
+    // written in their order; a round's text is all that is held.
     constexpr std::size_t kUnitsPerSlice = std::size_t{1} << 14;
-    const std::size_t parts = PartsFor(count);
-    std::vector<std::string> texts(parts);
-    std::vector<std::vector<std::string>> found(parts);
-    for (std::size_t round = 0; round < count && out; round += parts * kUnitsPerSlice) {
-        InParts(parts, [&](std::size_t part) {
-            const std::size_t begin = std::min(count, round + part * kUnitsPerSlice);
-            const std::size_t end = std::min(count, begin + kUnitsPerSlice);
-            texts[part].clear();
-            WriteMessages(catalog, asTemplate, begin, end, texts[part], found[part]);
-        });
-        for (std::size_t part = 0; part < parts; ++part) {
-            out.write(texts[part].data(), static_cast<std::streamsize>(texts[part].size()));
-            warnings.insert(warnings.end(), found[part].begin(), found[part].end());
-            found[part].clear();
+    // A batch is a round on every thread there is.
+    const std::size_t batchSize = PartsFor(std::numeric_limits<std::size_t>::max()) * kUnitsPerSlice;
+    std::vector<std::string> texts;
+    std::vector<std::vector<std::string>> found;
+    std::size_t first = 0;
+    for (std::span<const ExchangeUnit> batch = units.Next(batchSize); !batch.empty() && out;
+         batch = units.Next(batchSize)) {
+        if (Status refused = RefuseWhatPoCannotHold(batch, first, asTemplate, outName); !refused.ok()) return refused;
+        const std::size_t count = batch.size();
+        const std::size_t parts = PartsFor(count);
+        texts.resize(parts);
+        found.resize(parts);
+        for (std::size_t round = 0; round < count && out; round += parts * kUnitsPerSlice) {
+            InParts(parts, [&](std::size_t part) {
+                const std::size_t begin = std::min(count, round + part * kUnitsPerSlice);
+                const std::size_t end = std::min(count, begin + kUnitsPerSlice);
+                texts[part].clear();
+                WriteMessages(batch.subspan(begin, end - begin), first + begin, asTemplate, texts[part], found[part]);
+            });
+            for (std::size_t part = 0; part < parts; ++part) {
+                out.write(texts[part].data(), static_cast<std::streamsize>(texts[part].size()));
+                warnings.insert(warnings.end(), found[part].begin(), found[part].end());
+                found[part].clear();
+            }
         }
+        first += count;
     }
     out.flush();
     if (!out) return CannotWrite(outName, SystemReason(errno, "write error"));
     return Status::Ok();
 }
 
+Status WritePo(std::ostream& out, const Catalog& catalog, bool asTemplate, const std::string& outName,
+               std::vector<std::string>& warnings) {
+    if (Status refused = RefuseWhatPoCannotHold(catalog, asTemplate, outName); !refused.ok()) return refused;
+    HeldUnits units(catalog);
+    return WritePo(out, catalog, units, asTemplate, outName, warnings);
+}
+
 bool ReadPoTextQuickly(std::string_view text, const std::string& inName, Catalog& catalog,
                        std::vector<std::string>& warnings, Status& status) {
     Catalog parsed;
-    std::vector<std::string> found;
-    CatalogBuilder builder(inName, parsed, found);
-    if (!QuickPoReader(text, builder).Read(status)) return false;
-    warnings.insert(warnings.end(), found.begin(), found.end());
+    CatalogFiller filler(parsed);
+    PoBlocks blocks(text);
+    if (!ReadQuickly(blocks, inName, filler, warnings, status)) return false;
     if (status.ok()) catalog = std::move(parsed);
     return true;
 }
 
-Status ReadPoFileWithLibrary(const std::filesystem::path& file, const std::string& inName, Catalog& catalog,
+Status ReadPoFileWithLibrary(const std::filesystem::path& file, const std::string& inName, UnitSink& units,
                              std::vector<std::string>& warnings) {
     PoProblems problems;
     problems.shownName = inName;
@@ -863,31 +1003,33 @@ Status ReadPoFileWithLibrary(const std::filesystem::path& file, const std::strin
     po_file_t read = nullptr;
     errno = 0;
     const bool finished = Guarded(problems, [&] { read = po_file_read(path.c_str(), &kHandler); });
+    if (!finished && problems.outOfMemory) throw std::bad_alloc();
     if (finished && read == nullptr) return CannotRead(inName, SystemReason(errno, "cannot open it"));
     PoFileHandle owned(read);
     if (!finished || !problems.errors.empty()) return Failure(inName, problems);
     warnings.insert(warnings.end(), problems.warnings.begin(), problems.warnings.end());
-    Catalog parsed;
-    CatalogBuilder builder(inName, parsed, warnings);
-    if (Status messages = ReadLibraryMessages(read, builder); !messages.ok()) return messages;
-    catalog = std::move(parsed);
-    return Status::Ok();
+    CatalogBuilder builder(inName, units, warnings);
+    return ReadLibraryMessages(read, builder);
 }
 
-Status ReadPoFile(const std::filesystem::path& file, const std::string& inName, Catalog& catalog,
+Status ReadPoFileWithLibrary(const std::filesystem::path& file, const std::string& inName, Catalog& catalog,
+                             std::vector<std::string>& warnings) {
+    return ReadIntoCatalog(catalog,
+                           [&](UnitSink& units) { return ReadPoFileWithLibrary(file, inName, units, warnings); });
+}
+
+Status ReadPoFile(const std::filesystem::path& file, const std::string& inName, UnitSink& units,
                   std::vector<std::string>& warnings) {
-    // A FIFO or a device gives its bytes once: the library reads a spool of them.
-    std::string bytes;
-    if (Status read = ReadWholeFile(file, bytes); !read.ok()) return read;
+    // A FIFO or a device gives its bytes once: the library reads a copy of them.
+    std::ifstream in;
+    if (Status opened = OpenForReading(file, in); !opened.ok()) return opened;
     std::error_code error;
     const bool again = std::filesystem::is_regular_file(file, error);
-    return ReadPoBytes(bytes, again ? &file : nullptr, inName, catalog, warnings);
+    return ReadPoStream(in, again ? &file : nullptr, inName, units, warnings);
 }
 
-Status ReadPo(std::istream& in, const std::string& inName, Catalog& catalog, std::vector<std::string>& warnings) {
-    std::string bytes;
-    if (Status read = ReadWholeStream(in, inName, bytes); !read.ok()) return read;
-    return ReadPoBytes(bytes, nullptr, inName, catalog, warnings);
+Status ReadPo(std::istream& in, const std::string& inName, UnitSink& units, std::vector<std::string>& warnings) {
+    return ReadPoStream(in, nullptr, inName, units, warnings);
 }
 
 }  // namespace murvo::exchange

@@ -2,14 +2,17 @@
 #include "RowsById.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <functional>
+#include <unordered_map>
 
 #include "Parts.h"
 
 namespace murvo::exchange {
 
-RowsById::RowsById(const StringTable& table) : table_(table) {
+RowsById::RowsById(TableTexts table) : table_(table) {
     const auto count = static_cast<std::size_t>(table.GetItemCount());
     const std::size_t threads = PartsFor(count);
     partBits_ = std::bit_width(threads) - 1;
@@ -41,7 +44,7 @@ void RowsById::PlacePart(std::size_t part, const std::size_t* hashes, std::size_
         if (PartOf(hashes[index]) == part) partRows.push_back(static_cast<int>(index));
     // The slots lie all over a large table: asking for the slot of a row some rows ahead lets
     // the memory fetch them while the rows between are placed.
-    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kAhead = 8;
     for (std::size_t at = 0; at < partRows.size(); ++at) {
         if (at + kAhead < partRows.size())
             __builtin_prefetch(&slots_[partStart + (hashes[partRows[at + kAhead]] & partMask_)]);
@@ -85,9 +88,13 @@ void RowsById::GroupRows() const {
 }
 
 int RowsById::Find(std::string_view id, std::size_t occurrence) const {
+    return FindHashed(id, std::hash<std::string_view>{}(id), occurrence);
+}
+
+int RowsById::FindHashed(std::string_view id, std::size_t hash, std::size_t occurrence) const {
     // Walking the chain is quicker than the grouped rows' first making, up to a few steps.
     constexpr std::size_t kWalkedSteps = 8;
-    const Rows& rows = slots_[SlotOf(id, std::hash<std::string_view>{}(id))];
+    const Rows& rows = slots_[SlotOf(id, hash)];
     if (rows.first < 0 || occurrence >= rows.count) return -1;
     int row = rows.first;
     if (occurrence > kWalkedSteps) {
@@ -98,11 +105,43 @@ int RowsById::Find(std::string_view id, std::size_t occurrence) const {
     return row;
 }
 
+void RowsById::FindAll(std::span<const Key> keys, std::span<int> rows) const {
+    // Each key's memory comes in three waits: its slot, then the record of the slot's first
+    // row, then that row's ID bytes. Three keys apart by kAhead each, one wait is asked for
+    // at each stage, so that the waits of a dozen keys overlap.
+    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kWindow = 4 * kAhead;
+    std::array<std::size_t, kWindow> hashes{};
+    const auto homeOf = [&](std::size_t hash) -> const Rows& {
+        return slots_[PartOf(hash) * (partMask_ + 1) + (hash & partMask_)];
+    };
+    const std::size_t count = std::min(keys.size(), rows.size());
+    for (std::size_t at = 0; at < count + 3 * kAhead; ++at) {
+        if (at < count) {
+            const std::size_t hash = std::hash<std::string_view>{}(keys[at].id);
+            hashes[at % kWindow] = hash;
+            __builtin_prefetch(&homeOf(hash));
+        }
+        if (at >= kAhead && at - kAhead < count) {
+            const Rows& home = homeOf(hashes[(at - kAhead) % kWindow]);
+            table_.PrefetchRecord(home.first);
+        }
+        if (at >= 2 * kAhead && at - 2 * kAhead < count) {
+            const Rows& home = homeOf(hashes[(at - 2 * kAhead) % kWindow]);
+            table_.PrefetchText(home.first, StringTable::kIdColumn);
+        }
+        if (at >= 3 * kAhead && at - 3 * kAhead < count) {
+            const std::size_t key = at - 3 * kAhead;
+            rows[key] = FindHashed(keys[key].id, hashes[key % kWindow], keys[key].occurrence);
+        }
+    }
+}
+
 std::size_t RowsById::CountOf(std::string_view id) const {
     return slots_[SlotOf(id, std::hash<std::string_view>{}(id))].count;
 }
 
-std::vector<int> RowsById::MatchRows(const StringTable& from) const {
+std::vector<int> RowsById::MatchRows(TableTexts from) const {
     const auto count = static_cast<std::size_t>(from.GetItemCount());
     const auto hashes = std::make_unique_for_overwrite<std::size_t[]>(count);
     const std::size_t threads = PartsFor(count);
@@ -122,7 +161,7 @@ std::vector<int> RowsById::MatchRows(const StringTable& from) const {
         std::vector<int> partRows;
         for (std::size_t row = 0; row < count; ++row)
             if (PartOf(hashes[row]) == part) partRows.push_back(static_cast<int>(row));
-        constexpr std::size_t kAhead = 16;
+        constexpr std::size_t kAhead = 8;
         for (std::size_t at = 0; at < partRows.size(); ++at) {
             if (at + kAhead < partRows.size())
                 __builtin_prefetch(&slots_[part * (partMask_ + 1) + (hashes[partRows[at + kAhead]] & partMask_)]);
@@ -139,7 +178,7 @@ std::vector<int> RowsById::MatchRows(const StringTable& from) const {
     return pairs;
 }
 
-std::vector<int> PairRows(const StringTable& from, const RowsById& fromRows, const RowsById& toRows) {
+std::vector<int> PairRows(TableTexts from, const RowsById& fromRows, const RowsById& toRows) {
     // Each ID's rows in `from` are walked beside its rows in `to`, from its first occurrence.
     std::vector<int> pairs(static_cast<std::size_t>(from.GetItemCount()), -1);
     for (int first = 0; first < from.GetItemCount(); ++first) {
@@ -149,6 +188,85 @@ std::vector<int> PairRows(const StringTable& from, const RowsById& fromRows, con
             pairs[static_cast<std::size_t>(row)] = to;
     }
     return pairs;
+}
+
+bool SameIdsInOrder(TableTexts a, TableTexts b) {
+    if (a.GetItemCount() != b.GetItemCount()) return false;
+    const auto count = static_cast<std::size_t>(a.GetItemCount());
+    const std::size_t parts = PartsFor(count);
+    std::vector<char> partSame(parts, 1);
+    InParts(parts, [&](std::size_t part) {
+        for (auto row = static_cast<int>(count * part / parts); row < static_cast<int>(count * (part + 1) / parts);
+             ++row)
+            if (a.PeekItemText(row, StringTable::kIdColumn) != b.PeekItemText(row, StringTable::kIdColumn)) {
+                partSame[part] = 0;
+                return;
+            }
+    });
+    return std::find(partSame.begin(), partSame.end(), 0) == partSame.end();
+}
+
+namespace {
+
+// One bit per hash value, set from several threads at once.
+class HashBits {
+public:
+    explicit HashBits(std::size_t bits) : mask_(bits - 1), words_(new std::atomic<std::uint64_t>[bits / 64]) {
+        for (std::size_t word = 0; word < bits / 64; ++word) words_[word].store(0, std::memory_order_relaxed);
+    }
+    // Sets the bit of `hash`; whether it was set before.
+    bool Set(std::size_t hash) {
+        const std::size_t bit = hash & mask_;
+        const std::uint64_t one = std::uint64_t{1} << (bit % 64);
+        return (words_[bit / 64].fetch_or(one, std::memory_order_relaxed) & one) != 0;
+    }
+    bool Holds(std::size_t hash) const {
+        const std::size_t bit = hash & mask_;
+        return (words_[bit / 64].load(std::memory_order_relaxed) >> (bit % 64) & 1) != 0;
+    }
+
+private:
+    std::size_t mask_;
+    std::unique_ptr<std::atomic<std::uint64_t>[]> words_;
+};
+
+}  // namespace
+
+std::vector<RepeatedId> RepeatedIds(TableTexts table) {
+    // A bit per hash marks the IDs seen, a second the hashes seen twice; only the rows whose
+    // hash was seen twice (a few in a hundred when no ID repeats) are compared by their texts.
+    const auto count = static_cast<std::size_t>(table.GetItemCount());
+    const std::size_t bits = std::bit_ceil(std::max<std::size_t>(count * 16, 64));
+    HashBits seen(bits);
+    HashBits seenTwice(bits);
+    const auto hashOf = [&](std::size_t row) {
+        return std::hash<std::string_view>{}(table.PeekItemText(static_cast<int>(row), StringTable::kIdColumn));
+    };
+    const std::size_t parts = PartsFor(count);
+    InParts(parts, [&](std::size_t part) {
+        for (std::size_t row = count * part / parts; row < count * (part + 1) / parts; ++row)
+            if (const std::size_t hash = hashOf(row); seen.Set(hash)) seenTwice.Set(hash);
+    });
+    std::vector<std::vector<int>> partCandidates(parts);
+    InParts(parts, [&](std::size_t part) {
+        for (std::size_t row = count * part / parts; row < count * (part + 1) / parts; ++row)
+            if (seenTwice.Holds(hashOf(row))) partCandidates[part].push_back(static_cast<int>(row));
+    });
+    struct Seen {
+        std::size_t count = 0;
+        int second = -1;
+    };
+    std::unordered_map<std::string_view, Seen> byId;
+    for (const std::vector<int>& candidates : partCandidates)
+        for (const int row : candidates) {
+            Seen& id = byId[table.PeekItemText(row, StringTable::kIdColumn)];
+            if (++id.count == 2) id.second = row;
+        }
+    std::vector<RepeatedId> repeated;
+    for (const auto& [id, found] : byId)
+        if (found.count > 1) repeated.push_back({found.second, found.count});
+    std::sort(repeated.begin(), repeated.end(), [](const RepeatedId& a, const RepeatedId& b) { return a.row < b.row; });
+    return repeated;
 }
 
 }  // namespace murvo::exchange

@@ -7,30 +7,40 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "StringTable.h"
+#include "TableTexts.h"
 
 namespace murvo::exchange {
 
 class RowsById {
 public:
     // Holds views of the table's IDs: the table's rows must not change while this is in use.
-    explicit RowsById(const StringTable& table);
+    explicit RowsById(TableTexts table);
 
     // The row of `id`'s occurrence `occurrence`, or -1; in constant time, however often the ID
     // repeats.
     int Find(std::string_view id, std::size_t occurrence) const;
+    struct Key {
+        std::string_view id;
+        std::size_t occurrence = 0;
+    };
+    // The row of each key, as Find gives it, into `rows` (as long as `keys`). Quicker than
+    // Find one by one for keys in an order unlike the table's: the memory for several keys
+    // ahead is asked for while the current one is looked up.
+    void FindAll(std::span<const Key> keys, std::span<int> rows) const;
     std::size_t CountOf(std::string_view id) const;
     std::size_t OccurrenceOf(int row) const { return occurrence_[static_cast<std::size_t>(row)]; }
     // The next row with the same ID as `row`, or -1.
     int NextOf(int row) const { return next_[static_cast<std::size_t>(row)]; }
     // For each row of `from`, this table's row with the same ID and occurrence, or -1: as
     // PairRows gives, without an index of `from`.
-    std::vector<int> MatchRows(const StringTable& from) const;
+    std::vector<int> MatchRows(TableTexts from) const;
 
 private:
     // One slot per ID in an open-addressed table: a million IDs fit without a node each. The
@@ -46,6 +56,7 @@ private:
     };
     // The slot of `id`: its own, or the empty one where it would go.
     std::size_t SlotOf(std::string_view id, std::size_t hash) const;
+    int FindHashed(std::string_view id, std::size_t hash, std::size_t occurrence) const;
     std::size_t PartOf(std::size_t hash) const { return partBits_ == 0 ? 0 : hash >> (kHashBits - partBits_); }
     static std::uint32_t TagOf(std::size_t hash) { return static_cast<std::uint32_t>(hash >> (kHashBits / 2)); }
     // Places the rows whose IDs fall in `part`, in table order.
@@ -56,7 +67,7 @@ private:
 
     static constexpr int kHashBits = std::numeric_limits<std::size_t>::digits;
 
-    const StringTable& table_;
+    TableTexts table_;
     std::unique_ptr<Rows[]> slots_;
     int partBits_ = 0;
     std::size_t partMask_ = 0;
@@ -71,7 +82,20 @@ private:
 
 // For each row of `from`, the row of `to` with the same ID and occurrence, or -1; in time linear
 // in the two tables' rows.
-std::vector<int> PairRows(const StringTable& from, const RowsById& fromRows, const RowsById& toRows);
+std::vector<int> PairRows(TableTexts from, const RowsById& fromRows, const RowsById& toRows);
+
+// Whether the two tables hold the same IDs in the same order, so that each row pairs with
+// itself; the parts compared side by side.
+bool SameIdsInOrder(TableTexts a, TableTexts b);
+
+// The second row of an ID that more rows have, and how many have it.
+struct RepeatedId {
+    int row = -1;
+    std::size_t count = 0;
+};
+// Every repeated ID of `table`, by its second row, in table order: as RowsById tells them, in
+// a few bytes a row, for a table that needs no index of its rows.
+std::vector<RepeatedId> RepeatedIds(TableTexts table);
 
 // Numbers a sequence of IDs as RowsById numbers a table's: 0 for an ID's first time, 1 for its
 // second, and so on.

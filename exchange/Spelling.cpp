@@ -233,7 +233,7 @@ void SpellChecker::AddWord(std::string_view word) {
     known_[std::string(word)] = true;
 }
 
-void SpellChecker::Learn(const StringTable& table, int column) {
+void SpellChecker::Learn(TableTexts table, int column) {
     const auto count = static_cast<std::size_t>(table.GetItemCount());
     const std::size_t parts = PartsFor(count);
     std::vector<std::unordered_set<std::string_view>> partWords(parts);

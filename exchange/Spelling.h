@@ -13,12 +13,9 @@
 
 #include "CodePage.h"
 #include "Status.h"
+#include "TableTexts.h"
 
 class Hunspell;
-
-namespace murvo {
-class StringTable;
-}
 
 namespace murvo::exchange {
 
@@ -56,7 +53,7 @@ public:
     void AddWord(std::string_view word);
     // Checks every distinct word of the table's Values once, in parts side by side, so that
     // the checks that follow find their answers at hand.
-    void Learn(const StringTable& table, int column);
+    void Learn(TableTexts table, int column);
 
 private:
     SpellChecker(std::string language, const CodePage& codePage);

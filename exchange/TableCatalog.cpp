@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TableCatalog.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -74,20 +76,19 @@ Take WhatToTake(const ExchangeUnit& unit, const ImportOptions& options, ImportCo
     return Take::kTranslation;
 }
 
-// What the import makes of each unit before any text is converted: whether its source changed,
-// and which units the file gives twice.
-class UnitChecks {
-public:
-    UnitChecks(const Catalog& catalog, const ImportOptions& options, const CodePage& codePage) {
-        if (options.source == nullptr) return;
-        changed_.assign(catalog.units.size(), false);
-        for (const std::size_t index : ChangedSourceUnits(catalog, *options.source, codePage)) changed_[index] = true;
-    }
-    bool SourceChanged(std::size_t index) const { return !changed_.empty() && changed_[index]; }
-
-private:
-    std::vector<bool> changed_;
-};
+// Whether the unit's source text is not `source`'s text for its ID (`id`, in the code page)
+// and occurrence; a unit `source` lacks, or that gives no source text, is not compared.
+bool SourceChanged(const ExchangeUnit& unit, std::string_view id, const StringTable& source, const RowsById& rows,
+                   const CodePage& codePage) {
+    if (!unit.hasSource) return false;
+    const int row = rows.Find(id, unit.occurrence);
+    if (row < 0) return false;
+    // Compared as the table would store it, so that a code typed as itself ("^") matches its tag.
+    std::string stored;
+    std::string problem;
+    return !codePage.FromUtf8(unit.source, stored, problem) ||
+           TagsToCodes(stored) != source.PeekItemText(row, StringTable::kValueColumn);
+}
 
 // Counts and names a unit whose source changed; true when it is to be left out.
 bool LeftOutForChangedSource(const ExchangeUnit& unit, std::size_t index, const ImportOptions& options,
@@ -105,116 +106,289 @@ void WarnOfTagNearMiss(const ExchangeUnit& unit, std::size_t index, ImportCounts
                                   ", which is not a tag; it is imported as typed.");
 }
 
-Status ImportIntoTable(const Catalog& catalog, const CodePage& codePage, const ImportOptions& options,
-                       Refusals& refusals, StringTable& table, ImportCounts& counts, TextChanges* before) {
-    const UnitChecks checks(catalog, options, codePage);
-    std::vector<std::pair<int, std::string>> changes;
-    {
-        const RowsById rows(table);
-        std::vector<bool> reached(static_cast<std::size_t>(table.GetItemCount()), false);
-        for (std::size_t index = 0; index < catalog.units.size(); ++index) {
-            const ExchangeUnit& unit = catalog.units[index];
-            const std::optional<std::string> id = Encoded(unit, index, unit.id, "ID", codePage, refusals);
-            if (!id) continue;
-            const int row = rows.Find(*id, unit.occurrence);
-            if (row < 0) {
-                counts.unknownIds.push_back(MarkerName(unit));
-                continue;
-            }
-            if (reached[static_cast<std::size_t>(row)]) {
-                counts.warnings.push_back(UnitName(unit, index) +
-                                          ": the file gives this entry a second time; the later one is left out.");
-                continue;
-            }
-            reached[static_cast<std::size_t>(row)] = true;
-            if (checks.SourceChanged(index) && LeftOutForChangedSource(unit, index, options, counts)) continue;
-            ++counts.matched;
-            if (WhatToTake(unit, options, counts) != Take::kTranslation) continue;
-            WarnOfTagNearMiss(unit, index, counts);
-            if (std::optional<std::string> value = Stored(unit, index, unit.target, "translation", codePage, refusals))
-                changes.emplace_back(row, std::move(*value));
-        }
-    }
-    if (Status refused = refusals.Result(); !refused.ok()) return refused;
-    for (auto& [row, value] : changes) {
-        const std::string_view old = table.PeekItemText(row, StringTable::kValueColumn);
-        if (old == value) continue;
-        if (before != nullptr) before->Add(row, StringTable::kValueColumn, old);
-        table.SetItemText(row, StringTable::kValueColumn, value);
-    }
-    return Status::Ok();
+// A row and the hash of its ID.
+struct HashedRow {
+    std::size_t hash;
+    int row;
+};
+
+// The table's rows by ID (its hash, then its text) and, within an ID, in table order.
+std::vector<HashedRow> RowsSortedById(const StringTable& table) {
+    std::vector<HashedRow> rows(static_cast<std::size_t>(table.GetItemCount()));
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        rows[row] = {std::hash<std::string_view>{}(table.PeekItemText(static_cast<int>(row), StringTable::kIdColumn)),
+                     static_cast<int>(row)};
+    std::sort(rows.begin(), rows.end(), [&](const HashedRow& a, const HashedRow& b) {
+        if (a.hash != b.hash) return a.hash < b.hash;
+        const std::string_view idA = table.PeekItemText(a.row, StringTable::kIdColumn);
+        const std::string_view idB = table.PeekItemText(b.row, StringTable::kIdColumn);
+        return idA != idB ? idA < idB : a.row < b.row;
+    });
+    return rows;
 }
 
-Status ImportAsTable(const Catalog& catalog, const CodePage& codePage, const ImportOptions& options, Refusals& refusals,
-                     StringTable& table, ImportCounts& counts) {
-    const UnitChecks checks(catalog, options, codePage);
-    std::optional<RowsById> sourceRows;
-    if (options.source != nullptr) sourceRows.emplace(*options.source);
-    StringTable built;
-    built.Reserve(catalog.units.size());
-    for (std::size_t index = 0; index < catalog.units.size(); ++index) {
-        const ExchangeUnit& unit = catalog.units[index];
-        // An ID takes no tags: its bytes come back as they were exported.
-        const std::optional<std::string> id = Encoded(unit, index, unit.id, "ID", codePage, refusals);
-        if (!id) continue;
-        std::optional<std::string> value;
-        if (checks.SourceChanged(index) && LeftOutForChangedSource(unit, index, options, counts)) {
-            // Untranslated, the entry takes the source's text of today.
-            value = std::string(
-                options.source->PeekItemText(sourceRows->Find(*id, unit.occurrence), StringTable::kValueColumn));
-        } else {
-            ++counts.matched;
-            const bool translated = WhatToTake(unit, options, counts) == Take::kTranslation;
-            if (translated) WarnOfTagNearMiss(unit, index, counts);
-            value = translated ? Stored(unit, index, unit.target, "translation", codePage, refusals)
-                               : Stored(unit, index, unit.source, "source text", codePage, refusals);
-        }
-        if (!value) continue;
-        const int row = built.InsertItem(built.GetItemCount(), *id);
-        built.SetItemText(row, StringTable::kValueColumn, *value);
+// Calls `run(begin, end)` for each stretch of `rows` (as RowsSortedById gives them) that holds
+// one ID.
+template <typename Run>
+void ForEachIdRun(const StringTable& table, const std::vector<HashedRow>& rows, Run run) {
+    for (std::size_t begin = 0; begin < rows.size();) {
+        const std::string_view id = table.PeekItemText(rows[begin].row, StringTable::kIdColumn);
+        std::size_t end = begin + 1;
+        while (end < rows.size() && rows[end].hash == rows[begin].hash &&
+               table.PeekItemText(rows[end].row, StringTable::kIdColumn) == id)
+            ++end;
+        run(begin, end);
+        begin = end;
     }
-    if (Status refused = refusals.Result(); !refused.ok()) return refused;
-    table.ReplaceRows(std::move(built));
-    return Status::Ok();
 }
+
+// New Values by row, their bytes end to end, so that a million changes cost little more than
+// their texts.
+class PendingChanges {
+public:
+    void Add(int row, std::string_view value) {
+        rows_.push_back(row);
+        values_.append(value);
+        ends_.push_back(values_.size());
+    }
+    template <typename Apply>
+    void ForEach(Apply apply) const {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            apply(rows_[i], std::string_view(values_).substr(start, ends_[i] - start));
+            start = ends_[i];
+        }
+    }
+
+private:
+    std::vector<int> rows_;
+    std::vector<std::size_t> ends_;
+    std::string values_;
+};
 
 }  // namespace
 
+// What an import has found so far.
+struct TableImport::State {
+    State(const StringTable& table, const ImportOptions& options, const std::string& inName) : refusals(inName) {
+        if (options.intoTable) {
+            rows.emplace(table);
+            reached.assign(static_cast<std::size_t>(table.GetItemCount()), false);
+        }
+        if (options.source != nullptr) sourceRows.emplace(*options.source);
+    }
+    Refusals refusals;
+    std::size_t index = 0;
+    std::optional<RowsById> rows;
+    std::vector<bool> reached;
+    std::optional<RowsById> sourceRows;
+    PendingChanges changes;
+    StringTable built;
+};
+
+TableImport::TableImport(const CodePage& codePage, const ImportOptions& options, std::string inName, StringTable& table,
+                         ImportCounts& counts, TextChanges* before)
+    : codePage_(codePage),
+      options_(options),
+      inName_(std::move(inName)),
+      table_(table),
+      counts_(counts),
+      before_(before) {
+    Begin();
+}
+
+void TableImport::Begin() {
+    counts_ = {};
+    state_ = std::make_unique<State>(table_, options_, inName_);
+    const auto room = static_cast<std::size_t>(options_.expectedTextBytes);
+    if (room > 0) (options_.intoTable ? table_ : state_->built).Reserve(0, room);
+}
+
+TableImport::~TableImport() = default;
+
+Status TableImport::Restart() {
+    state_.reset();
+    if (options_.intoTable && options_.readTableAgain)
+        if (Status read = options_.readTableAgain(table_); !read.ok()) return read;
+    Begin();
+    return Status::Ok();
+}
+
+Status TableImport::Add(const ExchangeUnit& unit) {
+    State& state = *state_;
+    const std::size_t index = state.index++;
+    const std::optional<std::string> id = Encoded(unit, index, unit.id, "ID", codePage_, state.refusals);
+    if (!id) return Status::Ok();
+    const bool changed =
+        options_.source != nullptr && SourceChanged(unit, *id, *options_.source, *state.sourceRows, codePage_);
+    if (options_.intoTable) {
+        const int row = state.rows->Find(*id, unit.occurrence);
+        if (row < 0) {
+            counts_.unknownIds.push_back(MarkerName(unit));
+            return Status::Ok();
+        }
+        if (state.reached[static_cast<std::size_t>(row)]) {
+            counts_.warnings.push_back(UnitName(unit, index) +
+                                       ": the file gives this entry a second time; the later one is left out.");
+            return Status::Ok();
+        }
+        state.reached[static_cast<std::size_t>(row)] = true;
+        if (changed && LeftOutForChangedSource(unit, index, options_, counts_)) return Status::Ok();
+        ++counts_.matched;
+        if (WhatToTake(unit, options_, counts_) != Take::kTranslation) return Status::Ok();
+        WarnOfTagNearMiss(unit, index, counts_);
+        std::optional<std::string> value = Stored(unit, index, unit.target, "translation", codePage_, state.refusals);
+        if (!value) return Status::Ok();
+        if (!options_.readTableAgain) state.changes.Add(row, *value);
+        else if (table_.PeekItemText(row, StringTable::kValueColumn) != *value)
+            table_.SetItemText(row, StringTable::kValueColumn, *value);
+        return Status::Ok();
+    }
+    // An ID takes no tags: its bytes come back as they were exported.
+    std::optional<std::string> value;
+    if (changed && LeftOutForChangedSource(unit, index, options_, counts_)) {
+        // Untranslated, the entry takes the source's text of today.
+        value = std::string(
+            options_.source->PeekItemText(state.sourceRows->Find(*id, unit.occurrence), StringTable::kValueColumn));
+    } else {
+        ++counts_.matched;
+        const bool translated = WhatToTake(unit, options_, counts_) == Take::kTranslation;
+        if (translated) WarnOfTagNearMiss(unit, index, counts_);
+        value = translated ? Stored(unit, index, unit.target, "translation", codePage_, state.refusals)
+                           : Stored(unit, index, unit.source, "source text", codePage_, state.refusals);
+    }
+    if (!value) return Status::Ok();
+    const int row = state.built.InsertItem(state.built.GetItemCount(), *id);
+    state.built.SetItemText(row, StringTable::kValueColumn, *value);
+    return Status::Ok();
+}
+
+Status TableImport::Finish() {
+    State& state = *state_;
+    if (Status refused = state.refusals.Result(); !refused.ok()) return refused;
+    if (!options_.intoTable) {
+        table_.ReplaceRows(std::move(state.built));
+        return Status::Ok();
+    }
+    state.changes.ForEach([&](int row, std::string_view value) {
+        const std::string_view old = table_.PeekItemText(row, StringTable::kValueColumn);
+        if (old == value) return;
+        if (before_ != nullptr) before_->Add(row, StringTable::kValueColumn, old);
+        table_.SetItemText(row, StringTable::kValueColumn, value);
+    });
+    return Status::Ok();
+}
+
+TableUnits::TableUnits(const StringTable& translation, const StringTable* source, const CodePage& codePage,
+                       std::vector<std::string>& warnings)
+    : translation_(translation),
+      source_(source),
+      sourceTable_(source != nullptr ? *source : translation),
+      codePage_(codePage),
+      warnings_(warnings),
+      taken_(static_cast<std::size_t>(translation.GetItemCount()), source == nullptr) {
+    // Both tables' rows sorted by ID, walked side by side: a lighter index than RowsById, which
+    // would be held beside both tables.
+    const std::vector<HashedRow> sourceRows = RowsSortedById(sourceTable_);
+    occurrences_.resize(sourceRows.size());
+    ForEachIdRun(sourceTable_, sourceRows, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t at = begin; at < end; ++at)
+            occurrences_[sourceRows[at].row] = static_cast<std::uint32_t>(at - begin);
+    });
+    if (source == nullptr) return;
+    targets_.assign(sourceRows.size(), -1);
+    const std::vector<HashedRow> translationRows = RowsSortedById(translation);
+    std::size_t other = 0;
+    ForEachIdRun(sourceTable_, sourceRows, [&](std::size_t begin, std::size_t end) {
+        const HashedRow& first = sourceRows[begin];
+        const std::string_view id = sourceTable_.PeekItemText(first.row, StringTable::kIdColumn);
+        const auto before = [&](const HashedRow& row) {
+            return row.hash != first.hash ? row.hash < first.hash
+                                          : translation.PeekItemText(row.row, StringTable::kIdColumn) < id;
+        };
+        while (other < translationRows.size() && before(translationRows[other])) ++other;
+        for (std::size_t at = begin; at < end && other < translationRows.size(); ++at, ++other) {
+            const HashedRow& candidate = translationRows[other];
+            if (candidate.hash != first.hash || translation.PeekItemText(candidate.row, StringTable::kIdColumn) != id)
+                break;
+            targets_[sourceRows[at].row] = candidate.row;
+        }
+    });
+}
+
+std::optional<std::string_view> TableUnits::TargetOf(int row) const {
+    if (source_ == nullptr) return std::nullopt;
+    const int target = targets_[static_cast<std::size_t>(row)];
+    if (target < 0) return std::nullopt;
+    return translation_.PeekItemText(target, StringTable::kValueColumn);
+}
+
+ExchangeUnit TableUnits::UnitAt(int row, std::vector<std::string>* warnings) const {
+    const std::string_view value = sourceTable_.PeekItemText(row, StringTable::kValueColumn);
+    ExchangeUnit unit;
+    unit.id = codePage_.ToUtf8(sourceTable_.PeekItemText(row, StringTable::kIdColumn));
+    unit.occurrence = occurrences_[static_cast<std::size_t>(row)];
+    unit.source = Tagged(value, codePage_);
+    const auto entry = [&] { return EntryName(static_cast<std::size_t>(row), unit.id); };
+    if (warnings != nullptr && HoldsTagText(value))
+        warnings->push_back(entry() + ": its source text holds tag text, " + kTagTextFate);
+    if (const std::optional<std::string_view> translated = TargetOf(row)) {
+        // A Value still the same as its source is untranslated, as the stats count it.
+        if (*translated != value) unit.target = Tagged(*translated, codePage_);
+        if (warnings != nullptr && HoldsTagText(*translated))
+            warnings->push_back(entry() + ": its translation holds tag text, " + kTagTextFate);
+        if (warnings != nullptr && translated->empty() && !value.empty())
+            warnings->push_back(entry() + ": its translation is empty, which reads as untranslated.");
+    }
+    return unit;
+}
+
+std::span<const ExchangeUnit> TableUnits::Next(std::size_t most) {
+    batch_.clear();
+    const int rows = sourceTable_.GetItemCount();
+    for (; next_ < rows && batch_.size() < most; ++next_) {
+        if (source_ != nullptr && targets_[static_cast<std::size_t>(next_)] >= 0)
+            taken_[static_cast<std::size_t>(targets_[static_cast<std::size_t>(next_)])] = true;
+        batch_.push_back(UnitAt(next_, &warnings_));
+    }
+    if (batch_.empty() && !ended_) {
+        ended_ = true;
+        for (std::size_t row = 0; row < taken_.size(); ++row) {
+            if (taken_[row]) continue;
+            const std::string id =
+                codePage_.ToUtf8(translation_.PeekItemText(static_cast<int>(row), StringTable::kIdColumn));
+            warnings_.push_back(EntryName(row, id) + " of the translation is not in the source and is left out.");
+        }
+    }
+    return batch_;
+}
+
+bool TableUnits::HasTargets() const {
+    for (int row = 0; row < sourceTable_.GetItemCount(); ++row) {
+        const std::optional<std::string_view> translated = TargetOf(row);
+        if (translated && *translated != sourceTable_.PeekItemText(row, StringTable::kValueColumn)) return true;
+    }
+    return false;
+}
+
+std::optional<std::pair<std::size_t, ExchangeUnit>> TableUnits::FirstUnitHolding(char byte, bool inTargets) const {
+    const auto holds = [byte](std::string_view text) { return text.find(byte) != std::string_view::npos; };
+    for (int row = 0; row < sourceTable_.GetItemCount(); ++row) {
+        const std::optional<std::string_view> translated = inTargets ? TargetOf(row) : std::nullopt;
+        if (holds(sourceTable_.PeekItemText(row, StringTable::kIdColumn)) ||
+            holds(sourceTable_.PeekItemText(row, StringTable::kValueColumn)) || (translated && holds(*translated)))
+            return std::pair{static_cast<std::size_t>(row), UnitAt(row, nullptr)};
+    }
+    return std::nullopt;
+}
+
 Catalog CatalogOfTables(const StringTable& translation, const StringTable* source, const CodePage& codePage,
                         std::vector<std::string>& warnings) {
-    const StringTable& sourceTable = source != nullptr ? *source : translation;
-    const RowsById sourceRows(sourceTable);
-    std::vector<int> targets;
-    if (source != nullptr) targets = PairRows(*source, sourceRows, RowsById(translation));
-    std::vector<bool> taken(static_cast<std::size_t>(translation.GetItemCount()), source == nullptr);
+    TableUnits units(translation, source, codePage, warnings);
     Catalog catalog;
-    catalog.units.reserve(static_cast<std::size_t>(sourceTable.GetItemCount()));
-    for (int row = 0; row < sourceTable.GetItemCount(); ++row) {
-        const std::string_view value = sourceTable.PeekItemText(row, StringTable::kValueColumn);
-        ExchangeUnit unit;
-        unit.id = codePage.ToUtf8(sourceTable.PeekItemText(row, StringTable::kIdColumn));
-        unit.occurrence = sourceRows.OccurrenceOf(row);
-        unit.source = Tagged(value, codePage);
-        const auto entry = [&] { return EntryName(static_cast<std::size_t>(row), unit.id); };
-        if (HoldsTagText(value)) warnings.push_back(entry() + ": its source text holds tag text, " + kTagTextFate);
-        const int target = source != nullptr ? targets[static_cast<std::size_t>(row)] : -1;
-        if (target >= 0) {
-            taken[static_cast<std::size_t>(target)] = true;
-            const std::string_view translated = translation.PeekItemText(target, StringTable::kValueColumn);
-            // A Value still the same as its source is untranslated, as the stats count it.
-            if (translated != value) unit.target = Tagged(translated, codePage);
-            if (HoldsTagText(translated))
-                warnings.push_back(entry() + ": its translation holds tag text, " + kTagTextFate);
-            if (translated.empty() && !value.empty())
-                warnings.push_back(entry() + ": its translation is empty, which reads as untranslated.");
-        }
-        catalog.units.push_back(std::move(unit));
-    }
-    for (std::size_t row = 0; row < taken.size(); ++row) {
-        if (taken[row]) continue;
-        const std::string id = codePage.ToUtf8(translation.PeekItemText(static_cast<int>(row), StringTable::kIdColumn));
-        warnings.push_back(EntryName(row, id) + " of the translation is not in the source and is left out.");
-    }
+    catalog.units.reserve(static_cast<std::size_t>((source != nullptr ? *source : translation).GetItemCount()));
+    for (std::span<const ExchangeUnit> batch = units.Next(kUnitBatch); !batch.empty(); batch = units.Next(kUnitBatch))
+        for (const ExchangeUnit& unit : batch) catalog.units.push_back(unit);
     return catalog;
 }
 
@@ -226,13 +400,7 @@ std::vector<std::size_t> ChangedSourceUnits(const Catalog& catalog, const String
     std::string problem;
     for (std::size_t index = 0; index < catalog.units.size(); ++index) {
         const ExchangeUnit& unit = catalog.units[index];
-        if (!unit.hasSource || !codePage.FromUtf8(unit.id, id, problem)) continue;
-        const int row = rows.Find(id, unit.occurrence);
-        if (row < 0) continue;
-        // Compared as the table would store it, so that a code typed as itself ("^") matches its tag.
-        std::string stored;
-        if (!codePage.FromUtf8(unit.source, stored, problem) ||
-            TagsToCodes(stored) != source.PeekItemText(row, StringTable::kValueColumn))
+        if (codePage.FromUtf8(unit.id, id, problem) && SourceChanged(unit, id, source, rows, codePage))
             changed.push_back(index);
     }
     return changed;
@@ -249,10 +417,10 @@ Status RefuseUnexportableTable(const StringTable& table, const std::string& tabl
 
 Status ImportCatalog(const Catalog& catalog, const CodePage& codePage, const ImportOptions& options,
                      const std::string& inName, StringTable& table, ImportCounts& counts, TextChanges* before) {
-    Refusals refusals(inName);
-    counts = {};
-    return options.intoTable ? ImportIntoTable(catalog, codePage, options, refusals, table, counts, before)
-                             : ImportAsTable(catalog, codePage, options, refusals, table, counts);
+    TableImport import(codePage, options, inName, table, counts, before);
+    for (const ExchangeUnit& unit : catalog.units)
+        if (Status added = import.Add(unit); !added.ok()) return added;
+    return import.Finish();
 }
 
 }  // namespace murvo::exchange

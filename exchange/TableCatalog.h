@@ -4,11 +4,18 @@
 // control codes as markup tags): the export's and the import's halves that every exchange
 // format shares.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Catalog.h"
 #include "CodePage.h"
+#include "RowsById.h"
 #include "Status.h"
 #include "StringTable.h"
 #include "TextChanges.h"
@@ -24,6 +31,40 @@ namespace murvo::exchange {
 Catalog CatalogOfTables(const StringTable& translation, const StringTable* source, const CodePage& codePage,
                         std::vector<std::string>& warnings);
 
+// The same units made from the tables a batch at a time as a writer asks for them, so that the
+// catalog is never held whole; the warnings come as the units are made, those of the
+// translation's entries the source lacks after the last batch. The tables must outlive it.
+class TableUnits final : public UnitSource {
+public:
+    TableUnits(const StringTable& translation, const StringTable* source, const CodePage& codePage,
+               std::vector<std::string>& warnings);
+    std::span<const ExchangeUnit> Next(std::size_t most) override;
+    bool HasTargets() const override;
+    // The first unit holding `byte` in its ID, its source text or (with `inTargets`) its
+    // translation, with its index; none when no unit does. Asked of the tables' bytes, which
+    // keep such a control byte as it is, without making the units.
+    std::optional<std::pair<std::size_t, ExchangeUnit>> FirstUnitHolding(char byte, bool inTargets) const;
+
+private:
+    ExchangeUnit UnitAt(int row, std::vector<std::string>* warnings) const;
+    // The translation's text for source row `row`, when it has one.
+    std::optional<std::string_view> TargetOf(int row) const;
+
+    const StringTable& translation_;
+    const StringTable* source_;
+    const StringTable& sourceTable_;
+    const CodePage& codePage_;
+    std::vector<std::string>& warnings_;
+    // Each source row's occurrence of its ID, and the translation's row that pairs with it (or
+    // -1): all that is kept of the source's index.
+    std::vector<std::uint32_t> occurrences_;
+    std::vector<int> targets_;
+    std::vector<bool> taken_;
+    int next_ = 0;
+    bool ended_ = false;
+    std::vector<ExchangeUnit> batch_;
+};
+
 struct ImportOptions {
     // Takes fuzzy translations as well.
     bool takeFuzzy = false;
@@ -35,6 +76,14 @@ struct ImportOptions {
     // named, unless keepChangedSource.
     const StringTable* source = nullptr;
     bool keepChangedSource = false;
+    // When given, an import into the table changes it as each unit comes, not once the whole
+    // file proved importable, and reads it afresh with this when the reader starts over: for
+    // a table that is thrown away when the import fails, which then holds half of it. No Value
+    // from before is kept.
+    std::function<Status(StringTable&)> readTableAgain;
+    // About how many bytes of text the import brings (the file's size, say), for the table to
+    // make room for them at once rather than grow by copies of itself.
+    std::uint64_t expectedTextBytes = 0;
 };
 
 struct ImportCounts {
@@ -71,5 +120,33 @@ Status RefuseUnexportableTable(const StringTable& table, const std::string& tabl
 Status ImportCatalog(const Catalog& catalog, const CodePage& codePage, const ImportOptions& options,
                      const std::string& inName, StringTable& table, ImportCounts& counts,
                      TextChanges* before = nullptr);
+
+// The same import taking the units as a reader finds them, so that the catalog is never held
+// whole: what each unit changes is kept compactly (its row and its text in the code page) until
+// Finish makes the changes, or refuses them all. The table, the options' source and `counts`
+// must outlive it.
+class TableImport final : public UnitSink {
+public:
+    TableImport(const CodePage& codePage, const ImportOptions& options, std::string inName, StringTable& table,
+                ImportCounts& counts, TextChanges* before = nullptr);
+    ~TableImport() override;
+    void SetLanguage(std::string) override {}
+    Status Take(ExchangeUnit&& unit) override { return Add(unit); }
+    Status Restart() override;
+    Status Add(const ExchangeUnit& unit);
+    Status Finish();
+
+private:
+    struct State;
+    void Begin();
+
+    const CodePage& codePage_;
+    const ImportOptions& options_;
+    std::string inName_;
+    StringTable& table_;
+    ImportCounts& counts_;
+    TextChanges* before_;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace murvo::exchange

@@ -136,32 +136,12 @@ private:
     std::vector<QualityFinding> findings_;
 };
 
-// Whether the two tables hold the same IDs in the same order, the parts compared side by side.
-bool SameIds(const StringTable& a, const StringTable& b) {
-    if (a.GetItemCount() != b.GetItemCount()) return false;
-    const auto count = static_cast<std::size_t>(a.GetItemCount());
-    const std::size_t parts = PartsFor(count);
-    std::vector<char> partSame(parts, 1);
-    InParts(parts, [&](std::size_t part) {
-        for (auto row = static_cast<int>(count * part / parts); row < static_cast<int>(count * (part + 1) / parts);
-             ++row)
-            if (a.PeekItemText(row, StringTable::kIdColumn) != b.PeekItemText(row, StringTable::kIdColumn)) {
-                partSame[part] = 0;
-                return;
-            }
-    });
-    return std::find(partSame.begin(), partSame.end(), 0) == partSame.end();
-}
-
 // One warning per repeated ID; `rowsAreTranslations` when the table's rows are the translation's.
-void WarnOfRepeats(const StringTable& table, const RowsById& rows, const char* where, bool rowsAreTranslations,
-                   Checker& checker) {
-    for (int row = 0; row < table.GetItemCount(); ++row) {
-        const std::string_view id = table.PeekItemText(row, StringTable::kIdColumn);
-        if (rows.OccurrenceOf(row) != 1) continue;
-        checker.Add(Severity::kWarning, ProblemKind::kDuplicateId, id, rowsAreTranslations ? row : -1,
-                    "duplicate ID: " + std::to_string(rows.CountOf(id)) + " entries in the " + where);
-    }
+void WarnOfRepeats(TableTexts table, const char* where, bool rowsAreTranslations, Checker& checker) {
+    for (const RepeatedId& repeated : RepeatedIds(table))
+        checker.Add(Severity::kWarning, ProblemKind::kDuplicateId,
+                    table.PeekItemText(repeated.row, StringTable::kIdColumn), rowsAreTranslations ? repeated.row : -1,
+                    "duplicate ID: " + std::to_string(repeated.count) + " entries in the " + where);
 }
 
 }  // namespace
@@ -199,28 +179,37 @@ std::vector<CheckProblem> CheckEntry(std::string_view id, std::string_view sourc
     return std::move(result.problems);
 }
 
-CheckResult CheckTranslation(const StringTable& source, const StringTable& translation, const CheckOptions& options) {
-    return CheckTranslation(source, RowsById(source), translation, options);
+namespace {
+
+// For each row of `source`, its translation's row, or -1; `paired` receives which of the
+// translation's rows have a source.
+std::vector<int> SourcePairs(TableTexts source, const RowsById* sourceRows, TableTexts translation,
+                             std::vector<char>& paired) {
+    std::optional<RowsById> made;
+    if (sourceRows == nullptr) sourceRows = &made.emplace(source);
+    const std::vector<int> sources = sourceRows->MatchRows(translation);
+    made.reset();
+    std::vector<int> matches(static_cast<std::size_t>(source.GetItemCount()), -1);
+    for (std::size_t row = 0; row < sources.size(); ++row)
+        if (sources[row] >= 0) {
+            matches[static_cast<std::size_t>(sources[row])] = static_cast<int>(row);
+            paired[row] = 1;
+        }
+    return matches;
 }
 
-CheckResult CheckTranslation(const StringTable& source, const RowsById& sourceRows, const StringTable& translation,
-                             const CheckOptions& options) {
+// Checks the pairs; `sourceRows`, when given, finds the source's rows by ID, else an index is
+// made only when the two tables' IDs differ.
+CheckResult CheckPairs(TableTexts source, const RowsById* sourceRows, TableTexts translation,
+                       const CheckOptions& options) {
     CheckResult result;
     Checker checker(options, result);
-    const bool sameIds = SameIds(source, translation);
+    const bool sameIds = SameIdsInOrder(source, translation);
     const int count = source.GetItemCount();
-    // With the same IDs in the same order, rows pair with themselves, and the translation's IDs
-    // need no look-up.
-    std::vector<int> matches;
+    // With the same IDs in the same order, rows pair with themselves, and no ID is looked up.
     std::vector<char> paired(static_cast<std::size_t>(translation.GetItemCount()), sameIds);
-    std::optional<RowsById> translationRows;
-    if (!sameIds) {
-        translationRows.emplace(translation);
-        matches = PairRows(source, sourceRows, *translationRows);
-        for (const int match : matches)
-            if (match >= 0) paired[static_cast<std::size_t>(match)] = true;
-    }
-
+    const std::vector<int> matches =
+        sameIds ? std::vector<int>() : SourcePairs(source, sourceRows, translation, paired);
     // The pairs are compared in parts side by side, each part's problems kept in row order.
     const std::size_t parts = PartsFor(static_cast<std::size_t>(count));
     std::vector<CheckResult> partResults(parts);
@@ -254,9 +243,20 @@ CheckResult CheckTranslation(const StringTable& source, const RowsById& sourceRo
             checker.Add(Severity::kWarning, ProblemKind::kNotInSource,
                         translation.PeekItemText(static_cast<int>(row), StringTable::kIdColumn), static_cast<int>(row),
                         "not in the source");
-    WarnOfRepeats(source, sourceRows, "source", sameIds, checker);
-    if (!sameIds) WarnOfRepeats(translation, *translationRows, "translation", true, checker);
+    WarnOfRepeats(source, "source", sameIds, checker);
+    if (!sameIds) WarnOfRepeats(translation, "translation", true, checker);
     return result;
+}
+
+}  // namespace
+
+CheckResult CheckTranslation(TableTexts source, TableTexts translation, const CheckOptions& options) {
+    return CheckPairs(source, nullptr, translation, options);
+}
+
+CheckResult CheckTranslation(TableTexts source, const RowsById& sourceRows, TableTexts translation,
+                             const CheckOptions& options) {
+    return CheckPairs(source, &sourceRows, translation, options);
 }
 
 }  // namespace murvo::exchange

@@ -10,6 +10,7 @@
 
 #include "RowsById.h"
 #include "StringTable.h"
+#include "TableTexts.h"
 
 namespace murvo::exchange {
 
@@ -81,13 +82,14 @@ bool IsTranslated(std::string_view value, std::string_view referenceValue);
 // followed by a colour digit; an empty translation of a non-empty source. Warnings: an entry
 // the source lacks; a repeated ID; text that reads as a tag but is none ("<textcolor3>"); with
 // maxGrowth, a translation that grew past it.
-CheckResult CheckTranslation(const StringTable& source, const StringTable& translation, const CheckOptions& options);
+// Tables of the same IDs in the same order are paired row by row, without an index of either.
+CheckResult CheckTranslation(TableTexts source, TableTexts translation, const CheckOptions& options);
 // The problems of one pair: a translated entry against its source, as CheckTranslation finds
 // them (the problems of pairing, missing or repeated IDs, aside).
 std::vector<CheckProblem> CheckEntry(std::string_view id, std::string_view source, std::string_view translation,
                                      int row, const CheckOptions& options);
 // The same check with the source's rows by ID already found, as while the translation loads.
-CheckResult CheckTranslation(const StringTable& source, const RowsById& sourceRows, const StringTable& translation,
+CheckResult CheckTranslation(TableTexts source, const RowsById& sourceRows, TableTexts translation,
                              const CheckOptions& options);
 
 }  // namespace murvo::exchange

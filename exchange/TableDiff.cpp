@@ -5,13 +5,14 @@
 
 namespace murvo::exchange {
 
-std::vector<TableChange> DiffTables(const StringTable& oldTable, const StringTable& newTable) {
+std::vector<TableChange> DiffTables(TableTexts oldTable, TableTexts newTable) {
     std::vector<TableChange> changes;
     std::vector<bool> kept(static_cast<std::size_t>(oldTable.GetItemCount()), false);
     {
-        const std::vector<int> olds = RowsById(oldTable).MatchRows(newTable);
+        const bool sameIds = SameIdsInOrder(oldTable, newTable);
+        const std::vector<int> olds = sameIds ? std::vector<int>() : RowsById(oldTable).MatchRows(newTable);
         for (int row = 0; row < newTable.GetItemCount(); ++row) {
-            const int old = olds[static_cast<std::size_t>(row)];
+            const int old = sameIds ? row : olds[static_cast<std::size_t>(row)];
             if (old < 0) {
                 changes.push_back({ChangeKind::kAdded, -1, row});
                 continue;

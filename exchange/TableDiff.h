@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "StringTable.h"
+#include "TableTexts.h"
 
 namespace murvo::exchange {
 
@@ -19,7 +20,8 @@ struct TableChange {
 
 // Changed and added entries in the new table's order, then the removed ones in the old
 // table's; entries pair up by ID and occurrence, and an entry whose ID moved but whose Value
-// stayed is no change. In time linear in the rows, however often an ID repeats.
-std::vector<TableChange> DiffTables(const StringTable& oldTable, const StringTable& newTable);
+// stayed is no change. In time linear in the rows, however often an ID repeats; tables of the
+// same IDs in the same order are paired row by row, without an index of either.
+std::vector<TableChange> DiffTables(TableTexts oldTable, TableTexts newTable);
 
 }  // namespace murvo::exchange

@@ -359,8 +359,8 @@ std::string RootProblem(xmlTextReaderPtr reader) {
 
 }  // namespace
 
-Status WriteXliff(std::ostream& out, const Catalog& catalog, bool asTemplate, const std::string& outName,
-                  std::vector<std::string>& warnings) {
+Status WriteXliff(std::ostream& out, const CatalogHeader& catalog, UnitSource& units, bool asTemplate,
+                  const std::string& outName, std::vector<std::string>& warnings) {
     // libxml2 tells of a failed write or allocation here, not on standard error, until the
     // writer is freed.
     ParseErrors errors;
@@ -379,8 +379,11 @@ Status WriteXliff(std::ostream& out, const Catalog& catalog, bool asTemplate, co
     ok = ok && xmlTextWriterWriteAttribute(writer.get(), Xml("datatype"), Xml("plaintext")) >= 0;
     ok = ok && xmlTextWriterStartElement(writer.get(), Xml("body")) >= 0;
     errno = 0;
-    for (std::size_t index = 0; ok && index < catalog.units.size(); ++index)
-        ok = WriteUnit(writer.get(), catalog.units[index], index, asTemplate, warnings);
+    std::size_t index = 0;
+    for (std::span<const ExchangeUnit> batch = units.Next(kUnitBatch); ok && !batch.empty();
+         batch = units.Next(kUnitBatch))
+        for (std::size_t at = 0; ok && at < batch.size(); ++at)
+            ok = WriteUnit(writer.get(), batch[at], index++, asTemplate, warnings);
     ok = ok && xmlTextWriterEndDocument(writer.get()) >= 0;
     ok = ok && xmlTextWriterFlush(writer.get()) >= 0;
     // The writer fails alike when the stream refuses a byte and when it runs out of memory.
@@ -389,7 +392,17 @@ Status WriteXliff(std::ostream& out, const Catalog& catalog, bool asTemplate, co
     return Status::Ok();
 }
 
+Status WriteXliff(std::ostream& out, const Catalog& catalog, bool asTemplate, const std::string& outName,
+                  std::vector<std::string>& warnings) {
+    HeldUnits units(catalog);
+    return WriteXliff(out, catalog, units, asTemplate, outName, warnings);
+}
+
 Status ReadXliff(std::istream& in, const std::string& inName, Catalog& catalog) {
+    return ReadIntoCatalog(catalog, [&](UnitSink& units) { return ReadXliff(in, inName, units); });
+}
+
+Status ReadXliff(std::istream& in, const std::string& inName, UnitSink& units) {
     ReadContext context{&in};
     ParseErrors errors;
     const LibraryErrors libraryErrors(errors);
@@ -400,7 +413,8 @@ Status ReadXliff(std::istream& in, const std::string& inName, Catalog& catalog) 
     if (!reader) throw std::bad_alloc();
     xmlTextReaderSetStructuredErrorHandler(reader.get(), OnParseError, &errors);
     TextReader texts(context);
-    Catalog parsed;
+    bool languageSeen = false;
+    std::size_t unitCount = 0;
     // The failure as the file's message.
     const auto failed = [&] {
         if (context.failed) return ReadFailed(inName);
@@ -417,9 +431,10 @@ Status ReadXliff(std::istream& in, const std::string& inName, Catalog& catalog) 
         }
         const xmlChar* name = xmlTextReaderConstLocalName(reader.get());
         const bool inXliff = element && xmlStrEqual(xmlTextReaderConstNamespaceUri(reader.get()), Xml(kNamespace));
-        if (inXliff && xmlStrEqual(name, Xml("file")) && parsed.language.empty()) {
+        if (inXliff && xmlStrEqual(name, Xml("file")) && !languageSeen) {
             if (xmlChar* language = xmlTextReaderGetAttribute(reader.get(), Xml("target-language"))) {
-                parsed.language = reinterpret_cast<const char*>(language);
+                languageSeen = *language != 0;
+                units.SetLanguage(reinterpret_cast<const char*>(language));
                 xmlFree(language);
             }
         }
@@ -428,8 +443,8 @@ Status ReadXliff(std::istream& in, const std::string& inName, Catalog& catalog) 
             // The parser reads ahead: its complaint names a line, perhaps of a later unit.
             if (node == nullptr || !errors.first.empty()) return failed();
             ExchangeUnit unit;
-            if (Status read = UnitOf(node, parsed.units.size(), texts, inName, unit); !read.ok()) return read;
-            parsed.units.push_back(std::move(unit));
+            if (Status read = UnitOf(node, unitCount++, texts, inName, unit); !read.ok()) return read;
+            if (Status taken = units.Take(std::move(unit)); !taken.ok()) return taken;
             step = xmlTextReaderNext(reader.get());
             continue;
         }
@@ -439,7 +454,6 @@ Status ReadXliff(std::istream& in, const std::string& inName, Catalog& catalog) 
         return CannotRead(inName, "it is empty; an XLIFF file has an xliff element");
     if (context.failed || step != 0 || !errors.first.empty()) return failed();
     if (!rootSeen) return CannotRead(inName, "it has no xliff element");
-    catalog = std::move(parsed);
     return Status::Ok();
 }
 

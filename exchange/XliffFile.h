@@ -18,6 +18,8 @@ namespace murvo::exchange {
 // untranslated one has an empty target in state "needs-translation", so that translation tools
 // count what `murvo stats` counts. A control character that XML cannot hold is left out with a
 // warning naming the unit.
+Status WriteXliff(std::ostream& out, const CatalogHeader& header, UnitSource& units, bool asTemplate,
+                  const std::string& outName, std::vector<std::string>& warnings);
 Status WriteXliff(std::ostream& out, const Catalog& catalog, bool asTemplate, const std::string& outName,
                   std::vector<std::string>& warnings);
 
@@ -28,6 +30,7 @@ Status WriteXliff(std::ostream& out, const Catalog& catalog, bool asTemplate, co
 // entity that expands past a budget of four times the file's size (at least 1 MiB), and in a
 // unit an undefined or external entity or an inline element with no text to place (x, bx, ex,
 // ph, bpt, ept, it); the text of g and mrk is taken.
+Status ReadXliff(std::istream& in, const std::string& inName, UnitSink& units);
 Status ReadXliff(std::istream& in, const std::string& inName, Catalog& catalog);
 
 }  // namespace murvo::exchange

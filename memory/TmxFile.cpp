@@ -5,10 +5,8 @@
 #include <libxml/xmlwriter.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "BatchHandOver.h"
 #include "XmlStreamWriter.h"
 
 namespace murvo::memory {
@@ -73,7 +72,8 @@ public:
     // Reads the whole file, then tells the writer it has all there is.
     void Run() {
         Parse();
-        Hand(true);
+        Hand();
+        handOver_.Finish();
     }
 
     void Parse() {
@@ -125,23 +125,19 @@ public:
     // The next segment, waiting for the reader: kEnd after the last, kStop after a failure.
     TranslationMemory::Pull Next(Segment& segment) {
         if (taken_ == current_.size()) {
-            std::unique_lock lock(mutex_);
-            ready_.wait(lock, [&] { return !batches_.empty() || finished_; });
-            if (!failure_.empty()) return TranslationMemory::Pull::kStop;
-            if (batches_.empty()) return TranslationMemory::Pull::kEnd;
-            current_ = std::move(batches_.front());
-            batches_.pop_front();
+            if (!Failure().empty()) return TranslationMemory::Pull::kStop;
+            if (!handOver_.Take(current_))
+                return Failure().empty() ? TranslationMemory::Pull::kEnd : TranslationMemory::Pull::kStop;
             taken_ = 0;
-            room_.notify_one();
         }
         segment = std::move(current_[taken_++]);
         return TranslationMemory::Pull::kSegment;
     }
 
+    // The writer wants no more: the parser stops at the next unit's end.
     void Stop() {
-        std::lock_guard lock(mutex_);
         stopped_ = true;
-        room_.notify_all();
+        handOver_.Stop();
     }
     std::uint64_t BytesRead() const { return bytesRead_; }
     std::string Failure() {
@@ -164,15 +160,8 @@ private:
     }
 
     // Hands the gathered segments over, waiting while the writer is behind.
-    void Hand(bool finished) {
-        std::unique_lock lock(mutex_);
-        if (!gathered_.empty()) {
-            room_.wait(lock, [&] { return batches_.size() < kMostBatchesWaiting || stopped_; });
-            batches_.push_back(std::move(gathered_));
-            gathered_.clear();
-        }
-        if (finished) finished_ = true;
-        ready_.notify_one();
+    void Hand() {
+        if (!gathered_.empty()) handOver_.Give(gathered_);
     }
 
     static std::string AttributeOf(int count, const xmlChar** attributes, const char* name,
@@ -237,7 +226,7 @@ private:
             if (reader.propType_ == kEntryProperty) reader.entry_ = reader.text_;
         } else if (Is(name, "tu")) {
             reader.EndUnit();
-            if (reader.gathered_.size() >= kBatchSegments) reader.Hand(false);
+            if (reader.gathered_.size() >= kBatchSegments) reader.Hand();
             if (reader.stopped_) xmlStopParser(reader.context_);
         }
     }
@@ -258,16 +247,26 @@ private:
         return 0;
     }
 
+    // Each target of the unit as a segment of its source; the texts move into the last one.
     void EndUnit() {
         if (tuvs_.size() < 2) return;
         const std::size_t source = SourceTuv();
+        if (tuvs_[source].text.empty()) return;
+        std::size_t lastTarget = tuvs_.size();
+        for (std::size_t i = 0; i < tuvs_.size(); ++i)
+            if (i != source && !tuvs_[i].text.empty()) lastTarget = i;
         for (std::size_t i = 0; i < tuvs_.size(); ++i) {
-            if (i == source || tuvs_[i].text.empty() || tuvs_[source].text.empty()) continue;
+            if (i == source || tuvs_[i].text.empty()) continue;
             Segment segment;
-            segment.source = tuvs_[source].text;
-            segment.translation = tuvs_[i].text;
-            segment.sourceLanguage = tuvs_[source].language;
-            segment.targetLanguage = tuvs_[i].language;
+            if (i == lastTarget) {
+                segment.source = std::move(tuvs_[source].text);
+                segment.sourceLanguage = std::move(tuvs_[source].language);
+            } else {
+                segment.source = tuvs_[source].text;
+                segment.sourceLanguage = tuvs_[source].language;
+            }
+            segment.translation = std::move(tuvs_[i].text);
+            segment.targetLanguage = std::move(tuvs_[i].language);
             segment.project = project_.empty() ? fileName_ : project_;
             segment.entry = entry_;
             segment.changed = changed_;
@@ -296,12 +295,9 @@ private:
     std::vector<Tuv> tuvs_;
     std::vector<Segment> gathered_;
 
-    // The hand-over.
+    BatchHandOver<Segment> handOver_{kMostBatchesWaiting};
+    // Written by the parser, read by the writer.
     std::mutex mutex_;
-    std::condition_variable ready_;
-    std::condition_variable room_;
-    std::deque<std::vector<Segment>> batches_;
-    bool finished_ = false;
     std::string failure_;
     // The writer's batch.
     std::vector<Segment> current_;
@@ -330,10 +326,8 @@ Status ImportTmx(TranslationMemory& memory, const std::string& file, AddCounts& 
             return reader.Next(segment);
         },
         counts);
-    reader.Stop();
     // The writer may have stopped before the reader: let the reader end, unheard.
-    Segment drained;
-    while (reader.Next(drained) == TranslationMemory::Pull::kSegment) {}
+    reader.Stop();
     parsing.join();
     if (const std::string failure = reader.Failure(); !failure.empty()) {
         counts = {};

@@ -146,17 +146,24 @@ void PendingIndex::Postings::Write(sql::Database& db) {
     removed_.clear();
 }
 
-PendingIndex::~PendingIndex() { Stop(); }
+PendingIndex::PendingIndex() : handOver_(kMostHandedWaiting) {}
+
+PendingIndex::~PendingIndex() {
+    if (!worker_.joinable()) return;
+    handOver_.Stop();
+    worker_.join();
+}
 
 void PendingIndex::Change(IndexChange change) {
     if (gathering_.empty()) gathering_.reserve(kHandedChanges);
     gathering_.push_back(std::move(change));
-    if (gathering_.size() == kHandedChanges) Hand(false);
+    if (gathering_.size() == kHandedChanges) Hand();
 }
 
 void PendingIndex::Write(sql::Database& db) {
     if (worker_.joinable()) {
-        Hand(true);
+        Hand();
+        handOver_.Finish();
         worker_.join();
         if (failure_) std::rethrow_exception(failure_);
     } else {
@@ -184,48 +191,23 @@ void PendingIndex::Apply(const IndexChange& change) {
     for (const std::uint64_t key : differing) postings_.Remove(static_cast<std::int64_t>(key), change.id);
 }
 
-void PendingIndex::Hand(bool last) {
+void PendingIndex::Hand() {
     if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
-    std::unique_lock lock(mutex_);
-    if (!gathering_.empty()) {
-        room_.wait(lock, [&] { return handed_.size() < kMostHandedWaiting || failure_; });
-        handed_.push_back(std::move(gathering_));
-        gathering_.clear();
-    }
-    if (last) finished_ = true;
-    ready_.notify_one();
+    if (!gathering_.empty()) handOver_.Give(gathering_);
 }
 
 void PendingIndex::Work() {
-    for (;;) {
-        std::vector<IndexChange> changes;
-        {
-            std::unique_lock lock(mutex_);
-            ready_.wait(lock, [&] { return !handed_.empty() || finished_ || stopped_; });
-            if (stopped_ || handed_.empty()) return;
-            changes = std::move(handed_.front());
-            handed_.pop_front();
-            room_.notify_one();
-        }
+    std::vector<IndexChange> changes;
+    while (handOver_.Take(changes)) {
         try {
             for (const IndexChange& change : changes) Apply(change);
         } catch (...) {
-            std::lock_guard lock(mutex_);
+            // Seen by Write after the join; the giver is let go on.
             failure_ = std::current_exception();
-            room_.notify_all();
+            handOver_.Stop();
             return;
         }
     }
-}
-
-void PendingIndex::Stop() {
-    if (!worker_.joinable()) return;
-    {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-        ready_.notify_one();
-    }
-    worker_.join();
 }
 
 }  // namespace murvo::memory

@@ -4,11 +4,8 @@
 // bytes with its language, hashed) the ids of the segments holding it, in chunks of varint
 // differences. A batch's changes to it are gathered, on a thread of their own once the batch is
 // large, and written at the batch's end, so that inserting segments never waits for them.
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BatchHandOver.h"
 #include "Sqlite.h"
 
 namespace murvo::memory {
@@ -53,7 +51,7 @@ struct IndexChange {
 
 class PendingIndex {
 public:
-    PendingIndex() = default;
+    PendingIndex();
     // A batch given up: its changes are dropped.
     ~PendingIndex();
     PendingIndex(const PendingIndex&) = delete;
@@ -82,23 +80,17 @@ private:
     };
 
     void Apply(const IndexChange& change);
-    void Hand(bool last);
+    void Hand();
     void Work();
-    void Stop();
 
     Postings postings_;
     std::vector<IndexChange> gathering_;
     std::vector<std::uint64_t> keys_;
     std::vector<std::uint64_t> replacedKeys_;
 
-    // The thread that applies handed changes, started once a batch fills.
+    // The thread that applies handed changes, started once a batch fills; what stopped it.
+    BatchHandOver<IndexChange> handOver_;
     std::thread worker_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::condition_variable room_;
-    std::deque<std::vector<IndexChange>> handed_;
-    bool finished_ = false;
-    bool stopped_ = false;
     std::exception_ptr failure_;
 };
 

@@ -43,6 +43,35 @@ fs::path Project::Resolved(const std::string& stored) const {
     return fs::absolute(file_->Path()).parent_path() / path;
 }
 
+namespace {
+
+// The hashes an approval is held against, for each source row: its source text's, and its
+// translation's (0 when it has none). Made for all rows at once, in table order and side by
+// side, which is quicker than reading the texts of the stored entries one by one in the order
+// the file gives them.
+struct ApprovalHashes {
+    std::uint64_t source;
+    std::uint64_t translation;
+};
+
+std::vector<ApprovalHashes> HashesForApprovals(const StringTable& source, const StringTable& translation,
+                                               std::span<const int> translationRowOf) {
+    const auto count = static_cast<std::size_t>(source.GetItemCount());
+    std::vector<ApprovalHashes> hashes(count);
+    const std::size_t parts = PartsFor(count);
+    InParts(parts, [&](std::size_t part) {
+        for (std::size_t row = count * part / parts; row < count * (part + 1) / parts; ++row) {
+            const int paired = row < translationRowOf.size() ? translationRowOf[row] : -1;
+            hashes[row].source = TextHash(source.PeekItemText(static_cast<int>(row), StringTable::kValueColumn));
+            hashes[row].translation =
+                paired < 0 ? 0 : TextHash(translation.PeekItemText(paired, StringTable::kValueColumn));
+        }
+    });
+    return hashes;
+}
+
+}  // namespace
+
 Status Project::Reconcile(const StringTable& source, const exchange::RowsById& sourceRows,
                           const StringTable& translation, std::span<const int> translationRowOf,
                           ReconcileReport& report) {
@@ -54,37 +83,45 @@ Status Project::Reconcile(const StringTable& source, const exchange::RowsById& s
         // The stored entries whose state opening changes, written back in one transaction.
         std::vector<ChangedEntry> changed;
         ReconcileReport report;
+        // The current batch's keys and the source rows they are found at.
+        std::vector<exchange::RowsById::Key> keys;
+        std::vector<int> rows;
     };
     const std::size_t parts = PartsFor(states.size());
     std::vector<Found> found(parts);
-    const auto translationAt = [&](int row) -> std::optional<std::string_view> {
-        const int paired = static_cast<std::size_t>(row) < translationRowOf.size() ? translationRowOf[row] : -1;
-        if (paired < 0) return std::nullopt;
-        return translation.PeekItemText(paired, StringTable::kValueColumn);
-    };
-    const auto take = [&](std::size_t part, const StoredEntry& entry) {
+    const std::vector<ApprovalHashes> hashes = HashesForApprovals(source, translation, translationRowOf);
+    const auto take = [&](std::size_t part, std::span<const StoredEntry> entries) {
         Found& mine = found[part];
-        const int row = sourceRows.Find(entry.id, entry.occurrence);
-        if (row < 0) {
-            mine.report.removed.emplace_back(std::string(entry.id), entry.occurrence);
-            return;
-        }
-        ReviewState state = entry.state;
-        if (state == ReviewState::kApproved) {
-            const std::optional<std::string_view> translated = translationAt(row);
-            if (TextHash(source.PeekItemText(row, StringTable::kValueColumn)) != entry.approvedSource) {
-                state = ReviewState::kNeedsReview;
-                ++mine.report.sourceChanged;
-            } else if (!translated || TextHash(*translated) != entry.approvedTranslation) {
-                state = ReviewState::kDraft;
-                ++mine.report.translationChanged;
+        mine.keys.clear();
+        for (const StoredEntry& entry : entries) mine.keys.push_back({entry.id, entry.occurrence});
+        mine.rows.resize(entries.size());
+        sourceRows.FindAll(mine.keys, mine.rows);
+        for (const int row : mine.rows)
+            if (row >= 0) __builtin_prefetch(&hashes[static_cast<std::size_t>(row)]);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const StoredEntry& entry = entries[i];
+            const int row = mine.rows[i];
+            if (row < 0) {
+                mine.report.removed.emplace_back(std::string(entry.id), entry.occurrence);
+                continue;
             }
+            ReviewState state = entry.state;
+            const ApprovalHashes& now = hashes[static_cast<std::size_t>(row)];
+            if (state == ReviewState::kApproved) {
+                if (now.source != entry.approvedSource) {
+                    state = ReviewState::kNeedsReview;
+                    ++mine.report.sourceChanged;
+                } else if (now.translation == 0 || now.translation != entry.approvedTranslation) {
+                    state = ReviewState::kDraft;
+                    ++mine.report.translationChanged;
+                }
+            }
+            // Each entry is one row, so the parts write bytes apart.
+            states[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(state);
+            if (!entry.note.empty()) mine.notes.emplace(row, std::string(entry.note));
+            if (state != entry.state)
+                mine.changed.push_back({std::string(entry.id), entry.occurrence, state, std::string(entry.note)});
         }
-        // Each entry is one row, so the parts write bytes apart.
-        states[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(state);
-        if (!entry.note.empty()) mine.notes.emplace(row, std::string(entry.note));
-        if (state != entry.state)
-            mine.changed.push_back({std::string(entry.id), entry.occurrence, state, std::string(entry.note)});
     };
     if (Status read = file_->ReadEntries(take, parts); !read.ok()) return read;
     std::unordered_map<int, std::string> notes = std::move(found[0].notes);
@@ -109,9 +146,11 @@ Status Project::Reconcile(const StringTable& source, const exchange::RowsById& s
     StateCounts counts;
     for (std::size_t row = 0; row < states.size(); ++row) {
         if (states[row] == kUnset) {
-            const std::optional<std::string_view> translated = translationAt(static_cast<int>(row));
+            const int paired = row < translationRowOf.size() ? translationRowOf[row] : -1;
             const bool isTranslated =
-                translated && exchange::IsTranslated(*translated, source.PeekItemText(static_cast<int>(row), 1));
+                paired >= 0 &&
+                exchange::IsTranslated(translation.PeekItemText(paired, StringTable::kValueColumn),
+                                       source.PeekItemText(static_cast<int>(row), StringTable::kValueColumn));
             states[row] = static_cast<std::uint8_t>(isTranslated ? ReviewState::kDraft : ReviewState::kUntranslated);
         }
         ++counts.of[states[row]];

@@ -19,7 +19,9 @@ void AnnotateCatalog(const Project& project, const PairedTables& tables, exchang
         unit.note = project.Note(at);
         // What the project holds untranslated is written so, whatever text the table holds.
         if (state == ReviewState::kUntranslated) unit.target.clear();
-        if (state == ReviewState::kApproved && unit.target.empty()) {
+        // A translation the same as its source counts once its entry has a state beyond untranslated
+        // (a name that stays, approved, or marked for review), so that it goes out as one.
+        if (state != ReviewState::kUntranslated && unit.target.empty()) {
             const std::optional<std::string_view> translation = tables.TranslationOf(at);
             if (translation && *translation == tables.source.PeekItemText(at, StringTable::kValueColumn))
                 unit.target = unit.source;

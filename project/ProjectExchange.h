@@ -26,8 +26,8 @@ struct PairedTables {
 
 // Gives the units of `catalog`, the source's entries in order as CatalogOfTables makes them,
 // their notes and states (PO's fuzzy flag for a draft or an entry that needs review). An
-// untranslated entry has no translation; an approved translation that is the same as its
-// source is written as a translation.
+// untranslated entry has no translation; a translation that is the same as its source is
+// written as a translation unless its entry is untranslated.
 void AnnotateCatalog(const Project& project, const PairedTables& tables, exchange::Catalog& catalog);
 
 // Takes each unit's note, and for a unit that carries a translation its state: the file's

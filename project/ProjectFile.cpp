@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "FileMessages.h"
 #include "Parts.h"
@@ -263,8 +265,8 @@ std::uint64_t TextHash(std::string_view text) {
     std::size_t at = 0;
     for (; at + 8 <= text.size(); at += 8) {
         std::uint64_t word = 0;
-        for (int i = 7; i >= 0; --i)
-            word = word << 8 | static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
         mix(word);
     }
     std::uint64_t tail = 0;
@@ -339,10 +341,11 @@ Status ProjectFile::Open(const fs::path& file, Access access, std::unique_ptr<Pr
         return Status::Fail(name + " was made by a newer MurvoEdit (project schema " + std::to_string(version) +
                             "; this one reads up to " + std::to_string(kSchemaVersion) + ").");
     if (version < 1) return Status::Fail(name + " is not a MurvoEdit project file.");
-    // In the write-ahead log a commit is on disk before the write returns (FULL), and a
-    // killed process loses nothing that was committed.
+    // A commit is in the write-ahead log, with the system, when the write returns: a killed
+    // process loses none, and a power cut at most the last ones, never the file as a whole.
+    // Waiting for the disk at each commit too (FULL) costs milliseconds a write on a busy disk.
     if (project->writable_ && (Run(project->db_, "PRAGMA journal_mode = WAL") != SQLITE_OK ||
-                               Run(project->db_, "PRAGMA synchronous = FULL") != SQLITE_OK))
+                               Run(project->db_, "PRAGMA synchronous = NORMAL") != SQLITE_OK))
         return project->Failed("open");
     project->schema_ = version;
     if (project->writable_ && version < kSchemaVersion)
@@ -360,6 +363,10 @@ ProjectFile::~ProjectFile() {
     sqlite3_close(db_);
     // Only once SQLite let go of the file: closing a descriptor drops the process's locks on it.
     if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+Status ProjectFile::SetCommitsWaitForDisk(bool wait) {
+    return Execute(wait ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
 }
 
 Status ProjectFile::Failed(const char* doing) const { return Fail(db_, shownName_, doing); }
@@ -496,7 +503,7 @@ Status ProjectFile::SaveSettings(const ProjectSettings& settings) {
     return written;
 }
 
-Status ProjectFile::ReadEntries(const std::function<void(std::size_t, const StoredEntry&)>& each, std::size_t parts) {
+Status ProjectFile::ReadEntries(const EntryBatch& each, std::size_t parts) {
     parts = std::clamp<std::size_t>(parts, 1, kEntryParts);
     std::vector<Status> read(parts);
     InParts(parts, [&](std::size_t part) {
@@ -510,7 +517,7 @@ Status ProjectFile::ReadEntries(const std::function<void(std::size_t, const Stor
             return;
         }
         read[part] = ReadPart(db, kEntryParts * part / parts, kEntryParts * (part + 1) / parts,
-                              [&](const StoredEntry& entry) { each(part, entry); });
+                              [&](std::span<const StoredEntry> entries) { each(part, entries); });
         if (db != db_) sqlite3_close(db);
     });
     for (Status& status : read)
@@ -519,7 +526,7 @@ Status ProjectFile::ReadEntries(const std::function<void(std::size_t, const Stor
 }
 
 Status ProjectFile::ReadPart(sqlite3* db, std::size_t first, std::size_t end,
-                             const std::function<void(const StoredEntry&)>& each) const {
+                             const std::function<void(std::span<const StoredEntry>)>& each) const {
     Statement query;
     if (sqlite3_prepare_v2(db,
                            "SELECT id, occurrence, state, note, approved_source_hash, approved_translation_hash"
@@ -528,19 +535,46 @@ Status ProjectFile::ReadPart(sqlite3* db, std::size_t first, std::size_t end,
         return Fail(db, shownName_, "read");
     sqlite3_bind_int64(query.statement, 1, static_cast<sqlite3_int64>(first));
     sqlite3_bind_int64(query.statement, 2, static_cast<sqlite3_int64>(end));
+    // A row's texts last only until the next step, so a batch keeps copies of them in one
+    // buffer, and points the entries' views into it once the batch is full and the buffer
+    // moves no more.
+    constexpr std::size_t kBatch = 256;
+    std::vector<StoredEntry> batch;
+    std::vector<std::pair<std::size_t, std::size_t>> lengths;
+    batch.reserve(kBatch);
+    lengths.reserve(kBatch);
+    std::string texts;
+    const auto handOver = [&] {
+        const std::string_view all(texts);
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            batch[i].id = all.substr(at, lengths[i].first);
+            at += lengths[i].first;
+            batch[i].note = all.substr(at, lengths[i].second);
+            at += lengths[i].second;
+        }
+        each(batch);
+        batch.clear();
+        lengths.clear();
+        texts.clear();
+    };
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(query.statement)) == SQLITE_ROW) {
-        StoredEntry entry;
-        entry.id = ColumnBytes(query.statement, 0);
+        const std::string_view id = ColumnBytes(query.statement, 0);
+        const std::string_view note = ColumnBytes(query.statement, 3);
+        texts.append(id).append(note);
+        lengths.emplace_back(id.size(), note.size());
+        StoredEntry& entry = batch.emplace_back();
         entry.occurrence = static_cast<std::uint32_t>(sqlite3_column_int64(query.statement, 1));
         const std::int64_t state = sqlite3_column_int64(query.statement, 2);
         entry.state = state >= 0 && state <= 3 ? static_cast<ReviewState>(state) : ReviewState::kNeedsReview;
-        entry.note = ColumnBytes(query.statement, 3);
         entry.approvedSource = static_cast<std::uint64_t>(sqlite3_column_int64(query.statement, 4));
         entry.approvedTranslation = static_cast<std::uint64_t>(sqlite3_column_int64(query.statement, 5));
-        each(entry);
+        if (batch.size() == kBatch) handOver();
     }
-    return step == SQLITE_DONE ? Status::Ok() : Fail(db, shownName_, "read");
+    if (step != SQLITE_DONE) return Fail(db, shownName_, "read");
+    if (!batch.empty()) handOver();
+    return Status::Ok();
 }
 
 Status ProjectFile::Write(std::span<const EntryWrite> writes,

@@ -122,10 +122,15 @@ public:
     // Keeps `glossary` as its language pair's, in place of what the pair had, in one transaction.
     Status SaveGlossary(const memory::Glossary& glossary);
 
-    // Every stored entry, in no particular order, read in `parts` parts side by side: `each`
-    // is called with the part's number, from that part's thread. Stops with the failure if
-    // the file fails.
-    Status ReadEntries(const std::function<void(std::size_t part, const StoredEntry&)>& each, std::size_t parts = 1);
+    // Every stored entry, in no particular order, read in `parts` parts side by side and
+    // handed over a few hundred at a time: `each` is called with the part's number, from that
+    // part's thread, with entries whose texts are valid during the call. Stops with the
+    // failure if the file fails.
+    using EntryBatch = std::function<void(std::size_t part, std::span<const StoredEntry> entries)>;
+    Status ReadEntries(const EntryBatch& each, std::size_t parts = 1);
+    // Whether each commit also waits for the disk (SQLite's synchronous FULL) rather than for
+    // the system only (NORMAL, as opened): for measuring what that costs.
+    Status SetCommitsWaitForDisk(bool wait);
     // The writes and the removals in one transaction: all of them or none.
     Status Write(std::span<const EntryWrite> writes,
                  std::span<const std::pair<std::string, std::uint32_t>> removals = {});
@@ -139,7 +144,7 @@ private:
     Status Migrate(std::int64_t from);
     Status Prepare(sqlite3_stmt*& statement, const char* sql);
     Status ReadPart(sqlite3* db, std::size_t first, std::size_t end,
-                    const std::function<void(const StoredEntry&)>& each) const;
+                    const std::function<void(std::span<const StoredEntry>)>& each) const;
 
     std::filesystem::path path_;
     std::string shownName_;

@@ -28,11 +28,12 @@ inline std::string SystemReason(int error, const char* fallback) {
     return error != 0 ? std::string(std::strerror(error)) : std::string(fallback);
 }
 
-// A read of `name` that failed just now, in the system's words when it left an error number.
-// A mapped input another program cut short while it was read.
+// A mapped input another program cut short while it was converted, or read.
 inline Status ChangedWhileConverted(const std::string& name) {
     return CannotRead(name, "it changed while it was converted");
 }
+inline Status ChangedWhileRead(const std::string& name) { return CannotRead(name, "it changed while it was read"); }
+// A read of `name` that failed just now, in the system's words when it left an error number.
 inline Status ReadFailed(const std::string& name) { return CannotRead(name, SystemReason(errno, "read error")); }
 
 // "Not enough memory to load NAME.": what a failed allocation while `doing` NAME tells the user.

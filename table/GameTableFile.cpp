@@ -653,6 +653,26 @@ Status GameFileConverter::AppendEntries(Slots& slots, StringTable& table) const 
     });
 }
 
+GameFileTexts GameFileConverter::TextsInPlace() const {
+    GameFileTexts texts;
+    if (!bytes_) return texts;
+    texts.header_ = header_;
+    texts.records_ = records_;
+    texts.blocks_ = BlocksOf(*bytes_, header_);
+    texts.idsEndAtLastNul_ = idsEndAtLastNul_;
+    return texts;
+}
+
+std::string_view GameFileTexts::Text(std::size_t row, int column) const {
+    if (row >= Count() || (column != kIds && column != kValues)) return {};
+    const SlotBounds bounds(header_, records_);
+    const auto which = static_cast<Column>(column);
+    const auto k = static_cast<std::uint32_t>(row);
+    const std::size_t block = which == kIds ? 0 : header_.idBlockSize;
+    const std::uint32_t start = bounds.Start(which, k);
+    return TextOfSlot(which, blocks_.substr(block + start, bounds.End(which, k) - start), idsEndAtLastNul_);
+}
+
 std::uint64_t GameFileConverter::BytesAfterValueBlock() {
     if (bytesAfterValueBlock_) return *bytesAfterValueBlock_;
     const std::uint64_t fileEnd = kHeaderSize + EntryTableSize(header_) + BlocksSize(header_);
@@ -684,7 +704,7 @@ Status ReadFailure(const TextFile& in, const std::string& name) {
 
 }  // namespace
 
-Status ReadGameTableFile(const std::filesystem::path& file, StringTable& table) {
+Status ReadGameTableFile(const std::filesystem::path& file, StringTable& table, std::uint64_t* bytesAfterValueBlock) {
     const std::string name = file.string();
     StringTable read;
     const Status placed = RefuseWhenOutOfMemory(name, [&] {
@@ -695,6 +715,8 @@ Status ReadGameTableFile(const std::filesystem::path& file, StringTable& table) 
         const bool hasHeader = head.size() == kHeaderSize;
         const GameTableHeader header = hasHeader ? HeaderOf(head) : GameTableHeader{};
         if (Status checked = CheckLength(header, hasHeader, in.Size(), name); !checked.ok()) return checked;
+        if (bytesAfterValueBlock != nullptr)
+            *bytesAfterValueBlock = in.Size() - (kHeaderSize + EntryTableSize(header) + BlocksSize(header));
         std::string records(static_cast<std::size_t>(EntryTableSize(header)), '\0');
         if (!in.ReadAt(kHeaderSize, records.data(), records.size())) return ReadFailure(in, name);
         const SlotBounds bounds(header, records);

@@ -25,6 +25,32 @@ struct GameTableHeader {
     std::uint32_t valueBlockSize = 0;
 };
 
+// The texts of a game file held in memory, read where they lie: the rows ReadEntries would
+// make, without a copy of any of them. Valid while the file's bytes are.
+class GameFileTexts {
+public:
+    std::size_t Count() const { return header_.entryCount; }
+    // The text of `column` (StringTable's column numbers) in entry `row`; empty for an entry
+    // or column that does not exist.
+    std::string_view Text(std::size_t row, int column) const;
+    // Ask the memory early for an entry's record, and once that has come, for its text's bytes,
+    // as StringTable's do.
+    void PrefetchRecord(std::size_t row) const {
+        if (row < Count()) __builtin_prefetch(records_.data() + 8 * row);
+    }
+    void PrefetchText(std::size_t row, int column) const {
+        if (row < Count()) __builtin_prefetch(Text(row, column).data());
+    }
+
+private:
+    friend class GameFileConverter;
+
+    GameTableHeader header_;
+    std::string_view records_;
+    std::string_view blocks_;
+    bool idsEndAtLastNul_ = false;
+};
+
 // Reads a game file from a stream, in blocks rather than whole, so that a large file costs
 // little memory and time. Refused, with a message naming the file and the problem: a file
 // shorter than its header and entry table say, offsets (after the first record's, which are
@@ -58,6 +84,9 @@ public:
     // After a successful Open: appends the entries to `table` as rows; an empty table of a
     // file held in memory takes them in one step, as ReplaceRows.
     Status ReadEntries(StringTable& table);
+    // After a successful Open of a file in memory: its texts where they lie, checked as
+    // ReadEntries would check them.
+    GameFileTexts TextsInPlace() const;
 
     // After a successful ReadEntries or WriteLinePairs: how many bytes follow the Value block
     // (a second table joined on, say), which no entry takes. A stream of unknown size is read
@@ -93,7 +122,9 @@ private:
 // failure. The file's texts are read by offset straight into the table's memory, in parts side
 // by side, so that no mapping of the file sits beside the copy. The message names the file and
 // the reason: what GameFileConverter refuses, a lack of memory, or a file that shrank meanwhile.
-Status ReadGameTableFile(const std::filesystem::path& file, StringTable& table);
+// `bytesAfterValueBlock`, when given, receives how many bytes follow the Value block.
+Status ReadGameTableFile(const std::filesystem::path& file, StringTable& table,
+                         std::uint64_t* bytesAfterValueBlock = nullptr);
 
 // Checks rows in table order for what a game file cannot hold, so that whatever the writer
 // writes, the reader opens again as the same entries.

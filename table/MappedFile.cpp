@@ -140,6 +140,10 @@ Status MappedFile::Map(const std::filesystem::path& file, const std::string& sho
     return Status::Ok();
 }
 
+void MappedFile::DropPages() const {
+    if (data_ != nullptr) ::madvise(const_cast<char*>(data_), size_, MADV_DONTNEED);
+}
+
 bool MappedFile::Shrank() const {
     if (data_ == nullptr) return false;
     if (watchSlot_ >= 0 && gWatched[watchSlot_].shrank.load(std::memory_order_acquire)) return true;

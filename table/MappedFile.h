@@ -26,6 +26,9 @@ public:
     // its new end read as zeros, where the system would end the program, so a pass over them
     // ends as any other; its result is then to be refused.
     bool Shrank() const;
+    // Lets the system take back every page of the mapping that was read so far, so that they
+    // no longer count as this process's memory; a later read brings each back from the file.
+    void DropPages() const;
 
 private:
     const char* data_ = nullptr;

@@ -78,6 +78,16 @@ public:
         if (!Exists(row) || !IsColumn(column)) return {};
         return TextAt(rows_[static_cast<std::size_t>(row)].text[column]);
     }
+    // Ask the memory early for a row's record, and once that has come, for its text's bytes:
+    // for walking many rows in an order the memory cannot guess. A row that does not exist is
+    // passed over.
+    void PrefetchRecord(int row) const {
+        if (Exists(row)) __builtin_prefetch(&rows_[static_cast<std::size_t>(row)]);
+    }
+    void PrefetchText(int row, int column) const {
+        if (Exists(row) && IsColumn(column) && !arena_.empty())
+            __builtin_prefetch(arena_.data() + (rows_[static_cast<std::size_t>(row)].text[column] >> kOffsetShift));
+    }
     // 1 when the row's check box is on, 0 otherwise (also for rows that do not exist).
     int GetCheck(int row) const;
     // Only the user changes check marks: the view calls this when a box is toggled.

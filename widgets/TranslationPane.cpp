@@ -31,11 +31,24 @@ constexpr std::size_t kPreviewBytes = 4096;
 
 std::uint32_t ToolkitWidth::WidestLine(const std::vector<std::string_view>& lines, const std::string& font,
                                        double size) const {
-    QFont shown(QString::fromStdString(font));
-    shown.setPointSizeF(size);
-    const QFontMetrics metrics(shown);
+    if (!metrics_ || font != font_ || size != size_) {
+        QFont shown(QString::fromStdString(font));
+        shown.setPointSizeF(size);
+        metrics_.emplace(shown);
+        font_ = font;
+        size_ = size;
+        advances_.fill(-1);
+    }
     int widest = 0;
-    for (const std::string_view line : lines) widest = std::max(widest, metrics.horizontalAdvance(BytesToText(line)));
+    for (const std::string_view line : lines) {
+        int width = 0;
+        for (const char byte : line) {
+            int& advance = advances_[static_cast<unsigned char>(byte)];
+            if (advance < 0) advance = metrics_->horizontalAdvance(BytesToText(std::string_view(&byte, 1)));
+            width += advance;
+        }
+        widest = std::max(widest, width);
+    }
     return static_cast<std::uint32_t>(widest);
 }
 
@@ -108,16 +121,24 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
         shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | enter), ReviewState::kDraft);
     }
     connect(translation_, &QPlainTextEdit::textChanged, this, [this] {
+        edited_ = true;
         translationPreview_->ShowValue(TranslationBytes().value_or(std::string()), kPreviewBytes);
         ShowLimits();
     });
     // Only the user's choice: the pane's own showing of the state asks for nothing.
     connect(state_, &QComboBox::activated, this,
             [this](int index) { emit stateChosen(static_cast<ReviewState>(state_->itemData(index).toInt())); });
+    connect(note_, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+    // Rows read anew: what was typed may belong to no entry any more.
+    connect(&document_, &TableDocument::tableReset, this, [this] { edited_ = false; });
     connect(&document_, &TableDocument::currentChanged, this, &TranslationPane::ShowCurrentEntry);
     connect(&document_, &TableDocument::entryChanged, this, &TranslationPane::ShowCurrentEntry);
+    // An apply that stays on the entry shows the note it wrote, which the texts' change reset; a
+    // note being typed stays as typed.
     connect(&document_, &TableDocument::reviewChanged, this, [this](int row) {
-        if (row == shownRow_) ShowState();
+        if (row != shownRow_) return;
+        if (!edited_) note_->setText(QString::fromStdString(document_.NoteOf(row)));
+        ShowState();
     });
     connect(&document_, &TableDocument::projectChanged, this, &TranslationPane::ShowCurrentEntry);
     connect(&document_, &TableDocument::projectLimitsChanged, this, &TranslationPane::ShowLimits);
@@ -126,7 +147,12 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
 
 void TranslationPane::ShowCurrentEntry() {
     const int row = document_.Current();
+    if (edited_ && row != shownRow_ && shownRow_ >= 0 && shownRow_ < static_cast<int>(document_.Count()) &&
+        document_.Text(shownRow_, murvo::StringTable::kIdColumn) == shownId_)
+        emit editsLeft(shownRow_);
+    edited_ = false;
     shownRow_ = row;
+    shownId_ = row >= 0 ? document_.Text(row, murvo::StringTable::kIdColumn) : std::string();
     const murvo::exchange::ReferenceTable* reference = document_.Reference();
     const int entry = reference && row >= 0 ? reference->ReferenceRowOf(row) : -1;
     const std::string source = entry >= 0 ? std::string(reference->ValueOf(entry)) : std::string();

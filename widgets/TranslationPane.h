@@ -5,7 +5,9 @@
 // form with its preview; its problems and its suggestions; with a project, also its note,
 // review state (a box to choose another) and length limits (a counter that turns red). It follows the document's
 // current entry; what the user asks for (apply and approve, apply as a draft) goes to the window as signals.
+#include <QFontMetrics>
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -23,11 +25,20 @@ namespace widgets {
 class ByteTextEdit;
 class GameTextPreview;
 
-// Measures lines as the toolkit draws them, for the limits in pixels.
+// Measures lines for the limits in pixels as the game draws them, one character after
+// another: each byte's advance in the font, by the toolkit's metrics, kept once measured. A walk
+// over every entry so costs a look-up a byte rather than a shaping of each line.
 class ToolkitWidth final : public murvo::project::TextWidth {
 public:
     std::uint32_t WidestLine(const std::vector<std::string_view>& lines, const std::string& font,
                              double size) const override;
+
+private:
+    mutable std::string font_;
+    mutable double size_ = 0;
+    mutable std::optional<QFontMetrics> metrics_;
+    // Each byte's advance, or -1 until measured.
+    mutable std::array<int, 256> advances_{};
 };
 
 class TranslationPane final : public QWidget {
@@ -57,6 +68,9 @@ signals:
     void applyRequested(murvo::project::ReviewState state);
     // A state chosen in the pane's state box: apply the pane's texts and take it.
     void stateChosen(murvo::project::ReviewState state);
+    // Another entry was made current while the pane held a translation or a note typed and not
+    // applied: apply them to `row`, the entry they were typed for, so that nothing typed is lost.
+    void editsLeft(int row);
     // A typed character the code page cannot hold, refused.
     void characterRefused(const QString& character);
 
@@ -79,6 +93,10 @@ private:
     QLabel* problems_ = nullptr;
     QListWidget* suggestions_ = nullptr;
     int shownRow_ = -1;
+    // The shown entry's ID, to know it again before its edits are applied.
+    std::string shownId_;
+    // Whether the translation or the note was typed since the entry was shown.
+    bool edited_ = false;
 };
 
 }  // namespace widgets

@@ -448,14 +448,14 @@ TEST_F(DesktopTest, AFileDroppedOnABoxOpensInsteadOfBecomingItsText) {
 TEST_F(DesktopTest, AFileDroppedOnTheFilterBoxOpensAfterTheQuestion) {
     OpenFile("before.txt", {{"old", "row"}});
     Dlg().Document().MarkModified();
-    Dlg().OnFilter();
+    Dlg().Filter().OnFilter();
     WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
     prompts.AnswerMessage(IDNO);
-    EXPECT_TRUE(Drop(Dlg().m_filterBar->Box(), PathIn("list.txt")));
+    EXPECT_TRUE(Drop(Dlg().Filter().Bar()->Box(), PathIn("list.txt")));
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].type & MB_YESNOCANCEL, static_cast<UINT>(MB_YESNOCANCEL));
     EXPECT_EQ(Rows(), kRows);
-    EXPECT_EQ(Dlg().m_filterBar->Box()->text(), "") << "the path did not go into the box";
+    EXPECT_EQ(Dlg().Filter().Bar()->Box()->text(), "") << "the path did not go into the box";
 }
 
 TEST_F(DesktopTest, AFileDroppedOnTheReplaceWindowOpensInsteadOfBecomingItsText) {

@@ -37,7 +37,7 @@ protected:
         TypeKeys(text);
     }
 
-    widgets::FilterBar* Bar() { return Dlg().m_filterBar; }
+    widgets::FilterBar* Bar() { return Dlg().Filter().Bar(); }
     // The IDs of the rows the list shows, top to bottom.
     std::vector<std::string> ShownIds() {
         std::vector<std::string> ids;
@@ -149,7 +149,7 @@ TEST_F(FilterTest, TheNextStartHasTheWindowsSizeWithoutTheBar) {
     ASSERT_EVENTUALLY(Dlg().Window()->height() > windowSize.height());
     RestartWindow();
     EXPECT_EQ(Dlg().Window()->size(), windowSize);
-    EXPECT_EQ(Dlg().m_filterBar, nullptr);
+    EXPECT_EQ(Dlg().Filter().Bar(), nullptr);
 }
 
 TEST_F(FilterTest, AClickTakesTheTableRowAndApplyWritesIt) {

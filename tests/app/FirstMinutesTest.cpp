@@ -109,7 +109,7 @@ TEST_F(FirstMinutesTest, EscapeOnTheFiltersCheckBoxesHidesTheFilterAndKeepsTheWi
     Activate();
     for (const bool problems : {false, true}) {
         PressKey(Qt::Key_L, Qt::ControlModifier);
-        widgets::FilterBar* bar = Dlg().m_filterBar;
+        widgets::FilterBar* bar = Dlg().Filter().Bar();
         ASSERT_NE(bar, nullptr);
         ASSERT_EVENTUALLY(bar->isVisible());
         QCheckBox* box = problems ? bar->ProblemsBox() : bar->UntranslatedBox();

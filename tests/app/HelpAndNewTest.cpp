@@ -25,11 +25,11 @@ class HelpTest : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        CStringTableDlg::SetGuideFolderForTesting(MURVO_GUIDE_DIR);
+        HelpCommands::SetGuideFolderForTesting(MURVO_GUIDE_DIR);
         Load({{"a", "1"}});
     }
     void TearDown() override {
-        CStringTableDlg::SetGuideFolderForTesting({});
+        HelpCommands::SetGuideFolderForTesting({});
         MainWindowFixture::TearDown();
     }
     // F1 as the user presses it, with the focus in the list.
@@ -45,16 +45,16 @@ TEST_F(HelpTest, F1OpensTheGuideInTheBrowser) {
     PressF1();
     ASSERT_EQ(prompts.openedUrls.size(), 1u);
     EXPECT_EQ(prompts.openedUrls[0], QUrl::fromLocalFile(kIndex));
-    EXPECT_EQ(Dlg().m_guideWindow, nullptr) << "no window of its own while the browser has it";
+    EXPECT_EQ(Dlg().Help().Guide(), nullptr) << "no window of its own while the browser has it";
 }
 
 TEST_F(HelpTest, WithoutABrowserTheGuideShowsInAWindowOfItsOwn) {
     prompts.browserOpens = false;
     PressF1();
-    ASSERT_NE(Dlg().m_guideWindow, nullptr);
-    ASSERT_EVENTUALLY(Dlg().m_guideWindow->isVisible());
-    EXPECT_EQ(Dlg().m_guideWindow->windowTitle(), "MurvoEdit User Guide");
-    QTextBrowser* browser = Dlg().m_guideWindow->Browser();
+    ASSERT_NE(Dlg().Help().Guide(), nullptr);
+    ASSERT_EVENTUALLY(Dlg().Help().Guide()->isVisible());
+    EXPECT_EQ(Dlg().Help().Guide()->windowTitle(), "MurvoEdit User Guide");
+    QTextBrowser* browser = Dlg().Help().Guide()->Browser();
     EXPECT_EQ(browser->source(), QUrl::fromLocalFile(kIndex));
     EXPECT_TRUE(browser->toPlainText().contains("Editing a table"));
 
@@ -70,7 +70,7 @@ TEST_F(HelpTest, WithoutABrowserTheGuideShowsInAWindowOfItsOwn) {
 }
 
 TEST_F(HelpTest, AGuideThatIsNotThereIsSaid) {
-    CStringTableDlg::SetGuideFolderForTesting(PathIn("nowhere"));
+    HelpCommands::SetGuideFolderForTesting(PathIn("nowhere"));
     prompts.AnswerMessage(IDOK);
     PressF1();
     ASSERT_EQ(prompts.messages.size(), 1u);

@@ -48,10 +48,10 @@ protected:
         prompts.AnswerFile(ProjectPath());
         Dlg().SendCommand(ids::kNewProject);
         ASSERT_NE(Dlg().Document().Project(), nullptr);
-        ASSERT_TRUE(Dlg().m_translationPane);
+        ASSERT_TRUE(Dlg().Projects().Pane());
     }
     std::string ProjectPath() const { return PathIn("German.murvoproject"); }
-    widgets::TranslationPane& Pane() { return *Dlg().m_translationPane; }
+    widgets::TranslationPane& Pane() { return *Dlg().Projects().Pane(); }
     std::string PaneText() { return Pane().TranslationBox().toPlainText().toStdString(); }
     std::optional<ReviewState> StateOf(int row) { return Dlg().Document().ReviewStateOf(row); }
     void FocusTheWindow() {
@@ -122,21 +122,21 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     EXPECT_FALSE(model->index(0, 3).data(Qt::DecorationRole).isNull());
     EXPECT_EQ(model->index(2, 3).data().toString(), "draft");
     EXPECT_EQ(model->index(2, 3).data(Qt::ToolTipRole).toString(), "Ask");
-    EXPECT_EQ(Dlg().m_progressLine->text().toStdString(),
+    EXPECT_EQ(Dlg().References().ProgressLine()->text().toStdString(),
               "3 of 4 translated; 2 of 4 approved, 1 needs review, 1 draft, 0 untranslated");
 
     // The filter keeps only the entries not yet approved, and lets an entry go once approved.
     Dlg().SendCommand(ids::kFilter);
-    ASSERT_TRUE(Dlg().m_filterBar);
-    EXPECT_TRUE(Dlg().m_filterBar->NotApprovedBox()->isVisible());
-    Dlg().m_filterBar->NotApprovedBox()->setChecked(true);
+    ASSERT_TRUE(Dlg().Filter().Bar());
+    EXPECT_TRUE(Dlg().Filter().Bar()->NotApprovedBox()->isVisible());
+    Dlg().Filter().Bar()->NotApprovedBox()->setChecked(true);
     EXPECT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->index(0, 0).data().toString(), "MENU_QUIT");
     ASSERT_TRUE(Dlg().Document().SetReviewState(3, ReviewState::kApproved).ok());
     EXPECT_EQ(model->rowCount(), 1);
     ASSERT_TRUE(Dlg().Document().SetReviewState(3, ReviewState::kNeedsReview).ok());
     EXPECT_EQ(model->rowCount(), 2);
-    Dlg().m_filterBar->Dismiss();
+    Dlg().Filter().Bar()->Dismiss();
     EXPECT_EQ(model->rowCount(), 4);
 
     // Editing an approved entry makes it a draft again.
@@ -174,8 +174,8 @@ TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
     settings.translationTable = "MurvoGerman.txt";
     settings.limits = {{"MENU_*", 8, std::nullopt, std::nullopt, "", 0}};
     ASSERT_TRUE(murvo::project::ProjectFile::Create(ProjectPath(), settings).ok());
-    Dlg().OpenProject(ProjectPath());
-    ASSERT_TRUE(Dlg().m_translationPane);
+    Dlg().Projects().OpenProject(ProjectPath());
+    ASSERT_TRUE(Dlg().Projects().Pane());
     ClickRow(0);
     EXPECT_EQ(Pane().LimitCounter().text().toStdString(), "7 of 8 bytes");
     EXPECT_FALSE(Pane().LimitCounter().property("exceeded").toBool());
@@ -195,10 +195,10 @@ TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
 
 TEST_F(ProjectPaneTest, WithAReferenceAloneThePaneAppliesAndWalksTheUntranslated) {
     Dlg().OpenFileAtStart(PathIn("MurvoGerman.txt"));
-    EXPECT_FALSE(Dlg().m_translationPane && Pane().isVisible());
+    EXPECT_FALSE(Dlg().Projects().Pane() && Pane().isVisible());
     prompts.AnswerFile(PathIn("MurvoEnglish.bin"));
     Dlg().SendCommand(ids::kOpenReference);
-    ASSERT_TRUE(Dlg().m_translationPane);
+    ASSERT_TRUE(Dlg().Projects().Pane());
     EXPECT_TRUE(Pane().isVisible());
     // No project: no state and no note to keep.
     EXPECT_FALSE(Pane().NoteBox().isVisible());
@@ -229,11 +229,75 @@ TEST_F(ProjectPaneTest, WithAReferenceAloneThePaneAppliesAndWalksTheUntranslated
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "Every entry of the reference is translated.");
     EXPECT_EQ(Rows()[1].value, "Hohlmeer");
-    EXPECT_EQ(Dlg().m_progressLine->text().toStdString(), "4 of 4 translated");
+    EXPECT_EQ(Dlg().References().ProgressLine()->text().toStdString(), "4 of 4 translated");
 
     // Closing the reference hides the pane again.
     Dlg().SendCommand(ids::kCloseReference);
     EXPECT_FALSE(Pane().isVisible());
+}
+
+TEST_F(ProjectPaneTest, WhatIsTypedInThePaneIsKeptWhenAnotherEntryIsChosen) {
+    NewProject();
+    ClickRow(1);
+    FocusTranslation();
+    Pane().TranslationBox().selectAll();
+    TypeKeys("Hohlmeer");
+    Pane().NoteBox().setFocus();
+    ASSERT_EVENTUALLY(Pane().NoteBox().hasFocus());
+    TypeKeys("Or keep the name?");
+    // Another entry chosen in the list: the untranslated entry keeps its translation as a draft.
+    ClickRow(3);
+    ASSERT_EQ(Dlg().Document().Current(), 3);
+    EXPECT_EQ(Rows()[1].value, "Hohlmeer");
+    EXPECT_EQ(StateOf(1), ReviewState::kDraft);
+    EXPECT_EQ(Dlg().Document().NoteOf(1), "Or keep the name?");
+    EXPECT_EQ(PaneText(), "Hallo");
+    // Undone like an Apply.
+    Dlg().SendCommand(ids::kUndo);
+    EXPECT_EQ(Rows()[1].value, "Hollowmere");
+
+    // An approved entry typed in and left with Ctrl+J is a draft again; one only looked at is as it was.
+    ASSERT_TRUE(Dlg().Document().SetReviewState(0, ReviewState::kApproved).ok());
+    ClickRow(0);
+    FocusTranslation();
+    Pane().TranslationBox().moveCursor(QTextCursor::End);
+    TypeKeys("!");
+    PressKey(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_EVENTUALLY(Dlg().Document().Current() != 0);
+    EXPECT_EQ(Rows()[0].value, "Starten!");
+    EXPECT_EQ(StateOf(0), ReviewState::kDraft);
+    const std::size_t steps = Dlg().Document().UndoStack().count();
+    ClickRow(2);
+    ClickRow(3);
+    EXPECT_EQ(Dlg().Document().UndoStack().count(), steps);
+}
+
+TEST_F(ProjectPaneTest, TheWalkFromThePaneKeepsTheFocusThereAndTheNoteShown) {
+    NewProject();
+    ClickRow(0);
+    FocusTranslation();
+    // Ctrl+J and F8 from the pane: the next translation can be typed at once.
+    PressKey(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 1);
+    EXPECT_TRUE(Pane().TranslationBox().hasFocus());
+    // A translation and a note typed, then marked for review: both kept and shown.
+    Pane().TranslationBox().selectAll();
+    TypeKeys("Hohlmeer");
+    Pane().NoteBox().setFocus();
+    ASSERT_EVENTUALLY(Pane().NoteBox().hasFocus());
+    TypeKeys("Keep the name?");
+    PressKey(Qt::Key_K, Qt::AltModifier);
+    ASSERT_EVENTUALLY(Pane().StateBox().hasFocus());
+    TypeKeys("n");
+    EXPECT_EQ(StateOf(1), ReviewState::kNeedsReview);
+    EXPECT_EQ(Dlg().Document().NoteOf(1), "Keep the name?");
+    EXPECT_EQ(Pane().NoteBox().text(), "Keep the name?");
+    // Approved afterwards, the note stays the project's.
+    FocusTranslation();
+    PressKey(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 2);
+    EXPECT_EQ(StateOf(1), ReviewState::kApproved);
+    EXPECT_EQ(Dlg().Document().NoteOf(1), "Keep the name?");
 }
 
 TEST_F(ProjectPaneTest, TheLimitsDialogChecksAsTypedAndTheCounterFollows) {
@@ -346,7 +410,7 @@ TEST_F(ProjectPaneTest, TheTextsShowThroughTheProjectsCodePage) {
     settings.translationTable = "MurvoGerman.txt";
     settings.codePage = "windows-1250";
     ASSERT_TRUE(murvo::project::ProjectFile::Create(ProjectPath(), settings).ok());
-    Dlg().OpenProject(ProjectPath());
+    Dlg().Projects().OpenProject(ProjectPath());
     EXPECT_EQ(Dlg().Document().CodePage().Name(), "windows-1250");
     ClickRow(0);
     EXPECT_EQ(Pane().TranslationBox().toPlainText(), QString::fromUtf8("\u0105"));
@@ -358,12 +422,12 @@ TEST_F(ProjectPaneTest, AProjectOpenElsewhereIsRefusedWithItsName) {
     ASSERT_TRUE(
         murvo::project::Project::Open(ProjectPath(), murvo::project::ProjectFile::Access::kReadWrite, holder).ok());
     prompts.AnswerMessage(IDOK);
-    Dlg().OpenProject(ProjectPath());
+    Dlg().Projects().OpenProject(ProjectPath());
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text,
               ProjectPath() + " is open in another MurvoEdit or murvo: close it there first.");
     EXPECT_EQ(Dlg().Document().Project(), nullptr);
-    EXPECT_FALSE(Dlg().m_translationPane);
+    EXPECT_FALSE(Dlg().Projects().Pane());
 }
 
 }  // namespace

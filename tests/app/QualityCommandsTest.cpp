@@ -170,11 +170,11 @@ TEST_F(QualityCommandsTest, AProjectsOwnChecksSpellingAndWordsHoldWhileItIsOpen)
 
     // The pane underlines the entry's misspelt word; adding it keeps it in the project.
     ClickRow(1);
-    auto* underline = Dlg().m_translationPane->TranslationBox().findChild<SpellingUnderline*>();
+    auto* underline = Dlg().Projects().Pane()->TranslationBox().findChild<SpellingUnderline*>();
     ASSERT_NE(underline, nullptr);
     underline->UpdateNow();
     ASSERT_EQ(underline->Underlined().size(), 1u);
-    QPlainTextEdit& box = Dlg().m_translationPane->TranslationBox();
+    QPlainTextEdit& box = Dlg().Projects().Pane()->TranslationBox();
     QTextCursor word(box.document());
     word.setPosition(6);
     std::unique_ptr<QMenu> menu(underline->MenuAt(box.cursorRect(word).center()));

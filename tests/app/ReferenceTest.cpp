@@ -75,7 +75,8 @@ protected:
         return ids;
     }
     std::string Progress() {
-        return Dlg().m_progressLine ? Dlg().m_progressLine->text().toStdString() : "(no progress line)";
+        return Dlg().References().ProgressLine() ? Dlg().References().ProgressLine()->text().toStdString()
+                                                 : "(no progress line)";
     }
     std::string Title() { return Dlg().Window()->windowHandle()->title().toStdString(); }
     void ApplyValue(int row, const QString& value) {
@@ -112,7 +113,7 @@ TEST_F(ReferenceTest, ShowsTheSourceOfEachRowByIdAndMarksTheRowsItLacks) {
     EXPECT_TRUE(Cell(1, 2, Qt::BackgroundRole).isNull());
     EXPECT_FALSE(Cell(2, 2, Qt::BackgroundRole).isNull()) << "the row the reference lacks is marked";
     EXPECT_EQ(Progress(), "3 of 6 translated");
-    EXPECT_TRUE(Dlg().m_progressLine->isVisible());
+    EXPECT_TRUE(Dlg().References().ProgressLine()->isVisible());
     EXPECT_EQ(Title(), "Brannox Text Editor version 1.2 - MurvoGerman.txt (reference: MurvoEnglish.bin)");
     EXPECT_TRUE(Dlg().MenuItem(ids::kCloseReference)->isEnabled());
     ClickRow(4);
@@ -150,7 +151,7 @@ TEST_F(ReferenceTest, AFailedOpenSaysWhyAndLeavesEverythingAsItWas) {
         }
         EXPECT_EQ(Dlg().Document().Reference(), nullptr);
         EXPECT_EQ(Model()->columnCount(), 2);
-        EXPECT_EQ(Dlg().m_progressLine, nullptr);
+        EXPECT_EQ(Dlg().References().ProgressLine(), nullptr);
         EXPECT_EQ(Title(), "Brannox Text Editor version 1.2 - MurvoGerman.txt");
         EXPECT_EQ(Dlg().m_loadingDlg.Window(), nullptr);
     }
@@ -194,20 +195,20 @@ TEST_F(ReferenceTest, ClosingTheReferenceLeavesTheWindowAsItWasWithoutOne) {
     ClickRow(1);
     const std::vector<std::string> before = WindowAsSeen(Dlg());
     ASSERT_EQ(Model()->columnCount(), 2);
-    EXPECT_EQ(Dlg().m_progressLine, nullptr) << "no progress line without a reference";
+    EXPECT_EQ(Dlg().References().ProgressLine(), nullptr) << "no progress line without a reference";
     OpenReference();
     EXPECT_NE(WindowAsSeen(Dlg()), before);
-    Dlg().OnFilter();
-    EXPECT_TRUE(Dlg().m_filterBar->UntranslatedBox()->isVisible());
-    Dlg().m_filterBar->Close();
+    Dlg().Filter().OnFilter();
+    EXPECT_TRUE(Dlg().Filter().Bar()->UntranslatedBox()->isVisible());
+    Dlg().Filter().Bar()->Close();
     Dlg().SendCommand(ids::kCloseReference);
     EXPECT_EQ(Dlg().Document().Reference(), nullptr);
     EXPECT_EQ(WindowAsSeen(Dlg()), before);
-    EXPECT_FALSE(Dlg().m_progressLine->isVisible());
+    EXPECT_FALSE(Dlg().References().ProgressLine()->isVisible());
     EXPECT_FALSE(Dlg().MenuItem(ids::kCloseReference)->isEnabled());
-    Dlg().OnFilter();
-    EXPECT_FALSE(Dlg().m_filterBar->UntranslatedBox()->isVisible());
-    EXPECT_FALSE(Dlg().m_filterBar->ProblemsBox()->isVisible());
+    Dlg().Filter().OnFilter();
+    EXPECT_FALSE(Dlg().Filter().Bar()->UntranslatedBox()->isVisible());
+    EXPECT_FALSE(Dlg().Filter().Bar()->ProblemsBox()->isVisible());
 }
 
 class ReferenceEditTest;
@@ -329,13 +330,13 @@ TEST_F(ReferenceTest, F8AndShiftF8WalkTheRowsWithProblemsAndWrapAround) {
         EXPECT_EQ(Dlg().m_list.View()->currentIndex().row(), row);
     }
     // Within a filter, the walk keeps to the rows shown.
-    Dlg().OnFilter();
-    Dlg().m_filterBar->Box()->setText("e");  // rows 0 (RED), 1 (GREET), 2 (EXTRA), 4 (BYE)
+    Dlg().Filter().OnFilter();
+    Dlg().Filter().Bar()->Box()->setText("e");  // rows 0 (RED), 1 (GREET), 2 (EXTRA), 4 (BYE)
     ClickRow(3);
     Dlg().SendCommand(ids::kNextProblem);
     EXPECT_EQ(Dlg().Document().Current(), 4);
 
-    Dlg().m_filterBar->Box()->setText("GREET");
+    Dlg().Filter().Bar()->Box()->setText("GREET");
     prompts.AnswerMessage(IDOK);
     Dlg().SendCommand(ids::kNextProblem);
     ASSERT_EQ(prompts.messages.size(), 1u);
@@ -344,8 +345,8 @@ TEST_F(ReferenceTest, F8AndShiftF8WalkTheRowsWithProblemsAndWrapAround) {
 
 TEST_F(ReferenceTest, TheFilterKeepsUntranslatedRowsOrRowsWithProblemsWithinItsText) {
     OpenReference();
-    Dlg().OnFilter();
-    widgets::FilterBar& bar = *Dlg().m_filterBar;
+    Dlg().Filter().OnFilter();
+    widgets::FilterBar& bar = *Dlg().Filter().Bar();
     bar.UntranslatedBox()->setChecked(true);
     EXPECT_EQ(ShownIds(), (std::vector<std::string>{"GREET", "EXTRA", "DUP"}));
     bar.ProblemsBox()->setChecked(true);

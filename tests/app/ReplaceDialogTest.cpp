@@ -78,8 +78,8 @@ TEST_F(ReplaceDialogTest, FindNextMakesEachHitsRowCurrentThenStartsAgainAtTheTop
 }
 
 TEST_F(ReplaceDialogTest, AHitInARowTheFilterHidesClearsTheFilterSoTheListShowsIt) {
-    Dlg().OnFilter();
-    Dlg().m_filterBar->Box()->setText("y");
+    Dlg().Filter().OnFilter();
+    Dlg().Filter().Bar()->Box()->setText("y");
     ASSERT_EQ(Dlg().m_list.GetShownCount(), 1);
     TypeInto("findBox", "gate");
     Click("findNextButton");

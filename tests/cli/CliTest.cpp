@@ -331,6 +331,8 @@ TEST_F(CliTest, PrintsItsVersionAndHelp) {
     const Outcome help = Murvo({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("murvo convert"), std::string::npos);
+    // Its one character beyond ASCII, as the project's languages print it.
+    EXPECT_NE(help.out.find("(\"en \u2192 de\")"), std::string::npos);
     for (const std::string command : {"convert", "tags", "codes", "info"}) {
         SCOPED_TRACE(command);
         const Outcome own = Murvo({command, "--help"});

@@ -575,6 +575,61 @@ TEST_F(ExchangeCliTest, APoExportIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(test::NamesIn(folder.Path()), (std::vector<std::string>{"MurvoEnglish.bin", "en.po"}));
 }
 
+// A PO file our reader gives up on only at its last message (a numeric escape) is read by the
+// library from the start: the import into the table takes each translation once, from the
+// file's path or from standard input.
+TEST_F(ExchangeCliTest, AnImportLeftToTheLibraryLateTakesEachTranslationOnce) {
+    test::WriteBytes(folder / "en.txt", "A\r\nB\r\nC\r\nalpha\r\nbeta\r\ngamma\r\n");
+    test::WriteBytes(folder / "de.po",
+                     "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                     "msgctxt \"A\"\nmsgid \"alpha\"\nmsgstr \"Alpha \xC3\xA4\"\n\n"
+                     "msgctxt \"B\"\nmsgid \"beta\"\nmsgstr \"Beta\"\n\n"
+                     "msgctxt \"C\"\nmsgid \"gamma\"\nmsgstr \"\\107amma\"\n");
+    for (const std::string import :
+         {" import --into en.txt de.po out.txt", " import --into en.txt --format po - out.txt <de.po"}) {
+        SCOPED_TRACE(import);
+        const Outcome imported = Run(test::ShellQuoted(MURVO_EXE) + import);
+        EXPECT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(Bytes("out.txt"), "A\r\nB\r\nC\r\nAlpha \xE4\r\nBeta\r\nGamma\r\n");
+        EXPECT_NE(imported.err.find(": 3 translated, 0 untranslated"), std::string::npos) << imported.err;
+    }
+}
+
+// A PO file our reader leaves to libgettextpo (here Latin-1), which holds it whole: the library
+// running out of memory exits 2 with "Not enough memory", read from its path or from standard
+// input, with nothing left in the temporary folder; the same file in UTF-8, which our reader
+// takes a block at a time, comes in under the same limit.
+TEST_F(ExchangeCliTest, ALibraryOutOfMemoryExitsTwoAndLeavesNoSpool) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here allows";
+#endif
+    for (const bool utf8 : {false, true}) {
+        std::string po = std::string("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=") +
+                         (utf8 ? "UTF-8" : "ISO-8859-1") + "\\n\"\n";
+        const std::string e = utf8 ? "\xC3\xA9" : "\xE9";
+        for (int i = 0; i < 400'000; ++i) {
+            const std::string number = std::to_string(i);
+            po += "\nmsgctxt \"ID_" + number + "\"\nmsgid \"Caf" + e + " number " + number +
+                  " with some words\"\nmsgstr \"Kaff" + e + "e Nummer " + number + " mit Worten\"\n";
+        }
+        test::WriteBytes(folder / (utf8 ? "utf8.po" : "latin1.po"), po);
+    }
+    const test::TempFolder temporary;
+    const std::string limited =
+        "ulimit -v 200000; TMPDIR=" + test::ShellQuoted(temporary.Path().string()) + " " + test::ShellQuoted(MURVO_EXE);
+    for (const std::string import : {" import latin1.po out.txt", " import --format po - out.txt <latin1.po"}) {
+        SCOPED_TRACE(import);
+        const Outcome starved = Run(limited + import);
+        EXPECT_EQ(starved.exitCode, 2);
+        EXPECT_EQ(starved.err, "murvo: Not enough memory for import.\n");
+        EXPECT_EQ(test::NamesIn(temporary.Path()), std::vector<std::string>{});
+        EXPECT_FALSE(test::fs::exists(folder / "out.txt"));
+    }
+    const Outcome fed = Run(limited + " import utf8.po out.txt");
+    EXPECT_EQ(fed.exitCode, 0) << fed.err;
+    EXPECT_EQ(fed.err, "murvo: utf8.po: 400000 translated, 0 untranslated, 0 fuzzy (left out).\n");
+}
+
 // The diff's lines go out as they are made; a standard output that stops taking them is told.
 TEST_F(ExchangeCliTest, ADiffThatCannotBeWrittenExitsThree) {
     if (!test::RunningAsRoot()) GTEST_SKIP() << "making a device node needs root";

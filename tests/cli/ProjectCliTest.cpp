@@ -103,6 +103,20 @@ TEST_F(ProjectCliTest, StatesAndNotesGoOutToPoAndComeBack) {
     EXPECT_EQ(Run("msgcat again.po").out, again);
 }
 
+TEST_F(ProjectCliTest, ANameKeptAsItsSourceAndMarkedFuzzyGoesOutFuzzy) {
+    // PLACE comes back fuzzy, kept as its source: a draft, which goes out fuzzy, not untranslated.
+    ASSERT_EQ(Murvo({"export", "--project", "de.murvoproject", "de.po"}).exitCode, 0);
+    Replace("de.po", "msgctxt \"PLACE\"\nmsgid \"Hollowmere\"\nmsgstr \"\"",
+            "#, fuzzy\nmsgctxt \"PLACE\"\nmsgid \"Hollowmere\"\nmsgstr \"Hollowmere\"");
+    ASSERT_EQ(Murvo({"import", "--project", "de.murvoproject", "de.po"}).exitCode, 0);
+    ASSERT_EQ(Murvo({"export", "--project", "de.murvoproject", "again.po"}).exitCode, 0);
+    EXPECT_NE(Bytes("again.po").find("#, fuzzy\nmsgctxt \"PLACE\"\nmsgid \"Hollowmere\"\nmsgstr \"Hollowmere\""),
+              std::string::npos)
+        << Bytes("again.po");
+    const Outcome fuzzy = Run("msgattrib --only-fuzzy --no-wrap again.po | grep -c '^msgctxt'");
+    EXPECT_EQ(fuzzy.out, "3\n");
+}
+
 TEST_F(ProjectCliTest, XliffCarriesNotesAndStates) {
     ASSERT_EQ(Murvo({"export", "--project", "de.murvoproject", "de.xlf"}).exitCode, 0);
     Replace("de.xlf", "<target state=\"translated\">Starten</target>",

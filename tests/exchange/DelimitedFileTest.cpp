@@ -3,6 +3,7 @@
 // that a spreadsheet would run as formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -108,6 +109,42 @@ TEST(DelimitedFileTest, TheFormulaGuardComesOffAgainOnReading) {
             EXPECT_EQ(read.units[i].id, catalog.units[i].id);
             EXPECT_EQ(read.units[i].target, catalog.units[i].target);
         }
+    }
+}
+
+// A file of many blocks, read a block at a time: rows, quoted line breaks, doubled quotes and a
+// CR LF cut at any block's end, and a field longer than a block, all come back as written.
+TEST(DelimitedFileTest, AFileOfManyBlocksReadsBackAsWritten) {
+    const char* const pieces[] = {"word", " ", "\r\n", "\"", ",", "\t", ";", "\xC3\xA4", "\n", "''"};
+    Catalog catalog;
+    std::size_t seed = 7;
+    for (std::size_t i = 0; i < 30'000; ++i) {
+        ExchangeUnit unit{"ID_" + std::to_string(i), "", "", false, 0};
+        for (std::size_t piece = 0; piece < i % 23; ++piece) {
+            seed = seed * 6364136223846793005u + 1442695040888963407u;
+            (piece % 2 == 0 ? unit.source : unit.target) += pieces[(seed >> 33) % std::size(pieces)];
+        }
+        catalog.units.push_back(std::move(unit));
+    }
+    catalog.units[5].target = std::string(3 << 20, 'y') + "\"\r\n\"";
+    for (const Delimiter& delimiter : {kCsv, kTsv}) {
+        std::ostringstream out;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(WriteDelimited(out, catalog, delimiter, "out.csv", warnings).ok());
+        ASSERT_GT(out.str().size(), std::size_t{3} << 20);
+        Catalog read;
+        ASSERT_TRUE(Read(out.str(), delimiter, read).ok());
+        ASSERT_EQ(read.units.size(), catalog.units.size());
+        for (std::size_t i = 0; i < read.units.size(); ++i) {
+            ASSERT_EQ(read.units[i].id, catalog.units[i].id);
+            ASSERT_EQ(read.units[i].source, catalog.units[i].source);
+            ASSERT_EQ(read.units[i].target, catalog.units[i].target);
+        }
+        const std::string text = out.str();
+        const std::size_t lastRow = text.rfind("\r\nID_29999") + 2;
+        EXPECT_EQ(read.units.back().line,
+                  1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + lastRow, '\n')))
+            << "line numbers count on across blocks";
     }
 }
 

@@ -15,20 +15,19 @@ namespace murvo::exchange {
 namespace {
 
 // A format of our own for the test: one "ID=translation" line a unit.
-Status ReadKeyValue(std::istream& in, const std::string&, Catalog& catalog, std::vector<std::string>&,
+Status ReadKeyValue(std::istream& in, const std::string&, UnitSink& units, std::vector<std::string>&,
                     const ExchangeOptions&) {
-    Catalog read;
     for (std::string line; std::getline(in, line);) {
         const std::size_t equals = line.find('=');
-        read.units.push_back({line.substr(0, equals), {}, line.substr(equals + 1)});
+        if (Status taken = units.Take({line.substr(0, equals), {}, line.substr(equals + 1)}); !taken.ok()) return taken;
     }
-    catalog = std::move(read);
     return Status::Ok();
 }
 
-Status WriteKeyValue(std::ostream& out, const Catalog& catalog, const std::string&, std::vector<std::string>&,
-                     const ExchangeOptions&) {
-    for (const ExchangeUnit& unit : catalog.units) out << unit.id << '=' << unit.target << '\n';
+Status WriteKeyValue(std::ostream& out, const CatalogHeader&, UnitSource& units, const std::string&,
+                     std::vector<std::string>&, const ExchangeOptions&) {
+    for (std::span<const ExchangeUnit> batch = units.Next(kUnitBatch); !batch.empty(); batch = units.Next(kUnitBatch))
+        for (const ExchangeUnit& unit : batch) out << unit.id << '=' << unit.target << '\n';
     return Status::Ok();
 }
 

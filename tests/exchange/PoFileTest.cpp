@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include <pthread.h>
+#include <sys/resource.h>
 
 #include "ExchangeFile.h"
 #include "ExchangeTestSupport.h"
@@ -288,6 +294,83 @@ TEST_F(PoFileTest, OurReaderAgreesWithLibgettextpo) {
         EXPECT_EQ(quick.language, slow.language);
         EXPECT_EQ(quickWarnings, slowWarnings);
     }
+}
+
+// A file of many blocks, read a block at a time from a stream and from its path, reads as the
+// library reads it; one that our reader gives up on only at its last message is then read by the
+// library alone, whatever ours had given before.
+TEST_F(PoFileTest, AFileReadABlockAtATimeReadsAsTheLibraryReadsIt) {
+    std::mt19937 random(21);
+    Catalog catalog = RandomCatalog(random, 20'000);
+    // Longer than any block, and a line feed just past where a block would end.
+    catalog.units[7].target = std::string(3 << 20, 'x') + "\n" + RandomText(random);
+    const std::string written = Written(catalog);
+    ASSERT_GT(written.size(), std::size_t{5} << 20);
+    const std::string lastGivesUp = written + "\nmsgctxt \"LAST\"\nmsgid \"\\101\"\nmsgstr \"\"\n";
+    for (const std::string* bytes : {&written, &lastGivesUp}) {
+        SCOPED_TRACE(bytes == &written ? "ours reads it" : "the library reads it");
+        test::WriteBytes(folder / "in.po", *bytes);
+        std::vector<std::string> warnings;
+        Catalog library;
+        ASSERT_TRUE(ReadPoFileWithLibrary(folder / "in.po", "in.po", library, warnings).ok());
+        Catalog fromPath;
+        ASSERT_TRUE(ReadExchangeFile(folder / "in.po", ExchangeFormat::kPo, fromPath, warnings).ok());
+        std::istringstream in(*bytes);
+        Catalog fromStream;
+        ASSERT_TRUE(ReadExchange(in, ExchangeFormat::kPo, "in.po", fromStream, warnings).ok());
+        EXPECT_EQ(TextsOf(fromPath), TextsOf(library));
+        EXPECT_EQ(TextsOf(fromStream), TextsOf(library));
+        EXPECT_EQ(fromStream.language, "de");
+    }
+}
+
+// The library gives up for want of memory through glibc's error(), which would end the
+// process: the read throws std::bad_alloc instead, and standard error is free for every thread.
+TEST_F(PoFileTest, TheLibraryOutOfMemoryThrowsAndLeavesTheProcessWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here allows";
+#endif
+    // Latin-1, which our reader leaves to the library.
+    std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n";
+    for (int i = 0; i < 200'000; ++i)
+        po += "\nmsgctxt \"ID_" + std::to_string(i) + "\"\nmsgid \"Caf\xE9 " + std::to_string(i) +
+              "\"\nmsgstr \"Kaff\xE9\x65 " + std::to_string(i) + "\"\n";
+    test::WriteBytes(folder / "latin1.po", po);
+    po = {};
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_NE(statm, nullptr);
+    ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
+    std::fclose(statm);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * 4096 + (std::size_t{24} << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    // A second thread once run makes glibc lock each stream from then on, as in the editor.
+    std::thread([] {}).join();
+    Catalog catalog;
+    std::vector<std::string> warnings;
+    bool threw = false;
+    try {
+        (void)ReadPoFileWithLibrary(folder / "latin1.po", "latin1.po", catalog, warnings);
+    } catch (const std::bad_alloc&) {
+        threw = true;
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+    EXPECT_TRUE(threw);
+    int lockedElsewhere = -1;
+    std::thread([&] {
+        lockedElsewhere = ftrylockfile(stderr);
+        if (lockedElsewhere == 0) funlockfile(stderr);
+    }).join();
+    EXPECT_EQ(lockedElsewhere, 0) << "standard error is left locked";
+    int cancel = -1;
+    pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &cancel);
+    EXPECT_EQ(cancel, PTHREAD_CANCEL_ENABLE);
+    // And the library reads the file once there is memory.
+    EXPECT_TRUE(ReadPoFileWithLibrary(folder / "latin1.po", "latin1.po", catalog, warnings).ok());
+    EXPECT_EQ(catalog.units.size(), 200'000u);
 }
 
 TEST_F(PoFileTest, PluralEntriesAreRefusedNamed) {

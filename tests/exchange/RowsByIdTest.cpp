@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "RowsById.h"
 #include "StringTable.h"
@@ -36,6 +37,17 @@ TEST(RowsByIdTest, FindsEachRowByItsIdAndOccurrence) {
         for (int row = rows - 1; row >= 0; row -= 2)
             ASSERT_TRUE(other.AppendRow("ID" + std::to_string(row % (ids + 1))));
         EXPECT_EQ(byId.MatchRows(other), PairRows(other, RowsById(other), byId));
+        // Finding many keys at once, in an order unlike the table's, past the last
+        // occurrences and among absent IDs, gives what finding each does.
+        std::vector<std::string> named;
+        for (int row = rows - 1; row >= 0; row -= 3) named.push_back("ID" + std::to_string(row % (ids + 2)));
+        named.push_back("absent");
+        std::vector<RowsById::Key> keys;
+        for (std::size_t i = 0; i < named.size(); ++i) keys.push_back({named[i], i % 3});
+        std::vector<int> found(keys.size(), -7);
+        byId.FindAll(keys, found);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            ASSERT_EQ(found[i], byId.Find(keys[i].id, keys[i].occurrence)) << named[i] << " " << i % 3;
         EXPECT_EQ(byId.Find("absent", 0), -1);
         EXPECT_EQ(byId.CountOf("absent"), 0u);
     }

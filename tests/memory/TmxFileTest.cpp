@@ -186,8 +186,9 @@ TEST_F(TmxFileTest, EveryTargetOfAUnitIsASegmentOfItsSource) {
 }
 
 TEST_F(TmxFileTest, AnImportStoppedByTheUserAddsNothing) {
+    // More units than the reader may hand over ahead of the writer: it waits when stopped.
     std::string text = "<tmx version=\"1.4\"><header srclang=\"en\"/><body>\n";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 60000; ++i)
         text += "<tu><tuv xml:lang=\"en\"><seg>Text " + std::to_string(i) +
                 "</seg></tuv><tuv xml:lang=\"de\"><seg>Text</seg></tuv></tu>\n";
     text += "</body></tmx>\n";
@@ -198,7 +199,7 @@ TEST_F(TmxFileTest, AnImportStoppedByTheUserAddsNothing) {
     EXPECT_FALSE(stopped.ok());
     EXPECT_EQ(memory.Count(), 0);
     ASSERT_TRUE(ImportTmx(memory, file, counts, [](std::uint64_t, std::uint64_t) { return true; }).ok());
-    EXPECT_EQ(memory.Count(), 20000);
+    EXPECT_EQ(memory.Count(), 60000);
 }
 
 }  // namespace

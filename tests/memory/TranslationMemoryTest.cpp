@@ -216,20 +216,26 @@ TEST_F(TranslationMemoryTest, ASecondEditorsNewSegmentsAreSuggestedToTheFirst) {
 }
 
 TEST_F(TranslationMemoryTest, ABatchGivenUpAddsNothing) {
-    int handed = 0;
-    AddCounts counts;
-    const Status stopped = memory.Add(
-        [&](Segment& segment) {
-            if (handed++ == 3) return TranslationMemory::Pull::kStop;
-            segment = SegmentOf("Text " + std::string(1, static_cast<char>('a' + handed)), "Text", "New project");
-            return TranslationMemory::Pull::kSegment;
-        },
-        counts);
-    EXPECT_FALSE(stopped.ok());
-    EXPECT_EQ(memory.Count(), 0);
+    // Given up early, and after the index's thread took batches of it.
+    for (const int stopAt : {3, 10000}) {
+        SCOPED_TRACE(stopAt);
+        int handed = 0;
+        AddCounts counts;
+        const Status stopped = memory.Add(
+            [&](Segment& segment) {
+                if (handed++ == stopAt) return TranslationMemory::Pull::kStop;
+                segment = SegmentOf("Text " + std::to_string(handed), "Text", "New project");
+                return TranslationMemory::Pull::kSegment;
+            },
+            counts);
+        EXPECT_FALSE(stopped.ok());
+        EXPECT_EQ(memory.Count(), 0);
+        const IndexPostings postings = ReadIndex(path);
+        EXPECT_TRUE(postings.held.empty());
+    }
     // The names the batch made are gone with it.
-    Add({SegmentOf("Text a", "Text", "New project")});
-    EXPECT_EQ(Suggest("Text a")[0].segment.project, "New project");
+    Add({SegmentOf("Text 1", "Text", "New project")});
+    EXPECT_EQ(Suggest("Text 1")[0].segment.project, "New project");
 }
 
 TEST_F(TranslationMemoryTest, RefusesAnotherProgramsDatabaseAndALaterVersion) {

@@ -129,6 +129,20 @@ TEST_F(ProjectFileTest, StatesAndNotesComeBackAfterReopening) {
     EXPECT_EQ(ProgressLine(open.project->Counts()), "1 of 4 approved, 1 needs review, 1 draft, 1 untranslated");
 }
 
+// The hashes of approved texts are kept in files, so they stay what the first builds wrote.
+TEST(TextHashTest, StaysTheSameOnEveryBuild) {
+    const std::pair<std::string_view, std::uint64_t> kCases[] = {
+        {"", 0x1006cc9a3fec0d7eull},
+        {"a", 0x8aca55fc531c82daull},
+        {"Hollowe!", 0xc414df1ffa839642ull},
+        {"Die Br\xfc"
+         "cke von Hollowmere^",
+         0xc7fde7dda794f18cull},
+        {std::string_view("\xff\x00\x80 bytes", 9), 0xd0b8d8859b2c5c83ull},
+    };
+    for (const auto& [text, hash] : kCases) EXPECT_EQ(TextHash(text), hash) << text;
+}
+
 TEST_F(ProjectFileTest, TablesChangedOutsideAreReconciledById) {
     // Two entries share the ID DUP: each is its own entry by occurrence.
     const StringTable source =

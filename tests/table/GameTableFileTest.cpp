@@ -200,6 +200,16 @@ Status ReadInMemory(const std::string& bytes, Entries& entries) {
     Status read = converter.Open(std::string_view(bytes), kName);
     if (read.ok()) read = converter.ReadEntries(table);
     entries = test::EntriesOf(table);
+    // The texts read where they lie are the rows' texts.
+    if (read.ok()) {
+        const GameFileTexts inPlace = converter.TextsInPlace();
+        EXPECT_EQ(inPlace.Count(), entries.size());
+        for (std::size_t row = 0; row < entries.size(); ++row) {
+            EXPECT_EQ(inPlace.Text(row, StringTable::kIdColumn), entries[row].first) << row;
+            EXPECT_EQ(inPlace.Text(row, StringTable::kValueColumn), entries[row].second) << row;
+        }
+        EXPECT_EQ(inPlace.Text(entries.size(), StringTable::kIdColumn), "");
+    }
     return read;
 }
 
