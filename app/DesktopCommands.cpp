@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What a desktop user expects beyond the menu's own commands: the current file and Save to
-// Current File, the title naming the file, recent files, remembered folders and window place,
-// keys for the last search, drops, and ends by the session or a signal with nothing lost.
+#include "DesktopCommands.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
@@ -128,7 +127,7 @@ private:
                                    " cannot be opened: only files on this computer can be dropped here.",
                                {}, MB_OK | MB_ICONWARNING);
         } else {
-            window_.OnDropFile(ToPath(urls.front().toLocalFile()));
+            window_.Desktop().OnDropFile(ToPath(urls.front().toLocalFile()));
         }
     }
 
@@ -137,85 +136,36 @@ private:
 
 }  // namespace
 
-void CStringTableDlg::SetUpDesktopWindow() {
-    QDialog* window = Window();
+DesktopCommands::DesktopCommands(CStringTableDlg& window) : m_window(window), m_document(window.Document()) {}
+
+void DesktopCommands::SetUpDesktopWindow() {
+    QDialog* window = m_window.Window();
     window->restoreGeometry(settings::MainWindowGeometry());
     window->setAcceptDrops(true);
     TakeFileDrops(*window);
-    ShowCurrentFile();
     ShowRecentFiles();
 }
 
-void CStringTableDlg::OnDestroy() {
-    // The place kept is the window's without the filter bar, which the next start does not show.
-    m_filter.Dismiss();
-    m_references.HideProgressLine();
-    settings::SetMainWindowGeometry(Window()->saveGeometry());
-}
+void DesktopCommands::KeepWindowPlace() { settings::SetMainWindowGeometry(m_window.Window()->saveGeometry()); }
 
-void CStringTableDlg::UpdateTitle() {
-    QDialog* window = Window();
-    if (!window) return;
-    const std::string_view caption = res::FindDialogTemplate(ids::kMainDialog)->caption;
-    QString title = QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size()));
-    const std::string& file = m_document.File();
-    if (!file.empty()) {
-        // "[*]" is where the platform puts its unsaved mark; one in the name itself is doubled.
-        title += " - " + FromPath(FileNameOf(file)).replace("[*]", "[*][*]") + "[*]";
-    } else if (m_document.IsUntitled()) {
-        title += " - Untitled[*]";
-    }
-    if (const murvo::exchange::ReferenceTable* reference = m_document.Reference())
-        title += " (reference: " + FromPath(FileNameOf(reference->File().string())).replace("[*]", "[*][*]") + ")";
-    window->setWindowTitle(title);
-    window->setWindowFilePath(FromPath(file));
-    window->setWindowModified(m_document.IsModified());
-}
-
-void CStringTableDlg::ShowCurrentFile() {
-    EnableMenuItem(ids::kSaveCurrent, m_document.File().empty() && !m_document.IsUntitled() ? FALSE : TRUE);
-    UpdateTitle();
-}
-
-void CStringTableDlg::TakeAsCurrentFile(const std::string& path, bool gameFormat) {
-    m_document.SetFile(path, gameFormat);
-    if (!path.empty()) settings::AddRecentFile(path);
-    ShowRecentFiles();
-}
-
-void CStringTableDlg::OnSaveCurrent() {
-    const std::string file = m_document.File();
-    if (file.empty()) {
-        if (m_document.IsUntitled()) SaveBinThroughDialog();
-        return;
-    }
-    if (m_document.IsGameFormat()) SaveBinTo(file);
-    else SaveTxtTo(file);
-}
-
-void CStringTableDlg::OnSaveAs() {
-    if (m_document.IsGameFormat()) SaveBinThroughDialog();
-    else SaveTxtThroughDialog();
-}
-
-void CStringTableDlg::OnKeyboardShortcuts() {
-    KeyboardShortcutsDialog keys(Window());
+void DesktopCommands::OnKeyboardShortcuts() {
+    KeyboardShortcutsDialog keys(m_window.Window());
     keys.exec();
 }
 
-void CStringTableDlg::OnFindNextHit() { FindAgain(murvo::SearchDirection::kDown); }
+void DesktopCommands::OnFindNextHit() { FindAgain(murvo::SearchDirection::kDown); }
 
-void CStringTableDlg::OnFindPreviousHit() { FindAgain(murvo::SearchDirection::kUp); }
+void DesktopCommands::OnFindPreviousHit() { FindAgain(murvo::SearchDirection::kUp); }
 
-void CStringTableDlg::FindAgain(murvo::SearchDirection direction) {
+void DesktopCommands::FindAgain(murvo::SearchDirection direction) {
     // Searching needs a table, as the Search button does; with no text yet, the window asks for one.
-    if (QWidget* search = GetDlgItem(ids::kSearch); !search || !search->isEnabled()) return;
-    if (m_searchDlg.m_strFind.empty()) OnSearch();
-    else FindNext(direction);
+    if (QWidget* search = m_window.GetDlgItem(ids::kSearch); !search || !search->isEnabled()) return;
+    if (m_window.m_searchDlg.m_strFind.empty()) m_window.OnSearch();
+    else m_window.FindNext(direction);
 }
 
-void CStringTableDlg::ShowRecentFiles() {
-    std::vector<PopupItem> items;
+void DesktopCommands::ShowRecentFiles() {
+    std::vector<CDialog::PopupItem> items;
     int number = 1;
     for (const std::string& file : settings::RecentFiles()) {
         QString shown = FromPath(file);
@@ -223,11 +173,11 @@ void CStringTableDlg::ShowRecentFiles() {
         items.push_back({"&" + QString::number(number % 10) + " " + shown, ids::kRecentFileFirst + number - 1});
         ++number;
     }
-    SetPopupItems(ids::kRecentFilesMenu, items);
-    EnableMenuItem(ids::kClearRecentFiles, items.empty() ? FALSE : TRUE);
+    m_window.SetPopupItems(ids::kRecentFilesMenu, items);
+    m_window.EnableMenuItem(ids::kClearRecentFiles, items.empty() ? FALSE : TRUE);
 }
 
-void CStringTableDlg::OnRecentFile(int index) {
+void DesktopCommands::OnRecentFile(int index) {
     const std::vector<std::string> files = settings::RecentFiles();
     if (index < 0 || static_cast<std::size_t>(index) >= files.size()) return;
     const std::string path = files[static_cast<std::size_t>(index)];
@@ -235,67 +185,67 @@ void CStringTableDlg::OnRecentFile(int index) {
     if (!std::filesystem::is_regular_file(path, error)) {
         settings::RemoveRecentFile(path);
         ShowRecentFiles();
-        MessageBox(path + " is no longer there, so it was taken off the recent files.", {}, MB_OK | MB_ICONWARNING);
+        m_window.MessageBox(path + " is no longer there, so it was taken off the recent files.", {},
+                            MB_OK | MB_ICONWARNING);
         return;
     }
-    if (!ConfirmDiscardChanges()) return;
-    OpenFileAtStart(path);
+    if (!m_window.ConfirmDiscardChanges()) return;
+    m_window.OpenFileAtStart(path);
 }
 
-void CStringTableDlg::OnClearRecentFiles() {
+void DesktopCommands::OnClearRecentFiles() {
     settings::ClearRecentFiles();
     ShowRecentFiles();
 }
 
-std::optional<std::string> CStringTableDlg::ChooseFile(platform::FileDialogRequest request,
+std::optional<std::string> DesktopCommands::ChooseFile(platform::FileDialogRequest request,
                                                        std::string_view saveExtension) {
     const std::string kind = DialogKind(request);
     if (!request.save || m_document.File().empty()) return ChooseFileInLastFolder(std::move(request), kind);
     const std::filesystem::path current(m_document.File());
     request.initialName = (current.parent_path() / current.stem()).string() + std::string(saveExtension);
-    return ShowRememberingFolder(Window(), request, kind);
+    return ShowRememberingFolder(m_window.Window(), request, kind);
 }
 
-std::optional<std::string> CStringTableDlg::ChooseFileInLastFolder(platform::FileDialogRequest request,
+std::optional<std::string> DesktopCommands::ChooseFileInLastFolder(platform::FileDialogRequest request,
                                                                    const std::string& kind) {
     // The same file name as before, in the folder that was chosen last.
     const std::string lastFolder = settings::LastFolder(kind);
     if (!lastFolder.empty()) request.initialName = lastFolder + "/" + FileNameOf(request.initialName);
-    return ShowRememberingFolder(Window(), request, kind);
+    return ShowRememberingFolder(m_window.Window(), request, kind);
 }
 
-void CStringTableDlg::OnDropFile(const std::string& path) {
+void DesktopCommands::OnDropFile(const std::string& path) {
     if (!murvo::FileFormatOfName(path)) {
-        MessageBox(path + " cannot be opened: only game files (.bin) and text files (.txt) can be dropped here.", {},
-                   MB_OK | MB_ICONWARNING);
+        m_window.MessageBox(
+            path + " cannot be opened: only game files (.bin) and text files (.txt) can be dropped here.", {},
+            MB_OK | MB_ICONWARNING);
         return;
     }
-    if (!ConfirmDiscardChanges()) return;
-    OpenFileAtStart(path);
+    if (!m_window.ConfirmDiscardChanges()) return;
+    m_window.OpenFileAtStart(path);
 }
 
-void CStringTableDlg::TakeFileDrops(QWidget& area) {
-    auto* drops = new FileDrops(*this, &area);
+void DesktopCommands::TakeFileDrops(QWidget& area) {
+    auto* drops = new FileDrops(m_window, &area);
     area.installEventFilter(drops);
     for (QWidget* control : area.findChildren<QWidget*>())
         if (control->acceptDrops()) control->installEventFilter(drops);
 }
 
-void CStringTableDlg::EndWithoutAsking() { CDialog::OnCancel(); }
-
-bool CStringTableDlg::OnEndSession(bool mayAsk) {
+bool DesktopCommands::OnEndSession(bool mayAsk) {
     if (mayAsk) {
-        if (!ConfirmDiscardChanges()) return false;
+        if (!m_window.ConfirmDiscardChanges()) return false;
     } else if (m_document.IsModified()) {
         OnEndRequest();
         return true;
     }
-    EndWithoutAsking();
+    m_window.EndWithoutAsking();
     return true;
 }
 
-void CStringTableDlg::OnEndRequest() {
-    m_bEnding = true;
+void DesktopCommands::OnEndRequest() {
+    m_window.LongWorks().End();
     if (m_document.IsModified()) {
         const murvo::Status kept =
             recovery::WriteCopy(m_document.Table(), m_document.Count(),
@@ -308,15 +258,16 @@ void CStringTableDlg::OnEndRequest() {
     // A prompt or dialog that is open ends too, so the editor does not wait for an answer.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(window);
-        if (dialog && dialog != Window() && dialog->isVisible() && dialog->isModal()) dialog->done(QDialog::Rejected);
+        if (dialog && dialog != m_window.Window() && dialog->isVisible() && dialog->isModal())
+            dialog->done(QDialog::Rejected);
     }
-    EndWithoutAsking();
+    m_window.EndWithoutAsking();
 }
 
-void CStringTableDlg::OfferRecoveryCopies() {
+void DesktopCommands::OfferRecoveryCopies() {
     std::vector<recovery::Copy> copies;
     if (const murvo::Status found = recovery::FindCopies(copies); !found.ok()) {
-        MessageBox(found.message, {}, MB_OK | MB_ICONWARNING);
+        m_window.MessageBox(found.message, {}, MB_OK | MB_ICONWARNING);
         return;
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
@@ -325,17 +276,18 @@ void CStringTableDlg::OfferRecoveryCopies() {
         if (!offering.Held()) continue;
         const std::optional<recovery::Source> source = recovery::ReadSource(copy);
         const std::size_t following = copies.size() - i - 1;
-        if (MessageBox(RecoveryQuestion(copy, source, following), {}, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        if (m_window.MessageBox(RecoveryQuestion(copy, source, following), {}, MB_YESNO | MB_ICONQUESTION) == IDYES) {
             // The copies not asked about yet wait for the next start, so one table is restored at a time.
-            if (Restore(*this, copy, source)) {
-                RemoveCopyTelling(*this, copy);
+            if (Restore(m_window, copy, source)) {
+                RemoveCopyTelling(m_window, copy);
                 return;
             }
-            MessageBox(copy.path.string() +
-                           " stays where it is, so that nothing of it is lost; it is offered again at the next start.",
-                       {}, MB_OK | MB_ICONWARNING);
+            m_window.MessageBox(
+                copy.path.string() +
+                    " stays where it is, so that nothing of it is lost; it is offered again at the next start.",
+                {}, MB_OK | MB_ICONWARNING);
             continue;
         }
-        RemoveCopyTelling(*this, copy);
+        RemoveCopyTelling(m_window, copy);
     }
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The translators' commands on the open table: export for a translator's tool, import of the
-// translations, and the check against the table of the source language.
+#include "ExchangeCommands.h"
+
 #include <QDialog>
 #include <filesystem>
 #include <fstream>
@@ -39,7 +39,7 @@ std::optional<std::string> ChooseExchangeFile(CStringTableDlg& window, bool save
     request.save = save;
     request.filter = exchange::ExchangeFileFilter();
     request.confirmOverwrite = save;
-    return window.ChooseFileInLastFolder(request, kExchangeDialogs);
+    return window.Desktop().ChooseFileInLastFolder(request, kExchangeDialogs);
 }
 
 // A table to read beside the open one starts where the tables were opened last.
@@ -49,7 +49,7 @@ std::optional<std::string> ChooseTableFile(CStringTableDlg& window, std::string 
     request.save = false;
     request.filter = kTableFilter;
     request.confirmOverwrite = false;
-    return window.ChooseFile(request, {});
+    return window.Desktop().ChooseFile(request, {});
 }
 
 void Tell(CDialog& window, const std::string& message, UINT icon) { window.MessageBox(message, {}, MB_OK | icon); }
@@ -135,10 +135,12 @@ Status ReadExchangeWatched(const std::string& file, exchange::ExchangeFormat for
 
 }  // namespace
 
-void CStringTableDlg::OnExport() {
-    const std::optional<std::string> out = ChooseExchangeFile(*this, true);
+ExchangeCommands::ExchangeCommands(CStringTableDlg& window) : m_window(window), m_document(window.Document()) {}
+
+void ExchangeCommands::OnExport() {
+    const std::optional<std::string> out = ChooseExchangeFile(m_window, true);
     if (!out) return;
-    const std::optional<exchange::ExchangeFormat> format = FormatOfChosen(*this, *out);
+    const std::optional<exchange::ExchangeFormat> format = FormatOfChosen(m_window, *out);
     if (!format) return;
     // A project's source is its reference, and its notes and states go with it. Else the source
     // table is optional: without one, the open table is exported as a template.
@@ -147,17 +149,17 @@ void CStringTableDlg::OnExport() {
     bool linesLeftOut = false;
     std::optional<StringTable> chosen;
     if (!project) {
-        chosen = ChooseTable(*this, sourcePath, &linesLeftOut, "Choose the Source Table (or Cancel for a Template)");
+        chosen = ChooseTable(m_window, sourcePath, &linesLeftOut, "Choose the Source Table (or Cancel for a Template)");
         // A source chosen but not read stops the export: a template is not what the user asked for.
         if (!chosen && !sourcePath.empty()) return;
     } else {
         sourcePath = m_document.Reference()->File().string();
     }
     const StringTable* source = project ? &m_document.Reference()->Table() : (chosen ? &*chosen : nullptr);
-    Status exportable = exchange::RefuseUnexportableTable(m_list.Table(), "the open table");
+    Status exportable = exchange::RefuseUnexportableTable(m_window.m_list.Table(), "the open table");
     if (exportable.ok() && source) exportable = exchange::RefuseUnexportableTable(*source, sourcePath);
     if (!exportable.ok()) {
-        Tell(*this, exportable.message, MB_ICONERROR);
+        Tell(m_window, exportable.message, MB_ICONERROR);
         return;
     }
     std::vector<std::string> warnings;
@@ -165,7 +167,7 @@ void CStringTableDlg::OnExport() {
     // Made and written beside the window; a cancel leaves the old file as it was.
     exchange::Catalog catalog;
     Status written;
-    const WorkEnd end = RunShowingProgress([&](WorkProgress& progress) {
+    const WorkEnd end = m_window.RunShowingProgress([&](WorkProgress& progress) {
         progress.total = ExportSizeGuess(m_document.Table(), source);
         catalog = exchange::CatalogOfTables(m_document.Table(), source, m_document.CodePage(), warnings);
         m_document.AnnotateCatalog(catalog);
@@ -184,30 +186,30 @@ void CStringTableDlg::OnExport() {
     });
     if (end != WorkEnd::kFinished) return;
     if (!written.ok()) {
-        Tell(*this, written.message, MB_ICONERROR);
+        Tell(m_window, written.message, MB_ICONERROR);
         return;
     }
     std::string message = "Exported " + std::to_string(catalog.units.size()) + " entries to " + *out +
                           (source ? ", the source texts from " + sourcePath + "." : " as a template.");
     if (!warnings.empty()) message += "\n\nWarnings:" + Listed(warnings);
-    Tell(*this, message, warnings.empty() ? MB_ICONINFORMATION : MB_ICONWARNING);
+    Tell(m_window, message, warnings.empty() ? MB_ICONINFORMATION : MB_ICONWARNING);
 }
 
-void CStringTableDlg::OnImportTranslations() {
-    const std::optional<std::string> in = ChooseExchangeFile(*this, false);
+void ExchangeCommands::OnImportTranslations() {
+    const std::optional<std::string> in = ChooseExchangeFile(m_window, false);
     if (!in) return;
-    const std::optional<exchange::ExchangeFormat> format = FormatOfChosen(*this, *in);
+    const std::optional<exchange::ExchangeFormat> format = FormatOfChosen(m_window, *in);
     if (!format) return;
     exchange::Catalog catalog;
     std::vector<std::string> warnings;
     Status read = murvo::RefuseSpecialSource(*in);
     // Read beside the window; a cancel leaves the table as it was.
-    if (read.ok() && RunShowingProgress([&](WorkProgress& progress) {
-                         read = ReadExchangeWatched(*in, *format, catalog, warnings, progress);
-                     }) != WorkEnd::kFinished)
+    if (read.ok() && m_window.RunShowingProgress([&](WorkProgress& progress) {
+            read = ReadExchangeWatched(*in, *format, catalog, warnings, progress);
+        }) != WorkEnd::kFinished)
         return;
     if (!read.ok()) {
-        Tell(*this, read.message, MB_ICONERROR);
+        Tell(m_window, read.message, MB_ICONERROR);
         return;
     }
     exchange::ImportOptions options;
@@ -216,7 +218,7 @@ void CStringTableDlg::OnImportTranslations() {
     const bool project = m_document.Project() != nullptr;
     options.takeFuzzy = project;
     if (const exchange::ReferenceTable* reference = m_document.Reference();
-        reference && !ChooseChangedSource(*this, catalog, reference->Table(), *in, options))
+        reference && !ChooseChangedSource(m_window, catalog, reference->Table(), *in, options))
         return;
     exchange::ImportCounts counts;
     murvo::TextChanges before;
@@ -239,7 +241,7 @@ void CStringTableDlg::OnImportTranslations() {
     // failed partway.
     if (!before.empty()) m_document.PushTextsChanged("Import Translations", std::move(before));
     if (!imported.ok()) {
-        Tell(*this, imported.message, MB_ICONERROR);
+        Tell(m_window, imported.message, MB_ICONERROR);
         return;
     }
     std::string message = "Imported " + *in + ": " + std::to_string(counts.translated) + " translated, " +
@@ -254,23 +256,24 @@ void CStringTableDlg::OnImportTranslations() {
     if (!counts.unknownIds.empty()) message += "\n\nUnknown IDs:" + Listed(counts.unknownIds);
     warnings.insert(warnings.end(), counts.warnings.begin(), counts.warnings.end());
     if (!warnings.empty()) message += "\n\nWarnings:" + Listed(warnings);
-    Tell(*this, message, counts.matched == 0 ? MB_ICONWARNING : MB_ICONINFORMATION);
+    Tell(m_window, message, counts.matched == 0 ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
-void CStringTableDlg::OnCheckAgainstSource() {
+void ExchangeCommands::OnCheckAgainstSource() {
     std::string sourcePath;
     bool linesLeftOut = false;
     const std::optional<StringTable> source =
-        ChooseTable(*this, sourcePath, &linesLeftOut, "Choose the Source Table (or Cancel for a Template)");
+        ChooseTable(m_window, sourcePath, &linesLeftOut, "Choose the Source Table (or Cancel for a Template)");
     if (!source) return;
     const exchange::CheckResult result = exchange::CheckTranslation(*source, m_document.Table(), {});
     if (!m_checkResults) {
-        m_checkResults = new CheckResultsWindow(Window());
-        m_checkResults->SetOnActivated([this](int row) { MakeCurrent(row); });
+        m_checkResults = new CheckResultsWindow(m_window.Window());
+        m_checkResults->SetOnActivated([this](int row) { m_window.MakeCurrent(row); });
     }
     m_checkResults->ShowResult(result, sourcePath);
     m_checkResults->show();
     m_checkResults->raise();
     if (linesLeftOut)
-        Tell(*this, sourcePath + " was checked against, but " + murvo::LinesLeftOutProblem(sourcePath), MB_ICONWARNING);
+        Tell(m_window, sourcePath + " was checked against, but " + murvo::LinesLeftOutProblem(sourcePath),
+             MB_ICONWARNING);
 }

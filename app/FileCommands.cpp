@@ -21,8 +21,10 @@
 #include "LinePairFile.h"
 #include "LinePairLoader.h"
 #include "Prompts.h"
+#include "Settings.h"
 #include "StringTableDlg.h"
 #include "TableProblems.h"
+#include "Templates.h"
 #include "WorkFile.h"
 #include "resource.h"
 
@@ -37,6 +39,10 @@ constexpr double kCopyShareOfBar = 0.25;
 constexpr int kEnabledByLoad[] = {ids::kSearch, ids::kAdd, ids::kIdBox, ids::kValueBox, ids::kList, ids::kDelete};
 
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 std::string WithExtension(const std::string& path, std::string_view extension) {
     return murvo::EndsWithIgnoringCase(path, extension) ? path : path + std::string(extension);
@@ -105,7 +111,7 @@ std::optional<std::string> ChooseFileToOpen(CStringTableDlg& window, const char*
     request.filter = filter;
     request.initialName = std::move(initialName);
     request.confirmOverwrite = false;
-    return window.ChooseFile(request, {});
+    return window.Desktop().ChooseFile(request, {});
 }
 
 // The path a save goes to: the chosen name with `extension` added when it lacks it. The
@@ -115,7 +121,7 @@ std::optional<std::string> ChooseSaveTarget(CStringTableDlg& window, const char*
     request.save = true;
     request.filter = filter;
     request.confirmOverwrite = true;
-    const std::optional<std::string> chosen = window.ChooseFile(request, extension);
+    const std::optional<std::string> chosen = window.Desktop().ChooseFile(request, extension);
     if (!chosen) return std::nullopt;
 
     std::string target = WithExtension(*chosen, extension);
@@ -338,4 +344,49 @@ bool CStringTableDlg::SaveTo(const std::string& target, const std::function<murv
     m_document.SetModified(false);
     TakeAsCurrentFile(target, gameFormat);
     return true;
+}
+
+void CStringTableDlg::UpdateTitle() {
+    QDialog* window = Window();
+    if (!window) return;
+    const std::string_view caption = res::FindDialogTemplate(ids::kMainDialog)->caption;
+    QString title = QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size()));
+    const std::string& file = m_document.File();
+    if (!file.empty()) {
+        // "[*]" is where the platform puts its unsaved mark; one in the name itself is doubled.
+        title += " - " + FromPath(FileNameOf(file)).replace("[*]", "[*][*]") + "[*]";
+    } else if (m_document.IsUntitled()) {
+        title += " - Untitled[*]";
+    }
+    if (const murvo::exchange::ReferenceTable* reference = m_document.Reference())
+        title += " (reference: " + FromPath(FileNameOf(reference->File().string())).replace("[*]", "[*][*]") + ")";
+    window->setWindowTitle(title);
+    window->setWindowFilePath(FromPath(file));
+    window->setWindowModified(m_document.IsModified());
+}
+
+void CStringTableDlg::ShowCurrentFile() {
+    EnableMenuItem(ids::kSaveCurrent, m_document.File().empty() && !m_document.IsUntitled() ? FALSE : TRUE);
+    UpdateTitle();
+}
+
+void CStringTableDlg::TakeAsCurrentFile(const std::string& path, bool gameFormat) {
+    m_document.SetFile(path, gameFormat);
+    if (!path.empty()) settings::AddRecentFile(path);
+    m_desktop.ShowRecentFiles();
+}
+
+void CStringTableDlg::OnSaveCurrent() {
+    const std::string file = m_document.File();
+    if (file.empty()) {
+        if (m_document.IsUntitled()) SaveBinThroughDialog();
+        return;
+    }
+    if (m_document.IsGameFormat()) SaveBinTo(file);
+    else SaveTxtTo(file);
+}
+
+void CStringTableDlg::OnSaveAs() {
+    if (m_document.IsGameFormat()) SaveBinThroughDialog();
+    else SaveTxtThroughDialog();
 }

@@ -21,7 +21,7 @@ void FilterCommands::OnFilter() {
         });
         ShowStateBoxes();
         // Made after the window, so its box takes file drops from here.
-        m_window.TakeFileDrops(*m_bar);
+        m_window.Desktop().TakeFileDrops(*m_bar);
     }
     m_bar->Open();
 }

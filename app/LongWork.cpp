@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "StringTableDlg.h"
+#include "LoadingDialog.h"
 #include "resource.h"
 
 WatchedOutput::int_type WatchedOutput::overflow(int_type byte) {
@@ -45,7 +45,7 @@ constexpr int kBarIntervalMs = 30;
 
 }  // namespace
 
-WorkEnd CStringTableDlg::RunShowingProgress(const std::function<void(WorkProgress&)>& work) {
+WorkEnd LongWork::Run(const std::function<void(WorkProgress&)>& work) {
     WorkProgress progress;
     std::atomic<bool> finished{false};
     std::exception_ptr failure;
@@ -59,11 +59,11 @@ WorkEnd CStringTableDlg::RunShowingProgress(const std::function<void(WorkProgres
     });
 
     // The window is modal while the work runs: the table it reads is changed by nothing else.
-    m_loadingDlg.Create(ids::kLoadingDialog, this);
-    m_loadingDlg.Window()->setWindowModality(Qt::ApplicationModal);
-    m_loadingDlg.OfferCancel([&progress] { progress.cancelled = true; });
-    m_loadingDlg.ShowWindow(SW_SHOW);
-    CProgressCtrl& bar = m_loadingDlg.m_progress;
+    m_loading.Create(ids::kLoadingDialog, &m_window);
+    m_loading.Window()->setWindowModality(Qt::ApplicationModal);
+    m_loading.OfferCancel([&progress] { progress.cancelled = true; });
+    m_loading.ShowWindow(SW_SHOW);
+    CProgressCtrl& bar = m_loading.m_progress;
     bool known = false;
     std::uint32_t shown = 0;
     bar.SetRange32(0, 0);
@@ -71,9 +71,9 @@ WorkEnd CStringTableDlg::RunShowingProgress(const std::function<void(WorkProgres
     QEventLoop waiting;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, &waiting, [&] {
-        if (finished || m_bEnding) return waiting.quit();
+        if (finished || m_ending) return waiting.quit();
         const std::uint64_t total = progress.total;
-        if (total == 0 || !m_loadingDlg.Window()) return;
+        if (total == 0 || !m_loading.Window()) return;
         if (!known) {
             known = true;
             bar.SetRange32(0, kBarSteps);
@@ -87,10 +87,10 @@ WorkEnd CStringTableDlg::RunShowingProgress(const std::function<void(WorkProgres
     if (!finished) waiting.exec();
     tick.stop();
     // Ended from outside, the work stops at its next step; its thread is waited for either way.
-    if (m_bEnding) progress.cancelled = true;
+    if (m_ending) progress.cancelled = true;
     worker.join();
-    m_loadingDlg.DestroyWindow();
+    m_loading.DestroyWindow();
     if (failure) std::rethrow_exception(failure);
-    if (m_bEnding) return WorkEnd::kEditorEnded;
+    if (m_ending) return WorkEnd::kEditorEnded;
     return progress.cancelled ? WorkEnd::kCancelled : WorkEnd::kFinished;
 }

@@ -4,6 +4,7 @@
 // it has come and offers Cancel: how the work reports, and hears that it is to stop.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <streambuf>
@@ -17,6 +18,27 @@ struct WorkProgress {
 };
 
 enum class WorkEnd { kFinished, kCancelled, kEditorEnded };
+
+class CDialog;
+class CLoadingDialog;
+
+// Runs work for a window: on a thread of its own while `loading` shows its progress and offers
+// Cancel, the window's other input held. Its thread is waited for; once the editor is ended
+// from outside (End), the work is cancelled and told as kEditorEnded, so that nothing more is
+// asked or told.
+class LongWork {
+public:
+    LongWork(CDialog& window, CLoadingDialog& loading) : m_window(window), m_loading(loading) {}
+
+    WorkEnd Run(const std::function<void(WorkProgress&)>& work);
+    void End() { m_ending = true; }
+    bool Ending() const { return m_ending; }
+
+private:
+    CDialog& m_window;
+    CLoadingDialog& m_loading;
+    bool m_ending = false;
+};
 
 // A stream buffer between a writer and `target` that counts the bytes into `progress` and stops
 // taking them once the work is cancelled, so that the writer fails and nothing is kept.

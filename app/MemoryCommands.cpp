@@ -149,7 +149,7 @@ void MemoryCommands::OnImportMemory() {
     request.save = false;
     request.filter = kTmxFilter;
     request.confirmOverwrite = false;
-    const std::optional<std::string> in = m_window.ChooseFileInLastFolder(request, kTmxDialogs);
+    const std::optional<std::string> in = m_window.Desktop().ChooseFileInLastFolder(request, kTmxDialogs);
     if (!in) return;
     murvo::memory::TranslationMemory* memory = UserMemory();
     if (memory == nullptr) return;
@@ -181,7 +181,7 @@ void MemoryCommands::OnExportMemory() {
     request.filter = kTmxFilter;
     request.initialName = "memory.tmx";
     request.confirmOverwrite = true;
-    const std::optional<std::string> out = m_window.ChooseFileInLastFolder(request, kTmxDialogs);
+    const std::optional<std::string> out = m_window.Desktop().ChooseFileInLastFolder(request, kTmxDialogs);
     if (!out) return;
     murvo::memory::ExportCounts counts;
     if (murvo::Status exported = murvo::memory::ExportTmx(*memory, *out, {}, counts); !exported.ok()) {

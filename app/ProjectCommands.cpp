@@ -71,10 +71,10 @@ ProjectCommands::ProjectCommands(CStringTableDlg& window, ReferenceCommands& ref
 
 void ProjectCommands::OnNewProject() {
     const std::optional<std::string> source =
-        m_window.ChooseFileInLastFolder(OpenRequest(kTableFilter), kProjectFolder);
+        m_window.Desktop().ChooseFileInLastFolder(OpenRequest(kTableFilter), kProjectFolder);
     if (!source) return;
     const std::optional<std::string> translation =
-        m_window.ChooseFileInLastFolder(OpenRequest(kTableFilter), kProjectFolder);
+        m_window.Desktop().ChooseFileInLastFolder(OpenRequest(kTableFilter), kProjectFolder);
     if (!translation) return;
     platform::FileDialogRequest save;
     save.save = true;
@@ -82,7 +82,7 @@ void ProjectCommands::OnNewProject() {
     save.initialName = (std::filesystem::path(*translation).parent_path() /
                         (std::filesystem::path(*translation).stem().string() + ".murvoproject"))
                            .string();
-    const std::optional<std::string> file = m_window.ChooseFileInLastFolder(save, kProjectFolder);
+    const std::optional<std::string> file = m_window.Desktop().ChooseFileInLastFolder(save, kProjectFolder);
     if (!file) return;
     murvo::project::ProjectSettings settings;
     settings.sourceTable = murvo::project::StoredTablePath(*file, *source);
@@ -97,7 +97,7 @@ void ProjectCommands::OnNewProject() {
 
 void ProjectCommands::OnOpenProject() {
     const std::optional<std::string> file =
-        m_window.ChooseFileInLastFolder(OpenRequest(kProjectFilter), kProjectFolder);
+        m_window.Desktop().ChooseFileInLastFolder(OpenRequest(kProjectFilter), kProjectFolder);
     if (file) OpenProject(*file);
 }
 
@@ -131,7 +131,7 @@ void ProjectCommands::OpenConfirmedProject(const std::string& path) {
     m_document.TakeProject(std::move(project));
     // Reopened from File > Recent Files as the tables are.
     settings::AddRecentFile(path);
-    m_window.ShowRecentFiles();
+    m_window.Desktop().ShowRecentFiles();
     if (const std::string changed = ReconcileMessage(report, m_document.CodePage()); !changed.empty())
         m_window.MessageBox(path + " was opened.\n" + changed, {}, MB_OK | MB_ICONINFORMATION);
 }
@@ -160,7 +160,7 @@ void ProjectCommands::ShowTranslationPane() {
         connect(m_pane, &widgets::TranslationPane::characterRefused, this, [this](const QString& character) {
             m_window.MessageBox(widgets::RefusalMessage(character), {}, MB_OK | MB_ICONWARNING);
         });
-        m_window.TakeFileDrops(*m_pane);
+        m_window.Desktop().TakeFileDrops(*m_pane);
         m_memory.FollowPaneSuggestions(*m_pane);
     }
     if (m_pane) {

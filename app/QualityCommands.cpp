@@ -149,7 +149,7 @@ void OnMakePseudoTranslation(CStringTableDlg& window) {
     request.save = true;
     request.filter = kPseudoFilter;
     request.initialName = "MurvoPseudo.bin";
-    const std::optional<std::string> chosen = window.ChooseFile(request, ".bin");
+    const std::optional<std::string> chosen = window.Desktop().ChooseFile(request, ".bin");
     if (!chosen) return;
     const TableDocument& document = window.Document();
     const exchange::PseudoTranslator translator(document.CodePage(), {1.3, true});

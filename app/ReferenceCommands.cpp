@@ -60,7 +60,7 @@ void ReferenceCommands::OnOpenReference() {
     request.save = false;
     request.filter = kReferenceFilter;
     request.confirmOverwrite = false;
-    const std::optional<std::string> chosen = m_window.ChooseFile(request, {});
+    const std::optional<std::string> chosen = m_window.Desktop().ChooseFile(request, {});
     if (chosen) OpenReference(*chosen);
 }
 

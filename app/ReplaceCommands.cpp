@@ -35,7 +35,7 @@ void OnReplace(CStringTableDlg& window) {
     if (dialog == nullptr) {
         dialog = new CReplaceDialog(window.Document(), MainWindowHooks(window), mainWindow);
         // A file dropped on the window opens, as on the main window, rather than its name going into a box.
-        window.TakeFileDrops(*dialog);
+        window.Desktop().TakeFileDrops(*dialog);
     }
     if (!dialog->isVisible()) dialog->StartAtRow(window.Document().Current());
     dialog->show();

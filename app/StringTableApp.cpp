@@ -18,15 +18,15 @@ int CStringTableApp::InitInstance(const std::string& fileToOpen) {
     QApplication::setWindowIcon(platform::LoadIconResource(ids::kMainIcon));
     CStringTableDlg dlg;
     QTimer::singleShot(0, &dlg, [&dlg, fileToOpen] {
-        dlg.OfferRecoveryCopies();
+        dlg.Desktop().OfferRecoveryCopies();
         if (!fileToOpen.empty() && dlg.Document().File().empty() && !dlg.Document().IsModified())
             dlg.OpenFileAtStart(fileToOpen);
     });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &dlg, [&dlg](QSessionManager& session) {
-        if (!dlg.OnEndSession(session.allowsInteraction())) session.cancel();
+        if (!dlg.Desktop().OnEndSession(session.allowsInteraction())) session.cancel();
         session.release();
     });
-    const recovery::EndSignalWatch endSignals([&dlg] { dlg.OnEndRequest(); });
+    const recovery::EndSignalWatch endSignals([&dlg] { dlg.Desktop().OnEndRequest(); });
     dlg.DoModal();
     return 0;
 }

@@ -22,10 +22,11 @@
 #include <string_view>
 
 #include "AdvancedEdit.h"
-#include "CheckResultsWindow.h"
 #include "CodePageCommands.h"
+#include "DesktopCommands.h"
 #include "Dialog.h"
 #include "DiskCommands.h"
+#include "ExchangeCommands.h"
 #include "FileHandling.h"
 #include "FilterCommands.h"
 #include "HelpCommands.h"
@@ -117,48 +118,16 @@ public:
     // The next hit of the last search text in `direction`, without the search window.
     void FindNext(murvo::SearchDirection direction);
 
-    // The current file, the title, settings, keys and ways out beyond the menu
-    // (DesktopCommands.cpp).
-    // After a load of `path` or a save to it: the file Save to Current File writes, in its format.
+    // The current file (FileCommands.cpp). After a load of `path` or a save to it: the file
+    // Save to Current File writes, in its format.
     void TakeAsCurrentFile(const std::string& path, bool gameFormat);
     void OnSaveCurrent();
     // File > Save As (Ctrl+Shift+S): the save dialog of the current file's format.
     void OnSaveAs();
-    void OnKeyboardShortcuts();
-    void OnFindNextHit();
-    void OnFindPreviousHit();
-    void OnRecentFile(int index);
-    void OnClearRecentFiles();
-    // Shows a file dialog that starts where the same kind of dialog was left (a save dialog: at
-    // the current file's name with `saveExtension`), and remembers the folder chosen.
-    std::optional<std::string> ChooseFile(platform::FileDialogRequest request, std::string_view saveExtension);
-    // Shows a file dialog that starts in the folder where the last dialog of `kind` was left, and
-    // remembers the folder chosen.
-    std::optional<std::string> ChooseFileInLastFolder(platform::FileDialogRequest request, const std::string& kind);
-    // A file dropped on the window: a game or text file opens after the unsaved-changes
-    // question; anything else is refused with a message.
-    void OnDropFile(const std::string& path);
-    // Files dropped on `area` or its controls go to OnDropFile instead of into a box as text.
-    void TakeFileDrops(QWidget& area);
-    // The desktop session is ending: asks about unsaved changes when the session lets it,
-    // else keeps them in a recovery copy; true when the window has ended.
-    bool OnEndSession(bool mayAsk);
-    // Ended from outside (a signal): unsaved changes go to a recovery copy, then the window ends.
-    void OnEndRequest();
-    // At start: the recovery copies left by editors that were ended are offered, the newest
-    // first, until one is restored; each declined copy is removed.
-    void OfferRecoveryCopies();
-
-    // The translators' exchange and check (ExchangeCommands.cpp).
-    void OnExport();
-    void OnImportTranslations();
-    void OnCheckAgainstSource();
 
     // Makes `row` the current entry as a click does: shown through the filter, selected, in
     // sight, its texts in the boxes; the list takes the focus when `focusList`.
     void MakeCurrent(int row, bool focusList = true);
-    // Made on the first check, a child of this window, which deletes it.
-    QPointer<CheckResultsWindow> m_checkResults;
 
     // The features beyond the window's own handlers, each a class of its own that the window
     // builds and routes its menu items to.
@@ -168,23 +137,23 @@ public:
     FilterCommands& Filter() { return m_filter; }
     CodePageCommands& CodePages() { return m_codePages; }
     HelpCommands& Help() { return m_help; }
+    ExchangeCommands& Exchange() { return m_exchange; }
+    DesktopCommands& Desktop() { return m_desktop; }
 
     // What the feature classes ask of the window.
     // Makes current the next (or previous) row the list shows for which `wanted` holds,
     // wrapping; false when none does.
     bool GoToRowWhere(bool forward, const std::function<bool(int)>& wanted);
-    void ShowRecentFiles();
+    // Ends the window without the unsaved-changes question.
+    void EndWithoutAsking();
     // The two open roads after the file has been chosen.
     void OpenGameFile(const std::string& path);
     void OpenTextFile(const std::string& path);
 
     // Runs `work` on a thread of its own while the Loading window shows its progress and offers
-    // Cancel, the window's other input held (LongWork.cpp). Its thread is waited for; an end
-    // from outside (OnEndRequest) cancels it and is told as kEditorEnded, so that nothing more
-    // is asked or told.
-    WorkEnd RunShowingProgress(const std::function<void(WorkProgress&)>& work);
-    // Set once the editor is ended from outside.
-    bool m_bEnding = false;
+    // Cancel (LongWork).
+    WorkEnd RunShowingProgress(const std::function<void(WorkProgress&)>& work) { return m_longWork.Run(work); }
+    LongWork& LongWorks() { return m_longWork; }
 
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
@@ -210,10 +179,13 @@ public:
 
 private:
     // After the controls: they are built over the document and the list.
+    LongWork m_longWork{*this, m_loadingDlg};
     FilterCommands m_filter{*this};
     CodePageCommands m_codePages{*this};
     ThemeCommands m_theme{*this};
     HelpCommands m_help{*this};
+    ExchangeCommands m_exchange{*this};
+    DesktopCommands m_desktop{*this};
     DiskCommands m_disk{*this};
     ReferenceCommands m_references{*this};
     MemoryCommands m_memory{*this};
@@ -266,14 +238,6 @@ private:
     void UpdateTitle();
     // The title and the Save to Current File item after the document's file changed.
     void ShowCurrentFile();
-    // Ends the window without the unsaved-changes question.
-    void EndWithoutAsking();
-    // F3 and Shift+F3: the last search again in `direction`, or the search window when there
-    // was none yet.
-    void FindAgain(murvo::SearchDirection direction);
-    // The title, the Save to Current File item, the recent files, the place of the window and
-    // the drops, at start-up.
-    void SetUpDesktopWindow();
     // What the two open roads share: `write` fills the work file from `path`, which is then
     // loaded; no work file stays behind.
     void OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write, bool gameFormat,

@@ -136,9 +136,11 @@ private:
     std::vector<QualityFinding> findings_;
 };
 
-// One warning per repeated ID; `rowsAreTranslations` when the table's rows are the translation's.
-void WarnOfRepeats(TableTexts table, const char* where, bool rowsAreTranslations, Checker& checker) {
-    for (const RepeatedId& repeated : RepeatedIds(table))
+// One warning per repeated ID of `table`, as RepeatedIds found them; `rowsAreTranslations`
+// when the table's rows are the translation's.
+void WarnOfRepeats(TableTexts table, const std::vector<RepeatedId>& repeats, const char* where,
+                   bool rowsAreTranslations, Checker& checker) {
+    for (const RepeatedId& repeated : repeats)
         checker.Add(Severity::kWarning, ProblemKind::kDuplicateId,
                     table.PeekItemText(repeated.row, StringTable::kIdColumn), rowsAreTranslations ? repeated.row : -1,
                     "duplicate ID: " + std::to_string(repeated.count) + " entries in the " + where);
@@ -210,6 +212,9 @@ CheckResult CheckPairs(TableTexts source, const RowsById* sourceRows, TableTexts
     std::vector<char> paired(static_cast<std::size_t>(translation.GetItemCount()), sameIds);
     const std::vector<int> matches =
         sameIds ? std::vector<int>() : SourcePairs(source, sourceRows, translation, paired);
+    // Found before the pairs are compared, whose texts then take the memory that this took.
+    const std::vector<RepeatedId> sourceRepeats = RepeatedIds(source);
+    const std::vector<RepeatedId> translationRepeats = sameIds ? std::vector<RepeatedId>() : RepeatedIds(translation);
     // The pairs are compared in parts side by side, each part's problems kept in row order.
     const std::size_t parts = PartsFor(static_cast<std::size_t>(count));
     std::vector<CheckResult> partResults(parts);
@@ -243,8 +248,8 @@ CheckResult CheckPairs(TableTexts source, const RowsById* sourceRows, TableTexts
             checker.Add(Severity::kWarning, ProblemKind::kNotInSource,
                         translation.PeekItemText(static_cast<int>(row), StringTable::kIdColumn), static_cast<int>(row),
                         "not in the source");
-    WarnOfRepeats(source, "source", sameIds, checker);
-    if (!sameIds) WarnOfRepeats(translation, "translation", true, checker);
+    WarnOfRepeats(source, sourceRepeats, "source", sameIds, checker);
+    WarnOfRepeats(translation, translationRepeats, "translation", true, checker);
     return result;
 }
 

@@ -513,11 +513,11 @@ TEST_P(EndFromOutsideTest, KeepsUnsavedChangesForTheNextStart) {
     std::vector<Row> changed = kRows;
     changed[1].id = "kept";
     {
-        recovery::EndSignalWatch watch([this] { Dlg().OnEndRequest(); });
+        recovery::EndSignalWatch watch([this] { Dlg().Desktop().OnEndRequest(); });
         if (GetParam() == End::Signal) {
             ASSERT_EQ(std::raise(SIGTERM), 0);
         } else {
-            EXPECT_TRUE(Dlg().OnEndSession(false));
+            EXPECT_TRUE(Dlg().Desktop().OnEndSession(false));
         }
         ASSERT_EVENTUALLY(WindowEnded());
     }
@@ -536,7 +536,7 @@ TEST_P(EndFromOutsideTest, KeepsUnsavedChangesForTheNextStart) {
 
     RestartWindow();
     prompts.AnswerMessage(IDYES);
-    Dlg().OfferRecoveryCopies();
+    Dlg().Desktop().OfferRecoveryCopies();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_NE(prompts.messages[0].text.find(PathIn("list.txt")), std::string::npos);
     EXPECT_NE(prompts.messages[0].text.find("The editor was ended on "), std::string::npos) << "and when";
@@ -547,7 +547,7 @@ TEST_P(EndFromOutsideTest, KeepsUnsavedChangesForTheNextStart) {
     EXPECT_TRUE(std::filesystem::is_empty(recovery::Folder())) << "the copy and its source are gone";
     EXPECT_FALSE(RecentItems().join(" ").contains("recovery"));
 
-    Dlg().OfferRecoveryCopies();
+    Dlg().Desktop().OfferRecoveryCopies();
     EXPECT_EQ(prompts.messages.size(), 1u) << "offered once";
 }
 
@@ -572,14 +572,14 @@ TEST_P(TwoCopiesTest, EachEditorKeepsItsOwnCopyAndTheNextStartOffersBoth) {
     for (const std::string name : {"older.txt", "MurvoNewer.bin"}) {
         OpenFile(name);
         ChangeEntry(0, QString::fromStdString(name));
-        Dlg().OnEndRequest();
+        Dlg().Desktop().OnEndRequest();
         ASSERT_TRUE(WindowEnded());
         RestartWindow();
     }
     ASSERT_EQ(CopyNames().size(), 2u) << "neither copy overwrote the other";
 
     for (int answer : c.answers) prompts.AnswerMessage(answer);
-    Dlg().OfferRecoveryCopies();
+    Dlg().Desktop().OfferRecoveryCopies();
 
     ASSERT_EQ(prompts.messages.size(), c.answers.size());
     EXPECT_NE(prompts.messages[0].text.find(PathIn("MurvoNewer.bin")), std::string::npos) << prompts.messages[0].text;
@@ -614,7 +614,7 @@ TEST_F(DesktopTest, ACopyThatCannotBeReadIsToldAndKeptAndTheNextIsOffered) {
     for (const std::string name : {"older.txt", "newer.txt"}) {
         OpenFile(name);
         ChangeEntry(0, "changed");
-        Dlg().OnEndRequest();
+        Dlg().Desktop().OnEndRequest();
         RestartWindow();
     }
     const std::filesystem::path spoilt = recovery::FindCopies()[0].path;
@@ -624,7 +624,7 @@ TEST_F(DesktopTest, ACopyThatCannotBeReadIsToldAndKeptAndTheNextIsOffered) {
     prompts.AnswerMessage(IDOK);     // it stays
     prompts.AnswerMessage(IDYES);    // the older copy
 
-    Dlg().OfferRecoveryCopies();
+    Dlg().Desktop().OfferRecoveryCopies();
 
     ASSERT_EQ(prompts.messages.size(), 4u);
     EXPECT_NE(prompts.messages[1].text.find(spoilt.string()), std::string::npos) << prompts.messages[1].text;
@@ -636,7 +636,7 @@ TEST_F(DesktopTest, ACopyThatCannotBeReadIsToldAndKeptAndTheNextIsOffered) {
 
     RestartWindow();
     prompts.AnswerMessage(IDNO);
-    Dlg().OfferRecoveryCopies();
+    Dlg().Desktop().OfferRecoveryCopies();
     EXPECT_NE(prompts.messages.back().text.find(PathIn("newer.txt")), std::string::npos) << "offered again";
     EXPECT_TRUE(CopyNames().empty()) << "until the user declines it";
 }
@@ -644,12 +644,12 @@ TEST_F(DesktopTest, ACopyThatCannotBeReadIsToldAndKeptAndTheNextIsOffered) {
 TEST_F(DesktopTest, ACopyWhoseSourceIsLostStillComesBackWithoutACurrentFile) {
     OpenFile("list.txt");
     ChangeEntry(0, "changed");
-    Dlg().OnEndRequest();
+    Dlg().Desktop().OnEndRequest();
     RestartWindow();
     const std::filesystem::path copy = recovery::FindCopies()[0].path;
     ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(copy).replace_extension(".source")));
     prompts.AnswerMessage(IDYES);
-    Dlg().OfferRecoveryCopies();
+    Dlg().Desktop().OfferRecoveryCopies();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_NE(prompts.messages[0].text.find(" while a table had changes"), std::string::npos)
         << prompts.messages[0].text;
@@ -672,12 +672,12 @@ TEST_F(DesktopTest, ACopyRestoresToTheFileItCameFromWhereverTheNextEditorStarts)
     prompts.AnswerFile("doc.txt");
     Dlg().OnOpenTxt();
     ChangeEntry(0, "changed");
-    Dlg().OnEndRequest();
+    Dlg().Desktop().OnEndRequest();
 
     std::filesystem::current_path(PathIn("second"));
     RestartWindow();
     prompts.AnswerMessage(IDYES);
-    Dlg().OfferRecoveryCopies();
+    Dlg().Desktop().OfferRecoveryCopies();
     const std::string resolved = std::filesystem::canonical(PathIn("first/doc.txt")).string();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_NE(prompts.messages[0].text.find(resolved), std::string::npos) << prompts.messages[0].text;
@@ -715,14 +715,14 @@ TEST_F(DesktopTest, ACopyWhoseFileChangedSinceIsSavedOnlyWhereTheUserChooses) {
         prompts.messages.clear();
         OpenFile("list.txt");
         ChangeEntry(0, "changed");
-        Dlg().OnEndRequest();
+        Dlg().Desktop().OnEndRequest();
         c.change(PathIn("list.txt"));
         const bool existed = Exists(PathIn("list.txt"));
         const std::string before = existed ? ReadBytes(PathIn("list.txt")) : std::string();
         RestartWindow();
         prompts.AnswerMessage(IDYES);
         prompts.AnswerMessage(IDOK);
-        Dlg().OfferRecoveryCopies();
+        Dlg().Desktop().OfferRecoveryCopies();
         ASSERT_EQ(prompts.messages.size(), 2u);
         EXPECT_EQ(prompts.messages[1].text, PathIn("list.txt") + c.told +
                                                 ", so the restored table is not saved over it: choose where it goes "
@@ -809,7 +809,7 @@ TEST_F(DesktopTest, RecoveryCopiesAreReadOnlyFromAFolderOfThisUsersOwn) {
         prompts.messages.clear();
         c.make();
         if (c.refused) prompts.AnswerMessage(IDOK);
-        Dlg().OfferRecoveryCopies();
+        Dlg().Desktop().OfferRecoveryCopies();
         if (c.refused) {
             ASSERT_EQ(prompts.messages.size(), 1u);
             EXPECT_NE(prompts.messages[0].text.find("The recovery copies in " + folder + " are not read: "),
@@ -827,17 +827,17 @@ TEST_F(DesktopTest, RecoveryCopiesAreReadOnlyFromAFolderOfThisUsersOwn) {
 TEST_F(DesktopTest, ACopyAnotherEditorIsOfferingIsNotOfferedHereToo) {
     OpenFile("list.txt");
     ChangeEntry(0, "changed");
-    Dlg().OnEndRequest();
+    Dlg().Desktop().OnEndRequest();
     RestartWindow();
     {
         const recovery::OfferLock otherEditor(recovery::FindCopies()[0]);
         ASSERT_TRUE(otherEditor.Held());
-        Dlg().OfferRecoveryCopies();
+        Dlg().Desktop().OfferRecoveryCopies();
         EXPECT_TRUE(prompts.messages.empty());
         EXPECT_EQ(CopyNames().size(), 1u);
     }
     prompts.AnswerMessage(IDNO);
-    Dlg().OfferRecoveryCopies();
+    Dlg().Desktop().OfferRecoveryCopies();
     EXPECT_EQ(prompts.messages.size(), 1u) << "once the other has let it go";
     EXPECT_TRUE(CopyNames().empty());
 }
@@ -863,7 +863,7 @@ TEST_P(KeptFormTest, WhatAGameFileCannotHoldIsKeptAsLinePairs) {
     changed[1].id = c.id;
 
     ::testing::internal::CaptureStderr();
-    Dlg().OnEndRequest();
+    Dlg().Desktop().OnEndRequest();
     const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(WindowEnded());
     for (const char* words : c.told) EXPECT_NE(told.find(words), std::string::npos) << told;
@@ -878,7 +878,7 @@ TEST_P(KeptFormTest, WhatAGameFileCannotHoldIsKeptAsLinePairs) {
     RestartWindow();
     prompts.AnswerMessage(IDYES);
     if (std::string(c.copyExtension) == ".txt") prompts.AnswerMessage(IDOK);  // what a game file cannot hold
-    Dlg().OfferRecoveryCopies();
+    Dlg().Desktop().OfferRecoveryCopies();
     EXPECT_EQ(Rows(), changed);
     EXPECT_EQ(Dlg().Document().File(), PathIn("MurvoList.bin"));
     EXPECT_TRUE(Dlg().Document().IsGameFormat());
@@ -900,7 +900,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, KeptFormTest, ::testing::ValuesIn(kKeptForms),
 TEST_F(DesktopTest, AnEndWithoutChangesLeavesNoCopyAndADeclinedCopyIsRemoved) {
     OpenFile("list.txt");
     {
-        recovery::EndSignalWatch watch([this] { Dlg().OnEndRequest(); });
+        recovery::EndSignalWatch watch([this] { Dlg().Desktop().OnEndRequest(); });
         ASSERT_EQ(std::raise(SIGHUP), 0);
         ASSERT_EVENTUALLY(WindowEnded());
     }
@@ -909,10 +909,10 @@ TEST_F(DesktopTest, AnEndWithoutChangesLeavesNoCopyAndADeclinedCopyIsRemoved) {
     RestartWindow();
     OpenFile("list.txt");
     Dlg().Document().MarkModified();
-    EXPECT_TRUE(Dlg().OnEndSession(false));
+    EXPECT_TRUE(Dlg().Desktop().OnEndSession(false));
     RestartWindow();
     prompts.AnswerMessage(IDNO);
-    Dlg().OfferRecoveryCopies();
+    Dlg().Desktop().OfferRecoveryCopies();
     EXPECT_TRUE(Rows().empty());
     EXPECT_TRUE(std::filesystem::is_empty(recovery::Folder())) << "the copy and its source are gone";
 }
@@ -920,7 +920,7 @@ TEST_F(DesktopTest, AnEndWithoutChangesLeavesNoCopyAndADeclinedCopyIsRemoved) {
 TEST_F(DesktopTest, ASignalEndsAnOpenDialogTooWithoutWaitingForTheUser) {
     OpenFile("list.txt");
     Dlg().Document().MarkModified();
-    recovery::EndSignalWatch watch([this] { Dlg().OnEndRequest(); });
+    recovery::EndSignalWatch watch([this] { Dlg().Desktop().OnEndRequest(); });
     QTimer::singleShot(0, [] { std::raise(SIGTERM); });
     Dlg().SendCommand(ids::kKeyboardShortcuts);  // a modal window, left open by the user
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -932,10 +932,10 @@ TEST_F(DesktopTest, ALogoutThatMayAskGoesThroughTheQuestion) {
     OpenFile("list.txt");
     Dlg().Document().MarkModified();
     prompts.AnswerMessage(IDCANCEL);
-    EXPECT_FALSE(Dlg().OnEndSession(true)) << "the user stays";
+    EXPECT_FALSE(Dlg().Desktop().OnEndSession(true)) << "the user stays";
     EXPECT_FALSE(WindowEnded());
     prompts.AnswerMessage(IDNO);
-    EXPECT_TRUE(Dlg().OnEndSession(true));
+    EXPECT_TRUE(Dlg().Desktop().OnEndSession(true));
     EXPECT_TRUE(WindowEnded());
     EXPECT_TRUE(CopyNames().empty()) << "the user chose to discard";
 }

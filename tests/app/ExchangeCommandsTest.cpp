@@ -23,8 +23,8 @@ TEST_F(ExchangeCommandsTest, TheCheckListsEachProblemAndALineActivatedMakesItsEn
     prompts.AnswerFile(english);
     Dlg().OnCommand(ids::kCheckAgainstSource);
 
-    ASSERT_TRUE(Dlg().m_checkResults);
-    CheckResultsWindow& results = *Dlg().m_checkResults;
+    ASSERT_TRUE(Dlg().Exchange().CheckResults());
+    CheckResultsWindow& results = *Dlg().Exchange().CheckResults();
     EXPECT_TRUE(results.isVisible());
     QStringList lines;
     for (int i = 0; i < results.Problems()->topLevelItemCount(); ++i) {
@@ -181,10 +181,11 @@ TEST_F(ExchangeCommandsTest, ALastLineOfTheSourceLeftOutIsToldByTheCheckAndTheEx
     prompts.AnswerFile(english);
     prompts.AnswerMessage(IDOK);
     Dlg().OnCommand(ids::kCheckAgainstSource);
-    ASSERT_TRUE(Dlg().m_checkResults);
-    EXPECT_TRUE(Dlg().m_checkResults->isVisible());
+    ASSERT_TRUE(Dlg().Exchange().CheckResults());
+    EXPECT_TRUE(Dlg().Exchange().CheckResults()->isVisible());
     // QUIT, whose ID was the line left out, is not in the source.
-    EXPECT_EQ(Dlg().m_checkResults->Summary()->text().toStdString(), "0 errors, 1 warning against " + english + ".");
+    EXPECT_EQ(Dlg().Exchange().CheckResults()->Summary()->text().toStdString(),
+              "0 errors, 1 warning against " + english + ".");
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text,
               english + " was checked against, but the last line of " + english + " has no pair, so it was left out.");

@@ -115,7 +115,7 @@ TEST_F(ExchangeProgressTest, AnEndSignalDuringAnExportKeepsTheChangesAndEnds) {
     Dlg().Document().MarkModified();
     const std::string po = PathIn("de.po");
     WriteBytes(po, "the translator's old file");
-    recovery::EndSignalWatch watch([this] { Dlg().OnEndRequest(); });
+    recovery::EndSignalWatch watch([this] { Dlg().Desktop().OnEndRequest(); });
     prompts.AnswerFile(po);
     prompts.AnswerFile(std::nullopt);
     ASSERT_TRUE(WhileRunning(ids::kExport, [](QPushButton&) { std::raise(SIGTERM); }));

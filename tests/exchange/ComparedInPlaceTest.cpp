@@ -105,8 +105,15 @@ TEST(ComparedInPlaceTest, CheckAndDiffFindWhatTheRowsFind) {
             const CheckResult fromRows = CheckTranslation(source, *translation, {});
             EXPECT_EQ(Lines(CheckTranslation(sourceFile.texts, translationFile.texts, {})), Lines(fromRows));
             EXPECT_EQ(Lines(CheckTranslation(source, RowsById(source), *translation, {})), Lines(fromRows));
-            EXPECT_EQ(Lines(DiffTables(sourceFile.texts, translationFile.texts)),
-                      Lines(DiffTables(source, *translation)));
+            const std::vector<TableChange> changes = DiffTables(source, *translation);
+            EXPECT_EQ(Lines(DiffTables(sourceFile.texts, translationFile.texts)), Lines(changes));
+            // Changed and added entries in the new table's order, then the removed in the old's.
+            const auto order = [](const TableChange& change) {
+                return change.kind == ChangeKind::kRemoved ? std::pair{1, change.oldRow} : std::pair{0, change.newRow};
+            };
+            EXPECT_TRUE(std::is_sorted(changes.begin(), changes.end(), [&](const TableChange& a, const TableChange& b) {
+                return order(a) < order(b);
+            }));
         }
         // Rows paired with themselves are what pairing by ID and occurrence gives them.
         const std::vector<int> pairs = RowsById(source).MatchRows(same);
