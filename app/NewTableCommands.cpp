@@ -5,10 +5,10 @@
 
 void CStringTableDlg::OnFileNew() {
     if (!ConfirmDiscardChanges()) return;
-    const murvo::Status written = WriteWorkFile(
-        [this] { return m_fileHandling.WriteWorkFile([](std::ostream&) { return murvo::Status::Ok(); }); });
+    const murvo::Status written = m_workFile.Write(
+        [this] { return m_workFile.Handling().WriteWorkFile([](std::ostream&) { return murvo::Status::Ok(); }); });
     if (!written.ok()) {
-        RemoveWorkFile();
+        m_workFile.Remove();
         MessageBox("Cannot start a new table.\n\n" + written.message, {}, MB_OK | MB_ICONERROR);
         return;
     }

@@ -5,6 +5,7 @@
 #include "StringTableApp.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -29,4 +30,13 @@ int CStringTableApp::InitInstance(const std::string& fileToOpen) {
     const recovery::EndSignalWatch endSignals([&dlg] { dlg.Desktop().OnEndRequest(); });
     dlg.DoModal();
     return 0;
+}
+
+std::string CStringTableApp::ExePath() {
+    return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+}
+
+std::string CStringTableApp::ExeDir() {
+    const std::string path = ExePath();
+    return path.substr(0, path.find_last_of('/') + 1);
 }

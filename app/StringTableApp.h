@@ -7,4 +7,7 @@ class CStringTableApp {
 public:
     // Runs the program; `fileToOpen` (may be empty) is opened at start.
     int InitInstance(const std::string& fileToOpen);
+    // The running program's full path, and its folder with the trailing slash.
+    static std::string ExePath();
+    static std::string ExeDir();
 };

@@ -27,7 +27,6 @@
 #include "Dialog.h"
 #include "DiskCommands.h"
 #include "ExchangeCommands.h"
-#include "FileHandling.h"
 #include "FilterCommands.h"
 #include "HelpCommands.h"
 #include "ListCtrl.h"
@@ -101,9 +100,6 @@ public:
     // Opens a file by its extension, without a dialog: one named on the command line, a recent
     // file, a dropped file.
     void OpenFileAtStart(const std::string& path);
-    // Makes the private work folders of the main windows built afterwards under `folder`
-    // (empty: the usual places), so tests running side by side keep to their own folders.
-    static void SetWorkFolderForTesting(const std::string& folder);
 
     // Advanced Edit and Add (EditCommands.cpp).
     void OnAdvanced();
@@ -154,6 +150,8 @@ public:
     // Cancel (LongWork).
     WorkEnd RunShowingProgress(const std::function<void(WorkProgress&)>& work) { return m_longWork.Run(work); }
     LongWork& LongWorks() { return m_longWork; }
+    // The work file an open or a save passes through (WorkFile).
+    EditorWorkFile& Work() { return m_workFile; }
 
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
@@ -166,10 +164,6 @@ private:
 public:
     QIcon m_hIcon;
     CListCtrl m_list;
-    std::string m_strExePath;
-    std::string m_strExeDir;
-    std::string m_strWorkFile;
-    murvo::FileHandling m_fileHandling;
     // What the ID and Value boxes hold: the current entry's texts, or the user's edit of them.
     std::string m_strID;
     std::string m_strValue;
@@ -180,6 +174,7 @@ public:
 private:
     // After the controls: they are built over the document and the list.
     LongWork m_longWork{*this, m_loadingDlg};
+    EditorWorkFile m_workFile{*this, m_loadingDlg};
     FilterCommands m_filter{*this};
     CodePageCommands m_codePages{*this};
     ThemeCommands m_theme{*this};
@@ -198,23 +193,7 @@ private:
     void FollowEntryChange();
     // The list selects the row a command made current and brings it into sight.
     void RevealEntry(int row);
-    // The folder, private to this window, that holds m_strWorkFile; removed with the window.
-    WorkFolder m_workFolder;
 
-    // The work folder and the work file (WorkFile.cpp). A new private folder, and
-    // m_strWorkFile in it; the previous folder is removed.
-    murvo::Status MakeWorkFolder();
-    // When `chosen` (a file to open or to save) is the work file, leaves that file to the user
-    // and takes a new work folder, so the file is never deleted or emptied as the work file.
-    void GiveUpWorkFileIfChosen(const std::string& chosen);
-    // When the work file's folder is gone or can no longer be written, moves to a new work
-    // folder and says so; true when the caller should try once more.
-    bool MoveWorkFileAfterFailure();
-    // Runs `write` on a freshly made work file (exclusive create, mode 0600), once more in a new
-    // work folder when the old one was lost.
-    murvo::Status WriteWorkFile(const std::function<murvo::Status()>& write);
-    murvo::Status WriteWorkFileOnce(const std::function<murvo::Status()>& write);
-    void RemoveWorkFile() const;
     // The current entry's texts into the boxes, Apply off and Advanced on.
     void ShowCurrentEntry();
     // The Undo and Redo items name the steps they would take, and are off when there is none.

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
-#include "StringTableDlg.h"
+#include "LoadingDialog.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -290,53 +290,53 @@ bool NamesSameFile(const std::string& a, const std::string& b) {
     return fs::equivalent(a, b, error) && !error;
 }
 
-void CStringTableDlg::SetWorkFolderForTesting(const std::string& folder) { WorkFolderOverride() = folder; }
+void EditorWorkFile::SetFolderForTesting(const std::string& folder) { WorkFolderOverride() = folder; }
 
-murvo::Status CStringTableDlg::MakeWorkFolder() {
-    const murvo::Status made = m_workFolder.Make(WorkFolderParents(WorkFolderOverride()));
-    m_strWorkFile = m_workFolder.WorkFile();
-    m_fileHandling.m_strWorkFile = m_workFolder.WorkFileAccess();
+murvo::Status EditorWorkFile::Make() {
+    const murvo::Status made = folder_.Make(WorkFolderParents(WorkFolderOverride()));
+    path_ = folder_.WorkFile();
+    handling_.m_strWorkFile = folder_.WorkFileAccess();
     return made;
 }
 
-void CStringTableDlg::GiveUpWorkFileIfChosen(const std::string& chosen) {
-    if (!IsWorkFile(chosen, m_strWorkFile)) return;
-    m_workFolder.Abandon();
-    MakeWorkFolder();
+void EditorWorkFile::GiveUpIfChosen(const std::string& chosen) {
+    if (!IsWorkFile(chosen, path_)) return;
+    folder_.Abandon();
+    Make();
 }
 
-bool CStringTableDlg::MoveWorkFileAfterFailure() {
-    if (m_workFolder.Path().empty() || m_workFolder.Usable()) return false;
-    const std::string lost = m_workFolder.Path() + "/";
-    if (!MakeWorkFolder().ok()) return false;
+bool EditorWorkFile::MoveAfterFailure() {
+    if (folder_.Path().empty() || folder_.Usable()) return false;
+    const std::string lost = folder_.Path() + "/";
+    if (!Make().ok()) return false;
     // A message never shows under the Loading window of an open.
-    m_loadingDlg.DestroyWindow();
-    MessageBox(
+    loading_.DestroyWindow();
+    window_.MessageBox(
         "The work file's folder " + lost +
             " is gone, was moved or replaced, or can no longer be written.\n\nMurvoEdit keeps its work file in " +
-            m_workFolder.Path() + "/ from now on.",
+            folder_.Path() + "/ from now on.",
         {}, MB_OK | MB_ICONINFORMATION);
     return true;
 }
 
-murvo::Status CStringTableDlg::WriteWorkFileOnce(const std::function<murvo::Status()>& write) {
-    if (m_strWorkFile.empty())
-        if (murvo::Status made = MakeWorkFolder(); !made.ok()) return made;
-    m_fileHandling.m_strWorkFile = m_workFolder.WorkFileAccess();
-    if (murvo::Status prepared = m_workFolder.PrepareWorkFile(); !prepared.ok()) return prepared;
+murvo::Status EditorWorkFile::WriteOnce(const std::function<murvo::Status()>& write) {
+    if (path_.empty())
+        if (murvo::Status made = Make(); !made.ok()) return made;
+    handling_.m_strWorkFile = folder_.WorkFileAccess();
+    if (murvo::Status prepared = folder_.PrepareWorkFile(); !prepared.ok()) return prepared;
     murvo::Status written = write();
-    if (!written.ok()) written.message = m_workFolder.Shown(written.message);
+    if (!written.ok()) written.message = folder_.Shown(written.message);
     return written;
 }
 
-murvo::Status CStringTableDlg::WriteWorkFile(const std::function<murvo::Status()>& write) {
+murvo::Status EditorWorkFile::Write(const std::function<murvo::Status()>& write) {
     // A folder moved or swapped since the last write is noticed before anything goes into it.
-    MoveWorkFileAfterFailure();
-    murvo::Status written = WriteWorkFileOnce(write);
-    if (!written.ok() && MoveWorkFileAfterFailure()) written = WriteWorkFileOnce(write);
+    MoveAfterFailure();
+    murvo::Status written = WriteOnce(write);
+    if (!written.ok() && MoveAfterFailure()) written = WriteOnce(write);
     return written;
 }
 
-void CStringTableDlg::RemoveWorkFile() const {
-    if (!m_strWorkFile.empty()) m_workFolder.RemoveFile(m_workFolder.WorkFileAccess());
+void EditorWorkFile::Remove() const {
+    if (!path_.empty()) folder_.RemoveFile(folder_.WorkFileAccess());
 }

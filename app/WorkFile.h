@@ -4,11 +4,16 @@
 // exclusive create and for this user only, and held open for the editor's life, so that no
 // other editor or user reads, writes or swaps the table on its way through it. Its name,
 // murvoedit-<process>-XXXXXX, and a lock on it tell whether its editor still runs.
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FileHandling.h"
 #include "Status.h"
+
+class CDialog;
+class CLoadingDialog;
 
 class WorkFolder {
 public:
@@ -78,3 +83,45 @@ std::string EditorsSharedFolder();
 bool IsWorkFile(const std::string& chosen, const std::string& workFile);
 // The same for any two paths, neither of which need exist.
 bool NamesSameFile(const std::string& a, const std::string& b);
+
+// The main window's work file, "temp.txt" in a WorkFolder of its own: an open converts or copies
+// the chosen file into it before the table is read from it, and a save writes the line-pair text
+// into it before it is copied to the target. Read and written through the game file reader; a
+// folder lost on the way is replaced, and the user told so.
+class EditorWorkFile {
+public:
+    EditorWorkFile(CDialog& window, CLoadingDialog& loading) : window_(window), loading_(loading) {}
+
+    // Makes the work folders of the windows built afterwards under `folder` (empty: the usual
+    // places), so tests running side by side keep to their own folders.
+    static void SetFolderForTesting(const std::string& folder);
+
+    // The work file's full path; empty while there is no work folder.
+    const std::string& Path() const { return path_; }
+    // The game file reader, its work file the one here.
+    murvo::FileHandling& Handling() { return handling_; }
+    // `message` with the work file's access path told by its name.
+    std::string Shown(std::string message) const { return folder_.Shown(std::move(message)); }
+    // A new private folder, and the work file in it; the previous folder is removed.
+    murvo::Status Make();
+    // When `chosen` (a file to open or to save) is the work file, leaves that file to the user
+    // and takes a new work folder, so the file is never deleted or emptied as the work file.
+    void GiveUpIfChosen(const std::string& chosen);
+    // Runs `write` on a freshly made work file (exclusive create, mode 0600), once more in a new
+    // work folder when the old one was lost.
+    murvo::Status Write(const std::function<murvo::Status()>& write);
+    void Remove() const;
+
+private:
+    // When the work file's folder is gone or can no longer be written, moves to a new work
+    // folder and says so; true when the caller should try once more.
+    bool MoveAfterFailure();
+    murvo::Status WriteOnce(const std::function<murvo::Status()>& write);
+
+    CDialog& window_;
+    CLoadingDialog& loading_;
+    std::string path_;
+    murvo::FileHandling handling_;
+    // Declared last: removed before the reader goes.
+    WorkFolder folder_;
+};

@@ -112,7 +112,7 @@ private:
 class Editor {
 public:
     explicit Editor(const std::string& folder) {
-        CStringTableDlg::SetWorkFolderForTesting(folder);
+        EditorWorkFile::SetFolderForTesting(folder);
         if (!dlg_.Create(102, nullptr)) Fail("the main window cannot be created");
         dlg_.ShowWindow(SW_SHOW);
         QApplication::processEvents();

@@ -45,7 +45,7 @@ class Editor {
 public:
     explicit Editor(std::uint32_t entries) {
         if (!folder_.isValid()) Fail("no temporary folder");
-        CStringTableDlg::SetWorkFolderForTesting(folder_.path().toStdString());
+        EditorWorkFile::SetFolderForTesting(folder_.path().toStdString());
         if (!dlg_.Create(ids::kMainDialog, nullptr)) Fail("the main window cannot be created");
         dlg_.ShowWindow(SW_SHOW);
         const std::string game = folder_.path().toStdString() + "/MurvoBench.bin";

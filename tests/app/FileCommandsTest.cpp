@@ -71,7 +71,7 @@ TEST_F(FileCommandsTest, TextFileOpensAndSavesBackByteForByte) {
     EXPECT_EQ(Rows(), kRows);
     EXPECT_EQ(Dlg().Document().Count(), kRows.size());
     EXPECT_EQ(CountLabel(), "5");
-    EXPECT_FALSE(Exists(Dlg().m_strWorkFile)) << "a load deletes the work file";
+    EXPECT_FALSE(Exists(Dlg().Work().Path())) << "a load deletes the work file";
     EXPECT_TRUE(prompts.messages.empty());
 
     const std::string target = PathIn("copy.txt");
@@ -79,7 +79,7 @@ TEST_F(FileCommandsTest, TextFileOpensAndSavesBackByteForByte) {
     ExpectSecondDialogSaves(kTextFilter);
     if (HasFatalFailure()) return;
     EXPECT_EQ(ReadBytes(target), ReadBytes(source));
-    EXPECT_EQ(ReadBytes(Dlg().m_strWorkFile), ReadBytes(target)) << "a save keeps the work file";
+    EXPECT_EQ(ReadBytes(Dlg().Work().Path()), ReadBytes(target)) << "a save keeps the work file";
     EXPECT_TRUE(prompts.messages.empty());
 
     OpenTxt(target);
@@ -96,7 +96,7 @@ TEST_F(FileCommandsTest, GameFileOpensWithItsFilterAndMatchesItsText) {
     EXPECT_FALSE(prompts.fileDialogs.back().request.save);
     EXPECT_EQ(Rows(), fromText);
     EXPECT_EQ(CountLabel(), std::to_string(fromText.size()));
-    EXPECT_FALSE(Exists(Dlg().m_strWorkFile));
+    EXPECT_FALSE(Exists(Dlg().Work().Path()));
     EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -178,7 +178,7 @@ TEST_F(FileCommandsTest, EmptyTableSavesAsAnEmptyFile) {
     EXPECT_EQ(CountLabel(), "0");
     for (int id : {ids::kList, ids::kSearch, ids::kDelete, ids::kAdd, ids::kIdBox, ids::kValueBox})
         EXPECT_TRUE(Enabled(id)) << id;
-    EXPECT_FALSE(Exists(Dlg().m_strWorkFile));
+    EXPECT_FALSE(Exists(Dlg().Work().Path()));
 }
 
 TEST_F(FileCommandsTest, ProgressRunsOverTwiceTheEntryCountInOrder) {
@@ -269,7 +269,7 @@ TEST_F(FileCommandsTest, AnOpenShowsOneLoadingWindowFromTheFirstByteReadToTheLas
         progress.SetPositionObserver([&](std::uint32_t position) {
             if (positions.empty()) {
                 window = Dlg().m_loadingDlg.Window();
-                workFileEmptyAtFirst = ReadBytes(Dlg().m_strWorkFile).empty();
+                workFileEmptyAtFirst = ReadBytes(Dlg().Work().Path()).empty();
                 paints.Watch(progress.Bar());
             }
             positions.push_back(position);
@@ -467,7 +467,7 @@ TEST_F(FileCommandsTest, LoneCrInAnIdLineIsNamedWhenOpened) {
 }
 
 TEST_F(FileCommandsTest, StaleWorkFileDoesNotDisturbAnOpen) {
-    WriteBytes(Dlg().m_strWorkFile, "left\r\nover\r\nfrom\r\na crash\r\n");
+    WriteBytes(Dlg().Work().Path(), "left\r\nover\r\nfrom\r\na crash\r\n");
     const std::string path = PathIn("list.txt");
     WriteBytes(path, LinePairBytes(kRows));
     OpenTxt(path);

@@ -43,7 +43,7 @@ class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        CStringTableDlg::SetWorkFolderForTesting(Folder());
+        EditorWorkFile::SetFolderForTesting(Folder());
         // Settings and the recovery copy of this test alone: nothing one test remembers reaches the next.
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(PathIn("config")));
         oldDataHome_ = qgetenv("XDG_DATA_HOME");
@@ -56,7 +56,7 @@ protected:
     void TearDown() override {
         if (dlg_) dlg_->DestroyWindow();
         dlg_.reset();
-        CStringTableDlg::SetWorkFolderForTesting({});
+        EditorWorkFile::SetFolderForTesting({});
         qputenv("XDG_DATA_HOME", oldDataHome_);
         EXPECT_TRUE(prompts.AllAnswersUsed()) << "a scripted answer was never asked for";
     }
@@ -114,7 +114,7 @@ protected:
 
     // Fills the table as a load does: the rows go into the work file, which is then loaded.
     void Load(const std::vector<Row>& rows) {
-        WriteBytes(Dlg().m_strWorkFile, LinePairBytes(rows));
+        WriteBytes(Dlg().Work().Path(), LinePairBytes(rows));
         Dlg().LoadWorkFile();
     }
 

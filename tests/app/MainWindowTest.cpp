@@ -14,6 +14,7 @@
 #include "Keyboard.h"
 #include "MainWindowFixture.h"
 #include "ShotsFolder.h"
+#include "StringTableApp.h"
 
 namespace {
 
@@ -52,13 +53,13 @@ TEST_F(MainWindowTest, StartsEmptyWithEveryControlButTheLabelsDisabled) {
 }
 
 TEST_F(MainWindowTest, WorkFileSitsInAFolderOfItsOwn) {
-    const std::filesystem::path workFile = Dlg().m_strWorkFile;
+    const std::filesystem::path workFile = Dlg().Work().Path();
     EXPECT_EQ(workFile.filename(), "temp.txt");
     EXPECT_EQ(workFile.parent_path().parent_path(), Folder()) << "under the test's own folder";
     EXPECT_TRUE(std::filesystem::is_directory(workFile.parent_path()));
-    ASSERT_FALSE(Dlg().m_strExeDir.empty());
-    EXPECT_EQ(Dlg().m_strExeDir.back(), '/');
-    EXPECT_EQ(Dlg().m_strExePath.rfind(Dlg().m_strExeDir, 0), 0u);
+    ASSERT_FALSE(CStringTableApp::ExeDir().empty());
+    EXPECT_EQ(CStringTableApp::ExeDir().back(), '/');
+    EXPECT_EQ(CStringTableApp::ExePath().rfind(CStringTableApp::ExeDir(), 0), 0u);
 }
 
 TEST_F(MainWindowTest, LoadEnablesTheListAndItsCommandsButNotAdvancedOrApply) {

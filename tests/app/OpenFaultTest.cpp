@@ -51,7 +51,7 @@ protected:
         EXPECT_EQ(Rows(), kRows);
         EXPECT_EQ(Dlg().Document().Count(), kRows.size());
         EXPECT_EQ(Dlg().m_loadingDlg.Window(), nullptr);
-        EXPECT_TRUE(fault::NamesIn(fs::path(Dlg().m_strWorkFile).parent_path()).empty())
+        EXPECT_TRUE(fault::NamesIn(fs::path(Dlg().Work().Path()).parent_path()).empty())
             << "no work file and no temporary file stay behind";
     }
     // What a save leaves: the work file holding the table, which a failed open must remove too.
@@ -59,7 +59,7 @@ protected:
         Load(kRows);
         prompts.AnswerFile(PathIn("saved.txt"));
         Dlg().SendCommand(ids::kSaveTxt);
-        ASSERT_TRUE(Exists(Dlg().m_strWorkFile));
+        ASSERT_TRUE(Exists(Dlg().Work().Path()));
     }
 };
 

@@ -83,7 +83,7 @@ protected:
         fs::permissions(runtime, fs::perms::owner_all);
         SetEnvironment("XDG_RUNTIME_DIR", runtime);
         SetEnvironment("XDG_DATA_HOME", dataHome);
-        CStringTableDlg::SetWorkFolderForTesting({});
+        EditorWorkFile::SetFolderForTesting({});
     }
     // Restores the environment variable `name` when the test ends.
     void SetEnvironment(const char* name, const std::string& value) {
@@ -128,13 +128,13 @@ TEST_F(WorkFileTest, TwoEditorsHavePrivateWorkFilesOfTheirOwn) {
     {
         Editor first, second;
         ASSERT_TRUE(first.Created() && second.Created());
-        const std::string firstFolder = FolderOf(first->m_strWorkFile), secondFolder = FolderOf(second->m_strWorkFile);
+        const std::string firstFolder = FolderOf(first->Work().Path()), secondFolder = FolderOf(second->Work().Path());
         EXPECT_NE(firstFolder, secondFolder);
         for (const std::string& folder : {firstFolder, secondFolder}) {
             EXPECT_EQ(FolderOf(folder), runtime);
             EXPECT_EQ(ModeOf(folder), 0700u) << folder;
         }
-        EXPECT_EQ(fs::path(first->m_strWorkFile).filename(), "temp.txt");
+        EXPECT_EQ(fs::path(first->Work().Path()).filename(), "temp.txt");
 
         Run(*first, ids::kOpenTxt, PathIn("first.txt"));
         Run(*second, ids::kOpenTxt, PathIn("second.txt"));
@@ -144,8 +144,8 @@ TEST_F(WorkFileTest, TwoEditorsHavePrivateWorkFilesOfTheirOwn) {
             EXPECT_EQ(ReadBytes(PathIn("first-saved.txt")), LinePairBytes(kRows));
             EXPECT_EQ(ReadBytes(PathIn("second-saved.txt")), LinePairBytes(kOtherRows));
         }
-        EXPECT_EQ(ModeOf(first->m_strWorkFile), 0600u);
-        EXPECT_EQ(ReadBytes(second->m_strWorkFile), LinePairBytes(kOtherRows));
+        EXPECT_EQ(ModeOf(first->Work().Path()), 0600u);
+        EXPECT_EQ(ReadBytes(second->Work().Path()), LinePairBytes(kOtherRows));
         EXPECT_EQ(RowsOf(*first), kRows);
         EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
     }
@@ -216,9 +216,9 @@ TEST_F(WorkFileTest, WithoutARuntimeFolderTheDataFolderServes) {
         else qunsetenv("XDG_RUNTIME_DIR");
         Editor editor;
         ASSERT_TRUE(editor.Created());
-        EXPECT_EQ(editor->m_strWorkFile.rfind(dataHome + "/", 0), 0u) << editor->m_strWorkFile;
-        EXPECT_EQ(ModeOf(FolderOf(editor->m_strWorkFile)), 0700u);
-        EXPECT_EQ(ModeOf(FolderOf(FolderOf(editor->m_strWorkFile))), 0700u) << "the data folder is made private";
+        EXPECT_EQ(editor->Work().Path().rfind(dataHome + "/", 0), 0u) << editor->Work().Path();
+        EXPECT_EQ(ModeOf(FolderOf(editor->Work().Path())), 0700u);
+        EXPECT_EQ(ModeOf(FolderOf(FolderOf(editor->Work().Path()))), 0700u) << "the data folder is made private";
         Run(*editor, ids::kOpenTxt, PathIn("list.txt"));
         EXPECT_EQ(RowsOf(*editor), kRows);
         Run(*editor, ids::kSaveTxt, PathIn("copy.txt"));
@@ -237,7 +237,7 @@ TEST_F(WorkFileTest, AWorkFolderSwappedUnderItsNameIsNeverWritten) {
     ASSERT_TRUE(editor.Created());
     WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
     Run(*editor, ids::kOpenTxt, PathIn("list.txt"));
-    const std::string ours = FolderOf(editor->m_strWorkFile);
+    const std::string ours = FolderOf(editor->Work().Path());
     fs::rename(ours, PathIn("moved-away"));
     fs::create_directory(ours);
     fs::permissions(ours, fs::perms::all);
@@ -251,8 +251,8 @@ TEST_F(WorkFileTest, AWorkFolderSwappedUnderItsNameIsNeverWritten) {
         << prompts.messages[0].text;
     EXPECT_TRUE(NamesIn(ours).empty()) << "nothing goes into the folder put in its place";
     EXPECT_TRUE(NamesIn(PathIn("moved-away")).empty());
-    EXPECT_NE(FolderOf(editor->m_strWorkFile), ours);
-    EXPECT_EQ(FolderOf(FolderOf(editor->m_strWorkFile)), runtime);
+    EXPECT_NE(FolderOf(editor->Work().Path()), ours);
+    EXPECT_EQ(FolderOf(FolderOf(editor->Work().Path())), runtime);
 
     // The open after it goes through the new folder without another word.
     Run(*editor, ids::kOpenTxt, PathIn("saved.txt"));
@@ -320,7 +320,7 @@ TEST_F(WorkFileTest, TheNextStartRemovesTheFoldersOfKilledEditors) {
     {
         Editor next;
         ASSERT_TRUE(next.Created());
-        const std::string own = fs::path(FolderOf(next->m_strWorkFile)).filename().string();
+        const std::string own = fs::path(FolderOf(next->Work().Path())).filename().string();
         std::vector<std::string> expected = {
             fs::path(running).filename().string(),   fs::path(locked).filename().string(),
             fs::path(withNotes).filename().string(), fs::path(linked).filename().string(),
@@ -341,10 +341,10 @@ TEST_F(WorkFileTest, TheNextStartRemovesTheFoldersOfKilledEditors) {
 // Nowhere to make a work folder: the editor starts as usual, and a command that needs the work
 // file says why it cannot run.
 TEST_F(WorkFileTest, WithoutAPlaceForTheWorkFolderCommandsSayWhy) {
-    CStringTableDlg::SetWorkFolderForTesting(PathIn("missing"));
+    EditorWorkFile::SetFolderForTesting(PathIn("missing"));
     Editor editor;
     ASSERT_TRUE(editor.Created());
-    EXPECT_TRUE(editor->m_strWorkFile.empty());
+    EXPECT_TRUE(editor->Work().Path().empty());
     EXPECT_TRUE(prompts.messages.empty()) << "the start shows nothing";
     WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));
     prompts.AnswerMessage(IDOK);
@@ -377,10 +377,10 @@ TEST_P(LostWorkFolderTest, CommandsMoveTheWorkFileSaySoAndGoOn) {
     WriteBytes(PathIn("MurvoOther.bin"), CanonicalGameFileBytes(kOtherRows));
     WriteBytes(PathIn("saved.txt"), "the old saved text");
     Editor editor;
-    WriteBytes(editor->m_strWorkFile, LinePairBytes(kRows));
+    WriteBytes(editor->Work().Path(), LinePairBytes(kRows));
     editor->LoadWorkFile();
     editor->Document().MarkModified();
-    const std::string lostFolder = FolderOf(editor->m_strWorkFile);
+    const std::string lostFolder = FolderOf(editor->Work().Path());
     fs::remove_all(runtime);
 
     const bool opening = c.command == ids::kOpenTxt || c.command == ids::kOpenBin;
@@ -396,17 +396,17 @@ TEST_P(LostWorkFolderTest, CommandsMoveTheWorkFileSaySoAndGoOn) {
         EXPECT_EQ(told.type & MB_ICON_MASK, MB_ICONINFORMATION);
         EXPECT_TRUE(Contains(told.text, lostFolder + "/")) << told.text;
         EXPECT_TRUE(Contains(told.text, dataHome)) << told.text;
-        EXPECT_EQ(editor->m_strWorkFile.rfind(dataHome + "/", 0), 0u) << editor->m_strWorkFile;
+        EXPECT_EQ(editor->Work().Path().rfind(dataHome + "/", 0), 0u) << editor->Work().Path();
     } else {
         EXPECT_EQ(prompts.messages.size(), 0u);
     }
     EXPECT_FALSE(editor->Document().IsModified());
     if (opening) {
         EXPECT_EQ(RowsOf(*editor), kOtherRows);
-        EXPECT_FALSE(Exists(editor->m_strWorkFile)) << "a load deletes the work file";
+        EXPECT_FALSE(Exists(editor->Work().Path())) << "a load deletes the work file";
     } else if (c.command == ids::kSaveTxt) {
         EXPECT_EQ(ReadBytes(PathIn(c.chosen)), LinePairBytes(kRows));
-        EXPECT_EQ(ReadBytes(editor->m_strWorkFile), LinePairBytes(kRows));
+        EXPECT_EQ(ReadBytes(editor->Work().Path()), LinePairBytes(kRows));
     } else {
         EXPECT_EQ(ReadBytes(PathIn(c.chosen)), CanonicalGameFileBytes(kRows));
     }
@@ -442,18 +442,18 @@ TEST_P(CrashLeftoversTest, DisturbNothingThatComesLater) {
 
     Editor next;
     ASSERT_TRUE(next.Created());
-    EXPECT_NE(FolderOf(next->m_strWorkFile), crashed);
+    EXPECT_NE(FolderOf(next->Work().Path()), crashed);
     EXPECT_TRUE(RowsOf(*next).empty());
     EXPECT_FALSE(next->GetDlgItem(ids::kList)->isEnabled());
 
     Run(*next, ids::kOpenTxt, PathIn("list.txt"));
     EXPECT_EQ(RowsOf(*next), kRows);
-    EXPECT_FALSE(Exists(next->m_strWorkFile)) << "the load deletes the work file";
+    EXPECT_FALSE(Exists(next->Work().Path())) << "the load deletes the work file";
     Run(*next, ids::kOpenBin, PathIn("MurvoOther.bin"));
     EXPECT_EQ(RowsOf(*next), kOtherRows);
     Run(*next, ids::kSaveTxt, PathIn("saved.txt"));
     EXPECT_EQ(ReadBytes(PathIn("saved.txt")), LinePairBytes(kOtherRows));
-    EXPECT_EQ(ReadBytes(next->m_strWorkFile), LinePairBytes(kOtherRows));
+    EXPECT_EQ(ReadBytes(next->Work().Path()), LinePairBytes(kOtherRows));
     EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
     for (const auto& [name, bytes] : c.files) EXPECT_EQ(ReadBytes(crashed + "/" + name), bytes) << name;
 }
@@ -507,7 +507,7 @@ TEST_F(WorkFileTest, RefusedFilesLeaveTheTableAndNoWorkFile) {
         EXPECT_TRUE(Contains(prompts.messages[0].text, c.problem)) << prompts.messages[0].text;
         EXPECT_EQ(Rows(), kRows);
         EXPECT_EQ(Dlg().Document().Count(), kRows.size());
-        EXPECT_TRUE(NamesIn(FolderOf(Dlg().m_strWorkFile)).empty()) << "no work file, no temporary file";
+        EXPECT_TRUE(NamesIn(FolderOf(Dlg().Work().Path())).empty()) << "no work file, no temporary file";
     }
 }
 
@@ -531,10 +531,10 @@ TEST_P(NamedWorkFileTest, IsNeverDeletedOrEmptied) {
     std::string named, kept;
     {
         Editor editor;
-        WriteBytes(editor->m_strWorkFile, LinePairBytes(kRows));
+        WriteBytes(editor->Work().Path(), LinePairBytes(kRows));
         editor->LoadWorkFile();
         // What a save leaves in the work file, unless the link is to point at nothing.
-        const std::string workFile = editor->m_strWorkFile;
+        const std::string workFile = editor->Work().Path();
         if (c.naming != Naming::kDanglingLink) WriteBytes(workFile, LinePairBytes(kOtherRows));
         named = c.naming == Naming::kPath ? workFile : PathIn(c.command == ids::kSaveBin ? "named.bin" : "named.txt");
         if (c.naming == Naming::kSymbolicLink || c.naming == Naming::kDanglingLink) fs::create_symlink(workFile, named);
@@ -549,7 +549,7 @@ TEST_P(NamedWorkFileTest, IsNeverDeletedOrEmptied) {
         if (c.command == ids::kOpenTxt) {
             EXPECT_EQ(RowsOf(*editor), kOtherRows);
         }
-        EXPECT_NE(editor->m_strWorkFile, workFile) << "the editor took a new work file";
+        EXPECT_NE(editor->Work().Path(), workFile) << "the editor took a new work file";
 
         // The editor goes on as usual with its new work file.
         WriteBytes(PathIn("list.txt"), LinePairBytes(kRows));

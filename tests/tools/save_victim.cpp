@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
 
     AnsweringPrompts prompts(argv[5]);
     platform::InstallPrompts(&prompts);
-    CStringTableDlg::SetWorkFolderForTesting(argv[4]);
+    EditorWorkFile::SetFolderForTesting(argv[4]);
     CStringTableDlg window;
     if (!window.Create(102, nullptr)) return 2;
     Fill(window, std::atoi(argv[2]), std::atoi(argv[3]));
