@@ -251,8 +251,7 @@ int Export(const Parsed& parsed) {
 
     StringTable translation;
     StringTable sourceTable;
-    const Status loaded =
-        source ? LoadBoth(*table, translation, *source, sourceTable, {}, true) : LoadLean(*table, translation);
+    const Status loaded = source ? LoadBoth(*table, translation, *source, sourceTable) : Load(*table, translation);
     if (!loaded.ok()) return Report(loaded.message, kReadError);
     Status exportable = exchange::RefuseUnexportableTable(translation, table->path);
     if (exportable.ok() && source) exportable = exchange::RefuseUnexportableTable(sourceTable, source->path);
@@ -475,9 +474,9 @@ int Import(const Parsed& parsed) {
     StringTable table;
     StringTable sourceTable;
     Status loaded;
-    if (into && source) loaded = LoadBoth(*into, table, *source, sourceTable, {}, true);
-    else if (into) loaded = LoadLean(*into, table);
-    else if (source) loaded = LoadLean(*source, sourceTable);
+    if (into && source) loaded = LoadBoth(*into, table, *source, sourceTable);
+    else if (into) loaded = Load(*into, table);
+    else if (source) loaded = Load(*source, sourceTable);
     if (!loaded.ok()) return Report(loaded.message, kReadError);
     if (source) options.source = &sourceTable;
     // The units go into the table as the file is read, never held all at once; a failed import
@@ -485,7 +484,7 @@ int Import(const Parsed& parsed) {
     if (into)
         options.readTableAgain = [&](StringTable& again) {
             again = StringTable();
-            return LoadLean(*into, again);
+            return Load(*into, again);
         };
     std::error_code noSize;
     if (!IsStandardStream(in) && std::filesystem::is_regular_file(in, noSize)) {

@@ -9,6 +9,7 @@
 #include "FileMessages.h"
 #include "GameTableFile.h"
 #include "Markup.h"
+#include "Parts.h"
 #include "RowsById.h"
 
 namespace murvo::exchange {
@@ -344,13 +345,21 @@ ExchangeUnit TableUnits::UnitAt(int row, std::vector<std::string>* warnings) con
 }
 
 std::span<const ExchangeUnit> TableUnits::Next(std::size_t most) {
-    batch_.clear();
-    const int rows = sourceTable_.GetItemCount();
-    for (; next_ < rows && batch_.size() < most; ++next_) {
-        if (source_ != nullptr && targets_[static_cast<std::size_t>(next_)] >= 0)
-            taken_[static_cast<std::size_t>(targets_[static_cast<std::size_t>(next_)])] = true;
-        batch_.push_back(UnitAt(next_, &warnings_));
-    }
+    const auto first = static_cast<std::size_t>(next_);
+    const std::size_t count = std::min(most, static_cast<std::size_t>(sourceTable_.GetItemCount()) - first);
+    next_ += static_cast<int>(count);
+    if (source_ != nullptr)
+        for (std::size_t row = first; row < first + count; ++row)
+            if (targets_[row] >= 0) taken_[static_cast<std::size_t>(targets_[row])] = true;
+    // A large batch is made in parts side by side, each with its own warnings, told in order.
+    batch_.resize(count);
+    const std::size_t parts = PartsFor(count);
+    std::vector<std::vector<std::string>> found(parts);
+    InParts(parts, [&](std::size_t part) {
+        for (std::size_t at = count * part / parts; at < count * (part + 1) / parts; ++at)
+            batch_[at] = UnitAt(static_cast<int>(first + at), &found[part]);
+    });
+    for (const std::vector<std::string>& each : found) warnings_.insert(warnings_.end(), each.begin(), each.end());
     if (batch_.empty() && !ended_) {
         ended_ = true;
         for (std::size_t row = 0; row < taken_.size(); ++row) {
