@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Opening and saving: the work file, the loads through it, and the save commands.
+// The window's file handlers: opening and saving through the work file, File > New (an empty
+// table, loaded through the work file as every table is), and the current file and the title.
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -387,4 +388,19 @@ void CStringTableDlg::OnSaveCurrent() {
 void CStringTableDlg::OnSaveAs() {
     if (m_document.IsGameFormat()) SaveBinThroughDialog();
     else SaveTxtThroughDialog();
+}
+
+void CStringTableDlg::OnFileNew() {
+    if (!ConfirmDiscardChanges()) return;
+    const murvo::Status written = m_workFile.Write(
+        [this] { return m_workFile.Handling().WriteWorkFile([](std::ostream&) { return murvo::Status::Ok(); }); });
+    if (!written.ok()) {
+        m_workFile.Remove();
+        MessageBox("Cannot start a new table.\n\n" + written.message, {}, MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (!LoadWorkFileFrom("Untitled")) return;
+    // A new table is a game table until it is saved otherwise.
+    TakeAsCurrentFile({}, true);
+    m_document.SetUntitled();
 }

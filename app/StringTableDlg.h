@@ -3,13 +3,14 @@
 // The main window: the string table, the menu, the command buttons, the count label and
 // the ID and Value boxes, over the document that holds the table and everything about it: the
 // handlers ask the document for each change, and the controls follow the document's signals.
-// Its handlers are split by concern over several files:
-// StringTableDlg.cpp (start-up, editing cycle, ways out), FileCommands.cpp (open, save, the
-// work file), EditCommands.cpp (Advanced, Add), DeleteCommands.cpp, SearchCommands.cpp,
-// DesktopCommands.cpp (the current file, the title, recent files, keys, drops, ends by the
-// session or a signal), CodePageCommands.cpp (the code page texts show through),
-// FilterCommands.cpp (the filter bar). The reference, the translation memory and the project
-// are classes of their own (ReferenceCommands, MemoryCommands, ProjectCommands).
+// Its own handlers are in StringTableDlg.cpp (start-up, command dispatch, the editing cycle,
+// ways out), FileCommands.cpp (open, save, File > New, the current file and the title) and
+// EditCommands.cpp (Advanced, Add, Delete, Search). Every feature beyond them is a class of its
+// own that the window builds and routes its menu items to, and that follows the document's
+// signals itself: ReferenceCommands, MemoryCommands, ProjectCommands, ExchangeCommands,
+// FilterCommands, CodePageCommands, ThemeCommands, HelpCommands, DesktopCommands (recent files,
+// drops, session ends, recovery), DiskCommands (the file on disk), and beside them LongWork
+// (work on a thread with the Loading window) and EditorWorkFile (the work file).
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
@@ -78,7 +79,7 @@ public:
     void OnExit();
     void OnAbout();
 
-    // File > New (NewTableCommands.cpp): after the unsaved-changes question, an empty table
+    // File > New (FileCommands.cpp): after the unsaved-changes question, an empty table
     // named "Untitled", which Save to Current File saves through the game file's save dialog.
     void OnFileNew();
 
@@ -105,10 +106,10 @@ public:
     void OnAdvanced();
     void OnAdd();
 
-    // Delete (DeleteCommands.cpp).
+    // Delete (EditCommands.cpp).
     void OnDelete();
 
-    // Search (SearchCommands.cpp).
+    // Search (EditCommands.cpp).
     void OnSearch();
     void FindNext();
     // The next hit of the last search text in `direction`, without the search window.

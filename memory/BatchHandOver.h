@@ -6,18 +6,18 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
-#include <vector>
 
 namespace murvo::memory {
 
-template <typename Item>
+// A batch is a container of items, or any type with clear().
+template <typename Batch>
 class BatchHandOver {
 public:
     explicit BatchHandOver(std::size_t mostWaiting) : mostWaiting_(mostWaiting) {}
 
     // Hands `batch` over, leaving it empty, while the taker is behind waiting for room; once the
     // taker stopped, drops it.
-    void Give(std::vector<Item>& batch) {
+    void Give(Batch& batch) {
         std::unique_lock lock(mutex_);
         room_.wait(lock, [&] { return waiting_.size() < mostWaiting_ || stopped_; });
         if (!stopped_) waiting_.push_back(std::move(batch));
@@ -42,7 +42,7 @@ public:
     }
 
     // Waits for the next batch: false once all are taken after Finish, or after Stop.
-    bool Take(std::vector<Item>& batch) {
+    bool Take(Batch& batch) {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return !waiting_.empty() || finished_ || stopped_; });
         if (stopped_ || waiting_.empty()) return false;
@@ -57,7 +57,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::condition_variable room_;
-    std::deque<std::vector<Item>> waiting_;
+    std::deque<Batch> waiting_;
     bool finished_ = false;
     bool stopped_ = false;
 };

@@ -126,11 +126,13 @@ public:
     TranslationMemory::Pull Next(Segment& segment) {
         if (taken_ == current_.size()) {
             if (!Failure().empty()) return TranslationMemory::Pull::kStop;
+            Recycle();
             if (!handOver_.Take(current_))
                 return Failure().empty() ? TranslationMemory::Pull::kEnd : TranslationMemory::Pull::kStop;
             taken_ = 0;
         }
-        segment = std::move(current_[taken_++]);
+        // The writer's old texts go back with the batch, for the reader to fill again.
+        std::swap(segment, current_[taken_++]);
         return TranslationMemory::Pull::kSegment;
     }
 
@@ -161,7 +163,39 @@ private:
 
     // Hands the gathered segments over, waiting while the writer is behind.
     void Hand() {
-        if (!gathered_.empty()) handOver_.Give(gathered_);
+        if (gatheredCount_ == 0) return;
+        gathered_.resize(gatheredCount_);
+        handOver_.Give(gathered_);
+        gatheredCount_ = 0;
+        std::lock_guard lock(mutex_);
+        if (!spares_.empty()) {
+            gathered_ = std::move(spares_.back());
+            spares_.pop_back();
+        }
+    }
+
+    // The writer's batch, taken, goes back to the reader: its segments' texts are not allocated
+    // and freed again on two threads for each unit.
+    void Recycle() {
+        if (current_.empty()) return;
+        std::lock_guard lock(mutex_);
+        if (spares_.size() < kMostBatchesWaiting) spares_.push_back(std::move(current_));
+        current_.clear();
+        taken_ = 0;
+    }
+
+    // A segment of the batch to fill, one used before where there is one.
+    Segment& NextSegment() {
+        if (gatheredCount_ == gathered_.size()) gathered_.emplace_back();
+        return gathered_[gatheredCount_++];
+    }
+
+    // A tuv of the unit to fill, its text empty.
+    Tuv& NextTuv() {
+        if (tuvCount_ == tuvs_.size()) tuvs_.emplace_back();
+        Tuv& tuv = tuvs_[tuvCount_++];
+        tuv.text.clear();
+        return tuv;
     }
 
     static std::string AttributeOf(int count, const xmlChar** attributes, const char* name,
@@ -194,7 +228,7 @@ private:
         if (Is(name, "header")) {
             reader.headerSource_ = AttributeOf(attributeCount, attributes, "srclang");
         } else if (Is(name, "tu")) {
-            reader.tuvs_.clear();
+            reader.tuvCount_ = 0;
             reader.project_.clear();
             reader.entry_ = AttributeOf(attributeCount, attributes, "tuid");
             reader.unitSource_ = AttributeOf(attributeCount, attributes, "srclang");
@@ -204,12 +238,12 @@ private:
         } else if (Is(name, "tuv")) {
             std::string language = AttributeOf(attributeCount, attributes, "lang", "xml");
             if (language.empty()) language = AttributeOf(attributeCount, attributes, "lang");
-            reader.tuvs_.push_back({language, {}});
+            reader.NextTuv().language = std::move(language);
         } else if (Is(name, "prop")) {
             reader.propType_ = AttributeOf(attributeCount, attributes, "type");
             reader.text_.clear();
             reader.inProp_ = true;
-        } else if (Is(name, "seg") && !reader.tuvs_.empty()) {
+        } else if (Is(name, "seg") && reader.tuvCount_ != 0) {
             reader.inSeg_ = true;
             reader.segDepth_ = reader.depth_;
         }
@@ -226,51 +260,47 @@ private:
             if (reader.propType_ == kEntryProperty) reader.entry_ = reader.text_;
         } else if (Is(name, "tu")) {
             reader.EndUnit();
-            if (reader.gathered_.size() >= kBatchSegments) reader.Hand();
+            if (reader.gatheredCount_ >= kBatchSegments) reader.Hand();
             if (reader.stopped_) xmlStopParser(reader.context_);
         }
     }
 
     static void OnText(void* context, const xmlChar* text, int length) {
         TmxReader& reader = Of(context);
-        if (reader.inSeg_) reader.tuvs_.back().text.append(reinterpret_cast<const char*>(text), length);
+        if (reader.inSeg_) reader.tuvs_[reader.tuvCount_ - 1].text.append(reinterpret_cast<const char*>(text), length);
         else if (reader.inProp_) reader.text_.append(reinterpret_cast<const char*>(text), length);
     }
 
     // The unit's source: the tuv in the unit's or the header's source language, else the first.
     std::size_t SourceTuv() const {
         const std::string& language = unitSource_.empty() ? headerSource_ : unitSource_;
-        for (std::size_t i = 0; i < tuvs_.size(); ++i)
+        for (std::size_t i = 0; i < tuvCount_; ++i)
             if (EqualIgnoringCase(tuvs_[i].language, language)) return i;
-        for (std::size_t i = 0; i < tuvs_.size(); ++i)
+        for (std::size_t i = 0; i < tuvCount_; ++i)
             if (SameLanguage(tuvs_[i].language, language)) return i;
         return 0;
     }
 
-    // Each target of the unit as a segment of its source; the texts move into the last one.
+    // Each target of the unit as a segment of its source; the texts are swapped into the last
+    // one, whose old texts the unit's tuvs keep for the next.
     void EndUnit() {
-        if (tuvs_.size() < 2) return;
+        if (tuvCount_ < 2) return;
         const std::size_t source = SourceTuv();
         if (tuvs_[source].text.empty()) return;
-        std::size_t lastTarget = tuvs_.size();
-        for (std::size_t i = 0; i < tuvs_.size(); ++i)
+        std::size_t lastTarget = tuvCount_;
+        for (std::size_t i = 0; i < tuvCount_; ++i)
             if (i != source && !tuvs_[i].text.empty()) lastTarget = i;
-        for (std::size_t i = 0; i < tuvs_.size(); ++i) {
+        for (std::size_t i = 0; i < tuvCount_; ++i) {
             if (i == source || tuvs_[i].text.empty()) continue;
-            Segment segment;
-            if (i == lastTarget) {
-                segment.source = std::move(tuvs_[source].text);
-                segment.sourceLanguage = std::move(tuvs_[source].language);
-            } else {
-                segment.source = tuvs_[source].text;
-                segment.sourceLanguage = tuvs_[source].language;
-            }
-            segment.translation = std::move(tuvs_[i].text);
-            segment.targetLanguage = std::move(tuvs_[i].language);
+            Segment& segment = NextSegment();
+            if (i == lastTarget) std::swap(segment.source, tuvs_[source].text);
+            else segment.source = tuvs_[source].text;
+            segment.sourceLanguage = tuvs_[source].language;
+            std::swap(segment.translation, tuvs_[i].text);
+            segment.targetLanguage = tuvs_[i].language;
             segment.project = project_.empty() ? fileName_ : project_;
             segment.entry = entry_;
             segment.changed = changed_;
-            gathered_.push_back(std::move(segment));
         }
     }
 
@@ -292,13 +322,18 @@ private:
     std::string project_;
     std::string entry_;
     std::int64_t changed_ = 0;
+    // The unit's tuvs, the first tuvCount_ of them; the batch being gathered, its first
+    // gatheredCount_ filled.
     std::vector<Tuv> tuvs_;
+    std::size_t tuvCount_ = 0;
     std::vector<Segment> gathered_;
+    std::size_t gatheredCount_ = 0;
 
-    BatchHandOver<Segment> handOver_{kMostBatchesWaiting};
-    // Written by the parser, read by the writer.
+    BatchHandOver<std::vector<Segment>> handOver_{kMostBatchesWaiting};
+    // Written by the parser, read by the writer; batches the writer took, to fill again.
     std::mutex mutex_;
     std::string failure_;
+    std::vector<std::vector<Segment>> spares_;
     // The writer's batch.
     std::vector<Segment> current_;
     std::size_t taken_ = 0;

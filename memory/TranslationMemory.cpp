@@ -328,7 +328,7 @@ WHERE key = ?1)");
             insert.Run();
             if (store.db.Changes() == 1) {
                 ++made.added;
-                index.Change({store.db.LastInsertRowId(), primary, std::move(segment.source), std::nullopt});
+                index.Change(store.db.LastInsertRowId(), primary, segment.source, std::nullopt);
                 continue;
             }
             // The segment is held: its texts as they were tell whether it changed, and which
@@ -348,7 +348,7 @@ WHERE key = ?1)");
             bind(update);
             update.Run();
             ++made.updated;
-            if (replacedSource) index.Change({id, primary, std::move(segment.source), std::move(replacedSource)});
+            if (replacedSource) index.Change(id, primary, segment.source, *replacedSource);
         }
         index.Write(store.db);
         transaction.Commit();

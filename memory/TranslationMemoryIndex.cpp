@@ -154,10 +154,22 @@ PendingIndex::~PendingIndex() {
     worker_.join();
 }
 
-void PendingIndex::Change(IndexChange change) {
-    if (gathering_.empty()) gathering_.reserve(kHandedChanges);
-    gathering_.push_back(std::move(change));
-    if (gathering_.size() == kHandedChanges) Hand();
+void PendingIndex::Change(std::int64_t id, std::string_view language, std::string_view source,
+                          std::optional<std::string_view> replacedSource) {
+    if (gathering_.changes.empty()) gathering_.changes.reserve(kHandedChanges);
+    SourceChange& change = gathering_.changes.emplace_back();
+    change.id = id;
+    change.language = language;
+    change.sourceAt = gathering_.texts.size();
+    change.sourceSize = source.size();
+    gathering_.texts += source;
+    if (replacedSource) {
+        change.replaced = true;
+        change.replacedAt = gathering_.texts.size();
+        change.replacedSize = replacedSource->size();
+        gathering_.texts += *replacedSource;
+    }
+    if (gathering_.changes.size() == kHandedChanges) Hand();
 }
 
 void PendingIndex::Write(sql::Database& db) {
@@ -167,46 +179,59 @@ void PendingIndex::Write(sql::Database& db) {
         worker_.join();
         if (failure_) std::rethrow_exception(failure_);
     } else {
-        for (const IndexChange& change : gathering_) Apply(change);
+        Apply(gathering_);
         gathering_.clear();
     }
     postings_.Write(db);
 }
 
-void PendingIndex::Apply(const IndexChange& change) {
-    IndexKeyHashes(change.source, change.language, keys_);
-    if (!change.replacedSource) {
-        for (const std::uint64_t key : keys_) postings_.Add(static_cast<std::int64_t>(key), change.id);
-        return;
+void PendingIndex::Apply(const Batch& batch) {
+    const std::string_view texts = batch.texts;
+    for (const SourceChange& change : batch.changes) {
+        IndexKeyHashes(texts.substr(change.sourceAt, change.sourceSize), change.language, keys_);
+        if (!change.replaced) {
+            for (const std::uint64_t key : keys_) postings_.Add(static_cast<std::int64_t>(key), change.id);
+            continue;
+        }
+        // A replaced segment keeps the keys its sources share, loses those only the old one held.
+        IndexKeyHashes(texts.substr(change.replacedAt, change.replacedSize), change.language, replacedKeys_);
+        std::vector<std::uint64_t> differing;
+        std::set_difference(keys_.begin(), keys_.end(), replacedKeys_.begin(), replacedKeys_.end(),
+                            std::back_inserter(differing));
+        for (const std::uint64_t key : differing) postings_.Add(static_cast<std::int64_t>(key), change.id);
+        differing.clear();
+        std::set_difference(replacedKeys_.begin(), replacedKeys_.end(), keys_.begin(), keys_.end(),
+                            std::back_inserter(differing));
+        for (const std::uint64_t key : differing) postings_.Remove(static_cast<std::int64_t>(key), change.id);
     }
-    // A replaced segment keeps the keys its sources share, loses those only the old one held.
-    IndexKeyHashes(*change.replacedSource, change.language, replacedKeys_);
-    std::vector<std::uint64_t> differing;
-    std::set_difference(keys_.begin(), keys_.end(), replacedKeys_.begin(), replacedKeys_.end(),
-                        std::back_inserter(differing));
-    for (const std::uint64_t key : differing) postings_.Add(static_cast<std::int64_t>(key), change.id);
-    differing.clear();
-    std::set_difference(replacedKeys_.begin(), replacedKeys_.end(), keys_.begin(), keys_.end(),
-                        std::back_inserter(differing));
-    for (const std::uint64_t key : differing) postings_.Remove(static_cast<std::int64_t>(key), change.id);
 }
 
 void PendingIndex::Hand() {
     if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
-    if (!gathering_.empty()) handOver_.Give(gathering_);
+    if (gathering_.changes.empty()) return;
+    handOver_.Give(gathering_);
+    std::lock_guard lock(sparesMutex_);
+    if (!spares_.empty()) {
+        gathering_ = std::move(spares_.back());
+        spares_.pop_back();
+    }
 }
 
 void PendingIndex::Work() {
-    std::vector<IndexChange> changes;
-    while (handOver_.Take(changes)) {
+    Batch batch;
+    while (handOver_.Take(batch)) {
         try {
-            for (const IndexChange& change : changes) Apply(change);
+            Apply(batch);
         } catch (...) {
             // Seen by Write after the join; the giver is let go on.
             failure_ = std::current_exception();
             handOver_.Stop();
             return;
         }
+        batch.clear();
+        std::lock_guard lock(sparesMutex_);
+        if (spares_.size() < kMostHandedWaiting) spares_.push_back(std::move(batch));
+        batch = Batch();
     }
 }
 

@@ -6,6 +6,7 @@
 // large, and written at the batch's end, so that inserting segments never waits for them.
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,16 +40,6 @@ void ForEachPosting(std::string_view bytes, Take take) {
     }
 }
 
-// A segment whose keys a batch adds or changes.
-struct IndexChange {
-    std::int64_t id = 0;
-    // The first part of the source's language ("en"): keys are of one language.
-    std::string language;
-    std::string source;
-    // The source a replaced segment had, whose keys it no longer holds; none for a new one.
-    std::optional<std::string> replacedSource;
-};
-
 class PendingIndex {
 public:
     PendingIndex();
@@ -57,7 +48,10 @@ public:
     PendingIndex(const PendingIndex&) = delete;
     PendingIndex& operator=(const PendingIndex&) = delete;
 
-    void Change(IndexChange change);
+    // Segment `id`'s source (in `language`, the first part of its tag: keys are of one language)
+    // is new, or replaces `replacedSource`, whose keys it no longer holds.
+    void Change(std::int64_t id, std::string_view language, std::string_view source,
+                std::optional<std::string_view> replacedSource);
     // Writes every change into `db`'s index, within the caller's transaction.
     void Write(sql::Database& db);
 
@@ -79,19 +73,41 @@ private:
         std::unordered_map<std::int64_t, std::unordered_set<std::int64_t>> removed_;
     };
 
-    void Apply(const IndexChange& change);
+    // Changes with their texts in one buffer, so that a batch is allocated once, not for each.
+    struct SourceChange {
+        std::int64_t id = 0;
+        std::string language;
+        std::size_t sourceAt = 0;
+        std::size_t sourceSize = 0;
+        bool replaced = false;
+        std::size_t replacedAt = 0;
+        std::size_t replacedSize = 0;
+    };
+    struct Batch {
+        std::vector<SourceChange> changes;
+        std::string texts;
+        void clear() {
+            changes.clear();
+            texts.clear();
+        }
+    };
+
+    void Apply(const Batch& batch);
     void Hand();
     void Work();
 
     Postings postings_;
-    std::vector<IndexChange> gathering_;
+    Batch gathering_;
     std::vector<std::uint64_t> keys_;
     std::vector<std::uint64_t> replacedKeys_;
 
     // The thread that applies handed changes, started once a batch fills; what stopped it.
-    BatchHandOver<IndexChange> handOver_;
+    BatchHandOver<Batch> handOver_;
     std::thread worker_;
     std::exception_ptr failure_;
+    // Batches the worker applied, for the next to fill again.
+    std::mutex sparesMutex_;
+    std::vector<Batch> spares_;
 };
 
 }  // namespace murvo::memory
