@@ -14,6 +14,7 @@
 #include "CodePage.h"
 #include "ExchangeFile.h"
 #include "FileMessages.h"
+#include "MemoryChecks.h"
 #include "Prompts.h"
 #include "ReadFile.h"
 #include "StringTableDlg.h"
@@ -265,7 +266,12 @@ void ExchangeCommands::OnCheckAgainstSource() {
     const std::optional<StringTable> source =
         ChooseTable(m_window, sourcePath, &linesLeftOut, "Choose the Source Table (or Cancel for a Template)");
     if (!source) return;
-    const exchange::CheckResult result = exchange::CheckTranslation(*source, m_document.Table(), {});
+    // The codes' check, and the open project's glossary and consistency.
+    exchange::CheckOptions options;
+    options.glossary = m_document.CheckOptions().glossary;
+    exchange::CheckResult result = exchange::CheckTranslation(*source, m_document.Table(), options);
+    if (m_document.CheckOptions().consistency)
+        murvo::memory::AddConsistencyProblems(*source, m_document.Table(), m_document.CodePage(), result);
     if (!m_checkResults) {
         m_checkResults = new CheckResultsWindow(m_window.Window());
         m_checkResults->SetOnActivated([this](int row) { m_window.MakeCurrent(row); });

@@ -212,6 +212,8 @@ void MemoryCommands::FollowPaneSuggestions(widgets::TranslationPane& pane) {
     m_pane = &pane;
     connect(&m_document, &TableDocument::currentChanged, this, &MemoryCommands::ShowPaneSuggestions);
     connect(&m_document, &TableDocument::entryChanged, this, &MemoryCommands::ShowPaneSuggestions);
+    // Another language pair asks the memory for other suggestions.
+    connect(&m_document, &TableDocument::glossaryChanged, this, &MemoryCommands::ShowPaneSuggestions);
     QListWidget& list = pane.Suggestions();
     connect(&list, &QListWidget::itemDoubleClicked, this,
             [this, &list](QListWidgetItem* item) { TakePaneSuggestion(list.row(item)); });

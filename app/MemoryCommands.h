@@ -11,15 +11,12 @@
 #include <vector>
 
 #include "AdvancedEdit.h"
+#include "TranslationPane.h"
 
 namespace murvo::memory {
 class TranslationMemory;
 struct MemoryQuery;
 }  // namespace murvo::memory
-
-namespace widgets {
-class TranslationPane;
-}
 
 class CStringTableDlg;
 class TableDocument;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "FilterBar.h"
+#include "LanguagesDialog.h"
 #include "LimitsDialog.h"
 #include "MemoryCommands.h"
 #include "Project.h"
@@ -88,6 +89,10 @@ void ProjectCommands::OnNewProject() {
     settings.sourceTable = murvo::project::StoredTablePath(*file, *source);
     settings.translationTable = murvo::project::StoredTablePath(*file, *translation);
     settings.codePage = m_document.CodePage().Name();
+    LanguagesDialog languages(m_window.Window(), settings::MemorySourceLanguage(), settings::MemoryTargetLanguage());
+    if (languages.exec() != QDialog::Accepted) return;
+    settings.sourceLanguage = languages.Source();
+    settings.targetLanguage = languages.Target();
     if (murvo::Status created = murvo::project::ProjectFile::Create(*file, settings); !created.ok()) {
         m_window.MessageBox(created.message, {}, MB_OK | MB_ICONERROR);
         return;
@@ -128,7 +133,8 @@ void ProjectCommands::OpenConfirmedProject(const std::string& path) {
     if (murvo::Status known = murvo::exchange::CodePage::Open(project->Settings().codePage, codePage); !known.ok())
         m_window.MessageBox(path + ": " + known.message, {}, MB_OK | MB_ICONWARNING);
     else if (codePage.Name() != m_document.CodePage().Name()) m_window.CodePages().ShowThroughCodePage(codePage);
-    m_document.TakeProject(std::move(project));
+    if (murvo::Status glossary = m_document.TakeProject(std::move(project)); !glossary.ok())
+        m_window.MessageBox(glossary.message, {}, MB_OK | MB_ICONWARNING);
     // Reopened from File > Recent Files as the tables are.
     settings::AddRecentFile(path);
     m_window.Desktop().ShowRecentFiles();
@@ -147,7 +153,8 @@ void ProjectCommands::ShowTranslationPane() {
     const bool open = m_document.Reference() != nullptr;
     for (const int item : {ids::kNextUnapproved, ids::kPreviousUnapproved})
         m_window.EnableMenuItem(item, open ? TRUE : FALSE);
-    m_window.EnableMenuItem(ids::kProjectLimits, m_document.Project() ? TRUE : FALSE);
+    for (const int item : {ids::kProjectLimits, ids::kProjectLanguages, ids::kImportGlossary, ids::kExportGlossary})
+        m_window.EnableMenuItem(item, m_document.Project() ? TRUE : FALSE);
     if (QDialog* window = m_window.Window(); window && open && !m_pane) {
         m_pane = new widgets::TranslationPane(m_document, window);
         m_pane->hide();

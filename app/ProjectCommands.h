@@ -3,7 +3,8 @@
 // The translation project for the main window: a project file over a source table (opened as
 // the reference) and a translation table (opened as the table), the translation pane under the
 // list, and the walk through the entries that are not approved. Built by the window, which
-// routes File > New Project, Open Project and Length Limits, Ctrl+J and Ctrl+Shift+J here;
+// routes File > New Project (which asks for the languages too), Open Project and Length
+// Limits, Ctrl+J and Ctrl+Shift+J here;
 // follows the document's reference and project.
 #include <QObject>
 #include <QPointer>
@@ -11,10 +12,7 @@
 #include <string>
 
 #include "Catalog.h"
-
-namespace widgets {
-class TranslationPane;
-}
+#include "TranslationPane.h"
 
 class CStringTableDlg;
 class MemoryCommands;

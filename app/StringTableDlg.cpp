@@ -146,6 +146,9 @@ bool CStringTableDlg::OnCommand(int id) {
     case ids::kNextUnapproved: m_projects.OnNextUnapproved(); return true;
     case ids::kPreviousUnapproved: m_projects.OnPreviousUnapproved(); return true;
     case ids::kProjectLimits: m_projects.OnProjectLimits(); return true;
+    case ids::kProjectLanguages: m_glossary.OnProjectLanguages(); return true;
+    case ids::kImportGlossary: m_glossary.OnImportGlossary(); return true;
+    case ids::kExportGlossary: m_glossary.OnExportGlossary(); return true;
     default:
         if (id >= ids::kRecentFileFirst && id < ids::kRecentFileFirst + ids::kRecentFileCount) {
             m_desktop.OnRecentFile(id - ids::kRecentFileFirst);

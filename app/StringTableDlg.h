@@ -7,20 +7,16 @@
 // ways out), FileCommands.cpp (open, save, File > New, the current file and the title) and
 // EditCommands.cpp (Advanced, Add, Delete, Search). Every feature beyond them is a class of its
 // own that the window builds and routes its menu items to, and that follows the document's
-// signals itself: ReferenceCommands, MemoryCommands, ProjectCommands, ExchangeCommands,
+// signals itself: ReferenceCommands, MemoryCommands, ProjectCommands, GlossaryCommands
+// (the project's languages and glossary), ExchangeCommands,
 // FilterCommands, CodePageCommands, ThemeCommands, HelpCommands, DesktopCommands (recent files,
 // drops, session ends, recovery), DiskCommands (the file on disk), and beside them LongWork
 // (work on a thread with the Loading window) and EditorWorkFile (the work file).
 #include <QIcon>
-#include <QLabel>
-#include <QPointer>
 #include <QUndoStack>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "AdvancedEdit.h"
 #include "CodePageCommands.h"
@@ -29,6 +25,7 @@
 #include "DiskCommands.h"
 #include "ExchangeCommands.h"
 #include "FilterCommands.h"
+#include "GlossaryCommands.h"
 #include "HelpCommands.h"
 #include "ListCtrl.h"
 #include "LoadingDialog.h"
@@ -42,7 +39,6 @@
 #include "SearchDialog.h"
 #include "TableDocument.h"
 #include "ThemeCommands.h"
-#include "TranslationPane.h"
 #include "UndoCommands.h"
 #include "WorkFile.h"
 #include "resource.h"
@@ -131,6 +127,7 @@ public:
     ReferenceCommands& References() { return m_references; }
     MemoryCommands& Memory() { return m_memory; }
     ProjectCommands& Projects() { return m_projects; }
+    GlossaryCommands& Glossary() { return m_glossary; }
     FilterCommands& Filter() { return m_filter; }
     CodePageCommands& CodePages() { return m_codePages; }
     HelpCommands& Help() { return m_help; }
@@ -186,6 +183,7 @@ private:
     ReferenceCommands m_references{*this};
     MemoryCommands m_memory{*this};
     ProjectCommands m_projects{*this, m_references, m_memory};
+    GlossaryCommands m_glossary{*this};
 
     // The boxes, Apply and Advanced after another entry (or none) became current.
     void FollowCurrentChange(int row);

@@ -2,13 +2,13 @@
 #include "ProjectCommands.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iostream>
 
 #include "Commands.h"
 #include "ExchangeCommands.h"
 #include "LengthLimits.h"
+#include "ProjectGlossary.h"
 #include "QualityChecks.h"
 
 namespace murvo::cli {
@@ -111,14 +111,9 @@ bool ParsePositive(const std::optional<std::string>& word, const char* option, s
 // The languages given, over those of `settings`; false with the problem when one is not a
 // language tag ("en", "pt-BR").
 bool TakeLanguages(const ProjectArguments& parsed, project::ProjectSettings& settings, std::string& problem) {
-    const auto valid = [](const std::string& tag) {
-        return !tag.empty() && tag.size() <= 35 && std::all_of(tag.begin(), tag.end(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
-        });
-    };
     for (const auto& [given, option] : {std::pair{&parsed.sourceLanguage, "--source-language"},
                                         std::pair{&parsed.targetLanguage, "--target-language"}}) {
-        if (given->has_value() && !valid(**given)) {
+        if (given->has_value() && !project::IsLanguageTag(**given)) {
             problem = std::string(option) + " takes a language tag (en, de, pt-BR), not " + **given;
             return false;
         }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ProjectExchange.h"
+#include "ProjectGlossary.h"
 #include "TableDocument.h"
 
 using murvo::exchange::ReviewState;
@@ -40,13 +41,18 @@ murvo::Status TableDocument::ImportReview(const murvo::exchange::Catalog& catalo
                                         catalog, codePage_, changed);
 }
 
-void TableDocument::TakeProject(std::unique_ptr<murvo::project::Project> project) {
-    if (!project && !project_) return;
+murvo::Status TableDocument::TakeProject(std::unique_ptr<murvo::project::Project> project) {
+    if (!project && !project_) return murvo::Status::Ok();
     project_ = std::move(project);
+    murvo::memory::Glossary glossary;
+    const murvo::Status read =
+        project_ ? murvo::project::ReadProjectGlossary(project_->File(), glossary) : murvo::Status::Ok();
+    TakeGlossary(read.ok() ? std::move(glossary) : murvo::memory::Glossary());
     emit projectChanged();
+    return read;
 }
 
-void TableDocument::CloseProject() { TakeProject(nullptr); }
+void TableDocument::CloseProject() { (void)TakeProject(nullptr); }
 
 std::optional<ReviewState> TableDocument::ReviewStateOf(int row) const {
     if (!project_ || !reference_) return std::nullopt;

@@ -215,8 +215,13 @@ murvo::Status TableDocument::MakeCheckers() {
             spelling_ = std::move(checker);
         }
     }
+    glossaryCheck_.reset();
+    if (!glossary_.terms.empty()) glossaryCheck_ = std::make_unique<murvo::memory::GlossaryCheck>(glossary_, codePage_);
     checkOptions_.quality = quality_.get();
     checkOptions_.spelling = spelling_.get();
+    checkOptions_.glossary = glossaryCheck_.get();
+    // A project's translator is told of texts translated two ways across the table.
+    checkOptions_.consistency = project_ != nullptr;
     return opened;
 }
 

@@ -21,7 +21,9 @@
 
 #include "CodePage.h"
 #include "FileStamp.h"
+#include "Glossary.h"
 #include "LengthLimits.h"
+#include "MemoryChecks.h"
 #include "PlacedRows.h"
 #include "Project.h"
 #include "QualityChecks.h"
@@ -173,8 +175,10 @@ public:
     murvo::project::Project* Project() const { return project_.get(); }
     // Pairs `project` with the table and the reference as they are now.
     murvo::Status ReconcileProject(murvo::project::Project& project, murvo::project::ReconcileReport& report) const;
-    // Takes a project reconciled with the table and the reference open now.
-    void TakeProject(std::unique_ptr<murvo::project::Project> project);
+    // Takes a project reconciled with the table and the reference open now, and the glossary
+    // of its languages (DocumentGlossary.cpp); a glossary that cannot be read is told, the
+    // project taken all the same.
+    murvo::Status TakeProject(std::unique_ptr<murvo::project::Project> project);
     void CloseProject();
     // The review state of a table row, its reference entry's; none without a project or a pair.
     std::optional<murvo::exchange::ReviewState> ReviewStateOf(int row) const;
@@ -196,6 +200,16 @@ public:
     murvo::Status ImportReview(const murvo::exchange::Catalog& catalog, std::size_t& changed);
     // Writes the project's growth and length limits to its file, and takes them at once.
     murvo::Status SetProjectLimits(std::optional<double> maxGrowth, std::vector<murvo::project::LengthLimit> limits);
+
+    // The glossary of the open project's languages, empty without one. Its terms that a
+    // translated entry's translation lacks are problems of the entry.
+    const murvo::memory::Glossary& ProjectGlossary() const { return glossary_; }
+    // Merges `read` (a TBX or CSV file's terms) into the project's glossary and keeps it there.
+    murvo::Status MergeIntoGlossary(const murvo::memory::Glossary& read, murvo::memory::GlossaryMerge& counts);
+    // The glossary's terms found in a table row's source, in the source's order, each once.
+    std::vector<murvo::memory::Term> TermsIn(int row) const;
+    // Sets the project's languages, and takes the glossary of the new pair.
+    murvo::Status SetProjectLanguages(const std::string& source, const std::string& target);
 
 signals:
     // Each change to the rows as it happens, for the list's model (a batch as one reset).
@@ -226,6 +240,8 @@ signals:
     void reviewChanged(int row);
     // The project's limits changed: every entry's figures may differ.
     void projectLimitsChanged();
+    // The glossary or the project's languages changed.
+    void glossaryChanged();
 
 private:
     // Holds back rowsChanged and entryChanged until the outermost change is complete.
@@ -248,6 +264,9 @@ private:
     murvo::Status MakeCheckers();
     // The reference's rows checked again with the options now, heard as one reset.
     void CheckReferenceAnew();
+    // Takes `glossary` as the project's, checking the rows anew when its terms changed; the
+    // caller tells the views.
+    void TakeGlossary(murvo::memory::Glossary glossary);
     // Tells the views of a change to one row, after the reference has followed it.
     template <class Signal>
     void TellRowChange(std::vector<int> repaired, Signal signal);
@@ -274,6 +293,8 @@ private:
     std::unique_ptr<murvo::exchange::QualityChecker> quality_;
     std::shared_ptr<murvo::exchange::SpellChecker> spelling_;
     murvo::exchange::CheckOptions checkOptions_;
+    murvo::memory::Glossary glossary_;
+    std::unique_ptr<murvo::memory::GlossaryCheck> glossaryCheck_;
 
     int changeDepth_ = 0;
     int touchedFirst_ = -1;

@@ -59,7 +59,7 @@ public:
     // Whether a table row counts as translated: paired, and IsTranslated by its source.
     bool IsRowTranslated(int tableRow) const { return (StateOf(tableRow) & kTranslated) != 0; }
     // Whether the check finds a problem in the row, or the reference lacks its ID.
-    bool HasProblems(int tableRow) const { return (StateOf(tableRow) & (kChecked | kUnpaired)) != 0; }
+    bool HasProblems(int tableRow) const { return (StateOf(tableRow) & kProblems) != 0; }
     // The row's problems as phrases ("not in the reference", "colour codes differ: ...").
     std::vector<std::string> ProblemsOf(const StringTable& table, int tableRow) const;
 
@@ -73,6 +73,36 @@ private:
     static constexpr State kTranslated = 1;
     static constexpr State kChecked = 2;  // the check found a problem
     static constexpr State kUnpaired = 4;
+    // With the consistency check: its source is translated otherwise elsewhere, or its
+    // translation stands for another source.
+    static constexpr State kInconsistent = 8;
+    static constexpr State kProblems = kChecked | kUnpaired | kInconsistent;
+
+    // A translated row's texts as the consistency counts them, by hash; zero for a row it
+    // leaves out (untranslated, unpaired, or the check not asked for).
+    struct TextKeys {
+        std::uint64_t source = 0;
+        std::uint64_t translation = 0;
+        bool operator==(const TextKeys&) const = default;
+    };
+    struct TextKeysHash {
+        std::size_t operator()(const TextKeys& keys) const {
+            return static_cast<std::size_t>(keys.source * 0x9e3779b97f4a7c15ull ^ keys.translation);
+        }
+    };
+    TextKeys KeysFor(const StringTable& table, int tableRow) const;
+    // Counts `keys` in (+1) or out (-1), adding the texts whose rows' consistency that turns.
+    void CountKeys(const TextKeys& keys, int by, std::vector<std::uint64_t>& sources,
+                   std::vector<std::uint64_t>& translations);
+    bool Inconsistent(int tableRow) const;
+    // Takes the rows' texts anew; adds every row whose consistency may have turned to `changed`.
+    void Rekey(const StringTable& table, const std::vector<int>& rows, std::vector<int>& changed);
+    // Adds the rows that hold one of the texts to `changed`.
+    void RowsOfTexts(const std::vector<std::uint64_t>& sources, const std::vector<std::uint64_t>& translations,
+                     std::vector<int>& changed) const;
+    // The IDs of the other rows of the same source (or translation) whose other text differs.
+    std::string OthersOf(const StringTable& table, int tableRow, bool sameSource) const;
+    void BuildConsistency(const StringTable& table);
 
     State StateOf(int tableRow) const {
         return tableRow >= 0 && static_cast<std::size_t>(tableRow) < states_.size()
@@ -102,6 +132,11 @@ private:
     std::vector<int> referenceRowOf_;
     std::vector<int> tableRowOf_;
     std::vector<State> states_;
+    std::vector<TextKeys> keys_;
+    std::unordered_map<TextKeys, std::uint32_t, TextKeysHash> pairCounts_;
+    // How many different translations each source has, and sources each translation.
+    std::unordered_map<std::uint64_t, std::uint32_t> translationsOfSource_;
+    std::unordered_map<std::uint64_t, std::uint32_t> sourcesOfTranslation_;
     // For the IDs of which the table may hold more rows than the reference, by their first
     // reference row: how many more, never fewer than there are. An ID not here has no row
     // beyond the reference's, so a pair let go needs no search of the table for one.

@@ -118,6 +118,12 @@ public:
                     std::string(QualityCheckName(finding.check)) + ": " + finding.text);
         }
         if (options_.spelling != nullptr) CheckSpelling(id, translation, row);
+        if (options_.glossary != nullptr && IsTranslated(translation, source)) {
+            glossaryProblems_.clear();
+            options_.glossary->Check(source, translation, glossaryProblems_);
+            for (std::string& problem : glossaryProblems_)
+                Add(Severity::kWarning, ProblemKind::kGlossary, id, row, std::move(problem));
+        }
     }
 
 private:
@@ -134,6 +140,7 @@ private:
     const CheckOptions& options_;
     CheckResult& result_;
     std::vector<QualityFinding> findings_;
+    std::vector<std::string> glossaryProblems_;
 };
 
 // One warning per repeated ID of `table`, as RepeatedIds found them; `rowsAreTranslations`
@@ -172,6 +179,14 @@ const char* ProblemKindName(ProblemKind kind) {
 
 bool IsTranslated(std::string_view value, std::string_view referenceValue) {
     return !value.empty() && value != referenceValue;
+}
+
+std::string OtherTranslationProblem(const std::string& others) {
+    return "consistency: the same source is translated otherwise in " + others;
+}
+
+std::string SharedTranslationProblem(const std::string& others) {
+    return "consistency: the same translation stands for another source in " + others;
 }
 
 std::vector<CheckProblem> CheckEntry(std::string_view id, std::string_view source, std::string_view translation,

@@ -56,6 +56,16 @@ struct CheckProblem {
 class QualityChecker;
 class SpellChecker;
 
+// A check of a translated pair that a library above this one gives (the glossary's): the
+// problems of `translation` (the table's bytes) against `source`, each a phrase. Called from
+// several threads at once.
+class PairCheck {
+public:
+    virtual ~PairCheck() = default;
+    virtual void Check(std::string_view source, std::string_view translation,
+                       std::vector<std::string>& problems) const = 0;
+};
+
 struct CheckOptions {
     // Warns of a translation more than this many times as long as its source.
     std::optional<double> maxGrowth;
@@ -63,7 +73,16 @@ struct CheckOptions {
     // check's name ("end-punctuation: ...", "spelling: 2 words: ...").
     const QualityChecker* quality = nullptr;
     const SpellChecker* spelling = nullptr;
+    // With it, each translated entry is warned of what it finds, as a glossary problem.
+    const PairCheck* glossary = nullptr;
+    // Where the whole table is at hand (the reference's pairs): warns of one source translated
+    // two ways, and of one translation of two different sources.
+    bool consistency = false;
 };
+
+// The consistency problems, naming the other entries ("A, B and 3 more").
+std::string OtherTranslationProblem(const std::string& others);
+std::string SharedTranslationProblem(const std::string& others);
 
 struct CheckResult {
     // In the source's order, then the translation's entries that the source lacks.

@@ -220,6 +220,8 @@ Status ReadTbx(const std::string& file, Glossary& glossary) {
                 }
             }
         }
+        // A term translated as itself is kept as it stands, as in a CSV file.
+        if (!term.translation.empty() && term.translation == term.term) term.doNotTranslate = true;
         term.note = NoteOf(entry, "definition");
         if (term.note.empty()) term.note = NoteOf(entry, nullptr);
         if (hasSource && !term.term.empty()) read.terms.push_back(std::move(term));

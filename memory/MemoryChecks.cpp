@@ -81,16 +81,23 @@ std::vector<Segment> TranslatedSegments(const StringTable& source, const StringT
     return segments;
 }
 
+void GlossaryCheck::Check(std::string_view source, std::string_view translation,
+                          std::vector<std::string>& problems) const {
+    for (const std::size_t term :
+         MissingTerms(glossary_, MemoryTextOf(source, codePage_), MemoryTextOf(translation, codePage_)))
+        problems.push_back(GlossaryProblem(glossary_.terms[term]));
+}
+
 void AddGlossaryProblems(const Glossary& glossary, const StringTable& source, const StringTable& translation,
                          const exchange::CodePage& codePage, exchange::CheckResult& result) {
+    const GlossaryCheck check(glossary, codePage);
+    std::vector<std::string> problems;
     for (const Pair& pair : TranslatedPairs(source, translation)) {
-        const std::string sourceText =
-            MemoryTextOf(source.PeekItemText(pair.sourceRow, StringTable::kValueColumn), codePage);
-        const std::string translated =
-            MemoryTextOf(translation.PeekItemText(pair.translationRow, StringTable::kValueColumn), codePage);
-        for (const std::size_t term : MissingTerms(glossary, sourceText, translated))
-            AddWarning(result, translation, pair.translationRow, GlossaryProblem(glossary.terms[term]),
-                       exchange::ProblemKind::kGlossary);
+        problems.clear();
+        check.Check(source.PeekItemText(pair.sourceRow, StringTable::kValueColumn),
+                    translation.PeekItemText(pair.translationRow, StringTable::kValueColumn), problems);
+        for (std::string& problem : problems)
+            AddWarning(result, translation, pair.translationRow, std::move(problem), exchange::ProblemKind::kGlossary);
     }
 }
 
@@ -139,15 +146,12 @@ void AddConsistencyProblems(const StringTable& source, const StringTable& transl
     for (const Pair& pair : pairs) {
         const int row = pair.translationRow;
         if (const Group& group = bySource[sourceOf(pair)]; group.size() > 1)
-            AddWarning(
-                result, translation, row,
-                "consistency: the same source is translated otherwise in " + othersOf(group, translationOf(pair)),
-                exchange::ProblemKind::kConsistency);
+            AddWarning(result, translation, row,
+                       exchange::OtherTranslationProblem(othersOf(group, translationOf(pair))),
+                       exchange::ProblemKind::kConsistency);
         if (const Group& group = byTranslation[translationOf(pair)]; group.size() > 1)
-            AddWarning(
-                result, translation, row,
-                "consistency: the same translation stands for another source in " + othersOf(group, sourceOf(pair)),
-                exchange::ProblemKind::kConsistency);
+            AddWarning(result, translation, row, exchange::SharedTranslationProblem(othersOf(group, sourceOf(pair))),
+                       exchange::ProblemKind::kConsistency);
     }
 }
 

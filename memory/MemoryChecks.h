@@ -3,6 +3,8 @@
 // What the memory's pieces tell of a translated table: its entries as segments for the memory,
 // the glossary's terms left out, and sources or translations used inconsistently.
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CodePage.h"
@@ -25,6 +27,21 @@ std::string MemoryTextOf(std::string_view value, const exchange::CodePage& codeP
 // The translated entries of `translation` (paired with `source` by ID) as segments.
 std::vector<Segment> TranslatedSegments(const StringTable& source, const StringTable& translation,
                                         const exchange::CodePage& codePage, const SegmentOrigin& origin);
+
+// The glossary's check of a translated pair in a table's code page: a problem for each term
+// its source holds that its translation lacks ("glossary: Ember Crown → Glutkrone").
+class GlossaryCheck final : public exchange::PairCheck {
+public:
+    GlossaryCheck(Glossary glossary, const exchange::CodePage& codePage)
+        : glossary_(std::move(glossary)), codePage_(codePage) {}
+    const Glossary& Terms() const { return glossary_; }
+    void Check(std::string_view source, std::string_view translation,
+               std::vector<std::string>& problems) const override;
+
+private:
+    Glossary glossary_;
+    exchange::CodePage codePage_;
+};
 
 // A warning for each translated entry whose translation lacks a term its source holds.
 void AddGlossaryProblems(const Glossary& glossary, const StringTable& source, const StringTable& translation,

@@ -1,7 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProjectGlossary.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace murvo::project {
+
+bool IsLanguageTag(std::string_view tag) {
+    return !tag.empty() && tag.size() <= 35 && std::all_of(tag.begin(), tag.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+}
 
 Status ReadProjectGlossary(ProjectFile& file, memory::Glossary& glossary) {
     return file.ReadGlossary(file.Settings().sourceLanguage, file.Settings().targetLanguage, glossary);

@@ -4,11 +4,16 @@
 // merged into it or written from it.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "Glossary.h"
 #include "ProjectFile.h"
 
 namespace murvo::project {
+
+// Whether `tag` reads as a language tag a project may keep: letters, digits, '-' and '_'
+// ("en", "pt-BR", "de_DE"), at most 35 of them.
+bool IsLanguageTag(std::string_view tag);
 
 // The glossary of the project's languages as its settings name them.
 Status ReadProjectGlossary(ProjectFile& file, memory::Glossary& glossary);

@@ -106,6 +106,11 @@ inline constexpr int kOpenProject = 33602;
 inline constexpr int kNextUnapproved = 33603;
 inline constexpr int kPreviousUnapproved = 33604;
 inline constexpr int kProjectLimits = 33605;
+inline constexpr int kProjectLanguages = 33606;
+
+// File > Glossary: the open project's glossary from and to TBX and CSV files.
+inline constexpr int kImportGlossary = 33701;
+inline constexpr int kExportGlossary = 33702;
 
 // The main window's timer, which polls the search dialog.
 inline constexpr int kSearchTimer = 1;

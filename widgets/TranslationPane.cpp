@@ -88,6 +88,10 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
     suggestions_ = new QListWidget(this);
     suggestions_->setObjectName(QStringLiteral("paneSuggestions"));
     suggestions_->setMaximumHeight(60);
+    terms_ = new QLabel(this);
+    terms_->setObjectName(QStringLiteral("paneTerms"));
+    terms_->setWordWrap(true);
+    terms_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(6, 4, 6, 4);
@@ -107,6 +111,9 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
     grid->addWidget(problems_, 3, 2);
     grid->addWidget(Heading(tr("Suggestions:"), suggestions_, this), 4, 0);
     grid->addWidget(suggestions_, 4, 1, 1, 2);
+    termsHeading_ = Heading(tr("Glossary:"), terms_, this);
+    grid->addWidget(termsHeading_, 5, 0);
+    grid->addWidget(terms_, 5, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
     for (ByteTextEdit* box : {source_, translation_}) box->setMaximumHeight(70);
@@ -142,6 +149,7 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
     });
     connect(&document_, &TableDocument::projectChanged, this, &TranslationPane::ShowCurrentEntry);
     connect(&document_, &TableDocument::projectLimitsChanged, this, &TranslationPane::ShowLimits);
+    connect(&document_, &TableDocument::glossaryChanged, this, &TranslationPane::ShowCurrentEntry);
     ShowCurrentEntry();
 }
 
@@ -174,6 +182,24 @@ void TranslationPane::ShowCurrentEntry() {
     ShowProjectControls();
     ShowState();
     ShowLimits();
+    ShowTerms();
+}
+
+void TranslationPane::ShowTerms() {
+    QStringList shown;
+    for (const murvo::memory::Term& term : document_.TermsIn(shownRow_)) {
+        QString text = QString::fromStdString(term.term);
+        if (term.doNotTranslate) text += tr(" (do not translate)");
+        else if (!term.translation.empty())
+            text += QStringLiteral(" \u2192 ") + QString::fromStdString(term.translation);
+        if (!term.note.empty()) text += QStringLiteral(" \u2014 ") + QString::fromStdString(term.note);
+        shown << text;
+    }
+    terms_->setText(shown.join(QStringLiteral("; ")));
+    // Shown only while the project has a glossary, so that a pane without one stays as it was.
+    const bool glossary = !document_.ProjectGlossary().terms.empty();
+    termsHeading_->setVisible(glossary);
+    terms_->setVisible(glossary);
 }
 
 std::optional<std::string> TranslationPane::TranslationBytes() const {

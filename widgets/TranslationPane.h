@@ -3,8 +3,9 @@
 // The translation pane under the list while a reference is open: the current entry's source in
 // tag form with its coloured preview, read only; its translation in a multi-line box in tag
 // form with its preview; its problems and its suggestions; with a project, also its note,
-// review state (a box to choose another) and length limits (a counter that turns red). It follows the document's
-// current entry; what the user asks for (apply and approve, apply as a draft) goes to the window as signals.
+// review state (a box to choose another) and length limits (a counter that turns red), and the
+// glossary's terms its source holds. It follows the document's current entry; what the user
+// asks for (apply and approve, apply as a draft) goes to the window as signals.
 #include <QFontMetrics>
 #include <QWidget>
 #include <array>
@@ -61,6 +62,8 @@ public:
     // The suggestions for the current entry: each source of them (the reference's likely
     // texts, a translation memory, a glossary) adds its rows here.
     QListWidget& Suggestions() { return *suggestions_; }
+    // The glossary's terms found in the entry's source, with their translations and notes.
+    const QLabel& Terms() const { return *terms_; }
 
 signals:
     // Ctrl+Enter (approved) and Ctrl+Shift+Enter (a draft): apply the pane's texts, take the
@@ -79,6 +82,7 @@ private:
     void ShowState();
     // The note and the state only while a project is open.
     void ShowProjectControls();
+    void ShowTerms();
 
     TableDocument& document_;
     ByteTextEdit* source_ = nullptr;
@@ -92,6 +96,8 @@ private:
     QLabel* limits_ = nullptr;
     QLabel* problems_ = nullptr;
     QListWidget* suggestions_ = nullptr;
+    QLabel* termsHeading_ = nullptr;
+    QLabel* terms_ = nullptr;
     int shownRow_ = -1;
     // The shown entry's ID, to know it again before its edits are applied.
     std::string shownId_;

@@ -26,10 +26,12 @@
 #include "ByteLineEdit.h"
 #include "ByteText.h"
 #include "Eventually.h"
+#include "Keyboard.h"
 #include "ListCtrl.h"
 #include "ReplaceDialog.h"
 #include "ScriptedPrompts.h"
 #include "StringTableDlg.h"
+#include "resource.h"
 
 struct Row {
     std::string id;
@@ -190,6 +192,22 @@ protected:
         look.start(10);
         open();
         ASSERT_EVENTUALLY(ran && QApplication::activeModalWidget() == nullptr);
+    }
+
+    // File > New Project over `source` and `translation` (in the test's folder), saved as
+    // `project`, the translation's language typed into the languages window.
+    void MakeNewProject(const std::string& source, const std::string& translation, const std::string& project,
+                        const std::string& language = "de") {
+        prompts.AnswerFile(PathIn(source));
+        prompts.AnswerFile(PathIn(translation));
+        prompts.AnswerFile(PathIn(project));
+        WhileModal(
+            [&] {
+                PressKey(Qt::Key_A, Qt::ControlModifier);
+                TypeKeys(QString::fromStdString(language));
+                PressKey(Qt::Key_Return);
+            },
+            [&] { Dlg().SendCommand(ids::kNewProject); });
     }
 
     void ActivateMainWindow() {

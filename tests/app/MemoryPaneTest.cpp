@@ -21,10 +21,7 @@ namespace {
 class MemoryPaneTest : public MainWindowFixture {
 protected:
     void NewProject(const std::string& source, const std::string& translation, const std::string& project) {
-        prompts.AnswerFile(PathIn(source));
-        prompts.AnswerFile(PathIn(translation));
-        prompts.AnswerFile(PathIn(project));
-        Dlg().SendCommand(ids::kNewProject);
+        MakeNewProject(source, translation, project);
         ASSERT_NE(Dlg().Document().Project(), nullptr);
         ASSERT_TRUE(Dlg().Projects().Pane());
     }

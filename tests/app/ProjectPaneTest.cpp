@@ -43,10 +43,7 @@ protected:
         WriteBytes(PathIn("MurvoGerman.txt"), LinePairBytes(kGerman));
     }
     void NewProject() {
-        prompts.AnswerFile(PathIn("MurvoEnglish.bin"));
-        prompts.AnswerFile(PathIn("MurvoGerman.txt"));
-        prompts.AnswerFile(ProjectPath());
-        Dlg().SendCommand(ids::kNewProject);
+        MakeNewProject("MurvoEnglish.bin", "MurvoGerman.txt", "German.murvoproject");
         ASSERT_NE(Dlg().Document().Project(), nullptr);
         ASSERT_TRUE(Dlg().Projects().Pane());
     }

@@ -151,10 +151,7 @@ TEST_F(QualityCommandsTest, TheSpellingUnderlinesInAdvancedEditAndKeepsTheUsersW
 TEST_F(QualityCommandsTest, AProjectsOwnChecksSpellingAndWordsHoldWhileItIsOpen) {
     WriteBytes(PathIn("MurvoEnglish.txt"), LinePairBytes(kSource));
     WriteBytes(PathIn("MurvoGerman.txt"), LinePairBytes(kGerman));
-    prompts.AnswerFile(PathIn("MurvoEnglish.txt"));
-    prompts.AnswerFile(PathIn("MurvoGerman.txt"));
-    prompts.AnswerFile(PathIn("German.murvoproject"));
-    Dlg().SendCommand(ids::kNewProject);
+    MakeNewProject("MurvoEnglish.txt", "MurvoGerman.txt", "German.murvoproject");
     ASSERT_NE(Dlg().Document().Project(), nullptr);
     EXPECT_FALSE(Dlg().Document().Reference()->HasProblems(0));
 

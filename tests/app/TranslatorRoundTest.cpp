@@ -83,12 +83,7 @@ TEST_F(TranslatorRoundTest, FromNewProjectToPoAndBack) {
     });
     ASSERT_GT(english.GetItemCount(), 8);
 
-    Timed("new project", [&] {
-        prompts.AnswerFile(English());
-        prompts.AnswerFile(German());
-        prompts.AnswerFile(ProjectFile());
-        Dlg().SendCommand(ids::kNewProject);
-    });
+    Timed("new project", [&] { MakeNewProject("MurvoEnglish.bin", "MurvoGerman.bin", "German.murvoproject"); });
     ASSERT_NE(Dlg().Document().Project(), nullptr);
     EXPECT_EQ(StateOf(0), ReviewState::kDraft);
     EXPECT_EQ(StateOf(1), ReviewState::kUntranslated);

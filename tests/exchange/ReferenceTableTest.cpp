@@ -116,8 +116,10 @@ private:
     ReferenceTable& reference_;
 };
 
-void ExpectSameAsPairedAnew(const std::vector<Pair>& source, const StringTable& table, const ReferenceTable& followed) {
+void ExpectSameAsPairedAnew(const std::vector<Pair>& source, const StringTable& table, const ReferenceTable& followed,
+                            const CheckOptions& options = {}) {
     ReferenceTable fresh(TableOf(source), "ref.txt");
+    fresh.SetCheckOptions(options);
     fresh.PairWith(table);
     ASSERT_EQ(ReferenceRows(followed, table.GetItemCount()), ReferenceRows(fresh, table.GetItemCount()));
     for (int row = 0; row < static_cast<int>(source.size()); ++row)
@@ -125,6 +127,9 @@ void ExpectSameAsPairedAnew(const std::vector<Pair>& source, const StringTable& 
     for (int row = 0; row < table.GetItemCount(); ++row) {
         ASSERT_EQ(followed.IsRowTranslated(row), fresh.IsRowTranslated(row)) << row;
         ASSERT_EQ(followed.HasProblems(row), fresh.HasProblems(row)) << row;
+        if (options.consistency) {
+            ASSERT_EQ(followed.ProblemsOf(table, row), fresh.ProblemsOf(table, row)) << row;
+        }
     }
     ASSERT_EQ(followed.TranslatedCount(), fresh.TranslatedCount());
     ASSERT_EQ(followed.ProblemRowCount(), fresh.ProblemRowCount());
@@ -155,6 +160,68 @@ TEST(ReferenceTableTest, FollowsEveryKindOfEditAsPairingAnewWould) {
         default: table.SetCheck(pick(rows), pick(2) == 1); break;
         }
         ExpectSameAsPairedAnew(source, table, reference);
+    }
+}
+
+TEST(ReferenceTableTest, TellsASourceTranslatedTwoWaysAndATranslationOfTwoSources) {
+    CheckOptions options;
+    options.consistency = true;
+    ReferenceTable reference(TableOf({{"A", "Sword"}, {"B", "Sword"}, {"C", "Blade"}, {"D", "Shield"}, {"E", "Sword"}}),
+                             "ref.txt");
+    reference.SetCheckOptions(options);
+    StringTable table = TableOf({{"A", "Schwert"}, {"B", "Klinge"}, {"C", "Klinge"}, {"D", "Schild"}, {"E", "Sword"}});
+    reference.PairWith(table);
+    const std::vector<std::vector<std::string>> expected = {
+        {"consistency: the same source is translated otherwise in B"},
+        {"consistency: the same source is translated otherwise in A",
+         "consistency: the same translation stands for another source in C"},
+        {"consistency: the same translation stands for another source in B"},
+        {},
+        // Left as its source, E is not translated, so it counts for nothing.
+        {}};
+    for (int row = 0; row < table.GetItemCount(); ++row) {
+        EXPECT_EQ(reference.ProblemsOf(table, row), expected[static_cast<std::size_t>(row)]) << row;
+        EXPECT_EQ(reference.HasProblems(row), !expected[static_cast<std::size_t>(row)].empty()) << row;
+    }
+    EXPECT_EQ(reference.ProblemRowCount(), 3u);
+
+    // B translated as A is: every problem goes, and the rows it cleared are told.
+    table.SetItemText(1, StringTable::kValueColumn, "Schwert");
+    EXPECT_EQ(reference.TextChanged(table, 1, StringTable::kValueColumn), (std::vector<int>{0, 1, 2}));
+    for (int row = 0; row < table.GetItemCount(); ++row) EXPECT_FALSE(reference.HasProblems(row)) << row;
+    EXPECT_EQ(reference.ProblemRowCount(), 0u);
+}
+
+// Edits of every kind over few texts, with the consistency asked for: after each, the problems
+// followed are those of checking the table anew.
+TEST(ReferenceTableTest, FollowsTheConsistencyThroughEveryKindOfEditAsCheckingAnewWould) {
+    const std::vector<Pair> source = {{"A", "one"}, {"B", "two"}, {"A", "one"}, {"C", "two"}, {"D", "three"}};
+    const std::vector<std::string> ids = {"A", "B", "C", "D"};
+    const std::vector<std::string> values = {"", "one", "eins", "zwei", "drei", "two"};
+    CheckOptions options;
+    options.consistency = true;
+    StringTable table = TableOf({{"B", "zwei"}, {"A", "eins"}, {"C", "zwei"}, {"A", "drei"}});
+    ReferenceTable reference(TableOf(source), "ref.txt");
+    reference.SetCheckOptions(options);
+    reference.PairWith(table);
+    Follower follower(table, reference);
+    std::mt19937 random(25);
+    const auto pick = [&](std::size_t count) { return static_cast<int>(random() % count); };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const int rows = table.GetItemCount();
+        switch (pick(4)) {
+        case 0:
+        case 1: table.SetItemText(pick(rows), StringTable::kValueColumn, values[pick(values.size())]); break;
+        case 2: table.SetItemText(pick(rows), StringTable::kIdColumn, ids[pick(ids.size())]); break;
+        default:
+            if (rows > 2 && pick(2) == 0) table.DeleteItem(pick(rows));
+            else
+                table.SetItemText(table.InsertItem(pick(rows + 1), ids[pick(ids.size())]), StringTable::kValueColumn,
+                                  values[pick(values.size())]);
+            break;
+        }
+        ExpectSameAsPairedAnew(source, table, reference, options);
     }
 }
 

@@ -150,19 +150,21 @@ TEST(DialogTest, MenuBarFollowsTheMenuAndItsItemsRunCommands) {
     QStringList popups;
     for (QAction* popup : dialog.MenuBar()->actions())
         popups << popup->text() + " [" + describe(popup->menu()).join(", ") + "]";
-    EXPECT_EQ(popups.join(" | ").toStdString(),
-              "&File [&New..., &Open [&Murvo*.bin..., &Txt...], &Save [&Txt..., &Murvo*.bin...], -, E&xit\tALT+F4, -, "
-              "Save to &Current File\tCtrl+S, Save &As...\tCtrl+Shift+S, &Export..., &Import Translations..., &Recent "
-              "Files [&Clear Recent Files], &Translation Memory [&Import TMX..., &Export TMX...], -, New "
-              "&Project..., Open Pro&ject..., Length &Limits...] | "
-              "&Edit [&Undo\tCtrl+Z, &Redo\tCtrl+Y, -, R&eplace...\tCtrl+H, &Filter\tCtrl+L] | "
-              "Vie&w [Code &Page [windows-1252, windows-1250, windows-1251, windows-1253, windows-1254, "
-              "windows-1255, windows-1256, windows-1257, windows-1258, iso-8859-1, iso-8859-2, iso-8859-3, "
-              "iso-8859-4, iso-8859-5, iso-8859-6, iso-8859-7, iso-8859-8, iso-8859-9, iso-8859-10, "
-              "iso-8859-11, iso-8859-13, iso-8859-14, iso-8859-15, iso-8859-16], &Dark Theme, -, &Reference Table..., "
-              "Close Reference Table, &Next Problem\tF8, Pre&vious Problem\tShift+F8] | "
-              "&Tools [&Check Against Source..., Make &Pseudo-Translation..., -, P&references...] | &Help [&About..., "
-              "&Help\tF1, -, &Keyboard Shortcuts]");
+    EXPECT_EQ(
+        popups.join(" | ").toStdString(),
+        "&File [&New..., &Open [&Murvo*.bin..., &Txt...], &Save [&Txt..., &Murvo*.bin...], -, E&xit\tALT+F4, -, "
+        "Save to &Current File\tCtrl+S, Save &As...\tCtrl+Shift+S, &Export..., &Import Translations..., &Recent "
+        "Files [&Clear Recent Files], &Translation Memory [&Import TMX..., &Export TMX...], -, New "
+        "&Project..., Open Pro&ject..., Length &Limits..., Project Lang&uages..., &Glossary [&Import TBX or CSV..., "
+        "&Export TBX or CSV...]] | "
+        "&Edit [&Undo\tCtrl+Z, &Redo\tCtrl+Y, -, R&eplace...\tCtrl+H, &Filter\tCtrl+L] | "
+        "Vie&w [Code &Page [windows-1252, windows-1250, windows-1251, windows-1253, windows-1254, "
+        "windows-1255, windows-1256, windows-1257, windows-1258, iso-8859-1, iso-8859-2, iso-8859-3, "
+        "iso-8859-4, iso-8859-5, iso-8859-6, iso-8859-7, iso-8859-8, iso-8859-9, iso-8859-10, "
+        "iso-8859-11, iso-8859-13, iso-8859-14, iso-8859-15, iso-8859-16], &Dark Theme, -, &Reference Table..., "
+        "Close Reference Table, &Next Problem\tF8, Pre&vious Problem\tShift+F8] | "
+        "&Tools [&Check Against Source..., Make &Pseudo-Translation..., -, P&references...] | &Help [&About..., "
+        "&Help\tF1, -, &Keyboard Shortcuts]");
 
     for (QAction* action : dialog.MenuBar()->actions().first()->menu()->actions())
         if (action->text() == "E&xit\tALT+F4") {
