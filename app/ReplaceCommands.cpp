@@ -18,6 +18,7 @@ ReplaceDialogHooks MainWindowHooks(CStringTableDlg& window) {
     hooks.makeRowCurrent = [&window](int row) { window.MakeCurrent(row, false); };
     hooks.tableChanged = [&document](ReplaceKind kind, murvo::TextChanges changes) {
         const QString name = kind == ReplaceKind::kReplace ? "Replace" : "Replace All";
+        document.DraftEditedEntries(changes);
         document.PushTextsChanged(name, std::move(changes));
         // The current entry stays selected in the list, which a batch of changes has reset.
         if (document.Current() != -1) document.TakeCurrentEntry(document.CurrentEntryNow());

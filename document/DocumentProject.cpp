@@ -164,6 +164,11 @@ void TableDocument::DraftEditedEntry(int row, int column) {
     if (SetReviewState(row, ReviewState::kDraft).ok()) draftedRows_.push_back(row);
 }
 
+void TableDocument::DraftEditedEntries(const murvo::TextChanges& changes) {
+    if (!project_) return;
+    for (std::size_t i = 0; i < changes.size(); ++i) DraftEditedEntry(changes[i].row, changes[i].column);
+}
+
 std::vector<int> TableDocument::TakeDraftedRows() { return std::exchange(draftedRows_, {}); }
 
 void TableDocument::ApproveAgain(std::span<const int> rows) {

@@ -95,7 +95,9 @@ void TableDocument::SwapTexts(murvo::TextChanges& changes) {
         if (batch) table_.EndBatch();
         throw;
     }
-    if (batch) table_.EndBatch();
+    if (!batch) return;
+    table_.EndBatch();
+    DraftEditedEntries(changes);
 }
 
 void TableDocument::Edit(const std::function<void(StringTable&)>& change) {

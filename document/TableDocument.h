@@ -196,6 +196,9 @@ public:
     // The approved rows that the change being made drafted by typing over them, for its step
     // to approve again when it is undone (with their texts back); emptied at each step.
     std::vector<int> TakeDraftedRows();
+    // Drafts the approved rows whose Values `changes` changed in a batch, which tells no row on
+    // its own.
+    void DraftEditedEntries(const murvo::TextChanges& changes);
     void ApproveAgain(std::span<const int> rows);
     // Writes a row's state and note back as an undo or redo step had them; a failed write is
     // told through projectWriteFailed, since the step cannot fail.

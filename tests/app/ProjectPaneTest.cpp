@@ -276,6 +276,25 @@ TEST_F(ProjectPaneTest, CtrlEnterAndCtrlShiftEnterAreUndoneWithTheirStates) {
     EXPECT_EQ(StateOf(0), ReviewState::kDraft);
 }
 
+TEST_F(ProjectPaneTest, ReplaceAllDraftsTheApprovedEntriesItChanges) {
+    NewProject();
+    for (const int row : {0, 3}) ASSERT_TRUE(Dlg().Document().SetReviewState(row, ReviewState::kApproved).ok());
+    ReplaceAll("en", "EN");
+    ASSERT_EQ(Rows()[0].value, "StartEN");
+    EXPECT_EQ(StateOf(0), ReviewState::kDraft);
+    EXPECT_EQ(StoredIn(ProjectPath(), "MENU_START", "StartEN").state, ReviewState::kDraft);
+    EXPECT_EQ(StateOf(3), ReviewState::kApproved);
+
+    FocusTheWindow();
+    Dlg().m_list.SetFocus();
+    PressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Rows()[0].value, "Starten");
+    EXPECT_EQ(StateOf(0), ReviewState::kApproved);
+    PressKey(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Rows()[0].value, "StartEN");
+    EXPECT_EQ(StateOf(0), ReviewState::kDraft);
+}
+
 TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
     murvo::project::ProjectSettings settings;
     settings.sourceTable = "MurvoEnglish.bin";
