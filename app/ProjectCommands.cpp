@@ -176,6 +176,10 @@ void ProjectCommands::ShowTranslationPane() {
     }
 }
 
+void ProjectCommands::KeepPaneEdits() {
+    if (m_pane) m_pane->KeepEdits();
+}
+
 void ProjectCommands::ApplyFromPane(ReviewState state) {
     if (!ApplyPaneTexts(m_document.Current(), state)) return;
     OnNextUnapproved();

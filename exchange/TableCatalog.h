@@ -56,7 +56,7 @@ private:
     const CodePage& codePage_;
     std::vector<std::string>& warnings_;
     // Each source row's occurrence of its ID, and the translation's row that pairs with it (or
-    // -1): all that is kept of the source's index.
+    // -1).
     std::vector<std::uint32_t> occurrences_;
     std::vector<int> targets_;
     std::vector<bool> taken_;

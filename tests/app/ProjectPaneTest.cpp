@@ -269,6 +269,27 @@ TEST_F(ProjectPaneTest, WhatIsTypedInThePaneIsKeptWhenAnotherEntryIsChosen) {
     EXPECT_EQ(Dlg().Document().UndoStack().count(), steps);
 }
 
+TEST_F(ProjectPaneTest, WhatIsTypedInThePaneIsSavedAndAskedAbout) {
+    NewProject();
+    ClickRow(1);
+    FocusTranslation();
+    Pane().TranslationBox().selectAll();
+    TypeKeys("Hohlmeer");
+    // Ctrl+S writes it with the rest.
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EVENTUALLY(ReadBytes(PathIn("MurvoGerman.txt")).find("Hohlmeer") != std::string::npos);
+    EXPECT_FALSE(Dlg().Document().IsModified());
+    // Typed and the table left: the unsaved-changes question is asked.
+    FocusTranslation();
+    Pane().TranslationBox().moveCursor(QTextCursor::End);
+    TypeKeys("!");
+    prompts.AnswerMessage(IDCANCEL);
+    Dlg().SendCommand(ids::kOpenBin);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find("changes that have not been saved"), std::string::npos);
+    EXPECT_EQ(Rows()[1].value, "Hohlmeer!");
+}
+
 TEST_F(ProjectPaneTest, TheWalkFromThePaneKeepsTheFocusThereAndTheNoteShown) {
     NewProject();
     ClickRow(0);

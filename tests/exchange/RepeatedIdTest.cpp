@@ -10,6 +10,7 @@
 #include "CodePage.h"
 #include "ExchangeFile.h"
 #include "ExchangeTestSupport.h"
+#include "RowsById.h"
 #include "TableCatalog.h"
 
 namespace murvo::exchange {
@@ -83,6 +84,42 @@ Status ImportInto(const Catalog& catalog, StringTable& table, ImportCounts& coun
     ImportOptions options;
     options.intoTable = true;
     return ImportCatalog(catalog, CodePage(), options, "in", table, counts);
+}
+
+// The export pairs each source entry with the translation's entry of the same ID and
+// occurrence, as the index of both tables pairs them: IDs repeated any number of times in
+// either table, some in one only, the empty ID among them.
+TEST(RepeatedIdTest, TheExportPairsEntriesAsTheIndexDoes) {
+    std::uint64_t seed = 21;
+    const auto next = [&](std::uint64_t most) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return (seed >> 33) % most;
+    };
+    for (int round = 0; round < 20; ++round) {
+        test::Entries sourceEntries, translationEntries;
+        for (int i = 0; i < 300; ++i)
+            sourceEntries.push_back({"ID" + std::to_string(next(40)), "s" + std::to_string(i)});
+        for (int i = 0; i < 300; ++i)
+            translationEntries.push_back(
+                {next(45) == 0 ? "" : "ID" + std::to_string(next(45)), "t" + std::to_string(i)});
+        const StringTable source = test::TableOf(sourceEntries);
+        const StringTable translation = test::TableOf(translationEntries);
+        const RowsById sourceRows(source);
+        const std::vector<int> pairs = PairRows(source, sourceRows, RowsById(translation));
+        std::vector<std::string> warnings;
+        const Catalog catalog = CatalogOfTables(translation, &source, CodePage(), warnings);
+        ASSERT_EQ(catalog.units.size(), sourceEntries.size());
+        std::size_t paired = 0;
+        for (std::size_t row = 0; row < catalog.units.size(); ++row) {
+            const ExchangeUnit& unit = catalog.units[row];
+            EXPECT_EQ(unit.occurrence, sourceRows.OccurrenceOf(static_cast<int>(row)));
+            const std::string expected =
+                pairs[row] < 0 ? "" : translationEntries[static_cast<std::size_t>(pairs[row])].second;
+            EXPECT_EQ(unit.target, expected) << "row " << row;
+            paired += pairs[row] < 0 ? 0 : 1;
+        }
+        EXPECT_EQ(warnings.size(), translationEntries.size() - paired) << "one for each entry the source lacks";
+    }
 }
 
 // Reversed, sorted by ID, or cut to one unit, every unit lands on its own row.
