@@ -68,6 +68,8 @@ ProjectCommands::ProjectCommands(CStringTableDlg& window, ReferenceCommands& ref
     // After the reference's own state: the pane shows while a reference is open.
     connect(&m_document, &TableDocument::referenceChanged, this, &ProjectCommands::ShowTranslationPane);
     connect(&m_document, &TableDocument::projectChanged, this, &ProjectCommands::ShowProjectState);
+    connect(&m_document, &TableDocument::projectWriteFailed, this,
+            [this](const QString& message) { m_window.MessageBox(message.toStdString(), {}, MB_OK | MB_ICONERROR); });
 }
 
 void ProjectCommands::OnNewProject() {
@@ -176,6 +178,10 @@ void ProjectCommands::ShowTranslationPane() {
     }
 }
 
+void ProjectCommands::KeepPaneEdits() {
+    if (m_pane) m_pane->KeepEdits();
+}
+
 void ProjectCommands::ApplyFromPane(ReviewState state) {
     if (!ApplyPaneTexts(m_document.Current(), state)) return;
     OnNextUnapproved();
@@ -188,17 +194,7 @@ bool ProjectCommands::ApplyPaneTexts(int row, std::optional<ReviewState> state) 
     if (!value) return false;  // the box refused the character as it was typed
     // Read before the apply, after which the pane shows the document's texts again.
     const std::string note = m_pane->Note();
-    const std::string id = m_document.Text(row, murvo::StringTable::kIdColumn);
-    std::vector<undo::TextChange> before = undo::TextsOfRow(m_document, row);
-    const bool changed = *value != m_document.Text(row, murvo::StringTable::kValueColumn);
-    if (changed && m_document.SetTexts(row, id, *value)) m_document.PushTextsChanged("Apply", std::move(before));
-    // With a reference alone there is no state to take.
-    if (!m_document.Project()) return true;
-    if (!state && changed && !value->empty() && m_document.ReviewStateOf(row) == ReviewState::kUntranslated)
-        state = ReviewState::kDraft;
-    murvo::Status written = state ? m_document.SetReviewState(row, *state) : murvo::Status::Ok();
-    if (written.ok() && note != m_document.NoteOf(row)) written = m_document.SetNote(row, note);
-    if (!written.ok()) {
+    if (murvo::Status written = m_document.ApplyReviewed(row, *value, state, note); !written.ok()) {
         m_window.MessageBox(written.message, {}, MB_OK | MB_ICONERROR);
         return false;
     }

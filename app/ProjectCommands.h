@@ -41,6 +41,8 @@ public:
     void OnPreviousUnapproved();
     // Shows the translation pane and its items while a reference (or a project over it) is open.
     void ShowTranslationPane();
+    // What is typed in the pane and not applied goes into the table: before it is written or left.
+    void KeepPaneEdits();
     // Made when a reference or a project is first opened, a child of the window, which deletes it.
     widgets::TranslationPane* Pane() const { return m_pane; }
 

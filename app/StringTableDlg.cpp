@@ -105,6 +105,9 @@ BOOL CStringTableDlg::OnInitDialog() {
 }
 
 bool CStringTableDlg::OnCommand(int id) {
+    // What is typed in the translation pane goes with the table when it is written.
+    for (const int writes : {ids::kSaveCurrent, ids::kSaveAs, ids::kSaveTxt, ids::kSaveBin, ids::kExport})
+        if (id == writes) m_projects.KeepPaneEdits();
     switch (id) {
     case ids::kFileNew: OnFileNew(); return true;
     case ids::kHelp: m_help.OnHelp(); return true;
@@ -308,6 +311,8 @@ void CStringTableDlg::OnDestroy() {
 void CStringTableDlg::EndWithoutAsking() { CDialog::OnCancel(); }
 
 bool CStringTableDlg::ConfirmDiscardChanges() {
+    // What is typed in the translation pane counts as a change to ask about.
+    m_projects.KeepPaneEdits();
     if (!m_document.IsModified()) return true;
     const int answer =
         MessageBox("The string table has changes that have not been saved.\n\nSave them before going on?", {},

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document's translation project: the review state and note of each row, through the
 // reference entry it translates, written to the project file as they change.
+#include <utility>
 #include <vector>
 
 #include "ProjectExchange.h"
 #include "ProjectGlossary.h"
 #include "TableDocument.h"
+#include "UndoCommands.h"
 
 using murvo::exchange::ReviewState;
 
@@ -93,6 +95,50 @@ murvo::Status TableDocument::SetNote(int row, std::string note) {
     return written;
 }
 
+murvo::Status TableDocument::WriteReview(int row, ReviewState state, const std::string& note) {
+    murvo::Status written = SetReviewState(row, state);
+    if (written.ok() && note != NoteOf(row)) written = SetNote(row, note);
+    return written;
+}
+
+ReviewState TableDocument::TakenState(int row, bool textTyped) const {
+    const ReviewState now = ReviewStateOf(row).value_or(ReviewState::kUntranslated);
+    return now == ReviewState::kUntranslated && textTyped ? ReviewState::kDraft : now;
+}
+
+murvo::Status TableDocument::ApplyReviewed(int row, std::string_view value, std::optional<ReviewState> state,
+                                           std::string note) {
+    const CurrentEntry current = CurrentEntryNow();
+    const std::optional<ReviewState> stateBefore = ReviewStateOf(row);
+    undo::Review before{stateBefore.value_or(ReviewState::kUntranslated), NoteOf(row)};
+    murvo::TextChanges texts;
+    if (value != table_.PeekItemText(row, murvo::StringTable::kValueColumn)) {
+        std::vector<undo::TextChange> textsBefore = undo::TextsOfRow(*this, row);
+        if (SetTexts(row, textsBefore[0].before, value)) texts = std::move(textsBefore);
+    }
+    // Without a state to keep, or when it cannot be written, the Value is a step of its own.
+    const ReviewState after = state.value_or(TakenState(row, !texts.empty() && !value.empty()));
+    if (!stateBefore) {
+        if (!texts.empty()) PushTextsChanged("Apply", std::move(texts), current);
+        return project_ && (state || !note.empty()) ? Unpaired(row) : murvo::Status::Ok();
+    }
+    if (texts.empty() && before.state == after && before.note == note) return murvo::Status::Ok();
+    murvo::Status written = WriteReview(row, after, note);
+    if (!written.ok()) {
+        if (!texts.empty()) PushTextsChanged("Apply", std::move(texts), current);
+        return written;
+    }
+    const QString name = state ? undo::ReviewStepName(*state) : QStringLiteral("Apply");
+    PushStep(new undo::ReviewedStep(*this, name, std::move(texts), row, std::move(before), {after, std::move(note)},
+                                    current));
+    return written;
+}
+
+void TableDocument::RestoreReview(int row, ReviewState state, const std::string& note) {
+    if (murvo::Status written = WriteReview(row, state, note); !written.ok())
+        emit projectWriteFailed(QString::fromStdString(written.message));
+}
+
 std::vector<murvo::project::LimitFigure> TableDocument::LimitsOf(int row, std::string_view translation,
                                                                  const murvo::project::TextWidth* width) const {
     const int entry = project_ && reference_ ? reference_->ReferenceRowOf(row) : -1;
@@ -115,5 +161,15 @@ murvo::Status TableDocument::SetProjectLimits(std::optional<double> maxGrowth,
 void TableDocument::DraftEditedEntry(int row, int column) {
     if (column != murvo::StringTable::kValueColumn || ReviewStateOf(row) != ReviewState::kApproved) return;
     // A failed write leaves the approval, which the next opening takes back as the texts differ.
-    (void)SetReviewState(row, ReviewState::kDraft);
+    if (SetReviewState(row, ReviewState::kDraft).ok()) draftedRows_.push_back(row);
+}
+
+std::vector<int> TableDocument::TakeDraftedRows() { return std::exchange(draftedRows_, {}); }
+
+void TableDocument::ApproveAgain(std::span<const int> rows) {
+    for (const int row : rows) {
+        if (ReviewStateOf(row) != ReviewState::kDraft) continue;
+        if (murvo::Status written = SetReviewState(row, ReviewState::kApproved); !written.ok())
+            emit projectWriteFailed(QString::fromStdString(written.message));
+    }
 }

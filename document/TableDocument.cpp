@@ -28,7 +28,10 @@ private:
 
 TableDocument::TableDocument() {
     table_.SetListener(this);
-    connect(&undoStack_, &QUndoStack::cleanChanged, this, [this](bool clean) { SetModified(!clean); });
+    connect(&undoStack_, &QUndoStack::cleanChanged, this, &TableDocument::FollowUndoStack);
+    connect(&undoStack_, &QUndoStack::indexChanged, this, &TableDocument::FollowUndoStack);
+    // What an undo or redo drafted is its own step's; what a load or a clear left, no step's.
+    connect(&undoStack_, &QUndoStack::indexChanged, this, [this] { draftedRows_.clear(); });
     connect(this, &TableDocument::textChanged, this, &TableDocument::DraftEditedEntry);
 }
 
@@ -135,7 +138,10 @@ void TableDocument::TakeCurrentEntry(const CurrentEntry& entry) {
     if (entry.selected != -1) emit entryRevealed(entry.selected);
 }
 
-void TableDocument::PushStep(undo::TableStep* step) { undoStack_.push(step); }
+void TableDocument::PushStep(undo::TableStep* step) {
+    step->TakeDrafted(TakeDraftedRows());
+    undoStack_.push(step);
+}
 
 void TableDocument::PushTextsChanged(const QString& name, murvo::TextChanges changes) {
     PushTextsChanged(name, std::move(changes), CurrentEntryNow());
@@ -150,6 +156,16 @@ void TableDocument::SetModified(bool modified) {
     // no state of it is.
     if (!modified) undoStack_.setClean();
     else if (undoStack_.isClean()) undoStack_.resetClean();
+    const bool was = std::exchange(modified_, modified);
+    if (was != modified) emit modifiedChanged(modified);
+}
+
+void TableDocument::FollowUndoStack() {
+    const int clean = undoStack_.cleanIndex();
+    const int now = undoStack_.index();
+    bool modified = clean < 0;
+    for (int step = std::min(clean, now); !modified && step < std::max(clean, now); ++step)
+        modified = static_cast<const undo::TableStep*>(undoStack_.command(step))->ChangesTable();
     const bool was = std::exchange(modified_, modified);
     if (was != modified) emit modifiedChanged(modified);
 }

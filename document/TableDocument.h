@@ -187,6 +187,19 @@ public:
     // at once; a row without a pair is refused.
     murvo::Status SetReviewState(int row, murvo::exchange::ReviewState state);
     murvo::Status SetNote(int row, std::string note);
+    // Takes a row's Value as typed in the translation pane and, with a project, its review
+    // state and note, as one undo step (none when nothing changes). No state keeps the one the
+    // Value leaves (an untranslated entry given a text is a draft). Without a project only the
+    // Value is taken; a failed write of the project keeps the Value's step and says why.
+    murvo::Status ApplyReviewed(int row, std::string_view value, std::optional<murvo::exchange::ReviewState> state,
+                                std::string note);
+    // The approved rows that the change being made drafted by typing over them, for its step
+    // to approve again when it is undone (with their texts back); emptied at each step.
+    std::vector<int> TakeDraftedRows();
+    void ApproveAgain(std::span<const int> rows);
+    // Writes a row's state and note back as an undo or redo step had them; a failed write is
+    // told through projectWriteFailed, since the step cannot fail.
+    void RestoreReview(int row, murvo::exchange::ReviewState state, const std::string& note);
     // How `translation`, typed for a table row, measures against the project's limits (pixels
     // only with a `width` to measure them); none without a project or a pair.
     std::vector<murvo::project::LimitFigure> LimitsOf(int row, std::string_view translation,
@@ -240,6 +253,8 @@ signals:
     void reviewChanged(int row);
     // The project's limits changed: every entry's figures may differ.
     void projectLimitsChanged();
+    // An undo or redo could not write a state or note to the project: the message says why.
+    void projectWriteFailed(const QString& message);
     // The glossary or the project's languages changed.
     void glossaryChanged();
 
@@ -260,6 +275,14 @@ private:
     void ForgetSuggestionIndex();
     // A Value typed over an approved translation makes it a draft again.
     void DraftEditedEntry(int row, int column);
+    // The state a row is left in by a Value applied without one: as it is now (an approved
+    // entry typed over is a draft already), and a draft once a text was typed over nothing.
+    murvo::exchange::ReviewState TakenState(int row, bool textTyped) const;
+    // Writes the state, and the note when it differs.
+    murvo::Status WriteReview(int row, murvo::exchange::ReviewState state, const std::string& note);
+    // The table differs from the one saved when a step between the saved one and now changed
+    // its rows; steps that changed only review states leave it as saved.
+    void FollowUndoStack();
     // Makes the checkers for the choice and the code page; the spelling's failure, if any.
     murvo::Status MakeCheckers();
     // The reference's rows checked again with the options now, heard as one reset.
@@ -296,6 +319,8 @@ private:
     murvo::memory::Glossary glossary_;
     std::unique_ptr<murvo::memory::GlossaryCheck> glossaryCheck_;
 
+    // See TakeDraftedRows.
+    std::vector<int> draftedRows_;
     int changeDepth_ = 0;
     int touchedFirst_ = -1;
     int touchedLast_ = -1;

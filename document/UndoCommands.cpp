@@ -17,6 +17,7 @@ TableStep::TableStep(TableDocument& document, const QString& text, CurrentEntry 
 
 void TableStep::undo() {
     Revert();
+    document_.ApproveAgain(drafted_);
     document_.TakeCurrentEntry(before_);
 }
 
@@ -34,6 +35,38 @@ TextsChangedStep::TextsChangedStep(TableDocument& document, const QString& text,
     : TableStep(document, text, before), changes_(std::move(changes)) {}
 
 void TextsChangedStep::Swap() { document_.SwapTexts(changes_); }
+
+ReviewedStep::ReviewedStep(TableDocument& document, const QString& text, TextChanges changes, int row, Review before,
+                           Review after, CurrentEntry current)
+    : TableStep(document, text, current),
+      changes_(std::move(changes)),
+      row_(row),
+      before_(std::move(before)),
+      after_(std::move(after)) {}
+
+void ReviewedStep::Swap() {
+    if (!changes_.empty()) document_.SwapTexts(changes_);
+}
+
+void ReviewedStep::Revert() {
+    Swap();
+    document_.RestoreReview(row_, before_.state, before_.note);
+}
+
+void ReviewedStep::Replay() {
+    Swap();
+    document_.RestoreReview(row_, after_.state, after_.note);
+}
+
+QString ReviewStepName(murvo::exchange::ReviewState state) {
+    switch (state) {
+    case murvo::exchange::ReviewState::kApproved: return QStringLiteral("Approve");
+    case murvo::exchange::ReviewState::kDraft: return QStringLiteral("Apply as Draft");
+    case murvo::exchange::ReviewState::kNeedsReview: return QStringLiteral("Mark for Review");
+    case murvo::exchange::ReviewState::kUntranslated: break;
+    }
+    return QStringLiteral("Mark as Untranslated");
+}
 
 RowsRemovedStep::RowsRemovedStep(TableDocument& document, murvo::PlacedRows rows, CurrentEntry before)
     : TableStep(document, DeleteStepName(rows.Count()), before), rows_(std::move(rows)) {}

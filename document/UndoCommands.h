@@ -32,6 +32,11 @@ public:
     TableStep(TableDocument& document, const QString& text, CurrentEntry before);
     void undo() final;
     void redo() final;
+    // Whether the step changes the table's rows; one that changes only what the project keeps
+    // leaves the table as saved.
+    virtual bool ChangesTable() const { return true; }
+    // The approved rows the command drafted by typing over them, approved again on undo.
+    void TakeDrafted(std::vector<int> rows) { drafted_ = std::move(rows); }
 
 protected:
     virtual void Revert() = 0;
@@ -41,6 +46,7 @@ protected:
 private:
     CurrentEntry before_;
     CurrentEntry after_;
+    std::vector<int> drafted_;
     bool pushed_ = false;
 };
 
@@ -59,6 +65,36 @@ private:
 
     TextChanges changes_;
 };
+
+// What the project keeps of an entry: its review state and note.
+struct Review {
+    murvo::exchange::ReviewState state = murvo::exchange::ReviewState::kUntranslated;
+    std::string note;
+};
+
+// An entry taken from the translation pane: its Value, when it changed, with its review state
+// and note, as one step. Undoing puts back the Value and then the state and note from before,
+// so that an approval from before holds the Value it approved; each is written to the project
+// as any change of state is.
+class ReviewedStep final : public TableStep {
+public:
+    ReviewedStep(TableDocument& document, const QString& text, TextChanges changes, int row, Review before,
+                 Review after, CurrentEntry current);
+    bool ChangesTable() const override { return !changes_.empty(); }
+
+private:
+    void Revert() override;
+    void Replay() override;
+    void Swap();
+
+    TextChanges changes_;
+    int row_;
+    Review before_;
+    Review after_;
+};
+
+// The name of the pane's step for taking an entry in `state`: "Approve", "Apply as Draft".
+QString ReviewStepName(murvo::exchange::ReviewState state);
 
 // Rows that Delete removed, with their positions; undoing puts them back in one pass.
 class RowsRemovedStep final : public TableStep {

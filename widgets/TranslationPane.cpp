@@ -155,9 +155,7 @@ TranslationPane::TranslationPane(TableDocument& document, QWidget* parent) : QWi
 
 void TranslationPane::ShowCurrentEntry() {
     const int row = document_.Current();
-    if (edited_ && row != shownRow_ && shownRow_ >= 0 && shownRow_ < static_cast<int>(document_.Count()) &&
-        document_.Text(shownRow_, murvo::StringTable::kIdColumn) == shownId_)
-        emit editsLeft(shownRow_);
+    if (row != shownRow_) KeepEdits();
     edited_ = false;
     shownRow_ = row;
     shownId_ = row >= 0 ? document_.Text(row, murvo::StringTable::kIdColumn) : std::string();
@@ -200,6 +198,14 @@ void TranslationPane::ShowTerms() {
     const bool glossary = !document_.ProjectGlossary().terms.empty();
     termsHeading_->setVisible(glossary);
     terms_->setVisible(glossary);
+}
+
+void TranslationPane::KeepEdits() {
+    if (!edited_ || shownRow_ < 0 || shownRow_ >= static_cast<int>(document_.Count()) ||
+        document_.Text(shownRow_, murvo::StringTable::kIdColumn) != shownId_)
+        return;
+    edited_ = false;
+    emit editsLeft(shownRow_);
 }
 
 std::optional<std::string> TranslationPane::TranslationBytes() const {

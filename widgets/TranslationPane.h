@@ -49,6 +49,9 @@ public:
 
     // Shows the current entry (none: empty and disabled).
     void ShowCurrentEntry();
+    // Applies what was typed and not applied, through editsLeft, as leaving the entry does:
+    // before the table is written or left.
+    void KeepEdits();
     // The translation as typed, in the table's bytes; none when it holds a character the code
     // page cannot hold (the box refuses those as they are typed).
     std::optional<std::string> TranslationBytes() const;

@@ -12,7 +12,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ByteTextInput.h"
@@ -22,6 +25,7 @@
 #include "LimitsDialog.h"
 #include "MainWindowFixture.h"
 #include "Project.h"
+#include "ProjectFile.h"
 #include "Settings.h"
 #include "TranslationPane.h"
 #include "resource.h"
@@ -165,6 +169,113 @@ TEST_F(ProjectPaneTest, ATranslatorApprovesAndDraftsThroughThePane) {
     EXPECT_EQ(Dlg().Document().NoteOf(3), "Formal?");
 }
 
+// What the project file itself holds for an ID: its state, and whether its approval is of
+// `approved`.
+struct Stored {
+    ReviewState state;
+    bool approvalOf;
+    bool operator==(const Stored&) const = default;
+};
+
+Stored StoredIn(const std::string& project, const std::string& id, std::string_view approved) {
+    std::unique_ptr<murvo::project::ProjectFile> file;
+    EXPECT_TRUE(murvo::project::ProjectFile::Open(project, murvo::project::ProjectFile::Access::kReadOnly, file).ok());
+    Stored stored{ReviewState::kUntranslated, false};
+    if (!file) return stored;
+    EXPECT_TRUE(file->ReadEntries([&](std::size_t, std::span<const murvo::project::StoredEntry> entries) {
+                        for (const murvo::project::StoredEntry& entry : entries)
+                            if (entry.id == id)
+                                stored = {entry.state, entry.approvedTranslation == murvo::project::TextHash(approved)};
+                    })
+                    .ok());
+    return stored;
+}
+
+TEST_F(ProjectPaneTest, CtrlEnterAndCtrlShiftEnterAreUndoneWithTheirStates) {
+    NewProject();
+    const auto undoItem = [&] { return Dlg().MenuItem(ids::kUndo)->text().toStdString(); };
+    // Approving an entry as it stands changes only the project: the table stays as saved.
+    FocusTheWindow();
+    Dlg().m_list.SetFocus();
+    PressKey(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 0);
+    FocusTranslation();
+    PressKey(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 1);
+    EXPECT_EQ(StateOf(0), ReviewState::kApproved);
+    EXPECT_EQ(undoItem(), "&Undo Approve\tCtrl+Z");
+    EXPECT_FALSE(Dlg().Document().IsModified());
+
+    // The approved entry typed over and approved again; then another applied as a draft.
+    ClickRow(0);
+    FocusTranslation();
+    Pane().TranslationBox().selectAll();
+    TypeKeys("Los");
+    PressKey(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 1);
+    EXPECT_EQ(Rows()[0].value, "Los");
+    EXPECT_EQ(StateOf(0), ReviewState::kApproved);
+    Pane().TranslationBox().selectAll();
+    TypeKeys("Hohlmoor");
+    PressKey(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EVENTUALLY_EQ(Dlg().Document().Current(), 2);
+    EXPECT_EQ(StateOf(1), ReviewState::kDraft);
+    EXPECT_EQ(undoItem(), "&Undo Apply as Draft\tCtrl+Z");
+    EXPECT_TRUE(Dlg().Document().IsModified());
+
+    // Each Ctrl+Z takes back a text and its state together, in the file too, where the
+    // approval from before holds the text it approved.
+    const struct {
+        int row;
+        std::string value;
+        ReviewState state;
+        Stored stored;
+        bool modified;
+    } undone[] = {
+        {1, "Hollowmere", ReviewState::kUntranslated, {ReviewState::kUntranslated, false}, true},
+        {0, "Starten", ReviewState::kApproved, {ReviewState::kApproved, true}, false},
+        {0, "Starten", ReviewState::kDraft, {ReviewState::kDraft, true}, false},
+    };
+    const std::vector<std::string> ids = {"MENU_START", "PLACE"};
+    Dlg().m_list.SetFocus();
+    for (const auto& step : undone) {
+        SCOPED_TRACE(step.value);
+        PressKey(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Dlg().Document().Current(), step.row);
+        EXPECT_EQ(Rows()[static_cast<std::size_t>(step.row)].value, step.value);
+        EXPECT_EQ(StateOf(step.row), step.state);
+        EXPECT_EQ(StoredIn(ProjectPath(), ids[static_cast<std::size_t>(step.row)], step.value), step.stored);
+        EXPECT_EQ(Dlg().Document().IsModified(), step.modified);
+    }
+    EXPECT_FALSE(Dlg().MenuItem(ids::kUndo)->isEnabled());
+
+    // Ctrl+Y takes them all again.
+    for (int i = 0; i < 3; ++i) PressKey(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Rows()[0].value, "Los");
+    EXPECT_EQ(Rows()[1].value, "Hohlmoor");
+    EXPECT_EQ(StateOf(0), ReviewState::kApproved);
+    EXPECT_EQ(StateOf(1), ReviewState::kDraft);
+    EXPECT_EQ(StoredIn(ProjectPath(), "MENU_START", "Los"), (Stored{ReviewState::kApproved, true}));
+    EXPECT_EQ(StoredIn(ProjectPath(), "PLACE", "Hohlmoor").state, ReviewState::kDraft);
+    EXPECT_EQ(Dlg().Document().Current(), 1);
+    EXPECT_TRUE(Dlg().Document().IsModified());
+
+    // An approved entry typed over in the main window is a draft, and approved again when
+    // that is undone.
+    ClickRow(0);
+    Type(ids::kValueBox, "Weg");
+    Dlg().SendCommand(ids::kApply);
+    EXPECT_EQ(StateOf(0), ReviewState::kDraft);
+    Dlg().m_list.SetFocus();
+    PressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Rows()[0].value, "Los");
+    EXPECT_EQ(StateOf(0), ReviewState::kApproved);
+    EXPECT_EQ(StoredIn(ProjectPath(), "MENU_START", "Los"), (Stored{ReviewState::kApproved, true}));
+    PressKey(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Rows()[0].value, "Weg");
+    EXPECT_EQ(StateOf(0), ReviewState::kDraft);
+}
+
 TEST_F(ProjectPaneTest, TheLimitCounterTurnsRedAsTheTranslationGrows) {
     murvo::project::ProjectSettings settings;
     settings.sourceTable = "MurvoEnglish.bin";
@@ -267,6 +378,27 @@ TEST_F(ProjectPaneTest, WhatIsTypedInThePaneIsKeptWhenAnotherEntryIsChosen) {
     ClickRow(2);
     ClickRow(3);
     EXPECT_EQ(Dlg().Document().UndoStack().count(), steps);
+}
+
+TEST_F(ProjectPaneTest, WhatIsTypedInThePaneIsSavedAndAskedAbout) {
+    NewProject();
+    ClickRow(1);
+    FocusTranslation();
+    Pane().TranslationBox().selectAll();
+    TypeKeys("Hohlmeer");
+    // Ctrl+S writes it with the rest.
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EVENTUALLY(ReadBytes(PathIn("MurvoGerman.txt")).find("Hohlmeer") != std::string::npos);
+    EXPECT_FALSE(Dlg().Document().IsModified());
+    // Typed and the table left: the unsaved-changes question is asked.
+    FocusTranslation();
+    Pane().TranslationBox().moveCursor(QTextCursor::End);
+    TypeKeys("!");
+    prompts.AnswerMessage(IDCANCEL);
+    Dlg().SendCommand(ids::kOpenBin);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find("changes that have not been saved"), std::string::npos);
+    EXPECT_EQ(Rows()[1].value, "Hohlmeer!");
 }
 
 TEST_F(ProjectPaneTest, TheWalkFromThePaneKeepsTheFocusThereAndTheNoteShown) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The project tests' second process: `hold PROJECT` keeps a project open until its standard
 // input ends; `burst PROJECT COUNT` approves the entries of a table of COUNT entries one by one,
-// printing each row once its state is written, until killed.
+// over and over, printing each row once its state is written, until killed.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) pairing[static_cast<std::size_t>(i)] = i;
     project::ReconcileReport report;
     if (Status status = opened->Reconcile(table, rows, table, pairing, report); !status.ok()) return Fail(status);
-    for (int row = 0; row < count; ++row) {
+    // Round and round the table, so that the burst outlasts any wait before the kill.
+    for (int row = 0;; row = (row + 1) % count) {
         if (Status status = opened->SetState(row, project::ReviewState::kApproved, table.PeekItemText(row, 1));
             !status.ok())
             return Fail(status);
         std::cout << row << std::endl;
     }
-    return 0;
 }
