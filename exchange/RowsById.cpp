@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <functional>
 #include <unordered_map>
@@ -206,62 +205,39 @@ bool SameIdsInOrder(TableTexts a, TableTexts b) {
     return std::find(partSame.begin(), partSame.end(), 0) == partSame.end();
 }
 
-namespace {
-
-// One bit per hash value, set from several threads at once.
-class HashBits {
-public:
-    explicit HashBits(std::size_t bits) : mask_(bits - 1), words_(new std::atomic<std::uint64_t>[bits / 64]) {
-        for (std::size_t word = 0; word < bits / 64; ++word) words_[word].store(0, std::memory_order_relaxed);
-    }
-    // Sets the bit of `hash`; whether it was set before.
-    bool Set(std::size_t hash) {
-        const std::size_t bit = hash & mask_;
-        const std::uint64_t one = std::uint64_t{1} << (bit % 64);
-        return (words_[bit / 64].fetch_or(one, std::memory_order_relaxed) & one) != 0;
-    }
-    bool Holds(std::size_t hash) const {
-        const std::size_t bit = hash & mask_;
-        return (words_[bit / 64].load(std::memory_order_relaxed) >> (bit % 64) & 1) != 0;
-    }
-
-private:
-    std::size_t mask_;
-    std::unique_ptr<std::atomic<std::uint64_t>[]> words_;
-};
-
-}  // namespace
-
 std::vector<RepeatedId> RepeatedIds(TableTexts table) {
-    // A bit per hash marks the IDs seen, a second the hashes seen twice; only the rows whose
-    // hash was seen twice (a few in a hundred when no ID repeats) are compared by their texts.
+    // The IDs' hashes are made side by side; then one bit per hash marks the IDs seen, a second
+    // the hashes seen twice, in table order on one thread over bits that stay in the cache.
+    // Only the rows whose hash was seen twice (a few in a hundred when no ID repeats) are
+    // compared by their texts.
     const auto count = static_cast<std::size_t>(table.GetItemCount());
-    const std::size_t bits = std::bit_ceil(std::max<std::size_t>(count * 16, 64));
-    HashBits seen(bits);
-    HashBits seenTwice(bits);
-    const auto hashOf = [&](std::size_t row) {
-        return std::hash<std::string_view>{}(table.PeekItemText(static_cast<int>(row), StringTable::kIdColumn));
-    };
+    const auto hashes = std::make_unique_for_overwrite<std::size_t[]>(count);
     const std::size_t parts = PartsFor(count);
     InParts(parts, [&](std::size_t part) {
         for (std::size_t row = count * part / parts; row < count * (part + 1) / parts; ++row)
-            if (const std::size_t hash = hashOf(row); seen.Set(hash)) seenTwice.Set(hash);
+            hashes[row] =
+                std::hash<std::string_view>{}(table.PeekItemText(static_cast<int>(row), StringTable::kIdColumn));
     });
-    std::vector<std::vector<int>> partCandidates(parts);
-    InParts(parts, [&](std::size_t part) {
-        for (std::size_t row = count * part / parts; row < count * (part + 1) / parts; ++row)
-            if (seenTwice.Holds(hashOf(row))) partCandidates[part].push_back(static_cast<int>(row));
-    });
+    const std::size_t mask = std::bit_ceil(std::max<std::size_t>(count * 16, 64)) - 1;
+    std::vector<std::uint64_t> seen((mask + 1) / 64, 0);
+    std::vector<std::uint64_t> seenTwice((mask + 1) / 64, 0);
+    const auto bitOf = [&](std::size_t row) { return std::uint64_t{1} << (hashes[row] & mask) % 64; };
+    const auto wordOf = [&](std::size_t row) { return (hashes[row] & mask) / 64; };
+    for (std::size_t row = 0; row < count; ++row) {
+        std::uint64_t& word = seen[wordOf(row)];
+        if ((word & bitOf(row)) != 0) seenTwice[wordOf(row)] |= bitOf(row);
+        word |= bitOf(row);
+    }
     struct Seen {
         std::size_t count = 0;
         int second = -1;
     };
     std::unordered_map<std::string_view, Seen> byId;
-    for (const std::vector<int>& candidates : partCandidates)
-        for (const int row : candidates) {
-            Seen& id = byId[table.PeekItemText(row, StringTable::kIdColumn)];
-            if (++id.count == 2) id.second = row;
-        }
+    for (std::size_t row = 0; row < count; ++row) {
+        if ((seenTwice[wordOf(row)] & bitOf(row)) == 0) continue;
+        Seen& id = byId[table.PeekItemText(static_cast<int>(row), StringTable::kIdColumn)];
+        if (++id.count == 2) id.second = static_cast<int>(row);
+    }
     std::vector<RepeatedId> repeated;
     for (const auto& [id, found] : byId)
         if (found.count > 1) repeated.push_back({found.second, found.count});
