@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reference table beside a table of a million entries: pairing the whole table, and
-// following one edit of each kind, which must cost far less than pairing anew.
+// following one edit of each kind, which must cost far less than pairing anew; each again with
+// the consistency over the whole table, and F8's walk over every row's problem mark.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -76,6 +77,56 @@ void BM_FollowAddAndRemove(benchmark::State& state) {
     reference.PairWith(LoadedTable());
 }
 BENCHMARK(BM_FollowAddAndRemove)->Unit(benchmark::kMillisecond);
+
+// The same table paired with the consistency asked for, as while a project is open.
+ReferenceTable& ConsistentReference() {
+    static ReferenceTable* reference = [] {
+        auto* made = new ReferenceTable(murvo::bench::MakeReferenceTable(LoadedTable()), "reference.bin");
+        murvo::exchange::CheckOptions options;
+        options.consistency = true;
+        made->SetCheckOptions(options);
+        made->PairWith(LoadedTable());
+        return made;
+    }();
+    return *reference;
+}
+
+void BM_PairWholeTableConsistent(benchmark::State& state) {
+    ReferenceTable& reference = ConsistentReference();
+    for (auto _ : state) reference.PairWith(LoadedTable());
+}
+BENCHMARK(BM_PairWholeTableConsistent)->Unit(benchmark::kMillisecond);
+
+// An Apply of a Value that turns the consistency of its texts and back: the other rows of the
+// texts are looked for.
+void BM_FollowValueEditConsistent(benchmark::State& state) {
+    ReferenceTable& reference = ConsistentReference();
+    StringTable table = LoadedTable();
+    const int row = kEntries / 2;
+    const std::string other = table.GetItemText(row + 1, StringTable::kValueColumn);
+    const std::string own = table.GetItemText(row, StringTable::kValueColumn);
+    int round = 0;
+    for (auto _ : state) {
+        table.SetItemText(row, StringTable::kValueColumn, (++round % 2) ? other : own);
+        benchmark::DoNotOptimize(reference.TextChanged(table, row, StringTable::kValueColumn));
+    }
+    reference.PairWith(LoadedTable());
+}
+BENCHMARK(BM_FollowValueEditConsistent)->Unit(benchmark::kMicrosecond);
+
+// F8 with no problem anywhere: every row's mark looked at once.
+void NextProblemWalk(benchmark::State& state, const ReferenceTable& reference) {
+    for (auto _ : state) {
+        int found = -1;
+        for (int row = 0; row < static_cast<int>(kEntries) && found < 0; ++row)
+            if (reference.HasProblems(row)) found = row;
+        benchmark::DoNotOptimize(found);
+    }
+}
+void BM_NextProblem(benchmark::State& state) { NextProblemWalk(state, PairedReference()); }
+void BM_NextProblemConsistent(benchmark::State& state) { NextProblemWalk(state, ConsistentReference()); }
+BENCHMARK(BM_NextProblem)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextProblemConsistent)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

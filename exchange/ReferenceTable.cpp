@@ -114,6 +114,9 @@ void ReferenceTable::BuildConsistency(const StringTable& table) {
         for (std::size_t row = count * part / parts; row < count * (part + 1) / parts; ++row)
             keys_[row] = KeysFor(table, static_cast<int>(row));
     });
+    pairCounts_.reserve(count);
+    translationsOfSource_.reserve(count);
+    sourcesOfTranslation_.reserve(count);
     std::vector<std::uint64_t> ignored;
     for (const TextKeys& keys : keys_) CountKeys(keys, 1, ignored, ignored);
     for (std::size_t row = 0; row < count; ++row) {

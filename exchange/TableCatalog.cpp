@@ -2,6 +2,7 @@
 #include "TableCatalog.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -202,7 +203,12 @@ void TableImport::Begin() {
     counts_ = {};
     state_ = std::make_unique<State>(table_, options_, inName_);
     const auto room = static_cast<std::size_t>(options_.expectedTextBytes);
-    if (room > 0) (options_.intoTable ? table_ : state_->built).Reserve(0, room);
+    if (room == 0) return;
+    try {
+        (options_.intoTable ? table_ : state_->built).Reserve(0, room);
+    } catch (const std::exception&) {
+        // The room is a hint: without it, the table grows as the texts come.
+    }
 }
 
 TableImport::~TableImport() = default;

@@ -53,14 +53,25 @@ bool IsYes(std::string_view text) {
 
 }  // namespace
 
+FoldedTerms FoldTerms(const Glossary& glossary) {
+    FoldedTerms folded;
+    folded.reserve(glossary.terms.size());
+    for (const Term& term : glossary.terms) folded.push_back(FoldCase(term.term, false).text);
+    return folded;
+}
+
 std::vector<TermFound> FindTerms(const Glossary& glossary, std::string_view source) {
+    return FindTerms(glossary, FoldTerms(glossary), source);
+}
+
+std::vector<TermFound> FindTerms(const Glossary& glossary, const FoldedTerms& folded, std::string_view source) {
     std::vector<TermFound> found;
     const FoldedText foldedSource = FoldCase(source, false);
-    for (std::size_t index = 0; index < glossary.terms.size(); ++index) {
+    for (std::size_t index = 0; index < glossary.terms.size() && index < folded.size(); ++index) {
         const Term& term = glossary.terms[index];
-        if (term.term.empty()) continue;
+        const std::string& wanted = folded[index];
+        if (wanted.empty()) continue;
         const FoldedText& text = foldedSource;
-        const std::string wanted = FoldCase(term.term, false).text;
         for (std::size_t at = text.text.find(wanted); at != std::string::npos; at = text.text.find(wanted, at + 1)) {
             const std::size_t begin = text.origin[at];
             const std::size_t end = text.origin[at + wanted.size()];
@@ -85,8 +96,13 @@ std::vector<TermFound> FindTerms(const Glossary& glossary, std::string_view sour
 }
 
 std::vector<std::size_t> MissingTerms(const Glossary& glossary, std::string_view source, std::string_view translation) {
+    return MissingTerms(glossary, FoldTerms(glossary), source, translation);
+}
+
+std::vector<std::size_t> MissingTerms(const Glossary& glossary, const FoldedTerms& folded, std::string_view source,
+                                      std::string_view translation) {
     std::vector<std::size_t> missing;
-    for (const TermFound& found : FindTerms(glossary, source)) {
+    for (const TermFound& found : FindTerms(glossary, folded, source)) {
         const Term& term = glossary.terms[found.term];
         if (std::find(missing.begin(), missing.end(), found.term) != missing.end()) continue;
         if (!Holds(translation, term.Wanted(), term.caseSensitive || term.doNotTranslate))

@@ -41,12 +41,19 @@ struct TermFound {
     bool operator==(const TermFound&) const = default;
 };
 
+// The glossary's terms in any case, folded once for a search of many sources.
+using FoldedTerms = std::vector<std::string>;
+FoldedTerms FoldTerms(const Glossary& glossary);
+
 // The glossary's terms found as whole words in `source` (UTF-8), in order; where two overlap,
 // the longer.
 std::vector<TermFound> FindTerms(const Glossary& glossary, std::string_view source);
+std::vector<TermFound> FindTerms(const Glossary& glossary, const FoldedTerms& folded, std::string_view source);
 
 // The terms found in `source` whose wanted text `translation` lacks, each once.
 std::vector<std::size_t> MissingTerms(const Glossary& glossary, std::string_view source, std::string_view translation);
+std::vector<std::size_t> MissingTerms(const Glossary& glossary, const FoldedTerms& folded, std::string_view source,
+                                      std::string_view translation);
 
 struct GlossaryMerge {
     std::size_t added = 0;

@@ -84,7 +84,7 @@ std::vector<Segment> TranslatedSegments(const StringTable& source, const StringT
 void GlossaryCheck::Check(std::string_view source, std::string_view translation,
                           std::vector<std::string>& problems) const {
     for (const std::size_t term :
-         MissingTerms(glossary_, MemoryTextOf(source, codePage_), MemoryTextOf(translation, codePage_)))
+         MissingTerms(glossary_, folded_, MemoryTextOf(source, codePage_), MemoryTextOf(translation, codePage_)))
         problems.push_back(GlossaryProblem(glossary_.terms[term]));
 }
 

@@ -33,13 +33,14 @@ std::vector<Segment> TranslatedSegments(const StringTable& source, const StringT
 class GlossaryCheck final : public exchange::PairCheck {
 public:
     GlossaryCheck(Glossary glossary, const exchange::CodePage& codePage)
-        : glossary_(std::move(glossary)), codePage_(codePage) {}
+        : glossary_(std::move(glossary)), folded_(FoldTerms(glossary_)), codePage_(codePage) {}
     const Glossary& Terms() const { return glossary_; }
     void Check(std::string_view source, std::string_view translation,
                std::vector<std::string>& problems) const override;
 
 private:
     Glossary glossary_;
+    FoldedTerms folded_;
     exchange::CodePage codePage_;
 };
 
