@@ -139,7 +139,7 @@ std::optional<std::string> ChooseSaveTarget(CStringTableDlg& window, const char*
 
 void CStringTableDlg::InitWorkFileAndList() {
     // A start without a work folder shows nothing; the first command that needs one says why.
-    m_workFile.Make();
+    m_document.Work().Make();
     m_disk.SetUpFileOnDisk();
 
     m_list.InsertColumn(0, "ID", 150);
@@ -148,7 +148,7 @@ void CStringTableDlg::InitWorkFileAndList() {
                             LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
 }
 
-void CStringTableDlg::LoadWorkFile() { LoadWorkFileFrom(m_workFile.Path()); }
+void CStringTableDlg::LoadWorkFile() { LoadWorkFileFrom(m_document.Work().Path()); }
 
 bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName, const murvo::LinePairLayout* layout,
                                        std::uint64_t bytesAfterValueBlock) {
@@ -156,7 +156,7 @@ bool CStringTableDlg::LoadWorkFileFrom(const std::string& shownName, const murvo
     bool linesLeftOut = false;
     const bool loaded = ReadWorkFileIntoTable(shownName, linesLeftOut, layout);
     // The work file goes whatever the outcome, so a refused or failed load leaves none behind.
-    m_workFile.Remove();
+    m_document.Work().Remove();
     if (!loaded) return false;
     murvo::TableProblems problems = murvo::FindTableProblems(
         m_document.Table(), m_document.Count(), murvo::FileFormat::kText, linesLeftOut, shownName, kListed);
@@ -200,7 +200,7 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
     ShowLoadingWindow(m_loadingDlg, *this);
     CProgressCtrl& progress = m_loadingDlg.m_progress;
     // No entry is current after the load, and the undo steps of the table before are gone.
-    const std::string& workFile = m_workFile.Handling().m_strWorkFile;
+    const std::string& workFile = m_document.Work().Handling().m_strWorkFile;
     const murvo::Status filled = m_document.Load([&](murvo::StringTable& table) {
         std::optional<murvo::Status> laidOut;
         if (layout != nullptr) laidOut = FillLaidOut(loader, workFile, shownName, *layout, table, progress);
@@ -208,7 +208,7 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
     });
     m_loadingDlg.DestroyWindow();
     if (!filled.ok()) {
-        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, m_workFile.Shown(filled.message)));
+        ReportFailure(*this, NamingChosenFile("Cannot load", shownName, m_document.Work().Shown(filled.message)));
         return false;
     }
 
@@ -221,26 +221,26 @@ bool CStringTableDlg::ReadWorkFileIntoTable(const std::string& shownName, bool& 
 
 void CStringTableDlg::OpenThroughWorkFile(const std::string& path, const std::function<murvo::Status()>& write,
                                           bool gameFormat, const murvo::LinePairLayout* layout) {
-    m_workFile.GiveUpIfChosen(path);
+    m_document.Work().GiveUpIfChosen(path);
     // The file as it was before the first byte was read: one changed while it was read is not
     // the file the table holds, and a save over it asks first.
     const std::optional<murvo::FileStamp> read = murvo::StampOf(path);
     try {
         ShowLoadingWindow(m_loadingDlg, *this);
-        const murvo::Status written = m_workFile.Write(write);
+        const murvo::Status written = m_document.Work().Write(write);
         if (!written.ok()) {
             m_loadingDlg.DestroyWindow();
-            m_workFile.Remove();
+            m_document.Work().Remove();
             ReportFailure(*this, NamingChosenFile("Cannot open", path, written.message));
             return;
         }
-        const std::uint64_t bytesAfter = gameFormat ? m_workFile.Handling().m_nBytesAfterValueBlock : 0;
+        const std::uint64_t bytesAfter = gameFormat ? m_document.Work().Handling().m_nBytesAfterValueBlock : 0;
         if (!LoadWorkFileFrom(path, layout, bytesAfter)) return;
         TakeAsCurrentFile(path, gameFormat);
         m_document.SetDiskStamp(read);
     } catch (const std::bad_alloc&) {
         m_loadingDlg.DestroyWindow();
-        m_workFile.Remove();
+        m_document.Work().Remove();
         ReportFailure(*this, murvo::NotEnoughMemoryMessage("load", path));
     }
 }
@@ -252,7 +252,7 @@ void CStringTableDlg::OpenGameFile(const std::string& path) {
         path,
         [this, &path, &layout] {
             // The conversion is the open's work: the load of the lines it laid out takes no time.
-            return m_workFile.Handling().LoadBin(path, BytesReadOnBar(m_loadingDlg.m_progress, 1.0), &layout);
+            return m_document.Work().Handling().LoadBin(path, BytesReadOnBar(m_loadingDlg.m_progress, 1.0), &layout);
         },
         true, &layout);
 }
@@ -262,8 +262,8 @@ void CStringTableDlg::OpenTextFile(const std::string& path) {
         path,
         [this, &path] {
             // A copy is quick beside the two passes of the load that follows it.
-            return m_workFile.Handling().CopyFileBytes(path, m_workFile.Handling().m_strWorkFile,
-                                                       BytesReadOnBar(m_loadingDlg.m_progress, kCopyShareOfBar));
+            return m_document.Work().Handling().CopyFileBytes(path, m_document.Work().Handling().m_strWorkFile,
+                                                              BytesReadOnBar(m_loadingDlg.m_progress, kCopyShareOfBar));
         },
         false);
 }
@@ -300,13 +300,13 @@ bool CStringTableDlg::SaveTxtTo(const std::string& target) {
         target,
         [this, &target] {
             // The work file is copied to the target next; only that copy waits for the disk.
-            const murvo::Status written = m_workFile.Write([this] {
-                return m_workFile.Handling().WriteWorkFile([this](std::ostream& out) {
-                    return murvo::WriteLinePairs(out, m_document.Table(), m_document.Count(), m_workFile.Path());
+            const murvo::Status written = m_document.Work().Write([this] {
+                return m_document.Work().Handling().WriteWorkFile([this](std::ostream& out) {
+                    return murvo::WriteLinePairs(out, m_document.Table(), m_document.Count(), m_document.Work().Path());
                 });
             });
             if (!written.ok()) return murvo::Status::Fail(NamingChosenFile("Cannot save", target, written.message));
-            return m_workFile.Handling().CopyFileBytes(m_workFile.Handling().m_strWorkFile, target);
+            return m_document.Work().Handling().CopyFileBytes(m_document.Work().Handling().m_strWorkFile, target);
         },
         false);
 }
@@ -329,7 +329,7 @@ bool CStringTableDlg::SaveTo(const std::string& target, const std::function<murv
     case DiskCommands::DiskAnswer::kSaveAs: return gameFormat ? SaveBinThroughDialog() : SaveTxtThroughDialog();
     case DiskCommands::DiskAnswer::kGoOn: break;
     }
-    m_workFile.GiveUpIfChosen(target);
+    m_document.Work().GiveUpIfChosen(target);
     murvo::Status saved;
     try {
         saved = save();
@@ -337,7 +337,7 @@ bool CStringTableDlg::SaveTo(const std::string& target, const std::function<murv
         saved = murvo::Status::Fail(murvo::NotEnoughMemoryMessage("save", target));
     }
     if (!saved.ok()) {
-        ReportFailure(*this, m_workFile.Shown(saved.message));
+        ReportFailure(*this, m_document.Work().Shown(saved.message));
         return false;
     }
     m_document.SetModified(false);
@@ -392,10 +392,11 @@ void CStringTableDlg::OnSaveAs() {
 
 void CStringTableDlg::OnFileNew() {
     if (!ConfirmDiscardChanges()) return;
-    const murvo::Status written = m_workFile.Write(
-        [this] { return m_workFile.Handling().WriteWorkFile([](std::ostream&) { return murvo::Status::Ok(); }); });
+    const murvo::Status written = m_document.Work().Write([this] {
+        return m_document.Work().Handling().WriteWorkFile([](std::ostream&) { return murvo::Status::Ok(); });
+    });
     if (!written.ok()) {
-        m_workFile.Remove();
+        m_document.Work().Remove();
         MessageBox("Cannot start a new table.\n\n" + written.message, {}, MB_OK | MB_ICONERROR);
         return;
     }

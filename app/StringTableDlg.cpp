@@ -66,6 +66,11 @@ CStringTableDlg::CStringTableDlg(CDialog* parent) : CDialog(ids::kMainDialog, pa
     });
     connect(&m_document, &TableDocument::fileChanged, this, [this] { ShowCurrentFile(); });
     connect(&m_document, &TableDocument::referenceChanged, this, [this] { UpdateTitle(); });
+    m_document.Work().TellMovesThrough([this](const std::string& message) {
+        // A message never shows under the Loading window of an open.
+        m_loadingDlg.DestroyWindow();
+        MessageBox(message, {}, MB_OK | MB_ICONINFORMATION);
+    });
 }
 
 CStringTableDlg::~CStringTableDlg() {

@@ -11,7 +11,7 @@
 // (the project's languages and glossary), ExchangeCommands,
 // FilterCommands, CodePageCommands, ThemeCommands, HelpCommands, DesktopCommands (recent files,
 // drops, session ends, recovery), DiskCommands (the file on disk), and beside them LongWork
-// (work on a thread with the Loading window) and EditorWorkFile (the work file).
+// (work on a thread with the Loading window). The work file is the document's.
 #include <QIcon>
 #include <QUndoStack>
 #include <cstdint>
@@ -149,7 +149,7 @@ public:
     WorkEnd RunShowingProgress(const std::function<void(WorkProgress&)>& work) { return m_longWork.Run(work); }
     LongWork& LongWorks() { return m_longWork; }
     // The work file an open or a save passes through (WorkFile).
-    EditorWorkFile& Work() { return m_workFile; }
+    EditorWorkFile& Work() { return m_document.Work(); }
 
     // The unsaved-changes guard: true when the table may be replaced or the window closed
     // (nothing changed, the user saved, or chose to discard); false to stay.
@@ -172,7 +172,6 @@ public:
 private:
     // After the controls: they are built over the document and the list.
     LongWork m_longWork{*this, m_loadingDlg};
-    EditorWorkFile m_workFile{*this, m_loadingDlg};
     FilterCommands m_filter{*this};
     CodePageCommands m_codePages{*this};
     ThemeCommands m_theme{*this};

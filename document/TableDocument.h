@@ -33,6 +33,7 @@
 #include "StringTable.h"
 #include "Suggestions.h"
 #include "TextChanges.h"
+#include "WorkFile.h"
 
 namespace undo {
 class TableStep;
@@ -125,6 +126,8 @@ public:
     // whether it is a game file: Save to Current File and the unsaved-changes question save so.
     const std::string& File() const { return file_; }
     bool IsGameFormat() const { return gameFormat_; }
+    // The private work file every open and save of the table passes through.
+    EditorWorkFile& Work() { return workFile_; }
     void SetFile(const std::string& path, bool gameFormat);
     // The file as it was on disk when it was taken as the document's file, after a load or a
     // save: another program's change shows as a different stamp. None while there is no file
@@ -306,6 +309,7 @@ private:
     bool gameFormat_ = false;
     bool untitled_ = false;
     std::optional<murvo::FileStamp> diskStamp_;
+    EditorWorkFile workFile_;
     murvo::exchange::CodePage codePage_;
     std::unique_ptr<murvo::exchange::ReferenceTable> reference_;
     std::vector<int> rowsRepaired_;

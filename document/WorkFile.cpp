@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
-#include "LoadingDialog.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -309,13 +307,11 @@ bool EditorWorkFile::MoveAfterFailure() {
     if (folder_.Path().empty() || folder_.Usable()) return false;
     const std::string lost = folder_.Path() + "/";
     if (!Make().ok()) return false;
-    // A message never shows under the Loading window of an open.
-    loading_.DestroyWindow();
-    window_.MessageBox(
-        "The work file's folder " + lost +
+    if (tellMoved_)
+        tellMoved_(
+            "The work file's folder " + lost +
             " is gone, was moved or replaced, or can no longer be written.\n\nMurvoEdit keeps its work file in " +
-            folder_.Path() + "/ from now on.",
-        {}, MB_OK | MB_ICONINFORMATION);
+            folder_.Path() + "/ from now on.");
     return true;
 }
 

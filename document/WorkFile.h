@@ -12,9 +12,6 @@
 #include "FileHandling.h"
 #include "Status.h"
 
-class CDialog;
-class CLoadingDialog;
-
 class WorkFolder {
 public:
     static constexpr const char* kFileName = "temp.txt";
@@ -90,7 +87,11 @@ bool NamesSameFile(const std::string& a, const std::string& b);
 // folder lost on the way is replaced, and the user told so.
 class EditorWorkFile {
 public:
-    EditorWorkFile(CDialog& window, CLoadingDialog& loading) : window_(window), loading_(loading) {}
+    EditorWorkFile() = default;
+    EditorWorkFile(const EditorWorkFile&) = delete;
+    EditorWorkFile& operator=(const EditorWorkFile&) = delete;
+    // Where the user hears that the work file moved to a new folder after its old one was lost.
+    void TellMovesThrough(std::function<void(const std::string& message)> tell) { tellMoved_ = std::move(tell); }
 
     // Makes the work folders of the windows built afterwards under `folder` (empty: the usual
     // places), so tests running side by side keep to their own folders.
@@ -118,8 +119,7 @@ private:
     bool MoveAfterFailure();
     murvo::Status WriteOnce(const std::function<murvo::Status()>& write);
 
-    CDialog& window_;
-    CLoadingDialog& loading_;
+    std::function<void(const std::string& message)> tellMoved_;
     std::string path_;
     murvo::FileHandling handling_;
     // Declared last: removed before the reader goes.
