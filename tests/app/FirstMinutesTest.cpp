@@ -22,13 +22,6 @@ protected:
         ASSERT_EVENTUALLY_EQ(QApplication::activeWindow(), Dlg().Window());
     }
     int ColumnWidth(int column) { return Dlg().m_list.View()->columnWidth(column); }
-    void OpenReference(const std::vector<Row>& rows) {
-        const std::string path = PathIn("MurvoEnglish.bin");
-        WriteBytes(path, CanonicalGameFileBytes(rows));
-        prompts.AnswerFile(path);
-        Dlg().SendCommand(ids::kOpenReference);
-        ASSERT_NE(Dlg().Document().Reference(), nullptr);
-    }
     // Runs Advanced (or Add) and hands its open window to `look` before closing it.
     void WithAdvancedEdit(int command, const std::function<void(QDialog&)>& look) {
         bool looked = false;

@@ -159,6 +159,15 @@ protected:
         Dlg().SendCommand(command);
     }
 
+    // Opens `sources` as the reference table through View > Reference Table.
+    void OpenReference(const std::vector<Row>& sources) {
+        const std::string path = PathIn("MurvoEnglish.bin");
+        WriteBytes(path, CanonicalGameFileBytes(sources));
+        prompts.AnswerFile(path);
+        Dlg().SendCommand(ids::kOpenReference);
+        ASSERT_NE(Dlg().Document().Reference(), nullptr);
+    }
+
     // Edit > Replace..., Replace All of `find` by `replacement` in the Values, and the window closed.
     void ReplaceAll(const QString& find, const QString& replacement) {
         Dlg().SendCommand(ids::kReplace);

@@ -25,13 +25,6 @@ const std::string kMemoryData = MURVO_TEST_DATA "/memory";
 
 class MemoryCommandsTest : public MainWindowFixture {
 protected:
-    void OpenReference(const std::vector<Row>& sources) {
-        const std::string path = PathIn("MurvoEnglish.bin");
-        WriteBytes(path, CanonicalGameFileBytes(sources));
-        prompts.AnswerFile(path);
-        Dlg().SendCommand(ids::kOpenReference);
-        ASSERT_NE(Dlg().Document().Reference(), nullptr);
-    }
     void ImportMemory(const std::string& tmx) {
         prompts.AnswerFile(tmx);
         prompts.AnswerMessage(IDOK);

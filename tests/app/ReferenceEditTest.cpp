@@ -59,14 +59,6 @@ QString Text(const std::string& bytes) { return widgets::BytesToText(bytes); }
 
 class ReferenceEditTest : public MainWindowFixture {
 protected:
-    // Opens `sources` as the reference table through View > Reference Table.
-    void OpenReference(const std::vector<Row>& sources) {
-        const std::string path = PathIn("MurvoEnglish.bin");
-        WriteBytes(path, CanonicalGameFileBytes(sources));
-        prompts.AnswerFile(path);
-        Dlg().SendCommand(ids::kOpenReference);
-        ASSERT_NE(Dlg().Document().Reference(), nullptr);
-    }
     void CloseReference() {
         Dlg().SendCommand(ids::kCloseReference);
         ASSERT_EQ(Dlg().Document().Reference(), nullptr);
